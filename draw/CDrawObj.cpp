@@ -248,10 +248,23 @@ void CDrawObj::MoveObject(int16_t dh, int16_t dv, Boolean redraw) {
 
 Boolean CDrawObj::IsSelected() { return selected != 0; }
 
+void DrawPaneAreaNow(CPane* pane, Rect area) {
+    RgnHandle saved = NewRgn();
+    RgnHandle clip = NewRgn();
+    GetClip(saved);
+    RectRgn(clip, &area);
+    SectRgn(clip, saved, clip);
+    SetClip(clip);
+    EraseRect(&area);
+    pane->Draw(&area);
+    SetClip(saved);
+    DisposeRgn(clip);
+    DisposeRgn(saved);
+}
+
 // Erases the area, draws the pane over it at once and invalidates it as well.
 static void RedrawNow(CPane* pane, Rect r) {
-    EraseRect(&r);
-    pane->Draw(&r);
+    DrawPaneAreaNow(pane, r);
     pane->RefreshRect(&r);
     CView::ForceNextPrepare();
     pane->Prepare();

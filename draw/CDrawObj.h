@@ -8,6 +8,7 @@
 #include "toolbox/textedit/TextEdit.h"
 
 class CDrawList;
+class CPane;
 
 // The kind byte; for 4 to 10 and 12 to 16 the tool that makes the object.
 enum DrawObjKind : uint8_t {
@@ -100,3 +101,8 @@ DrawClassMorph MorphForKind(uint8_t kind);
 
 // The rectangle of two points, whichever way round.
 Rect SpanRect(Point a, Point b);
+
+// Erases `area` of a prepared pane and draws the pane's contents there at once, clipped to
+// it: an object that reaches beyond the area is not drawn over the objects in front of it
+// outside it.
+void DrawPaneAreaNow(CPane* pane, Rect area);

@@ -225,13 +225,17 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
     }
     Append(o);
     o->SelectDrwObj(true, false);
-    o->DoClickObj(p, modifiers, when);
+    // The click lands on the new object's handle: the drag sizes it. A click that is let go
+    // where it was pressed sizes nothing, and a one-pixel object would only show as its
+    // handles, so it is dropped like one dragged to nothing. Connectors have their size.
+    const Boolean sized = o->DoClickObj(p, modifiers, when);
     CDrawDelTask* task = new CDrawDelTask;
     Point offset = {10, 10};
     task->IDrawDelTask(kUndoCreate, itsDocument, itsPane, this, &offset);
     if (IsConnectorKind(o->kind)) UnselectAll();
     const Rect b = o->bounds;
-    if (b.right < b.left || b.bottom < b.top || (b.right <= b.left && b.bottom <= b.top)) {
+    if (b.right < b.left || b.bottom < b.top || (b.right <= b.left && b.bottom <= b.top) ||
+        (!sized && !IsConnectorKind(o->kind))) {
         UnselectAll();
         Remove(o);
         task->ownsObjects = true;
@@ -375,8 +379,7 @@ Boolean CDrawList::DoTheCommand(int32_t command) {
                 Rect r;
                 o->GetBoundsRect(&r);
                 InsetRect(&r, -4, -4);
-                EraseRect(&r);
-                itsPane->Draw(&r);
+                DrawPaneAreaNow(itsPane, r);
             } else {
                 o->RefreshBounds(4);
             }

@@ -365,6 +365,12 @@ void CDrawList::AppendObjList(Handle h, CObject*, Boolean animationsOnly) {
             }
             o->SetRecord(d);
             if (kind == kDrawText && second == nullptr) o->penSize = 0;
+            // Animation objects are numbered on after the list's own, so that a pasted or
+            // duplicated one is a new object for block code, and they show in black.
+            if (kind == kDrawAnimation) {
+                o->objNum = static_cast<uint8_t>(GetNumAnimations() + 1);
+                o->color = RGBColor{0, 0, 0};
+            }
             o->data1 = first;
             o->data2 = second;
             first = second = nullptr;

@@ -127,8 +127,7 @@ void CDrawResizeTask::EndTracking(LongPt* q, LongPt* previous, LongPt* start) {
         itsObject->GetBoundsRect(&r);
         InsetRect(&r, -4, -4);
         itsPane->Prepare();
-        EraseRect(&r);
-        itsPane->Draw(&r);
+        DrawPaneAreaNow(itsPane, r);
     }
     // What undoing needs of the object's click: the handle and the anchor.
     savedHit = itsObject->hitPart;

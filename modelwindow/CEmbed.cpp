@@ -245,6 +245,10 @@ bool CEmbed::ExportNative(std::string* path, std::string* error) {
         if (!ReadNativeData(native->second, &bytes, error) || !ReadPackage(bytes, &package, error)) return false;
         data = std::move(package.contents);
         fileName = name;
+    } else if (const std::string document = DocumentExtension(content); !document.empty()) {
+        // The storage is the document: written out whole, as its own program keeps it.
+        data = storage;
+        fileName = SafeFileName(name, "object") + "." + document;
     } else {
         // A native stream or a contents stream whose bytes show their kind.
         StreamBytes bytes;
@@ -299,6 +303,22 @@ bool CEmbed::ReplaceNative(const StreamBytes& contents, std::string* error) {
         if (!ReadNativeData(native->second, &bytes, error) || !ReadPackage(bytes, &package, error)) return false;
         package.contents = contents;
         native->second = MakeNativeData(MakePackage(package));
+    } else if (!DocumentExtension(content).empty()) {
+        // The saved document becomes the storage. What only an embedded object holds (its
+        // header, its type names: the streams whose names begin with a control character)
+        // stays, except the cached picture, which showed the old document.
+        std::string why;
+        CompoundFile saved;
+        if (!ReadCompoundFile(contents.data(), contents.size(), &saved, &why)) {
+            *error = "the saved file is no document of its kind: " + why;
+            return false;
+        }
+        for (const auto& [path, bytes] : content.streams)
+            if (!path.empty() && static_cast<unsigned char>(path[0]) < 0x20 && path[0] != '\2' &&
+                path.find('/') == std::string::npos)
+                saved.streams.emplace(path, bytes);
+        std::memcpy(saved.classID, content.classID, 16);
+        changed = std::move(saved);
     } else {
         StreamBytes old;
         std::string ignored;

@@ -84,6 +84,9 @@ public:
 
     // Clicks (WorkShtClicks.cpp): by the current tool and what lies under the mouse.
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    // Two clicks count as a double click only when they land within 5 pixels (the sum of the
+    // two distances) of each other: quick clicks at polygon corners are single clicks.
+    Boolean HitSamePart(Point pointA, Point pointB) override;
     // A click that only brought the model window forward still says where new blocks go.
     void NoteActivatingClick(Point windowPt);
     // A click on empty worksheet (and the text tool's on an object): a new text or a

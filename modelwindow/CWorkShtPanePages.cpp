@@ -160,7 +160,10 @@ void CWorkShtPane::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pa
     int32_t w = 0, h = 0;
     GetPaneSize(&w, &h);
     const int32_t band = std::max<int32_t>(1, pageHeight - kPageReserve);
-    const int32_t across = w / std::max<int16_t>(1, pageWidth) + 1;
+    // A column that would hold no more than the margin around the drawing would print as a
+    // blank page: the columns cover what is drawn.
+    const int32_t drawn = w > kPaneSizeMargin ? w - kPaneSizeMargin : w;
+    const int32_t across = std::max<int32_t>(1, (drawn - 1) / std::max<int16_t>(1, pageWidth) + 1);
     const int32_t down = (h - 1) / band + 1;
     if (w < kSmallestPrinted && h < kSmallestPrinted)
         if (auto* p = dynamic_cast<CNoWarningPrinter*>(printer)) p->nothingToPrint = true;
@@ -215,6 +218,13 @@ void CWorkShtPane::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     printSavedH = horizEncl;
     printSavedV = vertEncl;
     Place(1, kHeaderHeight + 1, false);
+    // The worksheet's x 0 is the page's left edge: pages are a page wide each, so whatever
+    // lay between them (the scroll pane's place in the window and the pane's own) would push
+    // the last points of every page off it.
+    LongPt zero{0, 0};
+    Point inWindow{0, 0};
+    FrameToWind(&zero, &inWindow);
+    if (inWindow.h != 0) Place(horizEncl - inWindow.h, vertEncl, false);
     printing = true;
     printProgress = 0;
 }

@@ -26,6 +26,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ModelPrintingSeam.h"
 #include "shell/ErrorAlert.h"
+#include "shell/printing/CDocHdFt.h"
 #include "shell/printing/CPrintDLOG.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -373,7 +374,13 @@ void CWorksheetPrinter::printNoteBook() {
     if (!topDocOnly) worksheet->OpenNotebook(0, true);
     CDocument* doc = book->itsDoc;
     if (doc == nullptr) return;
+    // Printed after the model's other parts, its pages go on with their numbers; printed
+    // alone it numbers its own pages, so that the page range picks among them.
+    auto* pages = dynamic_cast<CDocHdFt*>(doc);
+    const Boolean ownNumbers = pages != nullptr && pages->useOwnPageNumbers;
+    if (pages != nullptr && !topDocOnly) pages->useOwnPageNumbers = false;
     auto closeAgain = [&] {
+        if (pages != nullptr && book->itsDoc == doc) pages->useOwnPageNumbers = ownNumbers;
         if (!opened || book->itsDoc == nullptr) return;
         book->itsDoc->Close(false);
         gActiveModelDoc->document.doc.openNotebook = openByte;

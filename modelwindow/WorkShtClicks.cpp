@@ -3,6 +3,7 @@
 // mouse: select, drag, connect, open, select by rubber band, or show one of the four
 // context menus. Also the pane's side of moving and deleting the selection.
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -168,6 +169,8 @@ void CWorkShtPane::SelectBlocksInRect(const Rect* r) {
         if (!EmptyRect(&f) && EqualRect(&both, &f)) o->SelectWkObj(true, false);
     }
 }
+
+Boolean CWorkShtPane::HitSamePart(Point a, Point b) { return std::abs(a.v - b.v) + std::abs(a.h - b.h) < 5; }
 
 void CWorkShtPane::NoteActivatingClick(Point windowPt) {
     if (worksheet == nullptr || !IsVisible()) return;
@@ -453,6 +456,12 @@ void CWorkShtPane::ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t) {
         const Rect where = {static_cast<int16_t>(hitPt.v - half), hitPt.h, static_cast<int16_t>(hitPt.v + half),
                             static_cast<int16_t>(hitPt.h + 10 * size)};
         ws->BeginTextEditing(nullptr, where, hitPt);
+        // One text per click of the text tool, as one shape per drag of a shape tool: the
+        // next click ends the typing rather than opening another empty box.
+        if (tool == kTextTool) {
+            gDrawTool = lastArrowTool;
+            TheWorksheetView().SelectTool(lastArrowTool);
+        }
         return;
     }
     if (!shift) ws->UnselectAll();

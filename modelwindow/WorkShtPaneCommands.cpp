@@ -62,7 +62,7 @@ constexpr int16_t kToolsMenu = 102;
 constexpr int16_t kTextMenu = 71;
 // The Edit menu's texts for what the worksheet would act on (string list 700).
 constexpr int16_t kEditItemTexts = 700;
-constexpr int16_t kTextCutBlocks = 12, kTextCopyBlocks = 13, kTextPasteBlocks = 14, kTextClearBlocks = 15,
+constexpr int16_t kTextCutBlocks = 12, kTextCopyBlocks = 13, kTextPasteWorksheet = 14, kTextPastePicture = 25, kTextClearBlocks = 15,
                   kTextClearConnections = 20, kTextSelectAll = 35, kTextSelectAllWithConnections = 36;
 constexpr int16_t kTextCutDrawing = 1, kTextCopyDrawing = 2, kTextClearDrawing = 4;
 constexpr int16_t kArrowTool = 1, kBlockTool = 2, kBothTool = 3, kCloneTool = 17;
@@ -533,9 +533,13 @@ void CWorkShtPane::UpdateMenus() {
     const bool editable = !gSimulation && !locked;
     CBartender* bar = gBartender;
     if (editable) {
+        int32_t offset = 0;
         if (PaneScrapHoldsWorksheet()) {
             bar->EnableCmd(kWorkShtPaneCommandsCmdPaste);
-            SetEditText(bar, kWorkShtPaneCommandsCmdPaste, kTextPasteBlocks);
+            SetEditText(bar, kWorkShtPaneCommandsCmdPaste, kTextPasteWorksheet);
+        } else if (GetScrap(nullptr, 'PICT', &offset) > 0) {
+            bar->EnableCmd(kWorkShtPaneCommandsCmdPaste);
+            SetEditText(bar, kWorkShtPaneCommandsCmdPaste, kTextPastePicture);
         }
         if (AnyWireSelected(ws)) {
             bar->EnableCmd(kWorkShtPaneCommandsCmdClear);

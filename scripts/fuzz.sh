@@ -19,8 +19,10 @@ cmake --build "$build" --parallel "$(nproc)" --target korvan_fuzzers
 # Seconds one input may take under the sanitizers, per target (a picture draws in a few
 # milliseconds); the others get 30, so that a hang is a finding rather than a stalled run.
 # fuzz_model_window and fuzz_library_window open their input in the program's window, draw
-# it at several zooms, select everything, print it to a PDF file and save it again.
-declare -A timeout=([fuzz_pict]=5)
+# it at several zooms, select everything, print it to a PDF file and save it again: an input
+# costs them a few seconds of processor time, which passes 30 seconds on a machine loaded
+# four times over, so they get 120.
+declare -A timeout=([fuzz_pict]=5 [fuzz_model_window]=120 [fuzz_library_window]=120)
 # One target per core at a time, each for its full time; a target's output is shown when
 # it ends, so that the reports of targets running together do not interleave.
 slots=$(nproc)

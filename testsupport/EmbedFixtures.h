@@ -3,6 +3,7 @@
 // Stored embedded objects made from their layouts: a small Windows metafile (a red square
 // with a blue top-right quarter), the compound file of a packaged file with that metafile
 // as its cached picture, and the worksheet records '*OLB', '*OLS', '*OLF' that carry it.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,38 @@ inline Bytes PackagedTextStorage(const std::string& label, const std::string& co
     Bytes image;
     std::string error;
     if (!WriteCompoundFile(file, &image, &error)) return {};
+    return image;
+}
+
+// The class identifiers of a spreadsheet workbook and of the macros storage it holds.
+inline const std::array<uint8_t, 16> kWorkbookClass = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+inline const std::array<uint8_t, 16> kMacrosClass = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
+                                                     0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xF0, 0x01};
+
+// A spreadsheet workbook as the storage of an embedded object: its body `workbook`, a
+// macros storage with its class and one stream, an empty storage, and the embedded
+// object's own header, type names and cached picture (the metafile above).
+inline CompoundFile SpreadsheetFile(const std::string& workbook) {
+    CompoundFile file;
+    std::copy(kWorkbookClass.begin(), kWorkbookClass.end(), file.classID);
+    file.streams["Workbook"].assign(workbook.begin(), workbook.end());
+    file.streams["Macros/PROJECT"] = {'I', 'D', '=', '1'};
+    file.storages["Macros"] = kMacrosClass;
+    file.storages["Custom"] = {};
+    file.streams[kOleStream] = MakeOleHeader();
+    file.streams[kCompObjStream] = MakeCompObj("Worksheet", "Sheet.8");
+    Presentation p;
+    p.format = kFormatMetafilePict;
+    p.aspect = kAspectContent;
+    p.width = p.height = 3528;
+    p.data = RedBlueMetafile();
+    file.streams[kPresentationStream] = MakePresentation(p);
+    return file;
+}
+inline Bytes SpreadsheetStorage(const std::string& workbook) {
+    Bytes image;
+    std::string error;
+    if (!WriteCompoundFile(SpreadsheetFile(workbook), &image, &error)) return {};
     return image;
 }
 

@@ -417,4 +417,38 @@ TEST_F(DrawFile, IconObjectListsAreAppendedAndRead) {
     DisposeList(two);
 }
 
+// Animation objects read from an object list are numbered on after the highest number the
+// list holds and made black, in both reading modes: a paste or duplicate of marker 1 into
+// an icon that has it becomes marker 2, never a second marker 1.
+TEST_F(DrawFile, AnimationObjectsReadFromAnObjectListAreNumberedOnAndBlack) {
+    CDrawList* source = DrawRecordsNewList();
+    for (int k = 0; k < 2; ++k) {
+        CDrawObj* marker = source->MakeObject(kDrawAnimation);
+        marker->bounds = marker->refRect = Rect{10, static_cast<int16_t>(10 + 30 * k), 30, static_cast<int16_t>(30 + 30 * k)};
+        marker->objNum = 1;   // both stored as 1, as a copied marker is
+        marker->color = RGBColor{0xFFFF, 0, 0};
+        source->Append(marker);
+    }
+    Handle h = NewHandle(0);
+    source->AppendObjHandle(h, true);
+    for (Boolean animationsOnly : {false, true}) {
+        SCOPED_TRACE(animationsOnly ? "animation objects only" : "all objects");
+        CDrawList* icon = DrawRecordsNewList();
+        CDrawObj* present = icon->MakeObject(kDrawAnimation);
+        present->bounds = present->refRect = Rect{50, 10, 70, 30};
+        present->objNum = 3;
+        icon->Append(present);
+        icon->AppendObjList(h, nullptr, animationsOnly);
+        ASSERT_EQ(icon->GetNumItems(), 3);
+        for (int32_t i = 2; i <= 3; ++i) {
+            const CDrawObj* read = icon->ObjectAt(i);
+            EXPECT_EQ(read->objNum, 2 + i) << "object " << i;
+            EXPECT_EQ(read->color.red, 0) << "object " << i;
+        }
+        DisposeList(icon);
+    }
+    DisposeHandle(h);
+    DisposeList(source);
+}
+
 }  // namespace

@@ -23,6 +23,10 @@ struct CDataFile::MemoryImage {
 
 namespace {
 constexpr int64_t kMaxForkLength = 0x7FFFFFFF;   // marks and lengths are signed 32-bit
+// Writes held in memory that would make the image longer than this go to the fork instead:
+// a file with huge arrays (a damaged one can claim gigabytes) is never copied whole into
+// memory, while a model of 100,000 blocks (about 35 MB) still reaches the disk in one write.
+constexpr int64_t kMostHeldForWriting = int64_t{64} << 20;
 // ioFCBFlags bit 8: the access path may write.
 constexpr int16_t kFCBWritePermission = 0x0100;
 
@@ -117,6 +121,9 @@ void CDataFile::Close() {
 }
 
 void CDataFile::SetLength(int32_t length) {
+    if (memory != nullptr && memory->canWrite && length > kMostHeldForWriting &&
+        length > static_cast<int64_t>(memory->bytes.size()))
+        ReleaseMemory();
     if (memory != nullptr) {
         if (!memory->canWrite) Failure(wrPermErr, 0);
         if (length < 0) Failure(paramErr, 0);
@@ -282,6 +289,9 @@ void CDataFile::WriteAll(Handle data) {
 }
 
 void CDataFile::WriteSome(const void* buffer, int32_t count) {
+    if (memory != nullptr && memory->canWrite && count > 0 && memory->mark + count > kMostHeldForWriting &&
+        memory->mark + count > static_cast<int64_t>(memory->bytes.size()))
+        ReleaseMemory();   // what memory holds goes first, the rest straight to the fork
     if (memory != nullptr) {
         if (count < 0 || (buffer == nullptr && count > 0)) Failure(paramErr, 0);
         if (!memory->canWrite) Failure(wrPermErr, 0);

@@ -31,7 +31,8 @@ public:
     // length are served from memory, with the same errors as the fork's, so that a file
     // of many small records costs no system call per record. ReleaseMemory writes what
     // was changed to the fork in one write and serves from the fork again; Close does so
-    // too.
+    // too. A write or a length that would make the held image longer than some tens of
+    // megabytes releases the memory first, so a huge file is written to the fork directly.
     void HoldInMemory();
     void ReleaseMemory();
 

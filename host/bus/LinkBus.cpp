@@ -132,9 +132,14 @@ bool ParentIntrospection(const std::string& path, std::string* xml) {
     else if (path == "/org") children = {"korvan"};
     else if (path == "/org/korvan") children = {"Link", "Application"};
     else if (path == kTopicRoot) {
+        // Named as their objects' paths name them (an unnamed model is "_"), each once: two
+        // models of one name, or one named System, are one object.
         children.push_back("System");
         if (S().server != nullptr)
-            for (const std::string& topic : S().server->Topics()) children.push_back(Escape(topic));
+            for (const std::string& topic : S().server->Topics()) {
+                const std::string child = TopicPathOf(topic).substr(std::strlen(kTopicRoot) + 1);
+                if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+            }
     } else {
         return false;
     }

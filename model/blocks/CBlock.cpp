@@ -135,20 +135,17 @@ void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
 void CBlock::AreaSizes(CVocab* vocab, int32_t* statics, int32_t* dialog) {
     *statics = *dialog = 0;
     Handle mstt = vocab->Res(kVocabMSTT);
-    if (mstt != nullptr && gMachineType != 1) {
+    if (mstt != nullptr && gMachineType != 1)
         LoadResource(mstt);
-        if (*mstt != nullptr && GetHandleSize(mstt) >= 8) {
-            *statics = parm::Get32(*mstt, kMsttStaticSizeOffset);
-            *dialog = parm::Get32(*mstt, kMsttDialogSizeOffset);
-            return;
-        }
-    }
     Handle msta = vocab->Res(kVocabMSTA);
-    if (msta != nullptr && *msta != nullptr && GetHandleSize(msta) >= kMstaCountOffset) {
+    if (mstt != nullptr && gMachineType != 1 && *mstt != nullptr && GetHandleSize(mstt) >= 8) {
+        *statics = parm::Get32(*mstt, kMsttStaticSizeOffset);
+        *dialog = parm::Get32(*mstt, kMsttDialogSizeOffset);
+    } else if (msta != nullptr && *msta != nullptr && GetHandleSize(msta) >= kMstaCountOffset) {
         *statics = parm::Get32(*msta, kMstaStaticSizeOffset);
         *dialog = parm::Get32(*msta, kMstaDialogSizeOffset);
     }
-    // A damaged size must not make a huge or negative data handle.
+    // A damaged size, from either table, must not make a huge or negative data handle.
     if (*statics < 0 || *statics > 0x1000000) *statics = 0;
     if (*dialog < 0 || *dialog > 0x1000000) *dialog = 0;
 }

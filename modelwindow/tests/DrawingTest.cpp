@@ -15,6 +15,7 @@
 #include "draw/DrawTasks.h"
 #include "draw/DrawTools.h"
 #include "framework/core/CKorvanArray.h"
+#include "framework/menus/CBartender.h"
 #include "framework/views/CTextBorder.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
@@ -26,6 +27,7 @@
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/DrawColor.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/menus/MenuData.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/scrap/Scrap.h"
@@ -291,18 +293,129 @@ TEST_F(Drawing, EachChangeIsUndoneAndRedoneToTheBytesOfTheFile) {
     }
 }
 
-TEST_F(Drawing, AClickWithoutADragLeavesTheSmallestShapeAndAnUndo) {
-    CTask* last = doc_->lastTask;
-    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{40, 300});
+// A click of a shape or line tool that is let go where it was pressed sizes nothing: it
+// makes no object (a one-pixel one would show only as its handles) and no undo step, and
+// the drawing arrow is back as after any drawing.
+TEST_F(Drawing, AClickWithoutADragMakesNothing) {
+    for (int16_t tool : {kToolRect, kToolOval, kToolLine, kToolStraightLine}) {
+        SCOPED_TRACE(tool);
+        CTask* last = doc_->lastTask;
+        gDrawTool = tool;
+        Drag(Point{40, 300}, Point{40, 300});
+        EXPECT_EQ(List()->GetNumItems(), 0);
+        EXPECT_EQ(doc_->lastTask, last) << "nothing to undo";
+        EXPECT_EQ(gDrawTool, kToolDrawArrow);
+    }
+    // A drag of a few pixels still makes its shape.
+    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{43, 302});
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->bounds.right - rect->bounds.left, 4) << "a resize leaves 4 pixels at least";
-    EXPECT_EQ(rect->bounds.bottom - rect->bounds.top, 4);
-    ASSERT_NE(doc_->lastTask, last);
     EXPECT_TRUE(member(doc_->lastTask, CDrawDelTask)) << "its making is undoable";
     doc_->DoCommand(cmdUndo);
     EXPECT_EQ(List()->GetNumItems(), 0);
     doc_->DoCommand(cmdUndo);
     EXPECT_EQ(List()->GetNumItems(), 1);
+}
+
+// The order of the draw list is the drawing order: a cut of any object and its undo and
+// redo put each object back at its place, whichever was cut.
+TEST_F(Drawing, CutUndoAndRedoKeepTheDrawingOrder) {
+    CDrawObj* made[3] = {DragWith(kToolRect, Point{40, 300}, Point{100, 380}),
+                         DragWith(kToolOval, Point{60, 320}, Point{120, 400}),
+                         DragWith(kToolRndRect, Point{80, 340}, Point{140, 420})};
+    for (CDrawObj* o : made) ASSERT_NE(o, nullptr);
+    auto order = [&] {
+        std::vector<CDrawObj*> now;
+        for (int32_t i = 1; i <= List()->GetNumItems(); ++i) now.push_back(List()->ObjectAt(i));
+        return now;
+    };
+    const std::vector<CDrawObj*> drawn(std::begin(made), std::end(made));
+    for (int cut = 0; cut < 3; ++cut) {
+        SCOPED_TRACE(cut);
+        ws_->UnselectAll();
+        made[cut]->SelectDrwObj(false, false);
+        pane_->DoCommand(18);
+        EXPECT_EQ(List()->GetNumItems(), 2);
+        Undo();
+        EXPECT_EQ(order(), drawn) << "undo puts it back at its place";
+        Undo();
+        EXPECT_EQ(List()->GetNumItems(), 2) << "redo cuts it again";
+        Undo();
+        EXPECT_EQ(order(), drawn);
+    }
+}
+
+// Selecting an object draws its area again at once, clipped to that area: an object
+// behind that reaches beyond it is not painted over the objects in front of it elsewhere,
+// so the screen keeps showing the order of the list.
+TEST_F(Drawing, ASelectionRedrawKeepsTheObjectsInFrontOnTop) {
+    auto add = [&](Rect bounds, RGBColor color) {
+        CDrawObj* o = List()->MakeObject(kDrawRect);
+        o->bounds = o->refRect = bounds;
+        o->color = color;
+        o->patternNum = 1;   // solid
+        List()->Append(o);
+        o->RefreshBounds(6);
+        return o;
+    };
+    add(Rect{40, 300, 200, 460}, RGBColor{0, 0, 0});                 // behind, large
+    add(Rect{60, 320, 100, 360}, RGBColor{0xFFFF, 0, 0});             // in front of it
+    CDrawObj* small = add(Rect{150, 400, 170, 420}, RGBColor{0, 0, 0xFFFF});
+    Pump();
+    const Point front = Global(Point{80, 340});
+    auto red = [&] {
+        const uint32_t p = ScreenPixels()[front.v * ScreenWidth() + front.h] & 0xFFFFFF;
+        return p == 0xFF0000;
+    };
+    ASSERT_TRUE(red()) << "drawn in list order";
+    pane_->Prepare();
+    small->SelectDrwObj(true, false);
+    EXPECT_TRUE(red()) << "still in front after the selection's redraw";
+    Pump();
+    EXPECT_TRUE(red());
+}
+
+// The text tool makes one text per click: the tool goes back to the arrow the user had, so
+// the next click ends the typing instead of opening another empty box.
+TEST_F(Drawing, TheTextToolMakesOneTextAndGivesBackTheArrow) {
+    ChooseTool(kToolText);
+    gLastViewHit = nullptr;
+    Clicks(Point{60, 320}, 1);
+    ASSERT_NE(ws_->textEditor, nullptr) << "a text is being typed";
+    EXPECT_NE(gDrawTool, kToolText);
+    for (uint8_t c : {uint8_t('H'), uint8_t('i')}) host::Headless().PostKey(0, c);
+    Pump();
+    gLastViewHit = nullptr;
+    Clicks(Point{200, 450}, 1);
+    EXPECT_EQ(ws_->textEditor, nullptr) << "the next click ends the typing and opens no other box";
+}
+
+// Paste names what the worksheet would paste: its own scrap (blocks, drawings or both) is
+// "Paste", a picture alone "Paste Picture".
+TEST_F(Drawing, PasteIsNamedForWhatTheClipboardHolds) {
+    CDrawObj* rect = DragWith(kToolRect, Point{40, 300}, Point{80, 370});
+    ASSERT_NE(rect, nullptr);
+    ws_->UnselectAll();
+    rect->SelectDrwObj(false, false);
+    pane_->DoCommand(kCmdCopy);
+    auto pasteText = [&] {
+        gBartender->UpdateAllMenus();
+        Str255 text;
+        gBartender->GetCmdText(kCmdPaste, text);
+        return std::string(reinterpret_cast<char*>(text + 1), text[0]);
+    };
+    EXPECT_EQ(pasteText(), "Paste") << "a drawing is no block";
+    PicHandle picture = List()->MakePict();
+    ASSERT_NE(picture, nullptr);
+    ZeroScrap();
+    HLock(reinterpret_cast<Handle>(picture));
+    PutScrap(GetHandleSize(reinterpret_cast<Handle>(picture)), 'PICT', *reinterpret_cast<Handle>(picture));
+    KillPicture(picture);
+    EXPECT_EQ(pasteText(), "Paste Picture");
+    int16_t menuID = 0, item = 0;
+    MenuHandle menu = nullptr;
+    gBartender->FindMenuItem(kCmdPaste, &menuID, &menu, &item);
+    EXPECT_TRUE(menu != nullptr && menus::ItemEnabled(menu, item));
 }
 
 TEST_F(Drawing, TwoDrawObjectsAndABlockPastedIntoAnotherModel) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -290,6 +291,51 @@ TEST_F(EmbeddedObjects, OpenHandsTheFileToTheOpenerAndTakesItsChangesBack) {
     EXPECT_EQ(std::string(package.contents.begin(), package.contents.end()), "changed text, longer\n");
     EXPECT_EQ(package.label, "notes.txt");
     EXPECT_EQ(file.streams.count(kPresentationStream), 1u) << "a package keeps its picture";
+}
+
+// A workbook's storage is the document itself: the opener gets it whole as a .xls file,
+// and the saved workbook comes back with what only the embedded object held.
+TEST_F(EmbeddedObjects, ASpreadsheetOpensAsItsDocumentAndItsSavedChangesComeBack) {
+    const Stored storage = testsupport::SpreadsheetStorage("first sheet");
+    MakeModel(storage);
+    const std::string record = ReplaceOpener();
+    ASSERT_NE(Open(), nullptr);
+    CContainerObj* obj = Object();
+    ASSERT_NE(obj, nullptr);
+    ASSERT_TRUE(obj->embed->objectPresent) << LastAlertText();
+    obj->embed->Activate(kVerbOpen);
+    ASSERT_TRUE(WaitForFile(record)) << LastAlertText();
+    const std::string exported = ReadText(record);
+    EXPECT_EQ(exported.substr(exported.rfind('/') + 1), "Worksheet.xls");
+    EXPECT_TRUE(ReadText(exported) == std::string(storage.begin(), storage.end())) << "the storage, byte for byte";
+
+    // Saved by its program: a document of its own, without the object's header and names.
+    CompoundFile saved = testsupport::SpreadsheetFile("second sheet, longer");
+    for (const char* objectOnly : {kOleStream, kCompObjStream, kPresentationStream}) saved.streams.erase(objectOnly);
+    StreamBytes image;
+    std::string error;
+    ASSERT_TRUE(WriteCompoundFile(saved, &image, &error)) << error;
+    std::ofstream(exported, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    CEmbed::TakeBackAllOpenedFiles();
+    EXPECT_TRUE(doc_->dirty) << LastAlertText();
+    ASSERT_TRUE(doc_->DoSave());
+    doc_->Dispose();
+
+    ASSERT_NE(Open(), nullptr);
+    obj = Object();
+    ASSERT_NE(obj, nullptr);
+    CompoundFile file;
+    ASSERT_TRUE(ReadCompoundFile(obj->embed->StorageBytes().data(), obj->embed->StorageBytes().size(), &file, &error));
+    EXPECT_EQ(std::string(file.streams["Workbook"].begin(), file.streams["Workbook"].end()), "second sheet, longer");
+    EXPECT_EQ(0, std::memcmp(file.classID, testsupport::kWorkbookClass.data(), 16));
+    EXPECT_EQ(file.storages["Macros"], testsupport::kMacrosClass) << "a storage keeps its class";
+    EXPECT_EQ(file.storages.count("Custom"), 1u) << "an empty storage stays";
+    EXPECT_EQ(file.streams.count("Macros/PROJECT"), 1u);
+    EXPECT_EQ(file.streams.count(kCompObjStream), 1u) << "the object keeps its names";
+    EXPECT_EQ(file.streams.count(kOleStream), 1u);
+    EXPECT_EQ(file.streams.count(kPresentationStream), 0u) << "the old picture showed the old sheet";
+    EXPECT_EQ(obj->embed->Name(), "Worksheet");
 }
 
 TEST_F(EmbeddedObjects, DamagedStorageLeavesANamedPlaceholderAndLosesNothing) {

@@ -3,24 +3,32 @@
 // a block dialog in front printed alone; Return in the print options dialog prints.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <filesystem>
 #include <string>
 
-#include "examples/BlockValues.h"
 #include "draw/CDrawList.h"
+#include "draw/CDrawObj.h"
 #include "draw/CDrawText.h"
+#include "draw/DrawShapes.h"
+#include "draw/DrawTools.h"
+#include "examples/BlockValues.h"
 #include "examples/SampleModels.h"
 #include "framework/core/StandardCommands.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/blocks/CBlock.h"
 #include "model/hblocks/CHBlock.h"
+#include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CHWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/CWorksheetPrinter.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/printing/PrintingSeam.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -171,6 +179,117 @@ TEST_F(ModelPrinting, ReturnInTheOptionsDialogPrintsTheModelsChoices) {
     EXPECT_TRUE(printer_->printWorksheetOption);
     EXPECT_FALSE(printer_->printDialogsOption);
     EXPECT_GE(ModelPrintingPdfPages(printed), 1);
+}
+
+// A page of a printed file at 72 dots per inch (one pixel to a point), as pdftoppm gives it.
+struct PrintedPage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool Dark(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return rgb[i] < 128 && rgb[i + 1] < 128 && rgb[i + 2] < 128;
+    }
+};
+
+PrintedPage RenderPrintedPage(const std::string& pdf, int page) {
+    const std::string stem = pdf + ".page";
+    ModelPrintingShell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                       " -singlefile '" + pdf + "' '" + stem + "'");
+    PrintedPage r;
+    std::ifstream in(stem + ".ppm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> r.width >> r.height >> maxval;
+    in.get();
+    if (magic == "P6" && r.width > 0 && r.height > 0) {
+        r.rgb.resize(static_cast<size_t>(r.width) * r.height * 3);
+        in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
+    }
+    std::remove((stem + ".ppm").c_str());
+    return r;
+}
+
+// The worksheet with a text drawing, a typed text and a checkered rectangle at its left
+// edge, printed with the block dialogs and the notebook: the texts are in the file as text,
+// the rectangle prints as its pattern from the printable edge on, and the page numbers run
+// on through the notebook's page.
+TEST_F(ModelPrinting, DrawingsPrintAsDrawnAndThePagesRunOn) {
+    CDrawList* list = doc_->worksheet->drawList;
+    ASSERT_NE(list, nullptr);
+    auto* text = static_cast<CDrawText*>(list->MakeObject(kDrawText));
+    text->bounds = text->refRect = Rect{400, 100, 420, 260};
+    const char words[] = "Hello drawing";
+    text->data1 = NewHandle(sizeof words - 1);
+    std::memcpy(*text->data1, words, sizeof words - 1);
+    list->Append(text);
+    CDrawObj* checker = list->MakeObject(kDrawRect);
+    checker->bounds = checker->refRect = Rect{440, 0, 500, 80};
+    checker->variant = 1;       // no frame: only the pattern
+    int16_t grey = 0;           // the palette's checker, alternate bits in every row
+    for (int16_t n = 1; n <= kPaletteSize && grey == 0; ++n)
+        if (const Pattern* p = PaletteEntry(n); p != nullptr && p->pat[0] == 0xAA && p->pat[1] == 0x55) grey = n;
+    ASSERT_NE(grey, 0) << "the palette has a checker";
+    checker->patternNum = static_cast<uint8_t>(grey);
+    list->Append(checker);
+
+    // A text made with the text tool is a worksheet text object; shown once on the screen,
+    // as a person sees it before printing.
+    const Rect wordsFrame{400, 300, 416, 420};
+    auto* typed = static_cast<CTextBlock*>(doc_->worksheet->NewTextBlock(&wordsFrame));
+    ASSERT_NE(typed, nullptr);
+    typed->MakeStringBlock(reinterpret_cast<const unsigned char*>("\x0b" "Hello words"), 1, 12, 0, false);
+    typed->PutInBlockLists(false);
+    doc_->pane->Prepare();
+    typed->DrawBlockText(nullptr, false);
+    CView::ForceNextPrepare();
+
+    // A notebook with a note of its own, closed again before the print.
+    doc_->worksheet->OpenNotebook(0, true);
+    auto* book = static_cast<CNotebook*>(doc_->worksheet->notebook);
+    ASSERT_NE(book, nullptr);
+    ASSERT_NE(book->drawList, nullptr);
+    auto* note = static_cast<CDrawText*>(book->drawList->MakeObject(kDrawText));
+    note->bounds = note->refRect = Rect{40, 40, 60, 200};
+    note->data1 = NewHandle(13);
+    std::memcpy(*note->data1, "Notebook note", 13);
+    book->drawList->Append(note);
+    if (book->itsDoc != nullptr) book->itsDoc->Close(false);
+    doc_->window->Select();
+
+    printer_->printWorksheetOption = true;
+    printer_->printDialogsOption = true;
+    printer_->printNotebookOption = true;
+    const std::string pdf = folder_.Path("drawn.pdf");
+    PrintAll(pdf);
+    const int pages = ModelPrintingPdfPages(pdf);
+    ASSERT_GE(pages, 3) << "worksheet, dialogs and notebook";
+    const std::string all = ModelPrintingShell("pdftotext '" + pdf + "' -");
+    EXPECT_NE(all.find("Hello drawing"), std::string::npos) << all;
+    EXPECT_NE(all.find("Notebook note"), std::string::npos) << all;
+    EXPECT_NE(all.find("Hello words"), std::string::npos) << all;
+
+    // The checker on page 1: its leftmost column is the printable edge (18 points in),
+    // and along a row its points alternate.
+    const PrintedPage first = RenderPrintedPage(pdf, 1);
+    ASSERT_EQ(first.width, 612);
+    auto changesAlong = [&](int y) {
+        int n = 0;
+        for (int x = 18; x < 18 + 78; ++x) n += first.Dark(x, y) != first.Dark(x + 1, y);
+        return n;
+    };
+    int row = -1;
+    for (int y = 18; y < first.height - 18 && row < 0; ++y)
+        if (changesAlong(y) >= 70) row = y;
+    ASSERT_GE(row, 0) << "no row where the checker's points alternate: a flat grey";
+    EXPECT_TRUE(first.Dark(18, row) || first.Dark(18, row + 1)) << "the worksheet's x 0 prints at the printable edge";
+    EXPECT_FALSE(first.Dark(17, row) || first.Dark(17, row + 1)) << "nothing left of it";
+    // Every page's footer ends with its own number in the run, the notebook's page too.
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::string words = ModelPrintingShell("pdftotext -f " + std::to_string(page) + " -l " +
+                                                     std::to_string(page) + " -layout '" + pdf + "' -");
+        EXPECT_NE(words.find("- " + std::to_string(page) + "\n"), std::string::npos) << words;
+    }
 }
 
 // The printing port is gone once the pages are written: the port printing began in is

@@ -58,6 +58,9 @@ bool ReadStorage(GsfInfile* storage, const std::string& prefix, int depth, Compo
         }
         const std::string path = prefix + name;
         if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
+            std::array<uint8_t, 16>& id = file->storages[path];
+            id.fill(0);
+            if (GSF_IS_INFILE_MSOLE(child.get())) gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), id.data());
             if (!ReadStorage(GSF_INFILE(child.get()), path + "/", depth + 1, file, error)) return false;
             continue;
         }
@@ -149,10 +152,12 @@ bool WriteCompoundFile(const CompoundFile& file, StreamBytes* image, std::string
         return false;
     }
     gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(root.get()), file.classID);
-    // Storages are made once, in path order, and closed after their streams.
+    // Storages are made once, parents first, and closed after their streams.
     std::map<std::string, GsfRef<GsfOutfile>> storages;
     bool ok = true;
-    for (const auto& [path, bytes] : file.streams) {
+    // The storage that holds `path` (made with its parents when new), and where the last
+    // name of the path begins.
+    auto parentOf = [&](const std::string& path, size_t* last) {
         GsfOutfile* parent = root.get();
         size_t from = 0;
         for (size_t slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1) {
@@ -161,10 +166,25 @@ bool WriteCompoundFile(const CompoundFile& file, StreamBytes* image, std::string
             if (found == storages.end()) {
                 const std::string name = path.substr(from, slash - from);
                 GsfOutput* made = gsf_outfile_new_child(parent, name.c_str(), TRUE);
+                if (made == nullptr) {
+                    ok = false;
+                    return root.get();
+                }
                 found = storages.emplace(storagePath, GsfRef<GsfOutfile>(GSF_OUTFILE(made))).first;
             }
             parent = found->second.get();
         }
+        *last = from;
+        return parent;
+    };
+    for (const auto& [path, id] : file.storages) {
+        size_t from = 0;
+        GsfOutfile* parent = parentOf(path + "/", &from);
+        if (parent != root.get()) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(parent), id.data());
+    }
+    for (const auto& [path, bytes] : file.streams) {
+        size_t from = 0;
+        GsfOutfile* parent = parentOf(path, &from);
         GsfRef<GsfOutput> stream(gsf_outfile_new_child(parent, path.c_str() + from, FALSE));
         if (stream == nullptr || (!bytes.empty() && !gsf_output_write(stream.get(), bytes.size(), bytes.data())))
             ok = false;

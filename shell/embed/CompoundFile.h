@@ -3,6 +3,7 @@
 // A compound file (structured storage) held in memory: its streams by path and its class
 // identifier, read from the bytes of an embedded object's storage and written back as a
 // new image. The bytes come from model files, so the reader trusts none of them.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,6 +15,9 @@ struct CompoundFile {
     // Paths with '/' between storages; names keep their leading control characters
     // ("\1Ole10Native", "\2OlePres000").
     std::map<std::string, StreamBytes> streams;
+    // Every storage below the root by its path, with its class identifier (zeros for
+    // none): documents keep class identifiers on their storages and empty storages too.
+    std::map<std::string, std::array<uint8_t, 16>> storages;
     uint8_t classID[16] = {};
 };
 

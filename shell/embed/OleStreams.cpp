@@ -2,6 +2,7 @@
 #include "shell/embed/OleStreams.h"
 
 #include <cstring>
+#include <utility>
 
 const char kPresentationStream[] = "\x02OlePres000";
 const char kNativeStream[] = "\x01Ole10Native";
@@ -236,6 +237,32 @@ std::string KindExtension(const StreamBytes& b) {
         return "emf";
     if (starts("{\\rtf", 5)) return "rtf";
     if (starts("PK\x03\x04", 4)) return "zip";
+    return "";
+}
+
+std::string DocumentExtension(const CompoundFile& file) {
+    // Class identifiers as stored: the first three fields little-endian.
+    struct Kind {
+        uint8_t classID[16];
+        const char* extension;
+    };
+    static const Kind kClasses[] = {
+        {{0x20, 0x08, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, "xls"},   // workbook, 8
+        {{0x21, 0x08, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, "xls"},   // chart, 8
+        {{0x10, 0x08, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, "xls"},   // workbook, 5
+        {{0x11, 0x08, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, "xls"},   // chart, 5
+        {{0x06, 0x09, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, "doc"},   // document, 8
+        {{0x00, 0x09, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}, "doc"},   // document, 6
+        {{0x10, 0x8D, 0x81, 0x64, 0x9B, 0x4F, 0xCF, 0x11, 0x86, 0xEA, 0x00, 0xAA, 0x00, 0xB9, 0x29, 0xE8}, "ppt"},
+        {{0x11, 0x8D, 0x81, 0x64, 0x9B, 0x4F, 0xCF, 0x11, 0x86, 0xEA, 0x00, 0xAA, 0x00, 0xB9, 0x29, 0xE8}, "ppt"},
+    };
+    for (const Kind& k : kClasses)
+        if (std::memcmp(file.classID, k.classID, 16) == 0) return k.extension;
+    // A class this list does not know: the body stream tells the kind.
+    static const std::pair<const char*, const char*> kBodies[] = {
+        {"Workbook", "xls"}, {"Book", "xls"}, {"WordDocument", "doc"}, {"PowerPoint Document", "ppt"}};
+    for (const auto& [stream, extension] : kBodies)
+        if (file.streams.count(stream) != 0) return extension;
     return "";
 }
 

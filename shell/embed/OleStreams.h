@@ -61,6 +61,10 @@ extern const uint8_t kPackageClassID[16];
 // The extension ("bmp", "wmf", "emf", "png", "pdf", "txt"...) that a file of these bytes
 // would have when its kind shows in its first bytes; empty otherwise.
 std::string KindExtension(const StreamBytes& bytes);
+// The extension ("xls", "doc", "ppt") of the document that a storage is itself: a
+// spreadsheet workbook, a word-processor file or a presentation, known by the storage's
+// class or else by the stream its kind keeps its body in; empty for any other storage.
+std::string DocumentExtension(const CompoundFile& file);
 // A file name that is safe to create in a folder of ours: the last part of `name` (either
 // slash), without control characters or a leading dot; `fallback` when nothing is left.
 std::string SafeFileName(const std::string& name, const std::string& fallback);

@@ -1,7 +1,8 @@
 // toolbox/printing/PrintCanvas.cpp
 // QuickDraw's bottlenecks on a cairo context. Shapes keep QuickDraw's geometry (the pen
 // hanging below and right of its path, frames inside their rectangles); patterns print
-// as the shade they average to; XOR and invert, which only mark the screen, draw nothing.
+// as patterns, one point to a bit; XOR and invert, which only mark the screen, draw
+// nothing.
 #include "toolbox/printing/PrintCanvas.h"
 
 #include <cairo-ft.h>
@@ -40,7 +41,17 @@ cairo_t* CanvasOf(GrafPtr port) {
 struct Ink {
     bool draws = false;
     double r = 0, g = 0, b = 0, alpha = 1;
+    // A pattern with set and clear bits tiles the page with its 8 x 8 bits: set bits in
+    // `set`, clear bits in `clear`, each an ARGB pixel (0: nothing painted there).
+    bool tiled = false;
+    Pattern bits{};
+    uint32_t set = 0, clear = 0;
 };
+
+uint32_t Opaque(const RGBColor& c) {
+    return 0xFF000000u | static_cast<uint32_t>(c.red >> 8) << 16 | static_cast<uint32_t>(c.green >> 8) << 8 |
+           static_cast<uint32_t>(c.blue >> 8);
+}
 
 double Channel(uint16_t c) { return c / 65535.0; }
 
@@ -66,7 +77,43 @@ Ink PatternInk(GrafPtr port, const Pattern& pat, int16_t mode) {
     case 3: ink = Ink{share > 0, Channel(bk.red), Channel(bk.green), Channel(bk.blue), share}; break;   // bic
     default: break;                              // xor: nothing on paper
     }
+    if (ink.draws && bits > 0 && bits < 64) {
+        ink.tiled = true;
+        ink.bits = pat;
+        if (base >= 4)
+            for (uint8_t& row : ink.bits.pat) row = static_cast<uint8_t>(~row);
+        switch (base & 0x03) {
+        case 0: ink.set = Opaque(fg), ink.clear = Opaque(bk); break;
+        case 1: ink.set = Opaque(fg); break;
+        case 3: ink.set = Opaque(bk); break;
+        default: break;
+        }
+    }
     return ink;
+}
+
+// The 8 x 8 tile of a patterned ink as the source, repeated from the port's origin. The
+// tile is drawn, not an image, so that each bit is a sharp square on paper.
+void SetTiledSource(cairo_t* cr, const Ink& ink) {
+    const cairo_rectangle_t extents{0, 0, 8, 8};
+    cairo_surface_t* tile = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* t = cairo_create(tile);
+    auto paint = [&](uint32_t argb, bool setBits) {
+        if (argb == 0) return;
+        cairo_set_source_rgb(t, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if ((((ink.bits.pat[y] >> (7 - x)) & 1) != 0) == setBits) cairo_rectangle(t, x, y, 1, 1);
+        cairo_fill(t);
+    };
+    paint(ink.clear, false);
+    paint(ink.set, true);
+    cairo_destroy(t);
+    cairo_pattern_t* source = cairo_pattern_create_for_surface(tile);
+    cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, source);
+    cairo_pattern_destroy(source);
+    cairo_surface_destroy(tile);
 }
 
 // What a verb paints with; invert draws nothing.
@@ -97,7 +144,10 @@ bool Begin(cairo_t* cr, GrafPtr port, const Ink& ink) {
     for (const Rect& r : RegionRects(clip)) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     DisposeRgn(clip);
     cairo_clip(cr);
-    cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.alpha);
+    if (ink.tiled)
+        SetTiledSource(cr, ink);
+    else
+        cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.alpha);
     return true;
 }
 

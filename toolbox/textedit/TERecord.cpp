@@ -26,9 +26,28 @@ int32_t TextLength(TEPtr te) {
     return std::clamp<int32_t>(te->teLength, 0, GetHandleSize(te->hText));
 }
 
+namespace {
+
+// A record asked about its text while no port is current (its window and the last port
+// closed) measures in this one; it shows nothing, so a stray highlight draws nowhere.
+GrafPtr MeasuringPort() {
+    static GrafPtr port = [] {
+        GrafPtr p = new GrafPort{};
+        GrafPtr saved = qd.thePort;
+        OpenPort(p);
+        if (p->visRgn != nullptr) SetEmptyRgn(p->visRgn);
+        SetPort(saved);
+        return p;
+    }();
+    return port;
+}
+
+}  // namespace
+
 PortScope::PortScope(TEPtr te) {
     GetPort(&savedPort_);
     if (te->inPort) SetPort(te->inPort);
+    if (qd.thePort == nullptr) SetPort(MeasuringPort());
     GrafPtr p = qd.thePort;
     font_ = p->txFont;
     face_ = p->txFace;

@@ -436,4 +436,53 @@ TEST_F(FileClasses, MemoryKeepsTheForksPermissionAndGivesItsWritesBackOnce) {
     f->Dispose();
 }
 
+// A file of huge arrays is never held whole: once the image would pass 64 MB, what memory
+// holds reaches the fork and the rest is written there directly, every byte in its place.
+TEST_F(FileClasses, AHeldWriteThatWouldPassTensOfMegabytesGoesToTheFork) {
+    constexpr int32_t kMB = 1 << 20;
+    MakeFile("huge", "");
+    CDataFile* f = NewDataFile("huge");
+    f->Open(fsRdWrPerm);
+    f->HoldInMemory();
+    std::string chunk(kMB, '\0');
+    for (int i = 0; i < 64; ++i) {   // 64 MB stays in memory
+        chunk.assign(kMB, static_cast<char>('A' + i % 26));
+        f->WriteSome(chunk.data(), kMB);
+    }
+    EXPECT_EQ(fs::file_size(Path("huge")), 0u);
+    const std::string big(3 * kMB, 'z');   // one write past the bound, as a whole array is
+    f->WriteSome(big.data(), 3 * kMB);
+    EXPECT_EQ(fs::file_size(Path("huge")), 67u * kMB);   // on the disk before the release
+    EXPECT_EQ(f->GetMark(), 67 * kMB);
+    f->SetMark(0, fsFromStart);
+    f->WriteSome("head", 4);
+    f->ReleaseMemory();
+    f->Dispose();
+
+    std::ifstream in(Path("huge"), std::ios::binary);
+    const auto at = [&](int64_t offset, int n) {
+        std::string s(static_cast<size_t>(n), '\0');
+        in.seekg(offset);
+        in.read(s.data(), n);
+        return s;
+    };
+    EXPECT_EQ(at(0, 6), "headAA");
+    EXPECT_EQ(at(int64_t{63} * kMB - 1, 2), std::string("K") + "L");   // chunks 62 and 63 in order
+    EXPECT_EQ(at(int64_t{64} * kMB - 1, 2), "Lz");
+    EXPECT_EQ(fs::file_size(Path("huge")), 67u * kMB);
+
+    // A length past the bound is set on the fork too.
+    MakeFile("long", "0123");
+    CDataFile* g = NewDataFile("long");
+    g->Open(fsRdWrPerm);
+    g->HoldInMemory();
+    g->SetLength(100 * kMB);
+    EXPECT_EQ(fs::file_size(Path("long")), 100u * kMB);
+    g->SetMark(0, fsFromStart);
+    char back[4];
+    g->ReadSome(back, 4);
+    EXPECT_EQ(std::string(back, 4), "0123");
+    g->Dispose();
+}
+
 }  // namespace

@@ -96,6 +96,41 @@ TEST_F(BlockCreation, DataHandleZeroHoldsTheHeaderAndEveryDefault) {
     b->Dispose();
 }
 
+// A library's sizes of the static and dialog areas are outside input: a damaged one, from
+// the item table or from the machine's own table, gives an empty area, never a data handle
+// of gigabytes or of a negative size.
+TEST_F(BlockCreation, DamagedAreaSizesFromEitherTableGiveEmptyAreas) {
+    struct Case { const char* name; bool ownTable; int32_t statics, dialog; int32_t wantStatics, wantDialog; };
+    const Case cases[] = {
+        {"OwnHuge", true, 0x40000000, 8, 0, 8},
+        {"OwnNegative", true, -16, 0x7FFFFFF0, 0, 0},
+        {"OwnSound", true, 24, 8, 24, 8},
+        {"ItemsHuge", false, 0x40000000, -4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        BlockTypeDescription s;
+        s.name = c.name;
+        s.staticSize = c.ownTable ? 4 : c.statics;
+        s.dialogSize = c.ownTable ? 4 : c.dialog;
+        AddType(s);
+        if (c.ownTable) {
+            std::vector<uint8_t> mstt(8);
+            std::memcpy(&mstt[0], &c.statics, 4);
+            std::memcpy(&mstt[4], &c.dialog, 4);
+            lib_.Add('MSTT', c.name, mstt);
+        }
+    }
+    Read();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlock* b = Place(c.name);
+        EXPECT_EQ(b->staticSize, c.wantStatics);
+        EXPECT_EQ(b->dialogSize, c.wantDialog);
+        ASSERT_NE(b->DataHandle(0), nullptr);
+        EXPECT_EQ(GetHandleSize(b->DataHandle(0)), 12 + 8 * 1 + c.wantStatics + c.wantDialog);
+    }
+}
+
 TEST_F(BlockCreation, RadioGroupsTakeTheirFirstButtonInRecordOrder) {
     BlockTypeDescription s;
     s.name = "Radios";

@@ -315,6 +315,14 @@ TEST_F(Links, AClientWalkingTheObjectsFromTheRootFindsTheTopicsAndTheAutomationO
     EXPECT_NE(std::find(topics.begin(), topics.end(), a), topics.end()) << "the open model A.mok";
     ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 5.0));
     EXPECT_EQ(RunOutside(Gdbus(std::string(host::bus::kTopicRoot) + "/" + a, "Request", {"Value:#0:0:0"})), "('5',)");
+
+    // An unnamed model is listed as its object's path names it, and a name listed twice once.
+    a_->SetName(P(""));
+    b_->SetName(P("System"));
+    EXPECT_EQ(children("/org/korvan/Link"), (std::vector<std::string>{"System", "_"}));
+    EXPECT_EQ(RunOutside(Gdbus(std::string(host::bus::kTopicRoot) + "/_", "Request", {"Value:#0:0:0"})), "('5',)");
+    a_->SetName(P("A.mok"));
+    b_->SetName(P("B.mok"));
 }
 
 TEST_F(Links, WhatTheServiceCannotServeIsRefusedAndChangesNothing) {

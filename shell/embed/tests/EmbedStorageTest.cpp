@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstring>
 
 #include "shell/embed/CompoundFile.h"
@@ -23,6 +25,11 @@ TEST(CompoundFile, StreamsAndClassComeBackAsWritten) {
     file.streams["CONTENTS"] = StreamBytes(5000, 0xAB);   // past the small-stream limit
     file.streams["Inner/Deeper/Leaf"] = {9};
     file.streams["Empty"] = {};
+    // Storages keep their class identifiers, and one without streams stays.
+    const std::array<uint8_t, 16> inner = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::array<uint8_t, 16> vacant = {0xEE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x77};
+    file.storages["Inner"] = inner;
+    file.storages["Vacant"] = vacant;
     StreamBytes image;
     std::string error;
     ASSERT_TRUE(WriteCompoundFile(file, &image, &error)) << error;
@@ -30,6 +37,39 @@ TEST(CompoundFile, StreamsAndClassComeBackAsWritten) {
     ASSERT_TRUE(ReadCompoundFile(image.data(), image.size(), &read, &error)) << error;
     EXPECT_EQ(read.streams, file.streams);
     EXPECT_EQ(0, std::memcmp(read.classID, file.classID, 16));
+    const std::map<std::string, std::array<uint8_t, 16>> storages = {
+        {"Inner", inner}, {"Inner/Deeper", {}}, {"Vacant", vacant}};
+    EXPECT_EQ(read.storages, storages);
+}
+
+TEST(OleStreams, AStorageThatIsADocumentIsKnownByItsClassOrItsBody) {
+    const uint8_t workbook[16] = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    const uint8_t text[16] = {0x06, 0x09, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    const uint8_t slides[16] = {0x10, 0x8D, 0x81, 0x64, 0x9B, 0x4F, 0xCF, 0x11, 0x86, 0xEA, 0, 0xAA, 0, 0xB9, 0x29, 0xE8};
+    const uint8_t none[16] = {};
+    struct Case {
+        const uint8_t* classID;
+        const char* stream;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {workbook, "Anything", "xls"},
+        {text, "Anything", "doc"},
+        {slides, "Anything", "ppt"},
+        {none, "Workbook", "xls"},
+        {none, "Book", "xls"},
+        {none, "WordDocument", "doc"},
+        {none, "PowerPoint Document", "ppt"},
+        {none, "CONTENTS", ""},
+        {kPackageClassID, "\x01" "Ole10Native", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream);
+        CompoundFile file;
+        std::memcpy(file.classID, c.classID, 16);
+        file.streams[c.stream] = {1};
+        EXPECT_EQ(DocumentExtension(file), c.extension);
+    }
 }
 
 TEST(CompoundFile, DamagedBytesAreRefusedInWords) {

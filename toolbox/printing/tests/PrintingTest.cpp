@@ -380,3 +380,32 @@ TEST_F(Printing, PagesHoldTextPathsAndImages) {
         }
     }
 }
+
+// A patterned fill prints as its pattern, one point to a bit, not as the grey it averages
+// to: the checker of qd.gray alternates dark and white along a row and a column of the
+// page; a solid pattern stays solid.
+TEST_F(Printing, PatternsPrintAsPatterns) {
+    const std::string pdf = Path("patterns.pdf");
+    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 1, 1});
+    ASSERT_TRUE(PrJobDialog(record_));
+    TPPrPort port = PrOpenDoc(record_, nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    PrOpenPage(port, nullptr);
+    const Rect checker{40, 40, 120, 200}, solid{40, 240, 120, 400};
+    FillRect(&checker, &qd.gray);
+    FillRect(&solid, &qd.black);
+    PrClosePage(port);
+    PrCloseDoc(port);
+    ASSERT_EQ(PrError(), noErr);
+    const Rendered r = RenderPage(pdf, 1);
+    ASSERT_EQ(r.width, 612);
+    int changesAlongRow = 0, changesDownColumn = 0, solidDark = 0;
+    for (int k = 0; k < 16; ++k) {
+        changesAlongRow += r.Dark(18 + 80 + k, 18 + 80) != r.Dark(18 + 81 + k, 18 + 80);
+        changesDownColumn += r.Dark(18 + 80, 18 + 80 + k) != r.Dark(18 + 80, 18 + 81 + k);
+        solidDark += r.Dark(18 + 300 + k, 18 + 80);
+    }
+    EXPECT_EQ(changesAlongRow, 16) << "every point of the row changes";
+    EXPECT_EQ(changesDownColumn, 16);
+    EXPECT_EQ(solidDark, 16);
+}

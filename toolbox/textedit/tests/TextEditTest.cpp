@@ -502,4 +502,21 @@ TEST_F(TextEditTest, StyleScrapIsBigEndianOnTheScrap) {
     EXPECT_FALSE(StyleScrapByteOrder(false, damaged, 22));
 }
 
+// A record whose port is gone, with no port current, still gives its selection and style
+// scrap: a text kept while its window closed is saved afterwards.
+TEST_F(TextEditTest, ARecordAnswersWithNoPortCurrent) {
+    TEHandle h = Make(true);
+    TESetText("kept text", 9, h);
+    (**h).inPort = nullptr;
+    SetPort(nullptr);
+    TESetSelect(0, 32767, h);
+    EXPECT_EQ((**h).selEnd, 9);
+    StScrpHandle styles = TEGetStyleScrapHandle(h);
+    ASSERT_NE(styles, nullptr);
+    DisposeHandle(reinterpret_cast<Handle>(styles));
+    GrafPtr now = nullptr;
+    GetPort(&now);
+    EXPECT_EQ(now, nullptr) << "no port is left current";
+}
+
 }  // namespace
