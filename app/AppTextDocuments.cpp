@@ -9,6 +9,8 @@
 #include "app/CKorvan2App.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/include/CIncludeDoc.h"
+#include "devtools/compiler/CompileError.h"
+#include "devtools/structure/CScriptPane.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "dialogs/libraries/IncludeUsers.h"
 #include "framework/core/CList.h"
@@ -17,7 +19,7 @@
 #include "framework/windows/CWindow.h"
 #include "shell/ErrorAlert.h"
 #include "shell/dll/DLLs.h"
-#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextPane.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -59,16 +61,24 @@ void ShowText(CTextDoc* doc) {
 // (a name may reach into a folder of it with "\\").
 class ApplicationIncludeWindows : public IncludeWindows {
 public:
-    void OpenInclude(ConstStr255Param name, int32_t offset) override {
+    // The include window of the file, opened or brought forward, with the caret at
+    // `offset`; none when it could not open.
+    static CTextDoc* Open(ConstStr255Param name, int32_t offset) {
         auto* app = dynamic_cast<CKorvan2App*>(gApplication);
-        if (app == nullptr || vorl::gExtensionsFolder.empty()) return;
+        if (app == nullptr || vorl::gExtensionsFolder.empty()) return nullptr;
         std::string relative(reinterpret_cast<const char*>(name + 1), name[0]);
         std::replace(relative.begin(), relative.end(), '\\', '/');
         FSSpec spec{};
         const OSErr err = PathToFSSpec((std::filesystem::path(vorl::gExtensionsFolder) / relative).string(), &spec);
         // A missing file is reported by the window that tries to open it.
-        if (err != noErr && err != fnfErr) return;
-        app->OpenIncludeDocument(spec.name, spec.vRefNum, spec.parID, offset);
+        if (err != noErr && err != fnfErr) return nullptr;
+        return app->OpenIncludeWindow(spec.name, spec.vRefNum, spec.parID, offset);
+    }
+    void OpenInclude(ConstStr255Param name, int32_t offset) override { Open(name, offset); }
+    void ShowIncludeError(ConstStr255Param name, const vorl::CompileErrorReport& report) override {
+        CTextDoc* doc = Open(name, report.offset);
+        if (doc != nullptr && member(doc->textPane, CScriptPane))
+            static_cast<CScriptPane*>(doc->textPane)->ShowCompileError(report);
     }
     void IncludeSaved(ConstStr255Param name) override {
         RecompileIncludeUsers(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
@@ -128,7 +138,11 @@ void CKorvan2App::CreateIncludeDocument() {
 }
 
 void CKorvan2App::OpenIncludeDocument(ConstStr255Param name, int32_t vRefNum, int32_t dirID, int32_t offset) {
-    if (AppResourceCheck()) return;
+    OpenIncludeWindow(name, vRefNum, dirID, offset);
+}
+
+CTextDoc* CKorvan2App::OpenIncludeWindow(ConstStr255Param name, int32_t vRefNum, int32_t dirID, int32_t offset) {
+    if (AppResourceCheck()) return nullptr;
     CTextDoc* doc = FindOpenText(this, PathOfFile(static_cast<int16_t>(vRefNum), dirID, name), true);
     TRY {
         if (doc == nullptr) {
@@ -141,10 +155,11 @@ void CKorvan2App::OpenIncludeDocument(ConstStr255Param name, int32_t vRefNum, in
         doc->textPane->ScrollToSelection();
         ShowText(doc);
     } CATCH {
-        if (doc != nullptr && doc->window == nullptr) doc->Dispose();
-        else if (doc != nullptr && doc->textPane != nullptr && doc->textPane->textLength == 0) doc->Dispose();
+        if (doc != nullptr && doc->window == nullptr) doc->Dispose(), doc = nullptr;
+        else if (doc != nullptr && doc->textPane != nullptr && doc->textPane->textLength == 0) doc->Dispose(), doc = nullptr;
         NO_PROPAGATE;
     } ENDTRY
+    return doc;
 }
 
 void CKorvan2App::OpenDeleteInclude(Boolean open) {

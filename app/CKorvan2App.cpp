@@ -39,6 +39,7 @@
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
 #include "model/run/RunWindowApplication.h"
+#include "runtime/links/IPCFunctions.h"
 #include "shell/help/CHelpBox.h"
 #include "shell/documents/CTextDoc.h"
 #include "shell/printing/CAbortDialog.h"
@@ -313,11 +314,14 @@ void CKorvan2App::Preload() {
             Str255 name;
             name[0] = static_cast<unsigned char>(std::min<size_t>(model.size(), 255));
             std::copy(model.begin(), model.begin() + name[0], name + 1);
+            // Silently: documents its block code opens meanwhile may fail without a word.
+            runtime::gSilentLoadFailure = 1;
             TRY {
                 WinOpenMok(name);
             } CATCH {
                 NO_PROPAGATE;   // the default model opens silently or not at all
             } ENDTRY
+            runtime::gSilentLoadFailure = 0;
             gLoadedDefault = true;
         }
     }

@@ -12,6 +12,7 @@
 #include "toolbox/menus/Menus.h"
 
 class CAppleEvent;
+class CTextDoc;
 class CLibrary;
 class CVocab;
 class CWorkShtDoc;
@@ -80,6 +81,8 @@ public:
     virtual void OpenTextDocument(SFReply* reply);
     virtual void CreateIncludeDocument();
     virtual void OpenIncludeDocument(ConstStr255Param name, int32_t vRefNum, int32_t dirID, int32_t offset);
+    // As OpenIncludeDocument; answers the window, none when it could not open.
+    CTextDoc* OpenIncludeWindow(ConstStr255Param name, int32_t vRefNum, int32_t dirID, int32_t offset);
     virtual void DeleteIncludeDocument(ConstStr255Param name, int32_t vRefNum, int32_t dirID);
     // The dialog that picks an include file of the Extensions folder to open (true) or
     // to delete (false).

@@ -5,6 +5,7 @@
 // run it by hand: bench_bigmodel [rounds] [N].
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +24,10 @@ namespace {
 constexpr int kFirstIn = 0, kSumOut = 2;   // Add's connectors
 constexpr int kPerColumn = 300;            // keeps every block inside the worksheet's coordinates
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 CWorkSht* BuildChain(int n) {
@@ -45,13 +48,28 @@ CWorkSht* BuildChain(int n) {
 }
 
 struct Figures {
-    std::vector<double> seconds;
+    std::vector<double> seconds, processor;
     double Min() const { return *std::min_element(seconds.begin(), seconds.end()); }
     double Median() const {
         std::vector<double> sorted = seconds;
         std::sort(sorted.begin(), sorted.end());
         return sorted[sorted.size() / 2];
     }
+    double ProcessorMin() const { return *std::min_element(processor.begin(), processor.end()); }
+};
+
+// Times one step of a round, elapsed and processor time.
+class Timing {
+public:
+    explicit Timing(Figures& figures) : figures_(figures) {}
+    ~Timing() {
+        figures_.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count());
+        figures_.processor.push_back(ProcessorSeconds() - processor_);
+    }
+private:
+    Figures& figures_;
+    std::chrono::steady_clock::time_point wall_ = std::chrono::steady_clock::now();
+    double processor_ = ProcessorSeconds();
 };
 
 }  // namespace
@@ -59,6 +77,7 @@ struct Figures {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int onlyN = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::string keep = argc > 3 ? argv[3] : "";
     const std::string build = KORVAN_BUILD_DIR;
     const auto program = Program::Start(BuiltProgramFolder(build));
     if (program == nullptr || sample::OpenSampleLibrary(build + "/Sample.lik") == nullptr) {
@@ -69,33 +88,44 @@ int main(int argc, char** argv) {
     const std::string path = folder.Path() + "/Chain.mok";
     for (int n : {10000, 100000}) {
         if (onlyN != 0 && n != onlyN) continue;
-        Figures built, saved, opened;
+        Figures built, saved, opened, closed;
         uintmax_t bytes = 0;
         for (int round = 0; round < rounds; ++round) {
-            auto t0 = std::chrono::steady_clock::now();
-            CWorkSht* ws = BuildChain(n);
-            built.seconds.push_back(Seconds(t0));
+            CWorkSht* ws = nullptr;
+            {
+                Timing t(built);
+                ws = BuildChain(n);
+            }
             if (ws == nullptr) {
                 std::fprintf(stderr, "bench_bigmodel: cannot build a chain of %d blocks\n", n);
                 return 1;
             }
             ModelDocument document;
-            t0 = std::chrono::steady_clock::now();
-            WriteModelFile(path, ws, document);
-            saved.seconds.push_back(Seconds(t0));
+            {
+                Timing t(saved);
+                WriteModelFile(path, ws, document);
+            }
             ws->Dispose();
             bytes = std::filesystem::file_size(path);
             ModelDocument read;
-            t0 = std::chrono::steady_clock::now();
-            CWorkSht* again = ReadModelFile(path, &read);
-            opened.seconds.push_back(Seconds(t0));
-            again->Dispose();
+            CWorkSht* again = nullptr;
+            {
+                Timing t(opened);
+                again = ReadModelFile(path, &read);
+            }
+            {
+                Timing t(closed);
+                again->Dispose();
+            }
             ActivateModelDatabase(nullptr);
         }
+        if (!keep.empty()) std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
         std::printf("N=%d (%.1f MB), %d rounds, min / median: build %.3f / %.3f s; save %.3f / %.3f s; "
-                    "open %.3f / %.3f s\n",
+                    "open %.3f / %.3f s; close %.3f / %.3f s; processor time, min: build %.3f save %.3f "
+                    "open %.3f close %.3f s\n",
                     n, static_cast<double>(bytes) / 1e6, rounds, built.Min(), built.Median(), saved.Min(),
-                    saved.Median(), opened.Min(), opened.Median());
+                    saved.Median(), opened.Min(), opened.Median(), closed.Min(), closed.Median(),
+                    built.ProcessorMin(), saved.ProcessorMin(), opened.ProcessorMin(), closed.ProcessorMin());
         std::fflush(stdout);
     }
     sample::CloseLibraries();

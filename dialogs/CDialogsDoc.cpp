@@ -248,9 +248,11 @@ void CDialogsDoc::Paginate() {
         const int16_t tabs = printAllTabs && strip != nullptr && strip->GetNumTabs() > 1 ? strip->GetNumTabs() : 1;
         for (int16_t tab = 1; tab <= tabs; ++tab) {
             if (strip != nullptr && tabs > 1) strip->ChangeSelection(tab);
+            // The height holds the dialog's title line already; counted twice, the estimate
+            // ran a page past the dialogs and that page printed blank.
             int32_t h = DialogHeight(pane);
-            if (used + h + kDialogTitleLine < available) {
-                used += h + kDialogTitleLine;
+            if (used + h < available) {
+                used += h;
             } else {
                 const int32_t band = std::max<int32_t>(1, pageHeight - kTitlePageReserve);
                 h += (h / band + 1) * kDialogTitleLine;

@@ -11,6 +11,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CEmbed.h"
 #include "modelwindow/DialogEmbeds.h"
+#include "shell/embed/StandardInsert.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/textedit/TextEdit.h"
@@ -157,17 +158,14 @@ Boolean CDlgEmbedPane::CreateEmbeddedObject(ConstStr255Param className) {
         SysBeep(1);
         return false;
     }
-    if (className != nullptr && className[0] != 0) {
-        EmbedError(kMsgObjectNotMade, "No program of this computer makes objects of the class \"" +
-                                          std::string(reinterpret_cast<const char*>(className + 1), className[0]) +
-                                          "\"; insert a file instead.");
+    InsertObjectRequest request;
+    if (StandardInsert(&request, className) != kInsertOk) return false;
+    if (!request.fromFile) {
+        EmbedClassError(className);
         return false;
     }
-    StandardFileReply reply{};
-    StandardGetFile(nullptr, -1, nullptr, &reply);
-    if (!reply.sfGood) return false;
-    std::string path;
-    if (FSSpecToPath(&reply.sfFile, &path) != noErr) {
+    const std::string& path = request.file;
+    if (path.empty()) {
         EmbedError(kMsgObjectNotMade, "The chosen file cannot be found.");
         return false;
     }

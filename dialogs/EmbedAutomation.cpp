@@ -13,6 +13,7 @@
 #include "modelwindow/CContainerObj.h"
 #include "modelwindow/CEmbed.h"
 #include "modelwindow/DialogEmbeds.h"
+#include "shell/embed/StandardInsert.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -39,17 +40,17 @@ public:
             SysBeep(1);   // an item holds one object
             return 0;
         }
-        if (classString != nullptr && classString[0] != 0) {
-            EmbedError(kMsgObjectNotMade, "No program of this computer makes objects of the class \"" +
-                                              std::string(reinterpret_cast<const char*>(classString + 1),
-                                                          classString[0]) +
-                                              "\"; insert a file instead.");
+        InsertObjectRequest request;
+        if (StandardInsert(&request, classString) != kInsertOk) return 0;
+        if (!request.fromFile) {
+            EmbedClassError(classString);
             return 0;
         }
-        StandardFileReply reply{};
-        StandardGetFile(nullptr, -1, nullptr, &reply);
-        std::string path;
-        if (!reply.sfGood || FSSpecToPath(&reply.sfFile, &path) != noErr) return 0;
+        const std::string& path = request.file;
+        if (path.empty()) {
+            EmbedError(kMsgObjectNotMade, "The chosen file cannot be found.");
+            return 0;
+        }
         auto* embed = new CEmbed;
         const Rect none = {0, 0, 100, 100};
         embed->IEmbed(nullptr, block, 0, &none, true);

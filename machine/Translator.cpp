@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "machine/Decoder.h"
+#include "machine/GuestCodeRead.h"
 #include "machine/PerfMap.h"
 
 namespace machine {
@@ -2712,7 +2714,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
             i.count = 2;
         }
         if ((i.op.kind == OpKind::FcompM || i.op.kind == OpKind::FicompM) &&
-            std::memcmp(TranslatorHost(addr + i.len), kTranslatorToFlags, sizeof kTranslatorToFlags) == 0) {
+            SameGuestCode(TranslatorHost(addr + i.len), kTranslatorToFlags, sizeof kTranslatorToFlags)) {
             i.form = Form::CompareFlags;
             i.len += sizeof kTranslatorToFlags;
             i.count = 6;
@@ -3108,14 +3110,14 @@ std::vector<KeptLoop> KeptLoops(std::vector<Ins>& ins) {
 
 }  // namespace
 
-bool Unit::SameCode() const {
+GUEST_CODE_READ bool Unit::SameCode() const {
     // Whole words for a short stretch, where a call of memcmp costs more than the compare;
     // memcmp's wide compares for a long one.
     for (const auto& [addr, bytes] : stretches_) {
         const uint8_t* code = TranslatorHost(addr);
         const size_t n = bytes.size();
         if (n >= 64) {
-            if (std::memcmp(code, bytes.data(), n) != 0) return false;
+            if (!SameGuestCode(code, bytes.data(), n)) return false;
             continue;
         }
         uint64_t diff = 0;
@@ -3161,11 +3163,16 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
             auto& last = unit->stretches_.back();
             const uint32_t lastEnd = last.first + static_cast<uint32_t>(last.second.size());
             if (from <= lastEnd) {
-                if (to > lastEnd) last.second.insert(last.second.end(), TranslatorHost(lastEnd), TranslatorHost(to));
+                if (to > lastEnd) {
+                    last.second.resize(last.second.size() + (to - lastEnd));
+                    CopyGuestCode(last.second.data() + (lastEnd - last.first), TranslatorHost(lastEnd), to - lastEnd);
+                }
                 continue;
             }
         }
-        unit->stretches_.emplace_back(from, std::vector<uint8_t>(TranslatorHost(from), TranslatorHost(to)));
+        std::vector<uint8_t> bytes(to - from);
+        CopyGuestCode(bytes.data(), TranslatorHost(from), bytes.size());
+        unit->stretches_.emplace_back(from, std::move(bytes));
     }
     return unit;
 }

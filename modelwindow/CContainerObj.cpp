@@ -21,6 +21,7 @@
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
+#include "shell/embed/StandardInsert.h"
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -32,10 +33,6 @@ DEFINE_CLASS_INFO(CContainerObj, CWorkShtObj)
 CWorkShtObj* theCurrentObject = nullptr;
 
 namespace {
-
-// Insert Object's prompt (item 1 of the dialog) and its gap above the open dialog.
-constexpr int16_t kInsertObjectPrompt = 519;
-constexpr int16_t kInsertPromptGap = 16;
 
 // Image offsets taken back by the reader.
 constexpr int32_t kImageGlobalIndex = 6;
@@ -354,39 +351,17 @@ uint8_t KorvanInsertObjectFromFile(CWorkSht* ws, const std::string& path, int32_
 }
 
 uint8_t KorvanInsertObject(CWorkSht* ws, ConstStr255Param classString, int32_t h, int32_t v) {
-    if (classString != nullptr && classString[0] != 0) {
-        // Classes name object servers of another system; none exist here.
-        EmbedError(kMsgObjectNotMade, "No program of this computer makes objects of the class \"" +
-                                          std::string(reinterpret_cast<const char*>(classString + 1), classString[0]) +
-                                          "\"; insert a file instead.");
+    InsertObjectRequest request;
+    if (StandardInsert(&request, classString) != kInsertOk) return 0;
+    if (!request.fromFile) {
+        EmbedClassError(classString);
         return 0;
     }
-    // The open dialog has no prompt of its own: it stands in a small dialog just above it.
-    Point where;
-    FindDlogPosition('DLOG', sfGetDialogID, &where);
-    where.v = static_cast<int16_t>(where.v + kInsertPromptGap);
-    DialogPtr prompt = GetNewDialog(kInsertObjectPrompt, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
-    if (prompt != nullptr) {
-        const int16_t height = static_cast<int16_t>(prompt->portRect.bottom - prompt->portRect.top);
-        MoveWindow(prompt, where.h, static_cast<int16_t>(std::max<int>(GetMBarHeight(), where.v - kInsertPromptGap - height)),
-                   false);
-        ShowWindow(prompt);
-        DrawDialog(prompt);
-    }
-    SFReply reply{};
-    SFGetFile(where, nullptr, nullptr, -1, nullptr, nullptr, &reply);
-    if (prompt != nullptr) DisposeDialog(prompt);
-    if (!reply.good) return 0;
-    std::string path;
-    FSSpec chosen{};
-    int16_t vRefNum = 0;
-    int32_t dirID = 0, procID = 0;
-    if (GetWDInfo(reply.vRefNum, &vRefNum, &dirID, &procID) != noErr ||
-        FSMakeFSSpec(vRefNum, dirID, reply.fName, &chosen) != noErr || FSSpecToPath(&chosen, &path) != noErr) {
+    if (request.file.empty()) {
         EmbedError(kMsgObjectNotMade, "The chosen file cannot be found.");
         return 0;
     }
-    return KorvanInsertObjectFromFile(ws, path, h, v);
+    return KorvanInsertObjectFromFile(ws, request.file, h, v);
 }
 
 void InstallContainerObjects() { gContainerReader = MakeForRecord; }

@@ -117,6 +117,13 @@ void EmbedError(int16_t message, const std::string& text) {
     error(message, extra, false);
 }
 
+void EmbedClassError(ConstStr255Param classString) {
+    // Classes name object servers of another system; none run here.
+    const std::string name = classString != nullptr ? std::string(reinterpret_cast<const char*>(classString + 1), classString[0]) : "";
+    EmbedError(kMsgObjectNotMade, "No program of this computer makes objects of the class \"" + name +
+                                      "\"; insert a file instead.");
+}
+
 void CEmbed::IEmbed(COLEObject* anOwner, CBlock* aBlock, int32_t anItem, const Rect* r, Boolean isDialogItem) {
     tenantNumber = embedID++;
     owner = anOwner;

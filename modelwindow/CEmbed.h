@@ -124,3 +124,5 @@ extern void (*gEmbedChanged)(CEmbed* embed);
 
 // Shows a numbered error of string list 300 with an extra text in words.
 void EmbedError(int16_t message, const std::string& text);
+// The error of an object asked for by its class: no program here makes objects of it.
+void EmbedClassError(ConstStr255Param classString);

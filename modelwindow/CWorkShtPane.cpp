@@ -71,7 +71,8 @@ void CWorkShtPane::IWorkShtPane(CView* anEnclosure, CBureaucrat* aSupervisor, in
     SetCanBeGopher(true);
     SetPrintClip(clipPAGE);
     lastArrowTool = 1;
-    lastClick = Point{kNoClick, kNoClick};
+    // Before a click new blocks go from the worksheet's corner, 8 apart while it is in view.
+    lastClick = Point{0, 0};
     if (worksheet != nullptr) {
         worksheet->DoDocOpening(worksheet->windowDoc, this);
         SetScale(worksheet->GetScale());

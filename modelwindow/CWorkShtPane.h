@@ -29,7 +29,6 @@ constexpr int16_t kNormalBandHigh = 120;  // exclusive
 constexpr int16_t kUndoZoom = 30;
 // Printed pages keep this much of their height free for the header and footer.
 constexpr int16_t kPageReserve = 32;
-constexpr int16_t kNoClick = -32768;   // the place point before the pane was first clicked
 
 class CWorkShtObj;
 class CList;
@@ -174,7 +173,7 @@ public:
     CWorkSht* worksheet;      // not owned
     CList* cloneSelection = nullptr;   // the clone panes selected with the clone tool; owned, the panes not
     int16_t lastArrowTool;   // the selection tool a drawing tool returns to
-    Point lastClick;         // the last click, in unscaled worksheet coordinates; kNoClick before one
+    Point lastClick;         // the last click, in unscaled worksheet coordinates; (0, 0) before one
     Boolean showPageNumbers = true;
     // 0 before printing, 1 once a page printed, 2 once the contents' last page printed.
     int16_t printProgress = 0;

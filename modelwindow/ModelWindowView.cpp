@@ -105,7 +105,7 @@ public:
     }
     // New and pasted objects go where the user last clicked or dragged in the pane.
     Boolean GetPlacePoint(CWorkShtPane* pane, Point* where) override {
-        if (pane == nullptr || pane->lastClick.h == kNoClick) return false;
+        if (pane == nullptr) return false;
         *where = pane->lastClick;
         return true;
     }

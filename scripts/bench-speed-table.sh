@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The run-speed table in one run: the gain-integrator chain per stage-step, the Add chain per
 # call at 100 and at 100,000 blocks, building a 100,000-block chain, saving and opening
-# chains of 10,000 and 100,000 blocks, the whole program on the 100-stage chain for 20,000
+# chains of 10,000 and 100,000 blocks (closing them too, and each also as processor time,
+# which a busy machine disturbs less), the whole program on the 100-stage chain for 20,000
 # steps, and block code compiled with debugging against without. Each figure is taken in
 # every round, min and median printed. Given a second build folder (the program as it was,
 # configured the same way), both are run alternately, round by round, and printed side by
@@ -37,9 +38,14 @@ measure() {
     "${pin[@]}" "$b/bench_adders" translated 100000 |
         awk '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N100000", substr($0, RSTART, RLENGTH - 18)}'
     "${pin[@]}" "$b/bench_bigmodel" 1 |
-        awk '{n = substr($1, 3); split($0, p, /build |; save |; open /);
-              split(p[2], x, " "); split(p[3], y, " "); split(p[4], z, " ");
-              print "build_s_N" n, x[1]; print "save_s_N" n, y[1]; print "open_s_N" n, z[1]}'
+        awk '{n = substr($1, 3); split($0, p, /build |; save |; open |; close /);
+              split(p[2], x, " "); split(p[3], y, " "); split(p[4], z, " "); split(p[5], w, " ");
+              print "build_s_N" n, x[1]; print "save_s_N" n, y[1]; print "open_s_N" n, z[1];
+              if (w[1] != "") print "close_s_N" n, w[1];
+              if (match($0, /processor time, min: build [0-9.]+ save [0-9.]+ open [0-9.]+ close [0-9.]+/)) {
+                  split(substr($0, RSTART, RLENGTH), c, " ");
+                  print "cpu_build_s_N" n, c[5]; print "cpu_save_s_N" n, c[7];
+                  print "cpu_open_s_N" n, c[9]; print "cpu_close_s_N" n, c[11] } }'
     [ -f "$scratch/$(basename "$build").mok" ] || "$b/bench_chain" 1 write "$scratch/$(basename "$build").mok"
     local t0 t1
     t0=$(date +%s.%N)
@@ -88,6 +94,16 @@ rows = [
     ("saving a 10,000-block model, s", "save_s_N10000", "under 0.05 s"),
     ("opening a 100,000-block model, s", "open_s_N100000", "linear"),
     ("saving a 100,000-block model, s", "save_s_N100000", "linear"),
+    ("closing a 10,000-block model, s", "close_s_N10000", ""),
+    ("closing a 100,000-block model, s", "close_s_N100000", "linear"),
+    ("processor time, building a 10,000-block chain, s", "cpu_build_s_N10000", ""),
+    ("processor time, building a 100,000-block chain, s", "cpu_build_s_N100000", ""),
+    ("processor time, opening a 10,000-block model, s", "cpu_open_s_N10000", ""),
+    ("processor time, opening a 100,000-block model, s", "cpu_open_s_N100000", ""),
+    ("processor time, saving a 10,000-block model, s", "cpu_save_s_N10000", ""),
+    ("processor time, saving a 100,000-block model, s", "cpu_save_s_N100000", ""),
+    ("processor time, closing a 10,000-block model, s", "cpu_close_s_N10000", ""),
+    ("processor time, closing a 100,000-block model, s", "cpu_close_s_N100000", ""),
     ("whole program, chain N=100, 20,000 steps, s", "whole_s_N100", "keep"),
     ("debugged against plain block code (tank, translated), times", "debugging_times", "at most 1.5"),
 ]

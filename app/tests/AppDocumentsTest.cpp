@@ -26,9 +26,11 @@
 #include "model/run/ReportTrace.h"
 #include "model/run/RunWindowApplication.h"
 #include "modelwindow/CWorkShtDoc.h"
-#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextPane.h"
+#include "devtools/driver/Compile.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/include/CIncludeDoc.h"
+#include "devtools/structure/CScriptPane.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "shell/documents/CTextDoc.h"
 #include "framework/docs/CDocument.h"
@@ -321,21 +323,39 @@ TEST_F(AppDocuments, BlockCodeOpeningAnEditedTextFileAsksFirst) {
 }
 
 // An include file opens in an include window from File > Open, and from the structure
-// window's panes by name, with the caret where they ask.
+// window's panes by name, with the caret where they ask; a compile error in it is selected
+// in that window, its line in the window's line box.
 TEST_F(AppDocuments, IncludeFilesOpenInIncludeWindows) {
     testsupport::TempFolder extensions{"appdocext"};
     const std::string saved = vorl::gExtensionsFolder;
     vorl::gExtensionsFolder = extensions.Path();
-    { FILE* f = std::fopen((extensions.Path() + "/Shared.h").c_str(), "wb"); std::fputs("REAL a;\rREAL b;\r", f); std::fclose(f); }
+    const std::string shared = "REAL a;\rREAL b;\rREAL c d;\r";
+    { FILE* f = std::fopen((extensions.Path() + "/Shared.h").c_str(), "wb"); std::fputs(shared.c_str(), f); std::fclose(f); }
     SFReply reply = ReplyFor(extensions.Path() + "/Shared.h", 'TEXT');
     app_->OpenDocument(&reply);
     ASSERT_EQ(TextWindows().size(), 1u);
     EXPECT_TRUE(member(TextWindows()[0], CIncludeDoc));
-    EXPECT_EQ(PaneText(TextWindows()[0]), "REAL a;\rREAL b;\r");
+    EXPECT_EQ(PaneText(TextWindows()[0]), shared);
 
     TheIncludeWindows().OpenInclude(reinterpret_cast<ConstStr255Param>("\x08" "Shared.h"), 8);
     ASSERT_EQ(TextWindows().size(), 1u) << "the open window comes forward";
     EXPECT_EQ(TextWindows()[0]->textPane->selStart, 8);
+
+    const std::string source = "#include \"Shared.h\"\r";
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(source.data());
+    src.size = static_cast<int32_t>(source.size());
+    vorl::CompiledBlock block;
+    vorl::CompileErrorReport report;
+    ASSERT_EQ(vorl::Compile(src, block, &report), 1);
+    ShowCompileErrorPlace(report);
+    ASSERT_EQ(TextWindows().size(), 1u);
+    ASSERT_TRUE(member(TextWindows()[0]->textPane, CScriptPane)) << "the source editor, with its line box";
+    auto* pane = static_cast<CScriptPane*>(TextWindows()[0]->textPane);
+    EXPECT_EQ(pane->FindLine(pane->selStart), 2) << "the error's line";
+    EXPECT_GT(pane->selEnd, pane->selStart) << "the offending token is selected";
+    EXPECT_EQ(pane->lineShown, 3) << "the line box shows it";
+    block.Dispose();
     vorl::gExtensionsFolder = saved;
 }
 

@@ -23,7 +23,7 @@
 #include "framework/text/CEditText.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
-#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextPane.h"
 #include "shell/documents/CTextDoc.h"
 #include "shell/ShellGlue.h"
 #include "testsupport/MenuOnScreen.h"
@@ -105,10 +105,12 @@ TEST(TextDocumentOnScreen, FindReplaceEnterAndSaveWithLineFeeds) {
     ASSERT_TRUE(testsupport::PushMenuCommand(frame, cmdReplaceAll));
     screen.Pump(20);
     EXPECT_EQ(text(), "one Pool\rtwo Pool\rthree\rfour Pool\r");
-    // The keypad's Enter starts a line at the end of the first one; Ctrl+S saves.
+    // The keypad's Enter starts a line at the end of the first one, Escape types nothing;
+    // Ctrl+S saves.
     doc->textPane->SetSelect(8, 8);
     testsupport::PushKey(frame, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
     testsupport::PushText(frame, "x");
+    testsupport::PushKey(frame, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
     testsupport::PushKey(frame, SDL_SCANCODE_S, SDLK_s, nullptr, KMOD_LCTRL);
     screen.Pump(30);
     over = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devtools/driver/IncludeFiles.h"
+#include "devtools/include/CIncludePane.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/CList.h"
@@ -18,7 +19,6 @@
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "shell/dll/DLLs.h"
-#include "shell/documents/CIncludePane.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/stdfile/StandardFile.h"
@@ -59,6 +59,20 @@ void CIncludeDoc::DecodeText(Handle text) {
 
 void CIncludeDoc::EncodeText(Handle text) {
     if (IsScrambledIncludeName(docName)) vorl::EncodeInclData(text);
+}
+
+CView* CIncludeDoc::ScriptWindow() { return window; }
+
+void CIncludeDoc::MakeTextPane(const Rect& content) {
+    auto* pane = new CIncludePane;
+    pane->IIncludePane(this, content.left, content.top, static_cast<int16_t>(content.right - content.left + 1),
+                       static_cast<int16_t>(content.bottom - content.top + 1));
+    textPane = pane;
+}
+
+int32_t CIncludeDoc::LinesPerPage(int16_t pageHeight) {
+    return member(textPane, CIncludePane) ? static_cast<CIncludePane*>(textPane)->LinesPerPage(pageHeight)
+                                          : CTextDoc::LinesPerPage(pageHeight);
 }
 
 Boolean CIncludeDoc::DoSave() {
@@ -118,7 +132,7 @@ void CIncludeDoc::OpenFileName(ConstStr255Param name, int16_t vRefNum, int32_t d
     SetName(name);
     if (readOnly) __ForgetObject(file);
     if (window != nullptr) window->Select();
-    textPane->UpdateDisplay();
+    ShowTextStart();
     gopher = textPane;
 }
 

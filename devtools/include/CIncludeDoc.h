@@ -3,6 +3,7 @@
 // The window of an include file of block source: a text window whose file lives in the
 // Extensions folder, as ".h" (plain) or ".hc" (scrambled on the disk), titled and saved as
 // an include file.
+#include "devtools/structure/StructurePaneHost.h"
 #include "shell/documents/CTextDoc.h"
 
 constexpr int16_t kNewIncludeNameItem = 4;
@@ -16,7 +17,7 @@ constexpr int32_t cmdNewInclude = 1520;
 constexpr int32_t cmdOpenInclude = 1521;
 constexpr int32_t cmdDeleteInclude = 1522;
 
-class CIncludeDoc : public CTextDoc {
+class CIncludeDoc : public CTextDoc, public ScriptPaneHost {
     DECLARE_CLASS_INFO(CIncludeDoc)
 public:
     virtual void IIncludeDoc(CDirectorOwner* aSupervisor);
@@ -31,7 +32,15 @@ public:
     void PickFileName(SFReply* macSFReply) override;
     void UpdateMenus() override;
 
+    // ScriptPaneHost: the source pane edits the file's text in this window.
+    CView* ScriptWindow() override;
+    CDocument* ScriptDocument() override { return this; }
+    void MakeSourceDirty() override { dirty = true; }
+
 protected:
+    // The block source editor, with its line box and error selection, fills the window.
+    void MakeTextPane(const Rect& content) override;
+    int32_t LinesPerPage(int16_t pageHeight) override;
     void DecodeText(Handle text) override;
     void EncodeText(Handle text) override;
     int16_t FileTypeFor(ConstStr255Param name) override;

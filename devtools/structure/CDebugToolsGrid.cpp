@@ -9,15 +9,13 @@
 #include "devtools/structure/IncludeWindows.h"
 #include "framework/core/CBureaucrat.h"
 #include "model/blocktypes/DebugInfo.h"
-#include "toolbox/events/Events.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
-#include "toolbox/sound/Sound.h"
 #include "toolbox/text/PascalStrings.h"
 #include "toolbox/text/TextUtils.h"
 
-DEFINE_CLASS_INFO(CDebugToolsGrid, CGridSelector)
+DEFINE_CLASS_INFO(CDebugToolsGrid, CButtonToolsGrid)
 DEFINE_CLASS_INFO(CDebugIncludePop, CKorvanStdPopup)
 
 namespace {
@@ -25,7 +23,6 @@ namespace {
 // The debugger's buttons, by item; every other item has no command.
 constexpr int32_t kButtonCommands[kToolButtonCount] = {1526, 1527, 1528, 1529, 30000};
 constexpr int16_t kRowWidening = 2000;
-constexpr uint32_t kPressTicks = 4;
 constexpr size_t kMaxEntryName = 63;
 constexpr int16_t kHeadingFace = 5;   // bold and underlined
 const RGBColor kToolBarColor{kToolBarGrey, kToolBarGrey, kToolBarGrey};
@@ -63,13 +60,11 @@ bool IsIncludeFileName(const std::string& name) {
 
 // --- The row -----------------------------------------------------------------------------------------------------
 
-void CDebugToolsGrid::IDebugToolsGrid(int16_t, CView* anEnclosure, CBureaucrat* aSupervisor, ToolRowHost* aHost,
-                                      Boolean isAvailable) {
+void CDebugToolsGrid::IDebugToolsGrid(int16_t gridID, CView* anEnclosure, CBureaucrat* aSupervisor,
+                                      ToolRowHost* aHost, Boolean isAvailable) {
     host = aHost;
     available = isAvailable;
-    IGridSelector(anEnclosure, aSupervisor, 0, 0, sizELASTIC, sizFIXEDTOP, 0, 0, 1, kToolButtonCount,
-                  kToolButtonWidth, kToolButtonHeight);
-    SetGridOn(false);
+    IButtonToolsGrid(gridID, kToolRowTips, anEnclosure, aSupervisor);
     // It spans any width the window takes.
     const Rect wider{0, 0, 0, kRowWidening};
     ChangeSize(&wider, false);
@@ -90,21 +85,15 @@ Boolean CDebugToolsGrid::IsToolAvailable(int16_t) { return available; }
 
 int16_t CDebugToolsGrid::GetHelpResID() { return kToolRowHelp; }
 
-void CDebugToolsGrid::DoClick(Point hitPt, int16_t, int32_t) {
+void CDebugToolsGrid::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
+    // The buttons act on the gopher: a debugger window takes that part before its command comes.
     if (host != nullptr && host->IsDebuggerWindow() && supervisor != nullptr) supervisor->BecomeGopher(true);
-    const int16_t item = FindItem(hitPt);
-    if (item < 1 || item > kToolButtonCount) return;
-    if (!IsToolAvailable(item)) {
-        SysBeep(1);
-        return;
-    }
-    Prepare();
-    HiliteItem(item, kHiliteOn);
-    uint32_t ignored;
-    Delay(kPressTicks, &ignored);
-    HiliteItem(item, kHiliteOff);
-    // The buttons act on the window that has the keyboard, as the Tools window's do.
-    if (gGopher != nullptr) gGopher->DoCommand(GetCommandFromItem(item));
+    CButtonToolsGrid::DoClick(hitPt, modifierKeys, when);
+}
+
+void CDebugToolsGrid::AdjustCursor(Point where, RgnHandle mouseRgn) {
+    if (available) CButtonToolsGrid::AdjustCursor(where, mouseRgn);
+    else CIconPictGrid::AdjustCursor(where, mouseRgn);
 }
 
 void CDebugToolsGrid::Draw(Rect* area) {
@@ -119,27 +108,13 @@ void CDebugToolsGrid::Draw(Rect* area) {
     BackColor(whiteColor);
     FrameRect(&r);
     if (!printing) RGBBackColor(&kToolBarColor);
-    CGridSelector::Draw(area);
+    CButtonToolsGrid::Draw(area);
     ForeColor(blackColor);
     BackColor(whiteColor);
 }
 
 void CDebugToolsGrid::DrawItem(int16_t item, Rect* box) {
-    if (item < kToolButtonCount + 1 && IsToolAvailable(item)) {
-        // A button: its frame and the name its tip gives it.
-        Rect b = *box;
-        InsetRect(&b, 1, 1);
-        EraseRect(&b);
-        FrameRect(&b);
-        Str255 tip;
-        GetIndString(tip, kToolRowTips, item);
-        if (tip[0] > 0) {
-            TextFont(1);
-            TextSize(9);
-            MoveTo(static_cast<int16_t>(b.left + 3), static_cast<int16_t>(b.bottom - 6));
-            DrawChar(static_cast<char>(tip[1]));
-        }
-    }
+    if (item <= kToolButtonCount && IsToolAvailable(item)) CButtonToolsGrid::DrawItem(item, box);
     ForeColor(blackColor);
     BackColor(whiteColor);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/controls/CGridSelector.h"
+#include "draw/tools/CButtonToolsGrid.h"
 #include "framework/controls/CKorvanStdPopup.h"
 
 class CDebugIncludePop;
@@ -29,8 +29,6 @@ constexpr int16_t kToolRowTips = 1182;
 constexpr int16_t kToolRowHelp = 303;
 constexpr int16_t kIncludePopupMenu = 2001;
 constexpr int16_t kToolButtonCount = 5;
-constexpr int16_t kToolButtonWidth = 26;
-constexpr int16_t kToolButtonHeight = 22;
 // The grey of tool rows.
 constexpr uint16_t kToolBarGrey = 43253;
 // Texts of the popup: string list 138, items 5 (own source), 15 and 16 (headings).
@@ -39,17 +37,21 @@ constexpr int16_t kOwnSourceItem = 5;
 constexpr int16_t kBlockIncludesHeading = 15;
 constexpr int16_t kExtensionsHeading = 16;
 
-class CDebugToolsGrid : public CGridSelector {
+// The buttons' layout and pictures come from grid resource 182 (one row of five cells, the
+// icons 1183 to 1187 on button faces), their tips from string list 1182.
+class CDebugToolsGrid : public CButtonToolsGrid {
     DECLARE_CLASS_INFO(CDebugToolsGrid)
 public:
     virtual void IDebugToolsGrid(int16_t gridID, CView* anEnclosure, CBureaucrat* aSupervisor, ToolRowHost* aHost,
                                  Boolean isAvailable);
     virtual void BuildIncludesMenu();
-    virtual int32_t GetCommandFromItem(int16_t item);
-    virtual Boolean IsToolAvailable(int16_t item);
-    virtual int16_t GetHelpResID();
+    int32_t GetCommandFromItem(int16_t item) override;
+    Boolean IsToolAvailable(int16_t item) override;
+    int16_t GetHelpResID() override;
 
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
+    // No tip where no button is drawn.
+    void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     void Draw(Rect* area) override;
     void DrawItem(int16_t item, Rect* box) override;
 

@@ -35,7 +35,6 @@ constexpr unsigned char kScriptPaneCharEnter = 3;
 constexpr unsigned char kCharTab = 9;
 constexpr unsigned char kCharLF = 10;
 constexpr unsigned char kScriptPaneCharReturn = 13;
-constexpr unsigned char kCharEscape = 27;
 constexpr Byte kKeyF3 = 0x63;
 // The Insert key of a PC keyboard arrives as the Help key.
 constexpr Byte kKeyInsert = kKeyHelp;
@@ -366,7 +365,13 @@ void CScriptPane::DoCaret() {
     CFastEditUndo::DoCaret();
 }
 
+void CScriptPane::Prepare() {
+    CFastEditUndo::Prepare();
+    if (!printing) BackColor(whiteColor);
+}
+
 void CScriptPane::Draw(Rect* area) {
+    if (!printing) BackColor(whiteColor);
     CFastEditUndo::Draw(area);
     if (printing) return;
     lineShown = CaretLineNumber();
@@ -399,9 +404,13 @@ void CScriptPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeig
     PrintPageAt(pageNum, pageWidth, pageHeight, 0);
 }
 
+int32_t CScriptPane::LinesPerPage(int16_t pageHeight) {
+    return std::max<int32_t>(1, (pageHeight - kScriptPanePrintBands) / std::max<int16_t>(LineHeight(), 1));
+}
+
 void CScriptPane::PrintPageAt(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, int16_t top) {
     const int16_t lh = std::max<int16_t>(LineHeight(), 1);
-    const int32_t perPage = std::max<int32_t>(1, (pageHeight - kScriptPanePrintBands) / lh);
+    const int32_t perPage = LinesPerPage(pageHeight);
     const int32_t first = (pageNum - 1) * perPage;
     if (first >= numLines) {
         printState = 2;

@@ -12,6 +12,10 @@ IncludeWindows* sWindows = &sHeadless;
 CScriptPane* sCompilingPane = nullptr;
 }  // namespace
 
+void IncludeWindows::ShowIncludeError(ConstStr255Param name, const vorl::CompileErrorReport& report) {
+    OpenInclude(name, report.offset);
+}
+
 IncludeWindows& TheIncludeWindows() { return *sWindows; }
 void SetIncludeWindows(IncludeWindows& windows) { sWindows = &windows; }
 void ResetIncludeWindows() { sWindows = &sHeadless; }
@@ -28,5 +32,5 @@ void ShowCompileErrorPlace(const vorl::CompileErrorReport& report) {
     if (index < 0 || index >= static_cast<int32_t>(vorl::includeFileNames.size())) return;
     Str255 name;
     ToPascal(vorl::includeFileNames[static_cast<size_t>(index)], name);
-    TheIncludeWindows().OpenInclude(name, report.offset);
+    TheIncludeWindows().ShowIncludeError(name, report);
 }

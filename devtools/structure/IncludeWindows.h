@@ -19,6 +19,9 @@ public:
         (void)name;
         (void)offset;
     }
+    // A compile error in an include file: its window opens with the error selected and its
+    // line in the line box; here only the caret goes to the error.
+    virtual void ShowIncludeError(ConstStr255Param name, const vorl::CompileErrorReport& report);
     // An include window saved its file: the block types compiled with it are compiled again.
     virtual void IncludeSaved(ConstStr255Param name) { (void)name; }
     // Before a compile: the include windows with changes are saved and every include

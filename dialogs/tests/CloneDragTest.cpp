@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
@@ -280,6 +281,128 @@ TEST_F(CloneDrags, TheBlockUnderADraggedItemIsFramed) {
     EXPECT_EQ(FramingWorkSht(), nullptr);
     (*header)[parm::kHasDragCloneMsg] = had;
     doc->DlgOK(true);
+}
+
+// Keeps every frame shown from the release of a drag until the program looks at its input
+// again: what it draws once the button is up.
+class FramesAfterTheDrop : public host::DisplayBackend {
+public:
+    bool NextEvent(host::HostEvent& event) override {
+        if (released_) closed_ = true;
+        const bool got = host::Headless().NextEvent(event);
+        if (got && event.kind == host::HostEventKind::kMouseUp) released_ = true;
+        return got;
+    }
+    void WaitForEvent(uint32_t milliseconds) override { host::Headless().WaitForEvent(milliseconds); }
+    bool Live() const override { return false; }
+    void Present(const uint32_t* pixels, int width, int height) override {
+        if (released_ && !closed_) frames.emplace_back(pixels, pixels + static_cast<size_t>(width) * height);
+    }
+    void SetCursorImage(const host::CursorImage& cursor) override { host::Headless().SetCursorImage(cursor); }
+    std::string ClipboardText() override { return host::Headless().ClipboardText(); }
+    void SetClipboardText(const std::string& utf8) override { host::Headless().SetClipboardText(utf8); }
+
+    std::vector<std::vector<uint32_t>> frames;
+
+private:
+    bool released_ = false, closed_ = false;
+};
+
+// Pixels of `frame` that differ from `base` in a band two pixels either side of the
+// rectangle's edges.
+int ChangedAlongEdges(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& base, Rect r) {
+    int changed = 0;
+    for (int v = r.top - 2; v <= r.bottom + 2; ++v)
+        for (int h = r.left - 2; h <= r.right + 2; ++h) {
+            if (h < 0 || v < 0 || h >= ScreenWidth() || v >= ScreenHeight()) continue;
+            const bool nearEdge = v <= r.top + 2 || v >= r.bottom - 2 || h <= r.left + 2 || h >= r.right - 2;
+            const size_t at = static_cast<size_t>(v) * ScreenWidth() + h;
+            changed += nearEdge && frame[at] != base[at];
+        }
+    return changed;
+}
+
+// An item dropped where no window takes it springs back: its outline is shown a quarter of
+// the way back at a time, from the drop to where the drag began.
+TEST_F(CloneDrags, AnItemDroppedWhereNoWindowTakesItSpringsBack) {
+    Model()->window->Move(10, 60);
+    Model()->window->ChangeSize(300, 380);
+    CKorvanDlgDoc* doc = Open(Tank());
+    ASSERT_NE(doc, nullptr);
+    doc->itsDialog->Move(330, 60);
+    auto* field = static_cast<CPane*>(doc->itsDialog->FindViewByID(kNumberItem));
+    ASSERT_NE(field, nullptr);
+    const Point drop{470, 330};   // the bare desk below the dialog
+    WindowPtr under = nullptr;
+    ASSERT_EQ(FindWindow(drop, &under), inDesk);
+    gDrawTool = kCloneTool;
+    Pump();
+    const Rect item = testsupport::PaneOnScreen(field);
+    const int dh = drop.h - (item.left + item.right) / 2, dv = drop.v - (item.top + item.bottom) / 2;
+    FramesAfterTheDrop shown;
+    host::SetDisplay(&shown);
+    testsupport::PostDragFromMiddle(field, drop);
+    Pump();
+    host::SetDisplay(nullptr);
+    gDrawTool = 1;
+    Pump();
+    EXPECT_EQ(Model()->worksheet->cloneList, nullptr) << "no clone was made";
+    ASSERT_GE(shown.frames.size(), 2u);
+    const std::vector<uint32_t>& after = shown.frames.back();
+    const int perimeter = 2 * ((item.right - item.left) + (item.bottom - item.top));
+    size_t seenAt = 0;
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        Rect at = item;
+        OffsetRect(&at, static_cast<int16_t>(dh - dh * step / 4), static_cast<int16_t>(dv - dv * step / 4));
+        size_t found = 0;
+        for (size_t f = seenAt; f + 1 < shown.frames.size() && found == 0; ++f)
+            if (ChangedAlongEdges(shown.frames[f], after, at) >= perimeter / 8) found = f + 1;
+        EXPECT_GT(found, seenAt) << "the outline shows there, after the step before";
+        seenAt = found;
+    }
+    doc->DlgOK(true);
+}
+
+// Entering editing mode deactivates the item last used (the gopher), whatever kind of
+// item it is: a field typed into as well as a popup just chosen, which would not go
+// inactive merely by giving up the focus.
+TEST_F(CloneDrags, EnteringEditingModeDeactivatesTheItemInUse) {
+    CBlock* lookup = sample::PlaceBlock(Model()->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    struct Case { const char* what; CBlock* block; int16_t item; bool typed; };
+    const Case cases[] = {
+        {"a number field typed into", Tank(), kNumberItem, true},
+        {"a popup just chosen", lookup, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKorvanDlgDoc* doc = Open(c.block);
+        ASSERT_NE(doc, nullptr);
+        doc->itsDialog->Move(330, 60);
+        auto* pane = static_cast<CPane*>(doc->itsDialog->FindViewByID(c.item));
+        ASSERT_NE(pane, nullptr);
+        if (pane->tabNumber != 0) {
+            doc->itsDialog->itsContent->SetTabView(pane->tabNumber);   // the item's tab in front
+            Pump();
+        }
+        if (c.typed) testsupport::PostTyping(pane, "12");
+        else testsupport::PostClickIn(pane, (testsupport::PaneOnScreen(pane).right - testsupport::PaneOnScreen(pane).left) / 2);
+        Pump();
+        ASSERT_EQ(gGopher, static_cast<CBureaucrat*>(pane)) << "the item is in use";
+        ASSERT_TRUE(pane->IsActive());
+        gDrawTool = kCloneTool;
+        Pump();
+        CKorvanDlgPane* canvas = doc->itsDialog->itsContent;
+        EXPECT_TRUE(canvas->editMode);
+        EXPECT_EQ(gGopher, static_cast<CBureaucrat*>(canvas));
+        EXPECT_FALSE(pane->IsActive());
+        gDrawTool = 1;
+        Pump();
+        EXPECT_TRUE(pane->IsActive()) << "leaving editing mode gives it back";
+        doc->DlgOK(true);
+        Pump();
+    }
 }
 
 TEST_F(CloneDrags, ACloneGoesWithItsBlock) {

@@ -14,6 +14,7 @@
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "toolbox/appleevents/AESingleInstance.h"
+#include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -58,10 +59,17 @@ void Guarded(Work work) {
 
 CApplication* App() { return gApplication; }
 
+// A window uncovered while a modal dialog is up is drawn as any update is.
+void DrawBehindModal(EventRecord* macEvent) {
+    if (gApplication != nullptr && gApplication->switchboard != nullptr)
+        gApplication->switchboard->DispatchEvent(macEvent);
+}
+
 }  // namespace
 
 void CSwitchboard::ISwitchboard() {
     mouseRgn = NewRgn();
+    SetBehindUpdateProc(DrawBehindModal);
     // High-level events announce the Apple events queued by the Apple Event Manager.
     AESetEventPoster([](AEEventClass eventClass, AEEventID eventID) { events::PostHighLevelEvent(eventClass, eventID); });
     if (gSystem.flags1 & kHasAppleEvents)
@@ -69,6 +77,8 @@ void CSwitchboard::ISwitchboard() {
 }
 
 void CSwitchboard::Dispose() {
+    if (BehindUpdateProcPtr current = SetBehindUpdateProc(nullptr); current != DrawBehindModal)
+        SetBehindUpdateProc(current);
     if (gSystem.flags1 & kHasAppleEvents) AERemoveEventHandler(typeWildCard, typeWildCard, AppleEventHandler, false);
     if (mouseRgn != nullptr) DisposeRgn(mouseRgn);
     mouseRgn = nullptr;

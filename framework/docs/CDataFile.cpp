@@ -13,34 +13,41 @@
 
 DEFINE_CLASS_INFO(CDataFile, CFile)
 
-// The fork's bytes and position while the file is held in memory.
+// While the fork is held, reads are served from a stretch of it read ahead in one go, and
+// writes gather in one buffer that reaches the fork in one write when it is full, when the
+// writing moves elsewhere or something must see the fork as written, and at the release.
+// Both buffers are bounded, so a file of any size costs a few system calls per megabyte
+// and no more memory than they hold.
 struct CDataFile::MemoryImage {
-    std::vector<uint8_t> bytes;
+    int64_t length = 0;              // the fork's, with the gathered writes
     int64_t mark = 0;
     bool canWrite = false;
-    bool changed = false;
+    std::vector<uint8_t> ahead;      // the fork's bytes from aheadAt, as read
+    int64_t aheadAt = 0;
+    std::vector<uint8_t> gathered;   // bytes to go to the fork at gatheredAt
+    int64_t gatheredAt = 0;
 };
 
 namespace {
 constexpr int64_t kMaxForkLength = 0x7FFFFFFF;   // marks and lengths are signed 32-bit
-// Writes held in memory that would make the image longer than this go to the fork instead:
-// a file with huge arrays (a damaged one can claim gigabytes) is never copied whole into
-// memory, while a model of 100,000 blocks (about 35 MB) still reaches the disk in one write.
-constexpr int64_t kMostHeldForWriting = int64_t{64} << 20;
 // ioFCBFlags bit 8: the access path may write.
 constexpr int16_t kFCBWritePermission = 0x0100;
+// The most either buffer holds; a read or write at least this long goes to the fork as it is.
+constexpr size_t kBufferBytes = size_t{1} << 20;
 
-// Memory for the fork's bytes, or the failure a full memory raises.
-void Resize(std::vector<uint8_t>& bytes, size_t size) {
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        Failure(memFullErr, 0);
-    }
+// The buffers of the last file released, kept for the next: memory that has been used
+// costs far less to fill again than memory taken new.
+std::vector<uint8_t> gSpareBuffers[2];
+
+std::vector<uint8_t> TakeSpare(int which) {
+    std::vector<uint8_t> buffer = std::move(gSpareBuffers[which]);
+    buffer.clear();
+    return buffer;
 }
-void Append(std::vector<uint8_t>& bytes, const uint8_t* from, const uint8_t* to) {
+
+void Reserve(std::vector<uint8_t>& bytes) {
     try {
-        bytes.insert(bytes.end(), from, to);
+        bytes.reserve(kBufferBytes);
     } catch (const std::bad_alloc&) {
         Failure(memFullErr, 0);
     }
@@ -62,36 +69,45 @@ void CDataFile::HoldInMemory() {
     FailOSErr(GetEOF(refNum, &length));
     FailOSErr(GetFPos(refNum, &mark));
     auto image = std::make_unique<MemoryImage>();
-    Resize(image->bytes, static_cast<size_t>(length));
-    if (length > 0) {
-        FailOSErr(SetFPos(refNum, fsFromStart, 0));
-        int32_t count = length;
-        const OSErr err = FSRead(refNum, &count, image->bytes.data());
-        SetFPos(refNum, fsFromStart, mark);
-        FailOSErr(err);
-    }
+    image->ahead = TakeSpare(0);
+    image->gathered = TakeSpare(1);
+    image->length = length;
     image->mark = mark;
     image->canWrite = (fcb.ioFCBFlags & kFCBWritePermission) != 0;
     memory = image.release();
 }
 
+OSErr CDataFile::WriteGathered() {
+    std::vector<uint8_t>& gathered = memory->gathered;
+    if (gathered.empty()) return noErr;
+    // What was read ahead may hold the bytes these replace.
+    memory->ahead.clear();
+    if (OSErr err = SetFPos(refNum, fsFromStart, static_cast<int32_t>(memory->gatheredAt))) return err;
+    int32_t count = static_cast<int32_t>(gathered.size());
+    if (OSErr err = FSWrite(refNum, &count, gathered.data())) return err;
+    gathered.clear();
+    return noErr;
+}
+
 OSErr CDataFile::WriteMemoryBack() {
-    const int32_t length = static_cast<int32_t>(memory->bytes.size());
-    if (memory->changed) {
-        if (OSErr err = SetEOF(refNum, length)) return err;
-        if (OSErr err = SetFPos(refNum, fsFromStart, 0)) return err;
-        int32_t count = length;
-        if (OSErr err = FSWrite(refNum, &count, memory->bytes.data())) return err;
-        memory->changed = false;
-    }
+    if (OSErr err = WriteGathered()) return err;
     return SetFPos(refNum, fsFromStart, static_cast<int32_t>(memory->mark));
+}
+
+void CDataFile::ForgetMemory() {
+    for (int which : {0, 1}) {
+        std::vector<uint8_t>& buffer = which == 0 ? memory->ahead : memory->gathered;
+        if (buffer.capacity() <= kBufferBytes && buffer.capacity() > gSpareBuffers[which].capacity())
+            gSpareBuffers[which] = std::move(buffer);
+    }
+    delete memory;
+    memory = nullptr;
 }
 
 void CDataFile::ReleaseMemory() {
     if (memory == nullptr) return;
     const OSErr err = WriteMemoryBack();
-    delete memory;
-    memory = nullptr;
+    ForgetMemory();
     FailOSErr(err);
 }
 
@@ -108,8 +124,7 @@ void CDataFile::Close() {
     OSErr written = noErr;
     if (memory != nullptr) {
         written = refNum > 0 ? WriteMemoryBack() : OSErr{noErr};
-        delete memory;
-        memory = nullptr;
+        ForgetMemory();
     }
     if (refNum > 0) {
         // Cleared first, so that a failing close leaves no stale number behind.
@@ -121,22 +136,21 @@ void CDataFile::Close() {
 }
 
 void CDataFile::SetLength(int32_t length) {
-    if (memory != nullptr && memory->canWrite && length > kMostHeldForWriting &&
-        length > static_cast<int64_t>(memory->bytes.size()))
-        ReleaseMemory();
     if (memory != nullptr) {
         if (!memory->canWrite) Failure(wrPermErr, 0);
         if (length < 0) Failure(paramErr, 0);
-        Resize(memory->bytes, static_cast<size_t>(length));
+        FailOSErr(WriteGathered());
+        FailOSErr(SetEOF(refNum, length));
+        memory->ahead.clear();
+        memory->length = length;
         memory->mark = std::min<int64_t>(memory->mark, length);
-        memory->changed = true;
         return;
     }
     FailOSErr(SetEOF(refNum, length));
 }
 
 int32_t CDataFile::GetLength() {
-    if (memory != nullptr) return static_cast<int32_t>(memory->bytes.size());
+    if (memory != nullptr) return static_cast<int32_t>(memory->length);
     int32_t length = 0;
     FailOSErr(GetEOF(refNum, &length));
     return length;
@@ -144,7 +158,7 @@ int32_t CDataFile::GetLength() {
 
 void CDataFile::SetMark(int32_t offset, int16_t positionMode) {
     if (memory != nullptr) {
-        const int64_t length = static_cast<int64_t>(memory->bytes.size());
+        const int64_t length = memory->length;
         int64_t position = 0;
         switch (positionMode) {
             case fsAtMark: position = memory->mark; break;
@@ -174,12 +188,9 @@ int32_t CDataFile::GetMark() {
 Handle CDataFile::ReadAll() {
     Handle data = nullptr;
     if (memory != nullptr) {
-        const int32_t length = static_cast<int32_t>(memory->bytes.size());
-        data = NewHandleCanFail(length);
-        FailNIL(data);
-        if (length > 0) std::memcpy(*data, memory->bytes.data(), static_cast<size_t>(length));
-        memory->mark = length;
-        return data;
+        // The fork as written so far, read whole; the mark then stands at its end.
+        FailOSErr(WriteGathered());
+        memory->mark = memory->length;
     }
     TRY {
         int32_t length = 0;
@@ -204,15 +215,52 @@ Handle CDataFile::ReadAll() {
 void CDataFile::ReadSome(void* buffer, int32_t count) {
     if (memory != nullptr) {
         if (count < 0 || (buffer == nullptr && count > 0)) Failure(paramErr, 0);
-        const int64_t available = static_cast<int64_t>(memory->bytes.size()) - memory->mark;
+        const int64_t available = memory->length - memory->mark;
         const int64_t done = std::min<int64_t>(count, std::max<int64_t>(available, 0));
-        if (done > 0) std::memcpy(buffer, memory->bytes.data() + memory->mark, static_cast<size_t>(done));
-        memory->mark += done;
+        if (done > 0) ReadHeld(static_cast<uint8_t*>(buffer), done);
         if (done < count) Failure(eofErr, 0);
         return;
     }
     int32_t read = count;
     FailOSErr(FSRead(refNum, &read, buffer));
+}
+
+// `count` bytes at the mark, all inside the fork as written: from what was read ahead, read
+// ahead again where it ends, or straight from the fork when they are many.
+void CDataFile::ReadHeld(uint8_t* to, int64_t count) {
+    const int64_t from = memory->mark;
+    // Bytes still gathered reach the fork before it is read.
+    if (!memory->gathered.empty()) FailOSErr(WriteGathered());
+    std::vector<uint8_t>& ahead = memory->ahead;
+    int64_t copied = 0;
+    while (copied < count) {
+        const int64_t at = from + copied;
+        const int64_t wanted = count - copied;
+        if (at >= memory->aheadAt && at < memory->aheadAt + static_cast<int64_t>(ahead.size())) {
+            const int64_t n = std::min<int64_t>(wanted, memory->aheadAt + static_cast<int64_t>(ahead.size()) - at);
+            std::memcpy(to + copied, ahead.data() + (at - memory->aheadAt), static_cast<size_t>(n));
+            copied += n;
+            memory->mark += n;
+            continue;
+        }
+        FailOSErr(SetFPos(refNum, fsFromStart, static_cast<int32_t>(at)));
+        if (wanted >= static_cast<int64_t>(kBufferBytes)) {
+            int32_t n = static_cast<int32_t>(wanted);
+            const OSErr err = FSRead(refNum, &n, to + copied);
+            memory->mark += n;
+            FailOSErr(err);
+            copied += n;
+            continue;
+        }
+        if (ahead.capacity() < kBufferBytes) Reserve(ahead);
+        ahead.clear();
+        int32_t n = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(kBufferBytes), memory->length - at));
+        ahead.resize(static_cast<size_t>(n));   // within the room reserved: nothing moves
+        memory->aheadAt = at;
+        const OSErr err = FSRead(refNum, &n, ahead.data());
+        ahead.resize(static_cast<size_t>(n));
+        if (err != noErr && n == 0) FailOSErr(err);
+    }
 }
 
 // A scratch name beside the file: its own name with a mark and a digit (0 to 9, the next
@@ -233,8 +281,7 @@ static void ScratchName(ConstStr255Param name, int attempt, Str255 scratch) {
 // leaves the old file as it was, and the failure carries the error that stopped it.
 void CDataFile::WriteAll(Handle data) {
     // The whole fork is replaced: what memory held goes.
-    delete memory;
-    memory = nullptr;
+    if (memory != nullptr) ForgetMemory();
     FCBPBRec fcb{};
     fcb.ioRefNum = refNum;
     FailOSErr(PBGetFCBInfoSync(&fcb));
@@ -289,25 +336,44 @@ void CDataFile::WriteAll(Handle data) {
 }
 
 void CDataFile::WriteSome(const void* buffer, int32_t count) {
-    if (memory != nullptr && memory->canWrite && count > 0 && memory->mark + count > kMostHeldForWriting &&
-        memory->mark + count > static_cast<int64_t>(memory->bytes.size()))
-        ReleaseMemory();   // what memory holds goes first, the rest straight to the fork
     if (memory != nullptr) {
         if (count < 0 || (buffer == nullptr && count > 0)) Failure(paramErr, 0);
         if (!memory->canWrite) Failure(wrPermErr, 0);
         // A fork cannot grow past what a signed 32-bit length can say.
         const int64_t done = std::min<int64_t>(count, std::max<int64_t>(kMaxForkLength - memory->mark, 0));
-        // Over what is there, then past the end: appended bytes are never zeroed first.
-        const auto* from = static_cast<const uint8_t*>(buffer);
-        const size_t at = static_cast<size_t>(memory->mark);
-        const size_t over = std::min(static_cast<size_t>(done), memory->bytes.size() - at);
-        if (over > 0) std::memcpy(memory->bytes.data() + at, from, over);
-        Append(memory->bytes, from + over, from + done);
-        memory->mark += done;
-        memory->changed = memory->changed || done > 0;
+        if (done > 0) WriteHeld(static_cast<const uint8_t*>(buffer), done);
         if (done < count) Failure(dskFulErr, 0);
         return;
     }
     int32_t written = count;
     FailOSErr(FSWrite(refNum, &written, buffer));
+}
+
+// `count` bytes at the mark: gathered after the bytes before them, or straight to the fork
+// when they are many.
+void CDataFile::WriteHeld(const uint8_t* from, int64_t count) {
+    std::vector<uint8_t>& gathered = memory->gathered;
+    const int64_t at = memory->mark;
+    const bool follows = !gathered.empty() && at == memory->gatheredAt + static_cast<int64_t>(gathered.size());
+    if (!gathered.empty() && (!follows || gathered.size() + static_cast<size_t>(count) > kBufferBytes))
+        FailOSErr(WriteGathered());
+    // What was read ahead over these bytes no longer holds.
+    if (at < memory->aheadAt + static_cast<int64_t>(memory->ahead.size()) && memory->aheadAt < at + count)
+        memory->ahead.clear();
+    if (count >= static_cast<int64_t>(kBufferBytes)) {
+        FailOSErr(SetFPos(refNum, fsFromStart, static_cast<int32_t>(at)));
+        int32_t n = static_cast<int32_t>(count);
+        const OSErr err = FSWrite(refNum, &n, from);
+        memory->mark += n;
+        memory->length = std::max(memory->length, memory->mark);
+        FailOSErr(err);
+        return;
+    }
+    if (gathered.empty()) {
+        if (gathered.capacity() < kBufferBytes) Reserve(gathered);
+        memory->gatheredAt = at;
+    }
+    gathered.insert(gathered.end(), from, from + count);   // within the room reserved
+    memory->mark += count;
+    memory->length = std::max(memory->length, memory->mark);
 }

@@ -27,12 +27,12 @@ public:
     virtual void WriteAll(Handle data);
     virtual void WriteSome(const void* buffer, int32_t count);
 
-    // Reads the whole fork into memory at once: from here reads, writes, marks and the
-    // length are served from memory, with the same errors as the fork's, so that a file
-    // of many small records costs no system call per record. ReleaseMemory writes what
-    // was changed to the fork in one write and serves from the fork again; Close does so
-    // too. A write or a length that would make the held image longer than some tens of
-    // megabytes releases the memory first, so a huge file is written to the fork directly.
+    // From here reads, writes, marks and the length are served through memory, with the
+    // same errors as the fork's, so that a file of many small records costs no system call
+    // per record: reads come from stretches of the fork read ahead, writes gather and go
+    // to the fork a megabyte at a time, so a huge file (a damaged one can claim gigabytes of
+    // arrays) is never held whole. ReleaseMemory writes what is gathered and serves from the
+    // fork again; Close does so too.
     void HoldInMemory();
     void ReleaseMemory();
 
@@ -40,6 +40,10 @@ public:
 
 private:
     struct MemoryImage;
-    MemoryImage* memory;   // the fork's bytes while they are held in memory, else null
+    MemoryImage* memory;   // the buffers while the fork is held in memory, else null
+    OSErr WriteGathered();
     OSErr WriteMemoryBack();
+    void ForgetMemory();
+    void ReadHeld(uint8_t* to, int64_t count);
+    void WriteHeld(const uint8_t* from, int64_t count);
 };

@@ -27,6 +27,8 @@ constexpr unsigned char kCharLeft = 28;
 constexpr unsigned char kCharRight = 29;
 constexpr unsigned char kCharUp = 30;
 constexpr unsigned char kCharDown = 31;
+// Escape types nothing into a text.
+constexpr unsigned char kCharEscape = 27;
 constexpr int16_t kShiftKey = 0x0200;
 constexpr int16_t kCmdKey = 0x0100;
 constexpr int16_t kOptionKey = 0x0800;

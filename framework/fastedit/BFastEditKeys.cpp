@@ -57,6 +57,7 @@ void BFastEdit::DispatchKey(unsigned char theChar, Byte keyCode, EventRecord* ma
     case kCharRight: DoCursorRight(theChar, keyCode, macEvent); return;
     case kCharUp: DoCursorUp(theChar, keyCode, macEvent); return;
     case kCharDown: DoCursorDown(theChar, keyCode, macEvent); return;
+    case kCharEscape: return;
     default:
         activeStart = false;
         if (editable)

@@ -24,9 +24,9 @@ namespace {
 constexpr unsigned char kCharEnter = 3;
 constexpr unsigned char kCharTab = 9;
 
-// Keys that only move the caret or scroll: they change nothing to undo.
+// Keys that only move the caret or scroll, and Escape: they change nothing to undo.
 bool MovesOnly(unsigned char theChar, Byte keyCode) {
-    if (theChar >= kCharLeft && theChar <= kCharDown) return true;
+    if ((theChar >= kCharLeft && theChar <= kCharDown) || theChar == kCharEscape) return true;
     return keyCode == kKeyHome || keyCode == kKeyEnd || keyCode == kKeyPageUp || keyCode == kKeyPageDown ||
            keyCode == kKeyHelp;
 }

@@ -329,7 +329,8 @@ void CAbstractText::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* 
     default:
         break;
     }
-    if (!editable) return;
+    constexpr unsigned char kEscape = 27;
+    if (!editable || theChar == kEscape) return;   // Escape types nothing into a text
     startMoves = false;
     upDownColumn = 0;
     auto* typing = static_cast<CTextEditTask*>(typingTask);

@@ -203,6 +203,8 @@ void CEditText::HideSelection(Boolean hide, Boolean redraw) {
 
 void CEditText::TypeChar(unsigned char theChar, int16_t modifiers) {
     (void)modifiers;
+    constexpr unsigned char kEscape = 27;
+    if (theChar == kEscape) return;   // types nothing into a text
     const bool inserts = theChar >= 32 || theChar == 9 || theChar == 13;
     if (inserts) CheckInsertion(1, true);
     Prepare();

@@ -184,22 +184,25 @@ void CTextEdBox::FitToText() {
     if (count < 1) count = 1;
     const Ptr text = *(**macTE).hText;
     int16_t widest = -32768;
-    // The right end of the character before `offset`; at the text's end TextEdit is
-    // let measure one character more.
-    auto measure = [&](int16_t offset, bool stretch) {
-        if (stretch) ++(**macTE).teLength;
+    // The right end of the character before `offset`. An offset at a wrapped line's end
+    // is the next line's start: the line (`line`, or none) and the text are lengthened by
+    // one while it is measured, so that the point is taken at the end of that line.
+    auto measure = [&](int16_t offset, int16_t line) {
+        if (line >= 0) ++(**macTE).lineStarts[line + 1];
+        ++(**macTE).teLength;
         const Point p = TEGetPoint(offset, macTE);
-        if (stretch) --(**macTE).teLength;
+        --(**macTE).teLength;
+        if (line >= 0) --(**macTE).lineStarts[line + 1];
         widest = std::max(widest, p.h);
     };
     for (int16_t i = 1; i <= count && i <= (**macTE).nLines; ++i) {
         const int16_t lineEnd = (**macTE).lineStarts[i];
         if (lineEnd > 0 && text[lineEnd - 1] == 13)
-            measure(static_cast<int16_t>(lineEnd - 1), false);
+            measure(static_cast<int16_t>(lineEnd - 1), -1);
         else
-            measure(lineEnd, true);
+            measure(lineEnd, static_cast<int16_t>(i - 1));
     }
-    measure((**macTE).teLength, true);
+    measure((**macTE).teLength, -1);
     if (EndsInReturn()) ++count;
     const int32_t textHeight = TEGetHeight(count, 0, macTE);
     (**macTE).just = savedJust;

@@ -793,8 +793,15 @@ std::vector<std::string> AdvisedTopics(const std::string& item) {
     return topics;
 }
 
-bool PostAdvise(const std::string& topic, const std::string& item) {
-    if (S().connection == nullptr || S().server == nullptr) return false;
+bool PostAdvise(const std::string& topic, const std::string& item, int32_t* error) {
+    int32_t ignored = 0;
+    if (error == nullptr) error = &ignored;
+    *error = kNoError;
+    if (S().connection == nullptr || !dbus_connection_get_is_connected(S().connection)) {
+        *error = kNotRunning;
+        return false;
+    }
+    if (S().server == nullptr) return true;
     // A copy: answering may run code that starts or stops loops.
     const std::vector<AdviseLoop> loops = S().loops;
     for (const AdviseLoop& loop : loops) {
@@ -804,17 +811,23 @@ bool PostAdvise(const std::string& topic, const std::string& item) {
         const std::string client = conv->second.client;
         std::string text;
         if (!S().server->AdviseData(loop.conversation, loop.topic, loop.item, &text)) continue;
-        if (S().connection == nullptr) return false;
+        if (S().connection == nullptr) {
+            *error = kNotRunning;
+            return false;
+        }
         DBusMessage* signal = dbus_message_new_signal(TopicPathOf(loop.topic).c_str(), kInterface, "Advise");
         if (signal == nullptr || !AppendStrings(signal, loop.item, &text)) {
             if (signal != nullptr) dbus_message_unref(signal);
+            *error = kSystemError;
             continue;
         }
         dbus_message_set_destination(signal, client.c_str());
-        Send(signal);
+        if (!dbus_connection_send(S().connection, signal, nullptr)) *error = kSystemError;
+        dbus_message_unref(signal);
     }
     dbus_connection_flush(S().connection);
-    return true;
+    if (!dbus_connection_get_is_connected(S().connection)) *error = kNotRunning;
+    return *error == kNoError;
 }
 
 }  // namespace host::bus

@@ -99,8 +99,9 @@ bool StopAdvise(int32_t conversation, const std::string& item, int32_t timeoutMs
 bool ConversationInfo(int32_t conversation, std::string* service, std::string* topic);
 
 // Server side: sends the current text to every client advising `item` on `topic` (both
-// compared without regard to ASCII case). False when not serving.
-bool PostAdvise(const std::string& topic, const std::string& item);
+// compared without regard to ASCII case). False, with the reason in `error`, when the bus
+// is not there (any more) or a signal could not be sent; true with nothing to send.
+bool PostAdvise(const std::string& topic, const std::string& item, int32_t* error = nullptr);
 // Server side: the served conversations with an advise loop on `item` of `topic` (both
 // compared without regard to ASCII case).
 std::vector<int32_t> AdvisingConversations(const std::string& topic, const std::string& item);

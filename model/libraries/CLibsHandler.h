@@ -68,7 +68,10 @@ public:
     virtual CList* GetUsedLibsList(CWorkSht* worksheet, Boolean selectedOnly, fileGet* list,
                                    Boolean makeList, Boolean countOpenStructures);
 
-    // The shared-library registry.
+    // The shared-library registry. A user's record names the process that wrote it; a
+    // record of a process of this machine that has ended counts as gone at once.
+    // IsLibraryShared leaves in `sharedNote` what the user is told beyond error 206 when
+    // the other user's record cannot be checked (another machine's): when it stops counting.
     virtual Boolean IsLibraryShared(CLibrary* library);
     virtual int16_t UpdateSharedLibraries();
     virtual void RemoveSharedLibrary(CLibrary* library);
@@ -89,6 +92,7 @@ public:
     int16_t shareVRefNum;
     int32_t shareDirID;
     Handle shareData;
+    Str255 sharedNote;
 
 private:
     void DropShareData();

@@ -70,7 +70,7 @@ int16_t lockedResFile(CLibrary* library) {
         return 1;
     }
     if (gLibsHandler != nullptr && gLibsHandler->IsLibraryShared(library)) {
-        error(kErrShared, nullptr, true);
+        error(kErrShared, gLibsHandler->sharedNote[0] != 0 ? gLibsHandler->sharedNote : nullptr, true);
         return 1;
     }
     return 0;

@@ -1,7 +1,10 @@
 // model/libraries/SharedLibraries.cpp
 // The shared-library registry "libshare.dat": beside the open libraries, one record of
 // three lines (user number, minute of the hour, library file name) per user and open
-// library, refreshed regularly; records older than 10 minutes count as gone.
+// library, refreshed regularly; records older than 10 minutes count as gone. After the
+// user number, separated by a blank, the line names the process that wrote the record
+// (host/process): a record of an ended process of this machine is gone at once, so that
+// a copy of the program that was killed does not hold its libraries for 10 minutes.
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -9,11 +12,13 @@
 
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "host/process/ProcessStamp.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/text/PascalStrings.h"
 #include "toolbox/utilities/IntlUtilities.h"
 
 
@@ -69,6 +74,21 @@ int MinutesApart(int a, int b) {
 }
 
 const unsigned char* Bytes(Handle h) { return reinterpret_cast<const unsigned char*>(*h); }
+
+// The process named after the user number of the record at `pos`; empty without one.
+std::string WriterOf(Handle data, int32_t pos, int32_t size) {
+    Str255 line;
+    ReadLine(Bytes(data), size, pos, line);
+    const std::string text(reinterpret_cast<const char*>(line + 1), line[0]);
+    const auto blank = text.find(' ');
+    return blank == std::string::npos ? std::string() : text.substr(blank + 1);
+}
+
+// This copy's user line: its user number and its process.
+std::string UserLine() {
+    return std::string(reinterpret_cast<const char*>(gKorvanUserNumberStr + 1), gKorvanUserNumberStr[0]) + " " +
+           host::ThisProcessStamp();
+}
 
 }  // namespace
 
@@ -160,12 +180,14 @@ int16_t CLibsHandler::ReadShareLibFile(int16_t vRefNum, int32_t dirID, Boolean f
         DropShareData();
         return 1;
     }
-    // Records that have not been refreshed for more than 10 minutes are gone.
+    // Records that have not been refreshed for more than 10 minutes are gone, and so are
+    // those of a process of this machine that has ended.
     const int now = gRegistryMinute();
     int32_t size = GetHandleSize(shareData);
     int32_t pos = 0;
     while (pos < size) {
-        if (MinutesApart(GetMinutes(pos, size), now) > kStaleMinutes)
+        if (MinutesApart(GetMinutes(pos, size), now) > kStaleMinutes ||
+            host::StateOfProcess(WriterOf(shareData, pos, size)) == host::StampedProcess::Ended)
             size = DeleteUserRecord(pos, size);
         else
             pos = NextUserRecord(pos, size);
@@ -195,27 +217,28 @@ int16_t CLibsHandler::WriteShareLibFile(int16_t, int32_t) {
 void CLibsHandler::SetShareLibData(CLibrary* library, ConstStr255Param stamp) {
     if (shareData == nullptr)
         return;
-    const int32_t size = GetHandleSize(shareData);
-    for (int32_t pos = 0; pos < size; pos = NextUserRecord(pos, size)) {
-        Str255 name;
-        GetLibraryName(pos, size, name);
-        if (GetUser(pos, size) == gKorvanUserNumber && IUEqualString(name, library->fileName) == 0) {
-            Str255 line;
-            const int32_t minute = ReadLine(Bytes(shareData), size, pos, line);
-            if (minute + 2 <= size) {
-                (*shareData)[minute] = static_cast<char>(stamp[2]);
-                (*shareData)[minute + 1] = static_cast<char>(stamp[3]);
-            }
-            return;
-        }
-    }
-    std::string record(reinterpret_cast<const char*>(gKorvanUserNumberStr + 1), gKorvanUserNumberStr[0]);
+    std::string record = UserLine();
     record += "\r\n";
     record += static_cast<char>(stamp[2]);
     record += static_cast<char>(stamp[3]);
     record += "\r\n";
     record.append(reinterpret_cast<const char*>(library->fileName + 1), library->fileName[0]);
     record += "\r\n";
+    // This user's record of the library is written again in its place, naming this process.
+    const int32_t size = GetHandleSize(shareData);
+    for (int32_t pos = 0; pos < size; pos = NextUserRecord(pos, size)) {
+        Str255 name;
+        GetLibraryName(pos, size, name);
+        if (GetUser(pos, size) == gKorvanUserNumber && IUEqualString(name, library->fileName) == 0) {
+            std::string all(*shareData, *shareData + size);
+            all.replace(static_cast<size_t>(pos), static_cast<size_t>(NextUserRecord(pos, size) - pos), record);
+            SetHandleSize(shareData, static_cast<int32_t>(all.size()));
+            if (MemError() != noErr)
+                Failure(memFullErr, 0);
+            std::memcpy(*shareData, all.data(), all.size());
+            return;
+        }
+    }
     if (PtrAndHand(record.data(), shareData, static_cast<int32_t>(record.size())) != noErr)
         Failure(memFullErr, 0);
 }
@@ -294,6 +317,7 @@ void CLibsHandler::RemoveSharedLibrary(CLibrary* library) {
 
 Boolean CLibsHandler::IsLibraryShared(CLibrary* library) {
     Boolean shared = false;
+    sharedNote[0] = 0;
     TRY {
         if (ReadShareLibFile(library->vRefNum, library->dirID, false) == 0) {
             const int32_t size = GetHandleSize(shareData);
@@ -301,6 +325,19 @@ Boolean CLibsHandler::IsLibraryShared(CLibrary* library) {
                 Str255 name;
                 GetLibraryName(pos, size, name);
                 shared = IUEqualString(name, library->fileName) == 0 && GetUser(pos, size) != gKorvanUserNumber;
+                if (shared && host::StateOfProcess(WriterOf(shareData, pos, size)) == host::StampedProcess::Unknown) {
+                    // Another machine's copy: only the record's age says when it is gone.
+                    const std::string writer = WriterOf(shareData, pos, size);
+                    const std::string where =
+                        writer.empty() ? std::string("a copy of Korvan that does not say where it runs")
+                                       : "the computer \"" + writer.substr(0, writer.find(':')) + "\"";
+                    const int left = kStaleMinutes - MinutesApart(GetMinutes(pos, size), gRegistryMinute());
+                    const std::string note = " It is marked open by " + where +
+                                             ", which cannot be checked from here; unless that copy marks it "
+                                             "again, the mark stops counting in " +
+                                             std::to_string(left < 1 ? 1 : left) + " minute(s).";
+                    ToPascal(note.substr(0, 255), sharedNote);
+                }
             }
         }
     } CATCH {

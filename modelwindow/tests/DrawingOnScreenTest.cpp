@@ -2,9 +2,9 @@
 // no display), every step by the mouse and keys as a person gives it: the tools chosen in
 // the Tools window, a diagonal line dragged, a polygon of five points clicked and closed by
 // a double click, a red rectangle over the polygon; then the polygon cut, the cut undone
-// and redone and undone again from the keyboard, the model saved and opened again. The
-// screen shows each object where it was drawn, nothing stray, and the rectangle on top
-// throughout.
+// and redone and undone again from the keyboard, a text typed until it wraps, the model
+// saved and opened again. The screen shows each object where it was drawn, nothing stray,
+// the text in the lines of its box, and the rectangle on top throughout.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -23,7 +23,10 @@
 #include "draw/tools/CColorDir.h"
 #include "draw/tools/CToolsDir.h"
 #include "draw/tools/CToolsGrid.h"
+#include "framework/core/CKorvanArray.h"
+#include "framework/text/CTextEdBox.h"
 #include "host/display/sdl/SdlDisplay.h"
+#include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
@@ -34,6 +37,7 @@
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/textedit/TextEdit.h"
 
 namespace {
 
@@ -218,6 +222,46 @@ TEST(DrawingOnScreen, ALinePolygonAndRectangleDrawnByTheMouseKeepTheirPlacesAndO
     look();
     EXPECT_TRUE(red(overlap)) << "the rectangle stays on top";
     EXPECT_TRUE(dark(Point{450, 300})) << "the polygon is back";
+
+    // A text typed with the text tool until it wraps, committed by a click beside it: it
+    // keeps the lines it had in its box, and nothing is drawn below where the box ended.
+    chooseTool(kToolText);
+    const Point textAt{560, 250};
+    {
+        const Point g = global(textAt);
+        testsupport::PushClick(frame, g.h, g.v);
+        settle();
+    }
+    ASSERT_NE(model->worksheet->textEditor, nullptr) << "a text box opens";
+    testsupport::PushText(frame, "The quick brown fox jumps over the lazy dog again and again");
+    settle();
+    TEHandle typing = model->worksheet->textEditor->macTE;
+    ASSERT_GT((**typing).nLines, 2) << "the box wraps the words";
+    const int32_t typedHeight = TEGetHeight((**typing).nLines, 0, typing);
+    {
+        const Point g = global(Point{540, 620});
+        testsupport::PushClick(frame, g.h, g.v);
+        settle();
+    }
+    ASSERT_EQ(model->worksheet->textEditor, nullptr) << "committed";
+    CTextBlock* typed = nullptr;
+    for (int32_t i = 1; i <= model->worksheet->objects->GetNumItems(); ++i)
+        if (CObject* o = model->worksheet->objects->NthItem(i); member(o, CTextBlock)) typed = static_cast<CTextBlock*>(o);
+    ASSERT_NE(typed, nullptr);
+    look();
+    const Rect shownText = typed->modWhere;
+    EXPECT_EQ(shownText.bottom - shownText.top, typedHeight) << "as many lines as in its box";
+    int ink = 0, below = 0;
+    for (int16_t h = shownText.left; h < shownText.right; ++h) {
+        for (int16_t v = shownText.top; v < shownText.top + typedHeight; ++v) ink += dark(Point{v, h});
+        for (int16_t v = static_cast<int16_t>(shownText.top + typedHeight); v < shownText.top + typedHeight + 14; ++v)
+            below += dark(Point{v, h});
+    }
+    EXPECT_GT(ink, 100) << "the text is shown";
+    EXPECT_EQ(below, 0) << "no line wrapped past the box's last";
+    const std::string textShot = testsupport::ScreenshotPath("drawing-text-on-screen.png");
+    WriteScreenPNG(textShot.c_str());
+    std::printf("screenshot: %s\n", textShot.c_str());
 
     // Saved and opened again: the same order on the screen.
     PushCtrl(frame, SDL_SCANCODE_S, SDLK_s);

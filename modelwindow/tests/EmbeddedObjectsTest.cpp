@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,10 @@
 #include "modelwindow/CWorksheetPrinter.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/Grid.h"
+#include "shell/embed/StandardInsert.h"
+#include "toolbox/sound/Sound.h"
+#include "toolbox/events/Events.h"
+#include "toolbox/files/MacNames.h"
 #include "testsupport/EmbedFixtures.h"
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
@@ -433,6 +438,46 @@ TEST_F(EmbeddedObjects, InsertObjectAsksForItsFileUnderAPrompt) {
     EXPECT_EQ(Object()->embed->Name(), "notes.txt");
     for (WindowPeek w = LMGetWindowList(); w != nullptr; w = w->nextWindow)
         EXPECT_NE(w->windowKind, dialogKind) << "the prompt went with its dialog";
+}
+
+// A class string is taken at once, without a dialog: its registry form gives the class,
+// any other names none here. Without one the file chooser comes, and cancelling it beeps.
+TEST_F(EmbeddedObjects, TheInsertRequestTakesAClassAtOnceOrAsksForAFile) {
+    struct Case {
+        const char* classString;
+        std::array<uint8_t, 16> classID;
+    };
+    const Case cases[] = {
+        {"{00020420-0000-0000-C000-000000000046}", {0x20, 0x04, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}},
+        {"{64818d10-4f9b-11cf-86ea-00aa00b929e8}",
+         {0x10, 0x8D, 0x81, 0x64, 0x9B, 0x4F, 0xCF, 0x11, 0x86, 0xEA, 0x00, 0xAA, 0x00, 0xB9, 0x29, 0xE8}},
+        {"Some.Program.1", {}},
+        {"{00020420-0000-0000-C000-00000000004}", {}},   // one digit short
+        {"{00020420+0000-0000-C000-000000000046}", {}},
+    };
+    const int32_t beeps = SysBeepCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classString);
+        // A dialog shown by mistake would take this key.
+        host::Headless().PostKey(0x35, 0x1B);
+        Str255 name;
+        SetPString(c.classString, name);
+        InsertObjectRequest request;
+        EXPECT_EQ(StandardInsert(&request, name), kInsertOk);
+        EXPECT_EQ(request.classID, c.classID);
+        EXPECT_FALSE(request.fromFile);
+        EXPECT_GT(host::Headless().Pending(), 0) << "no dialog was shown";
+        FlushEvents(everyEvent, 0);
+        while (host::Headless().Pending() > 0) app_->Process1Event();
+    }
+    EXPECT_EQ(SysBeepCount(), beeps);
+
+    host::Headless().PostKey(0x35, 0x1B);   // Escape in the open dialog
+    const unsigned char none[] = "";
+    InsertObjectRequest request;
+    EXPECT_EQ(StandardInsert(&request, none), kInsertCancelled);
+    EXPECT_EQ(SysBeepCount(), beeps + 1);
+    EXPECT_FALSE(request.fromFile);
 }
 
 TEST_F(EmbeddedObjects, ItsVerbsAreInTheEditMenuWhenItIsSelected) {

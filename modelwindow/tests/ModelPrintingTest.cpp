@@ -283,12 +283,15 @@ TEST_F(ModelPrinting, DrawingsPrintAsDrawnAndThePagesRunOn) {
     ASSERT_GE(row, 0) << "no row where the checker's points alternate: a flat grey";
     EXPECT_TRUE(first.Dark(18, row) || first.Dark(18, row + 1)) << "the worksheet's x 0 prints at the printable edge";
     EXPECT_FALSE(first.Dark(17, row) || first.Dark(17, row + 1)) << "nothing left of it";
-    // Every page's footer ends with its own number in the run, the notebook's page too.
+    // Every page's footer ends with its own number in the run, the notebook's page too, and
+    // a page of block dialogs holds a dialog, not only its header.
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
         const std::string words = ModelPrintingShell("pdftotext -f " + std::to_string(page) + " -l " +
                                                      std::to_string(page) + " -layout '" + pdf + "' -");
         EXPECT_NE(words.find("- " + std::to_string(page) + "\n"), std::string::npos) << words;
+        if (words.find("Block dialogs") != std::string::npos)
+            EXPECT_NE(words.find("["), std::string::npos) << "a page of dialogs without a dialog";
     }
 }
 

@@ -235,4 +235,24 @@ TEST_F(TextEditing, ATextIsEditedOnlyAtNormalSize) {
     pane_->SetScale(0);
 }
 
+// A text typed into its box until it wraps keeps its lines once committed: the box is
+// fitted to its widest line, and shown on the worksheet the text is as many lines high as
+// the box was.
+TEST_F(TextEditing, ACommittedTextWrapsAtTheWidthItWasTypedIn) {
+    gDrawTool = kTextTool;
+    Click(EmptyPoint());
+    const std::string words = "The quick brown fox jumps over the lazy dog again and again";
+    Type(words);
+    TEHandle te = ws_->textEditor->macTE;
+    const int16_t lines = (**te).nLines;
+    ASSERT_GT(lines, 2) << "the box wraps the words";
+    const int32_t typedHeight = TEGetHeight(lines, 0, te);
+    ws_->UnselectAll();
+    CTextBlock* text = TextNamed(words);
+    ASSERT_NE(text, nullptr);
+    pane_->Refresh();
+    Pump();
+    EXPECT_EQ(text->modWhere.bottom - text->modWhere.top, typedHeight) << "drawn in as many lines as typed";
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
 #include "host/display/HeadlessDisplay.h"
+#include "model/libraries/CLibrary.h"
+#include "model/libraries/OpenLibraries.h"
 #include "model/worksheet/CDotBlock.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
@@ -24,6 +26,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/Grid.h"
+#include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
@@ -542,7 +545,8 @@ TEST_F(WorksheetClicks, AShiftDragOnASelectedBlockUnselectsItAndMovesTheRest) {
 
 // Pasted blocks and blocks from a library menu go where the user last clicked in the
 // pane, each further one 8 pixels on; a block clicked, copied and pasted comes down and
-// right of itself. Without a click they go 20 pixels inside the visible area.
+// right of itself. Without a click they go from the worksheet's corner while it is in view
+// (less 72 at the right and bottom), else 20 pixels inside the visible area.
 TEST_F(WorksheetClicks, PastedAndInsertedBlocksGoToTheLastClick) {
     CWorkShtObj* block = Find([](CWorkShtObj* o) { return o->objKind == kObjLibraryBlock; });
     ASSERT_NE(block, nullptr);
@@ -571,7 +575,12 @@ TEST_F(WorksheetClicks, PastedAndInsertedBlocksGoToTheLastClick) {
         pane_->DoCommand(20);
         Rect visible{};
         TheWorksheetView().GetFrame(pane_, &visible);
-        expectAt(pasted(), Point{static_cast<int16_t>(visible.top + 20), static_cast<int16_t>(visible.left + 20)});
+        const Rect area{visible.top, visible.left, static_cast<int16_t>(visible.bottom - 72),
+                        static_cast<int16_t>(visible.right - 72)};
+        const Point corner{0, 0};
+        expectAt(pasted(), PtInRect(corner, &area) ? corner
+                                                   : Point{static_cast<int16_t>(visible.top + 20),
+                                                           static_cast<int16_t>(visible.left + 20)});
     }
     const Point empty = EmptyPoint();
     Click(empty);
@@ -625,6 +634,44 @@ TEST_F(WorksheetClicks, AClickThatOnlyBringsTheWindowForwardStillSetsWhereTheNex
     ws_->GetPlacePt(&place);
     EXPECT_EQ(place.h, empty.h);
     EXPECT_EQ(place.v, empty.v);
+}
+
+// Blocks chosen one after another from a library menu before any click land 8 apart
+// diagonally from the worksheet's corner, until that point leaves the view less 72 at the
+// right and bottom; then each lands 20, 20 in from the view's corner.
+TEST_F(WorksheetClicks, BlocksFromALibraryMenuStepFromTheCornerUntilTheyLeaveTheView) {
+    ASSERT_NE(gLibs, nullptr);
+    ASSERT_GT(gLibs->GetNumItems(), 0);
+    auto* library = static_cast<CLibrary*>(gLibs->NthItem(1));
+    auto* menu = reinterpret_cast<MenuHandle>(library->menu);
+    ASSERT_NE(menu, nullptr);
+    int16_t item = 0;
+    for (int16_t k = 1; k <= CountMItems(menu) && item == 0; ++k) {
+        Str255 text;
+        GetMenuItemText(menu, k, text);
+        if (text[0] > 3 && text[1] == ' ' && text[2] == ' ' && text[3] == ' ') item = k;
+    }
+    ASSERT_NE(item, 0) << "a block type in the library's menu";
+    const int32_t command = -(library->menuNumber * 65536 + item);
+    const LongPt home{0, 0};
+    pane_->ScrollTo(&home, false);
+    const Rect area{static_cast<int16_t>(pane_->frame.top), static_cast<int16_t>(pane_->frame.left),
+                    static_cast<int16_t>(pane_->frame.bottom - 72), static_cast<int16_t>(pane_->frame.right - 72)};
+    Point expected{0, 0};
+    int outside = 0;
+    for (int i = 0; outside < 2 && i < 200; ++i) {
+        SCOPED_TRACE(i);
+        CWorkShtObj* placed = ws_->NewMenuBlock(command);
+        ASSERT_NE(placed, nullptr);
+        const bool inView = PtInRect(expected, &area);
+        const Point at = inView ? expected
+                                : Point{static_cast<int16_t>(area.top + 20), static_cast<int16_t>(area.left + 20)};
+        EXPECT_EQ(placed->modWhere.top, at.v);
+        EXPECT_EQ(placed->modWhere.left, at.h);
+        if (inView) expected = Point{static_cast<int16_t>(expected.v + 8), static_cast<int16_t>(expected.h + 8)};
+        else ++outside;
+    }
+    EXPECT_EQ(outside, 2) << "the steps left the view";
 }
 
 }  // namespace

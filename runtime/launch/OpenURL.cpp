@@ -53,8 +53,12 @@ std::string LocalPath(const std::string& target) {
 namespace runtime {
 
 int32_t OpenURL(const unsigned char* target) {
-    if (target == nullptr || target[0] == 0) return kFileNotFound;
-    const std::string text(reinterpret_cast<const char*>(target + 1), target[0]);
+    if (target == nullptr) return kFileNotFound;
+    return OpenURLText(std::string(reinterpret_cast<const char*>(target + 1), target[0]));
+}
+
+int32_t OpenURLText(const std::string& text) {
+    if (text.empty()) return kFileNotFound;
     // A document that is not there is said so, as the system's own opener would.
     const std::string local = LocalPath(text);
     struct stat st{};

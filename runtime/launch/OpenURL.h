@@ -1,6 +1,7 @@
 // runtime/launch/OpenURL.h
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace runtime {
 
@@ -9,5 +10,7 @@ namespace runtime {
 // code from 1 to 32 that says why it did not (2: a local document that does not exist;
 // 31: no program opened it, the opener having failed).
 int32_t OpenURL(const unsigned char* target);
+// The same for a target of any length, as a host (UTF-8) text.
+int32_t OpenURLText(const std::string& target);
 
 }  // namespace runtime

@@ -112,6 +112,9 @@ const char* SystemText(int32_t error) {
 
 void DDEException(const char* context, int32_t error) { ShowLinkMessage("Korvan", DDEErrorText(context, error)); }
 
+int32_t sLastError = 0;   // what DDEErrorMsg tells of
+bool sPostFailing = false;   // the last post of a changed value failed
+
 // --- The conversation table ---------------------------------------------------------------------
 
 struct Conversation {
@@ -614,18 +617,34 @@ bool getAdviseData(int32_t conversation, ConstStr255Param topic, ConstStr255Para
 
 void DDEPostAdvise(ConstStr255Param topic, ConstStr255Param item) {
     if (DDEEnabled == 0) return;
-    host::bus::PostAdvise(Utf8(topic), Utf8(item));
+    int32_t error = 0;
+    bool posted = host::bus::PostAdvise(Utf8(topic), Utf8(item), &error);
     // Clients of the front model know it as "System".
     Str255 front;
     WorksheetName(gActiveModelWorkSht, front);
-    if (gActiveModelWorkSht != nullptr && myCompare(front, topic, 63, false)) host::bus::PostAdvise("System", Utf8(item));
+    if (posted && gActiveModelWorkSht != nullptr && myCompare(front, topic, 63, false))
+        posted = host::bus::PostAdvise("System", Utf8(item), &error);
     // And those that connected with the path of the model's file, by that path.
     for (const std::string& advised : host::bus::AdvisedTopics(Utf8(item))) {
         Str255 path;
         DdeToP(Utf8ToMacRoman(advised), path);
-        if (PathNamesModel(path, topic)) host::bus::PostAdvise(advised, Utf8(item));
+        if (posted && PathNamesModel(path, topic)) posted = host::bus::PostAdvise(advised, Utf8(item), &error);
     }
+    // A failure is told once, not at every change of a value a run changes at each step,
+    // until a post gets through again.
+    if (!posted && !sPostFailing) {
+        sLastError = error;
+        DDEErrorMsg();
+    }
+    sPostFailing = !posted;
 }
+
+void DDEErrorMsg() {
+    constexpr size_t kLongest = 100;
+    ShowLinkMessage("Error", std::string(SystemText(sLastError)).substr(0, kLongest));
+}
+
+int32_t DDELastError() { return sLastError; }
 
 void checkLinks(CBlock* block, ConstStr255Param itemName) {
     if (block == nullptr || !HasAdviseList(block)) return;
@@ -817,7 +836,8 @@ int32_t KorvanDDEExecute(int32_t conversation, ConstStr255Param command) {
     case host::bus::kInvalidParameter: return -3;
     case host::bus::kNotProcessed: return -4;
     default:
-        ShowLinkMessage("Error", SystemText(error));
+        sLastError = error;
+        DDEErrorMsg();
         return -1;
     }
 }

@@ -92,6 +92,10 @@ void SetSheetName(ConstStr255Param topic);
 void ShowLinkMessageBox(const std::string& caption, const std::string& text);
 // The text of an exchange error, as DDEException shows it.
 std::string DDEErrorText(const char* context, int32_t error);
+// Shows the words for the last exchange error in a box captioned "Error".
+void DDEErrorMsg();
+// The last exchange error that a post or a transaction met (0: none).
+int32_t DDELastError();
 
 // The "Link" item of the clipboard: Copy Link offers the program's title, the topic and
 // the item beside what the pane copied; Paste Link makes the pane's item (a table range

@@ -8,8 +8,12 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/links/AdviseSlots.h"
+#include "framework/core/CSpinner.h"
+#include "runtime/launch/OpenURL.h"
 #include "runtime/links/DDELinks.h"
+#include "shell/host/HostPaths.h"
 #include "shell/host/Launching.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 #include "toolbox/text/MacRoman.h"
@@ -60,10 +64,28 @@ double IPCSendCalcReceive(int32_t kind, double value, int32_t row, int32_t colum
 
 void IPCSpreadSheetName(const unsigned char* topic) { SetSheetName(topic); }
 
+uint8_t gSilentLoadFailure = 0;
+
 int32_t WinOpenFile(const unsigned char* path) {
-    const std::string target = MacRomanToUtf8(std::string(reinterpret_cast<const char*>(path + 1), path[0]));
-    if (!target.empty() && OpenWithDesktop(target) == 0) return 0;
-    RaiseRuntimeError(kErrDocumentNotOpened);
+    constexpr int kBusySteps = 9;
+    constexpr uint32_t kBusyStepTicks = 30;
+    const std::string name = MacRomanToUtf8(std::string(reinterpret_cast<const char*>(path + 1), path[0]));
+    bool opened = false;
+    // A bare name is first looked for beside the program, then taken as it is.
+    const std::string folder = AppFolder();
+    if (!name.empty() && name.find_first_of("/\\") == std::string::npos && !folder.empty())
+        opened = OpenURLText(folder + "/" + name) == 0;
+    if (!opened && !name.empty()) opened = OpenURLText(name) == 0;
+    if (opened) {
+        // The other program takes a while to show its window: the user sees it coming.
+        for (int step = 0; step < kBusySteps; ++step) {
+            if (gSpinCursor != nullptr) gSpinCursor->Spin();
+            uint32_t ticks = 0;
+            Delay(kBusyStepTicks, &ticks);
+        }
+        return 0;
+    }
+    if (gSilentLoadFailure == 0) RaiseRuntimeError(kErrDocumentNotOpened);
     return 1;
 }
 

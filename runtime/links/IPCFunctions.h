@@ -37,7 +37,13 @@ unsigned char* GetModelName(unsigned char* result);                             
 // so nothing is written.
 void updatePublishers();
 
-// Opens a document with the desktop's opener: 0 opened, 1 not (run-time error 145).
+// Opens a document with the desktop's opener: 0 opened, 1 not (run-time error 145 unless
+// gSilentLoadFailure is set). A bare name is looked for beside the program first; an
+// opened document keeps the busy cursor up for about four and a half seconds while its
+// program starts.
 int32_t WinOpenFile(const unsigned char* path);
+// Set while the program opens its default model at start: a document that does not open
+// then raises no error.
+extern uint8_t gSilentLoadFailure;
 
 }  // namespace runtime

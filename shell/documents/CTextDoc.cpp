@@ -20,7 +20,7 @@
 #include "shell/CKorvanFile.h"
 #include "shell/ErrorAlert.h"
 #include "shell/OpenDocuments.h"
-#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextPane.h"
 #include "shell/host/HostPaths.h"
 #include "shell/printing/CTextPrinter.h"
 #include "framework/app/CApplication.h"
@@ -131,21 +131,35 @@ void CTextDoc::BuildWindow() {
     if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
     window->SetActClick(false);
     reinterpret_cast<WindowPeek>(window->GetMacPort())->windowKind = kDocumentKindWindow;
-    const Rect content = window->GetMacPort()->portRect;
+    MakeTextPane(window->GetMacPort()->portRect);
+    gopher = textPane;
+    mainPane = textPane;
+    MakeHeaderAndFooter(window);
+}
+
+void CTextDoc::MakeTextPane(const Rect& content) {
     // The text scrolls in both directions inside the window, which the size box resizes.
     auto* scroll = new CScrollPane;
     scroll->IScrollPane(window, this, static_cast<int16_t>(content.right + 1), static_cast<int16_t>(content.bottom + 1),
                         content.left, content.top, sizELASTIC, sizELASTIC, true, true, true);
     LongRect inside{};
     scroll->GetInterior(&inside);
-    textPane = new CIncludePane;
-    textPane->IIncludePane(scroll, this, 0, 0, static_cast<int16_t>(inside.right - inside.left),
-                           static_cast<int16_t>(inside.bottom - inside.top), this);
-    scroll->InstallPanorama(textPane);
-    textPane->FitToEnclosure(true, true);
-    gopher = textPane;
-    mainPane = textPane;
-    MakeHeaderAndFooter(window);
+    auto* pane = new CTextPane;
+    pane->ITextPane(scroll, this, 0, 0, static_cast<int16_t>(inside.right - inside.left),
+                    static_cast<int16_t>(inside.bottom - inside.top), this);
+    scroll->InstallPanorama(pane);
+    pane->FitToEnclosure(true, true);
+    textPane = pane;
+}
+
+int32_t CTextDoc::LinesPerPage(int16_t pageHeight) {
+    return member(textPane, CTextPane) ? static_cast<CTextPane*>(textPane)->LinesPerPage(pageHeight) : 1;
+}
+
+void CTextDoc::ShowTextStart() {
+    textPane->Prepare();
+    textPane->SelectStart();
+    textPane->ScrollToSelection();
 }
 
 void CTextDoc::SetName(ConstStr255Param name) {
@@ -218,7 +232,7 @@ void CTextDoc::OpenFile(SFReply* macSFReply) {
             __ForgetObject(file);
             dirty = true;
         }
-        textPane->UpdateDisplay();
+        ShowTextStart();
     } CATCH {
         if (gLastError != kSilentCancel) {
             if (file == nullptr) error(kTextNotOpenedError, nullptr, false);
@@ -256,7 +270,7 @@ void CTextDoc::Paginate() {
     CDocHdFt::Paginate();
     if (textPane == nullptr) return;
     // Whole lines on every page: as many pages as runs of them.
-    const int32_t perPage = textPane->LinesPerPage(pageHeight);
+    const int32_t perPage = std::max<int32_t>(1, LinesPerPage(pageHeight));
     const int32_t pages = std::max<int32_t>(1, (textPane->numLines + perPage - 1) / perPage);
     printer->SetStrips(1, static_cast<int16_t>(std::min<int32_t>(pages, kMaxPrintPages)));
 }
@@ -323,7 +337,7 @@ void CTextDoc::DoRevert() {
     if (file == nullptr) return;
     NotifyClean(nullptr);
     ReadIntoPane();
-    textPane->UpdateDisplay();
+    ShowTextStart();
     dirty = false;
 }
 

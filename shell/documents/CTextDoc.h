@@ -9,7 +9,7 @@
 #include "shell/CKorvanFile.h"
 #include "shell/printing/CDocHdFt.h"
 
-class CIncludePane;
+class CScrollPane;
 
 // Untitled documents are numbered by one counter: texts, include files and the debugger's
 // windows.
@@ -65,10 +65,17 @@ public:
     // The pane's edits mark the document changed.
     void SetDirty() override { dirty = true; }
 
-    CIncludePane* textPane;     // the window owns it
+    CFastEditUndo* textPane;    // the window owns it
     Str255 docName;             // the name the title shows
 
 protected:
+    // Makes the text pane and what encloses it inside `content`, the window's interior, and
+    // sets textPane; a text window's pane is a CTextPane in a scroll pane.
+    virtual void MakeTextPane(const Rect& content);
+    // Whole lines on a printed page of `pageHeight`.
+    virtual int32_t LinesPerPage(int16_t pageHeight);
+    // The pane prepared, its caret at the start of the text and scrolled into view.
+    void ShowTextStart();
     // What the file holds and what the pane shows differ for scrambled files: the reading
     // and the saving of the text pass through these (unchanged here).
     virtual void DecodeText(Handle text) { (void)text; }

@@ -69,6 +69,21 @@ TEST_F(ErrorAlerts, MessageTextAndNothing) {
     EXPECT_EQ(gErrorOpenDebugger, 1);
 }
 
+// The numbers the program's commands report (placing, editing, the clipboard, plots, data
+// tables, printing, files) each have their words; none falls back to the internal problem.
+TEST_F(ErrorAlerts, EveryReportedNumberHasItsWords) {
+    const int16_t numbers[] = {6,  16,  18,  39,  41,  73,  89,  91,  96,  103, 106, 116,
+                               120, 137, 138, 159, 161, 173, 184, 197, 205, 206, 210, 211, 218};
+    for (int16_t n : numbers) {
+        dialogs::ClearAlertLog();
+        error(n, nullptr, false);
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u) << n;
+        const std::string text = Last().alert.items[1].text;
+        EXPECT_NE(text, "Error failed.  Internal Problem.") << "message " << n;
+        EXPECT_GT(text.size(), 10u) << "message " << n;
+    }
+}
+
 TEST_F(ErrorAlerts, SilentWhilePrintingInBlockOrSpeaking) {
     gPrinting = gInBlock = true;
     error(50, nullptr, false);

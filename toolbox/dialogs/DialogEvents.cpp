@@ -22,6 +22,26 @@ constexpr uint8_t kRightArrow = 0x1D;
 constexpr uint8_t kDelete = 0x7F;
 constexpr uint32_t kModalSleep = 6;   // ticks
 
+BehindUpdateProcPtr sBehindUpdate = nullptr;
+bool sDrawingBehind = false;
+
+// Hands another window's update to the program while a modal dialog is up; true when the
+// window's update region was emptied. A window drawn from here that puts up a dialog of
+// its own has its updates wait, so drawing never nests.
+bool DrawBehind(EventRecord* e) {
+    if (sBehindUpdate == nullptr || sDrawingBehind) return false;
+    struct Drawing {
+        Drawing() { sDrawingBehind = true; }
+        ~Drawing() { sDrawingBehind = false; }
+    } drawing;
+    GrafPtr saved;
+    GetPort(&saved);
+    sBehindUpdate(e);
+    SetPort(saved);
+    WindowPeek w = reinterpret_cast<WindowPeek>(e->message);
+    return w->updateRgn == nullptr || EmptyRgn(w->updateRgn);
+}
+
 bool Enabled(const DialogItem& item) { return (item.type & itemDisable) == 0 && !item.hidden; }
 
 bool IsControlItem(const DialogItem& item) {
@@ -179,6 +199,12 @@ bool StandardKey(DialogPtr d, const EventRecord& e, DialogItemIndex* itemHit) {
 
 using namespace dialogs;
 
+BehindUpdateProcPtr SetBehindUpdateProc(BehindUpdateProcPtr proc) {
+    BehindUpdateProcPtr previous = sBehindUpdate;
+    sBehindUpdate = proc;
+    return previous;
+}
+
 Boolean IsDialogEvent(const EventRecord* theEvent) {
     if (theEvent == nullptr) return false;
     if (theEvent->what == nullEvent) return IsDialog(FrontWindow());
@@ -259,9 +285,12 @@ void ModalDialog(ModalFilterUPP modalFilter, DialogItemIndex* itemHit) {
                 continue;
             }
         }
-        if (e.what == updateEvt && reinterpret_cast<WindowPtr>(e.message) != d) {
-            // Other windows are drawn once the dialog is gone; until then their update
-            // waits, and the loop does not spin on it.
+        // Another dialog's update is drawn below, as this one's is; other windows are
+        // drawn by the program.
+        if (e.what == updateEvt && reinterpret_cast<WindowPtr>(e.message) != d &&
+            !IsDialog(reinterpret_cast<WindowPtr>(e.message)) && !DrawBehind(&e)) {
+            // Nobody draws them now: they are drawn once the dialog is gone; until then
+            // their update waits, and the loop does not spin on it.
             EventRecord next;
             if (!GetNextEvent(everyEvent & ~updateMask, &next) && !host::Display().Live()) {
                 *itemHit = Peek(d)->aDefItem > 0 ? Peek(d)->aDefItem : 1;

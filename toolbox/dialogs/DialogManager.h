@@ -87,3 +87,9 @@ Boolean DialogSelect(const EventRecord* theEvent, DialogPtr* theDialog, DialogIt
 // without one (or when it declines), Return and Enter hit the default item and Escape and
 // command-period the cancel item.
 void ModalDialog(ModalFilterUPP modalFilter, DialogItemIndex* itemHit);
+// While a modal dialog is up, the update events of windows that are not dialogs go to
+// this procedure, so that what a closed dialog uncovers is drawn again at once. Without
+// one, or while it is drawing already, such an update waits until the dialog is gone.
+// Answers the procedure it replaces.
+using BehindUpdateProcPtr = void (*)(EventRecord* theEvent);
+BehindUpdateProcPtr SetBehindUpdateProc(BehindUpdateProcPtr proc);

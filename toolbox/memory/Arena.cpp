@@ -29,6 +29,7 @@ constexpr uint32_t kAlign = 16;
 constexpr uint32_t kSmallLimit = 4096;             // total sizes served by exact free lists
 constexpr uint32_t kSmallClasses = kSmallLimit / kAlign + 1;
 constexpr uint32_t kMinSplit = 32;
+constexpr size_t kGrowthRoomLimit = 8u << 20;       // most room a moved block takes to grow into
 // Under AddressSanitizer a freed block waits this long (in bytes freed after it) before it
 // is reused, so that a use after Free is reported rather than reading its next owner.
 constexpr size_t kQuarantineBytes = 32u << 20;
@@ -257,6 +258,10 @@ void Free(void* p) {
     Release(s, block, total);
 }
 
+void ReleaseQuarantine() {
+    ReleaseQuarantined(S(), 0);
+}
+
 uint64_t Owner(const void* p) {
     return HeaderOf(p)->owner;
 }
@@ -302,9 +307,19 @@ bool ResizeInPlace(void* p, size_t bytes) {
 void* Reallocate(void* p, size_t bytes) {
     if (p == nullptr) return Allocate(bytes, false);
     if (ResizeInPlace(p, bytes)) return p;
-    void* q = Allocate(bytes, false);
-    if (q == nullptr) return nullptr;
     Header* old = HeaderOf(p);
+    void* q = nullptr;
+    // A large block that has to move to grow takes room to grow again where it lands, so
+    // that one grown a few bytes at a time is copied now and then, not at every step. The
+    // room is not offered when memory is short, nor under AddressSanitizer, where bytes past
+    // the size must stay marked unusable.
+    if (!kArenaPoisoning && bytes > old->size && bytes > kSmallLimit) {
+        const size_t room = std::min<size_t>(bytes / 2, kGrowthRoomLimit);
+        q = Allocate(bytes + room, false);
+        if (q != nullptr) HeaderOf(q)->size = static_cast<uint32_t>(bytes);
+    }
+    if (q == nullptr) q = Allocate(bytes, false);
+    if (q == nullptr) return nullptr;
     std::memcpy(q, p, std::min<size_t>(old->size, bytes));
     HeaderOf(q)->owner = old->owner;
     Free(p);

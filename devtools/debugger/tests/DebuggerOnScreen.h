@@ -158,6 +158,8 @@ struct Session {
     std::atomic<int> phase{0};   // the test's own steps; the program quits at the last one
     std::atomic<bool> ready{false}, done{false};
     std::atomic<int> clickH{-1}, clickV{-1}, clicks{1};
+    // Where the mouse rests between clicks, (-1, -1) to keep it moving at the bottom left.
+    std::atomic<int> restH{-1}, restV{-1};
     // While held, Ctrl+R waits until the test asks for it.
     std::atomic<bool> holdRun{false}, pressRun{false};
 
@@ -198,6 +200,8 @@ inline void Hand(Session* session) {
                 testsupport::PushMouse(*frame, SDL_MOUSEBUTTONDOWN, h, v);
                 testsupport::PushMouse(*frame, SDL_MOUSEBUTTONUP, h, v);
             }
+        } else if (const int rh = session->restH, rv = session->restV; rh >= 0) {
+            testsupport::PushMouse(*frame, SDL_MOUSEMOTION, rh, rv);   // stays put: events keep coming
         } else {
             testsupport::PushMouse(*frame, SDL_MOUSEMOTION, 5 + beat++ % 2, 470);
         }

@@ -12,6 +12,8 @@
 #include "devtools/structure/CScriptPane.h"
 #include "framework/windows/CWindow.h"
 #include "devtools/debugger/CVariablesPane.h"
+#include "shell/host/SystemColors.h"
+#include "shell/tips/CCpChore.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/text/PascalStrings.h"
 
@@ -239,6 +241,87 @@ TEST(DebuggerWindowOnScreen, AMarginClickSetsTheBreakpointAndTwoStepsShowTheLoca
     EXPECT_EQ(sLocalAfter, "1") << "s = 0 + 0 + 1 at time 0";
     EXPECT_GT(sLocalInk, 5) << "the value drawn in the variables pane";
     EXPECT_EQ(sAdderDisc, 0xDD0806u) << "the breakpoint's red disc";
+}
+
+// The tool row at the stop: its buttons show their icons, and the mouse resting on the
+// Continue button shows that button's tip below the mouse.
+Session sTipSession;   // phase: 0 before the stop, 1 resting on Continue, 2 the tip seen (or not) and Stop asked
+std::string sTipText, sTipShot;
+Rect sTip{};
+Point sRestAt{};
+int sTipYellow = 0, sTipBlack = 0, sTipArea = 0, sContinueGreen = 0, sStopRed = 0, sStepBlack = 0;
+uint32_t sRestSince = 0;
+constexpr uint32_t kTipWaitTicks = 1200;   // 20 s, for a loaded machine
+
+// Pixels of `colour` inside tool button `item` of the debugger's row, as shown.
+int ButtonPixels(CDebugSourceDoc* doc, int16_t item, uint32_t colour) {
+    Rect box;
+    doc->itsToolsGrid->FindItemBox(item, &box);
+    const Point topLeft = Global(doc->itsToolsGrid, box.left, box.top);
+    int n = 0;
+    for (int v = 0; v < box.bottom - box.top; ++v)
+        for (int h = 0; h < box.right - box.left; ++h)
+            n += ScreenAt(Point{static_cast<int16_t>(topLeft.v + v), static_cast<int16_t>(topLeft.h + h)}) == colour;
+    return n;
+}
+
+bool WatchTheTip(const host::HostEvent& event) {
+    CDebugSourceDoc* doc = Debugger();
+    if (doc != nullptr && doc->inStepLoop) {
+        if (sTipSession.phase == 0) {
+            sRestAt = ButtonCentre(doc, 1);   // Continue
+            sTipSession.restV = sRestAt.v;
+            sTipSession.restH = sRestAt.h;
+            sRestSince = TickCount();
+            sTipSession.phase = 1;
+        } else if (sTipSession.phase == 1) {
+            const bool shown = gCpChore != nullptr && gCpChore->captionWindow != nullptr;
+            if (shown || TickCount() - sRestSince > kTipWaitTicks) {
+                if (shown) {
+                    events::PresentScreen(true);
+                    sTipText = FromPascal(gCpChore->captionText);
+                    sTip = (**reinterpret_cast<WindowPeek>(gCpChore->captionWindow->GetMacPort())->contRgn).rgnBBox;
+                    for (int v = sTip.top; v < sTip.bottom; ++v)
+                        for (int h = sTip.left; h < sTip.right; ++h) {
+                            const uint32_t c = ScreenAt(Point{static_cast<int16_t>(v), static_cast<int16_t>(h)});
+                            sTipYellow += c == kToolTipColor;
+                            sTipBlack += c == 0;
+                            ++sTipArea;
+                        }
+                    sContinueGreen = ButtonPixels(doc, 1, 0x1FB714);
+                    sStepBlack = ButtonPixels(doc, 2, 0);
+                    sStopRed = ButtonPixels(doc, 5, 0xDD0806);
+                    sTipShot = std::string(KORVAN_BUILD_DIR) + "/devtools/debugger/DebuggerToolTipScreen.png";
+                    WriteScreenPNG(sTipShot.c_str());
+                }
+                sTipSession.restH = -1;
+                sTipSession.AskClick(ButtonCentre(doc, 5));   // Stop
+                sTipSession.phase = 2;
+            }
+        }
+    }
+    return PassOn(event);
+}
+
+TEST(DebuggerWindowOnScreen, TheToolRowShowsItsIconsAndTheTipOfTheButtonUnderTheMouse) {
+    const testsupport::TempFolder folder("debugger-tip");
+    WriteLooperModel(folder, kLooper, kBreakLine);
+    if (HasFatalFailure()) return;
+    OnScreen screen("debugger-tip-screen");
+    if (!screen.Started()) GTEST_SKIP() << "no display and no Xvfb";
+    const int status = RunDebuggerOn(folder.Path("Looper.mok"), sTipSession, WatchTheTip, 2);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(sTipSession.phase, 2) << "the window did not stop";
+    ASSERT_FALSE(sTipShot.empty()) << "no tip within 20 s of the mouse resting on Continue";
+    std::printf("screenshot: %s\n", sTipShot.c_str());
+    EXPECT_EQ(sTipText, "Continue");
+    EXPECT_EQ(sTip.left, sRestAt.h) << "the tip starts at the mouse";
+    EXPECT_EQ(sTip.top, sRestAt.v + 20) << "20 pixels below it";
+    EXPECT_GT(sTipYellow, sTipArea / 2) << "the tip's colour";
+    EXPECT_GT(sTipBlack, 20) << "its text";
+    EXPECT_GT(sContinueGreen, 20) << "Continue's green arrow";
+    EXPECT_GT(sStopRed, 40) << "Stop's red square";
+    EXPECT_GT(sStepBlack, 20) << "Step's black arrow and the button's face";
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "devtools/structure/IncludeWindows.h"
 #include "framework/windows/tests/WindowTestSupport.h"
 #include "shell/Preferences.h"
-#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextPane.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/files/Files.h"

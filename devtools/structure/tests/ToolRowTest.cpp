@@ -12,6 +12,7 @@
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "devtools/structure/IncludeWindows.h"
 #include "devtools/structure/tests/StructurePaneTestSupport.h"
+#include "shell/ResourceSwap.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/text/PascalStrings.h"
@@ -32,6 +33,7 @@ class ToolRow : public panetest::PaneFixture {
 protected:
     void SetUp() override {
         PaneFixture::SetUp();
+        InstallResourceSwap();   // the row's grid layout is read as the program reads it
         saved = vorl::gExtensionsFolder;
         vorl::gExtensionsFolder = extensions.Path();
         SetIncludeWindows(windows);
@@ -141,15 +143,56 @@ TEST_F(ToolRow, NoButtonIsDrawnAndAClickWhereOneWouldBeBeeps) {
     root->Prepare();
     Rect all = window->portRect;
     row->DrawAll(&all);
+    Rect last;
+    row->FindItemBox(kToolButtonCount, &last);
     const uint32_t grey = Pixel(30, 10);
-    for (int h = 2; h < kToolButtonCount * kToolButtonWidth; h += 3)
-        for (int v = 2; v < kToolButtonHeight - 2; v += 3) ASSERT_EQ(Pixel(h, v), grey) << h << "," << v;
+    for (int h = 2; h < last.right; h += 3)
+        for (int v = 2; v < last.bottom - 2; v += 3) ASSERT_EQ(Pixel(h, v), grey) << h << "," << v;
     EXPECT_NE(grey, Pixel(30, 100)) << "the row is grey, not the window's white";
 
     const int32_t beeps = SysBeepCount();
-    row->DoClick(Point{10, 40}, 0, 0);   // the third button's place
+    row->DoClick(Point{10, 60}, 0, 0);   // the third button's place
     EXPECT_EQ(SysBeepCount(), beeps + 1);
     EXPECT_TRUE(doc->commands.empty()) << "nothing is sent";
+}
+
+// A debugger's row: each button is its own icon on a raised face, and a click sends its command.
+TEST_F(ToolRow, ADebuggersRowShowsEachButtonsIconAndSendsItsCommand) {
+    auto* row = new CDebugToolsGrid;
+    row->IDebugToolsGrid(kToolRowGrid, root, doc, &host, true);
+    root->Prepare();
+    Rect all = window->portRect;
+    row->DrawAll(&all);
+
+    constexpr uint32_t kGreen = 0x1FB714, kRed = 0xDD0806;
+    struct Case { int16_t item; int32_t command; uint32_t colour; };   // colour 0: a black icon
+    const Case cases[] = {{1, 1526, kGreen}, {2, 1527, 0}, {3, 1528, 0}, {4, 1529, 0}, {5, 30000, kRed}};
+    std::vector<std::string> icons;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Rect box;
+        row->FindItemBox(c.item, &box);
+        // The icon's 16 by 16 square inside the face, and its pixels as a picture to compare.
+        std::string icon;
+        int coloured = 0;
+        for (int v = box.top + 3; v < box.top + 19; ++v)
+            for (int h = box.left + 5; h < box.left + 21; ++h) {
+                icon += Pixel(h, v) == 0 ? '#' : '.';
+                coloured += Pixel(h, v) == c.colour;
+            }
+        EXPECT_GT(coloured, 12) << "the icon is drawn in its colour";
+        EXPECT_EQ(Pixel(box.left + 1, box.top + 12), 0u) << "the face's left edge";
+        icons.push_back(icon);
+
+        doc->commands.clear();
+        const int32_t beeps = SysBeepCount();
+        row->DoClick(Point{static_cast<int16_t>(box.top + 12), static_cast<int16_t>(box.left + 12)}, 0, 0);
+        EXPECT_EQ(SysBeepCount(), beeps);
+        EXPECT_EQ(doc->commands, std::vector<int32_t>{c.command});
+        EXPECT_EQ(row->GetSelection(), 0) << "the button is up again";
+    }
+    for (size_t i = 0; i < icons.size(); ++i)
+        for (size_t j = i + 1; j < icons.size(); ++j) EXPECT_NE(icons[i], icons[j]) << "buttons " << i + 1 << ", " << j + 1;
 }
 
 TEST_F(ToolRow, ACompileErrorInAnIncludeOpensThatFileAtTheError) {

@@ -51,7 +51,7 @@
 #include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
-#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextPane.h"
 #include "shell/documents/CTextDoc.h"
 #include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"

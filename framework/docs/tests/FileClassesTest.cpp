@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/core/Failure.h"
 #include "framework/docs/CDataFile.h"
@@ -409,6 +410,88 @@ TEST_F(FileClasses, AFileHeldInMemoryAnswersAsItsFork) {
     EXPECT_NE(fork.find("disk: abcXYftail"), std::string::npos) << fork;
 }
 
+// The same on a file of several megabytes, with reads and writes across the stretches that
+// memory holds at a time, long ones that go to the fork directly, reads of what was just
+// written and a cut: the answers, a digest of every read and the disk's bytes agree.
+TEST_F(FileClasses, ALargeFileHeldInMemoryAnswersAsItsFork) {
+    constexpr int32_t kMB = 1 << 20;
+    enum class Do { Read, Write, Mark, Truncate };
+    struct Step { Do what; int32_t a; int32_t at; };   // at: the mark first, from the start
+    const Step script[] = {
+        {Do::Read, 20, kMB - 10},          {Do::Read, 3 * kMB / 2, 100},      // across a stretch, then a long one
+        {Do::Read, 20, kMB - 10},          {Do::Write, 5 * kMB / 4, kMB},     // a long write over what was read
+        {Do::Read, 40, kMB + 100},
+        {Do::Write, 16, kMB - 8},          {Do::Read, 40, kMB - 20},          // read back over what was written
+        {Do::Write, 1000, 5},              {Do::Write, 1000, 1005},           // gathered one after the other
+        {Do::Write, 3000, 500},            {Do::Read, 4000, 0},               // over them, elsewhere
+        {Do::Write, 2 * kMB, 2 * kMB},     {Do::Read, 100, 4 * kMB - 50},     // long, past the old end
+        {Do::Write, 700 * 1024, kMB / 2},  {Do::Write, 700 * 1024, kMB / 2 + 700 * 1024},
+        {Do::Truncate, 3 * kMB + 7, 0},    {Do::Read, 300, 3 * kMB - 200},    // a cut short read: eofErr
+    };
+    const auto digest = [](const uint8_t* p, size_t n) {
+        uint64_t h = 1469598103934665603u;
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211u;
+        return std::to_string(h);
+    };
+    std::string start(static_cast<size_t>(3 * kMB), '\0');
+    for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<char>(i * 7 / 3);
+    const auto run = [&](const std::string& name, bool held) {
+        MakeFile(name, start);
+        CDataFile* f = NewDataFile(name);
+        f->Open(fsRdWrPerm);
+        if (held) f->HoldInMemory();
+        std::string answers;
+        std::vector<uint8_t> buffer;
+        int stepNumber = 0;
+        for (const Step& step : script) {
+            buffer.assign(static_cast<size_t>(step.a), 0);
+            if (step.what == Do::Write)
+                for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 13 + stepNumber);
+            ++stepNumber;
+            const int16_t err = FailureOf([&] {
+                f->SetMark(step.at, fsFromStart);
+                switch (step.what) {
+                    case Do::Read: f->ReadSome(buffer.data(), step.a); break;
+                    case Do::Write: f->WriteSome(buffer.data(), step.a); break;
+                    case Do::Mark: break;
+                    case Do::Truncate: f->SetLength(step.a); break;
+                }
+            });
+            answers += std::to_string(err) + " " + std::to_string(f->GetLength()) + " " + std::to_string(f->GetMark()) +
+                       " " + digest(buffer.data(), buffer.size()) + "\n";
+        }
+        f->Dispose();
+        std::ifstream in(Path(name), std::ios::binary);
+        const std::string disk((std::istreambuf_iterator<char>(in)), {});
+        return answers + "disk: " + std::to_string(disk.size()) + " " +
+               digest(reinterpret_cast<const uint8_t*>(disk.data()), disk.size());
+    };
+    const std::string fork = run("fork", false), memory = run("memory", true);
+    EXPECT_EQ(memory, fork);
+    EXPECT_NE(fork.find("-39 "), std::string::npos) << fork;   // the last read ran into the end
+}
+
+// Writes held in memory go to the fork a stretch at a time: a file written in many small
+// records is never held whole, and after the release it holds every record.
+TEST_F(FileClasses, WritesHeldInMemoryGoOutAStretchAtATime) {
+    MakeFile("records", "");
+    CDataFile* f = NewDataFile("records");
+    f->Open(fsRdWrPerm);
+    f->HoldInMemory();
+    char record[1000];
+    for (int i = 0; i < 5000; ++i) {
+        std::memset(record, 'a' + i % 26, sizeof record);
+        f->WriteSome(record, sizeof record);
+    }
+    EXPECT_GE(fs::file_size(Path("records")), 4'000'000u);   // all but the last stretch are out
+    f->ReleaseMemory();
+    EXPECT_EQ(fs::file_size(Path("records")), 5'000'000u);
+    f->SetMark(4'999'000, fsFromStart);
+    f->ReadSome(record, sizeof record);
+    EXPECT_EQ(record[0], 'a' + 4999 % 26);
+    f->Dispose();
+}
+
 TEST_F(FileClasses, MemoryKeepsTheForksPermissionAndGivesItsWritesBackOnce) {
     MakeFile("read only", "0123");
     CDataFile* reader = NewDataFile("read only");
@@ -436,8 +519,8 @@ TEST_F(FileClasses, MemoryKeepsTheForksPermissionAndGivesItsWritesBackOnce) {
     f->Dispose();
 }
 
-// A file of huge arrays is never held whole: once the image would pass 64 MB, what memory
-// holds reaches the fork and the rest is written there directly, every byte in its place.
+// A file of huge arrays is never held whole: what is written reaches the fork as it goes,
+// every byte in its place.
 TEST_F(FileClasses, AHeldWriteThatWouldPassTensOfMegabytesGoesToTheFork) {
     constexpr int32_t kMB = 1 << 20;
     MakeFile("huge", "");
@@ -445,12 +528,12 @@ TEST_F(FileClasses, AHeldWriteThatWouldPassTensOfMegabytesGoesToTheFork) {
     f->Open(fsRdWrPerm);
     f->HoldInMemory();
     std::string chunk(kMB, '\0');
-    for (int i = 0; i < 64; ++i) {   // 64 MB stays in memory
+    for (int i = 0; i < 64; ++i) {
         chunk.assign(kMB, static_cast<char>('A' + i % 26));
         f->WriteSome(chunk.data(), kMB);
     }
-    EXPECT_EQ(fs::file_size(Path("huge")), 0u);
-    const std::string big(3 * kMB, 'z');   // one write past the bound, as a whole array is
+    EXPECT_GE(fs::file_size(Path("huge")), 63u * kMB);
+    const std::string big(3 * kMB, 'z');   // one long write, as a whole array is
     f->WriteSome(big.data(), 3 * kMB);
     EXPECT_EQ(fs::file_size(Path("huge")), 67u * kMB);   // on the disk before the release
     EXPECT_EQ(f->GetMark(), 67 * kMB);

@@ -84,6 +84,19 @@ TEST_F(FastEditUndo, ACaretMoveEndsTheRunAndEnterIsNeitherTypedNorRecorded) {
     EXPECT_TRUE(keeper->dirty);
 }
 
+TEST_F(FastEditUndo, EscapeTypesNothingAndChangesNothing) {
+    CFastEditUndo* e = NewEditor("abc");
+    e->SetSelect(1, 1);
+    Key(e, 27, 0x35);   // Escape
+    EXPECT_EQ(TextOf(e), "abc");
+    EXPECT_EQ(keeper->notified, 0) << "nothing to undo";
+    EXPECT_FALSE(keeper->dirty);
+    Type(e, "X");
+    Key(e, 27, 0x35);
+    Type(e, "Y");
+    EXPECT_EQ(TextOf(e), "aXYbc");
+}
+
 TEST_F(FastEditUndo, ATaskTheDocumentDisposedIsNotContinued) {
     CFastEditUndo* e = NewEditor("abc");
     e->SetSelect(3, 3);

@@ -149,13 +149,15 @@ TEST_F(AbstractText, VerticalMovesKeepTheirColumnUntilTheSelectionChanges) {
     EXPECT_EQ(Sel(p), (std::pair{3, 5}));
 }
 
-TEST_F(AbstractText, CompletionKeysTypeNothing) {
+TEST_F(AbstractText, CompletionKeysAndEscapeTypeNothing) {
     StringText* p = NewText("x");
     Key(p, kKeyF8);
     Key(p, 0x30, kShift, 9);   // shift-Tab
     EXPECT_EQ(p->completions, 2);
     EXPECT_EQ(p->text, "x");
     Key(p, 0, 0, 'y');
+    EXPECT_EQ(p->text, "yx");
+    Key(p, 0x35, 0, 27);   // Escape
     EXPECT_EQ(p->text, "yx");
 }
 

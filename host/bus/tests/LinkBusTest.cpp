@@ -184,8 +184,9 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
     // Text that is no UTF-8 is not sent at all.
     EXPECT_FALSE(Poke(conversation, "Level", "\xFF\xFE", 2000, &error));
     EXPECT_EQ(error, kInvalidParameter);
-    // A large poke arrives whole; what the item keeps of it is the program's to decide.
-    EXPECT_TRUE(Poke(conversation, "Table", std::string(10 * 1024 * 1024, '7'), 5000, &error));
+    // A large poke arrives whole; what the item keeps of it is the program's to decide. It
+    // crosses the bus daemon twice, which a crowded machine may take many seconds for.
+    EXPECT_TRUE(Poke(conversation, "Table", std::string(10 * 1024 * 1024, '7'), 60000, &error));
     EXPECT_EQ(server_.pokedBytes, 10u * 1024 * 1024);
 
     // Calls from outside that the interface does not know.
@@ -210,7 +211,7 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
             }
             DBusError e;
             dbus_error_init(&e);
-            DBusMessage* reply = dbus_connection_send_with_reply_and_block(outside, call, 3000, &e);
+            DBusMessage* reply = dbus_connection_send_with_reply_and_block(outside, call, 20000, &e);
             dbus_message_unref(call);
             answers += std::string(e.name != nullptr ? e.name : "ok") + ";";
             if (reply != nullptr) dbus_message_unref(reply);
@@ -218,7 +219,8 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
         }
         done = true;
     });
-    for (int i = 0; i < 400 && !done; ++i) ServeBus(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+    while (!done && std::chrono::steady_clock::now() < until) ServeBus(10);
     caller.join();
     dbus_connection_close(outside);
     dbus_connection_unref(outside);

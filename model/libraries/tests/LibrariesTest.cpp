@@ -3,6 +3,8 @@
 // back safely.
 #include <gtest/gtest.h>
 
+#include "host/process/ProcessStamp.h"
+
 #include <filesystem>
 
 #include <signal.h>
@@ -84,7 +86,7 @@ TEST_F(Libraries, NewLibraryTakesThreeBlockTypesAndReopensInNameOrder) {
     EXPECT_EQ(madeInfo.fdCreator, kKorvanCreator);
     EXPECT_EQ(madeInfo.fdType, kLibraryType);
     EXPECT_EQ(OpenNames(), std::vector<std::string>{"MADE.LIK"});
-    EXPECT_NE(Registry().find("1\r\n30\r\nMADE.LIK\r\n"), std::string::npos);
+    EXPECT_NE(Registry().find("1 " + host::ThisProcessStamp() + "\r\n30\r\nMADE.LIK\r\n"), std::string::npos);
 
     EXPECT_FALSE(gLibsHandler->CopyVocabs(source_->blockList, made));
     EXPECT_EQ(BlockNames(made), (std::vector<std::string>{"Alpha", "beta", "gamma"}));

@@ -5,7 +5,9 @@
 
 #include <fstream>
 
+#include "host/process/ProcessStamp.h"
 #include "model/libraries/tests/LibraryTestSupport.h"
+#include "toolbox/text/PascalStrings.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ TEST_F(Registry, TwoUsersOfOneLibrarySeeEachOther) {
     ASSERT_NE(shared, nullptr);
     ASSERT_NE(other, nullptr);
     // One file for the folder, one record per library of this user.
-    EXPECT_EQ(LibraryFixture::Registry(), "1\r\n30\r\nSHARED.LIK\r\n1\r\n30\r\nOTHER.LIK\r\n");
+    const std::string me = " " + host::ThisProcessStamp();
+    EXPECT_EQ(LibraryFixture::Registry(), "1" + me + "\r\n30\r\nSHARED.LIK\r\n1" + me + "\r\n30\r\nOTHER.LIK\r\n");
     EXPECT_FALSE(gLibsHandler->IsLibraryShared(shared));
     EXPECT_EQ(lockedResFile(shared), 0);
 
@@ -38,7 +41,7 @@ TEST_F(Registry, TwoUsersOfOneLibrarySeeEachOther) {
     BecomeUser(7);
     gMinute = 32;
     EXPECT_EQ(gLibsHandler->UpdateSharedLibraries(), 0);
-    EXPECT_NE(LibraryFixture::Registry().find("7\r\n32\r\nSHARED.LIK\r\n"), std::string::npos);
+    EXPECT_NE(LibraryFixture::Registry().find("7" + me + "\r\n32\r\nSHARED.LIK\r\n"), std::string::npos);
     BecomeUser(1);
     dialogs::ClearAlertLog();
     EXPECT_TRUE(gLibsHandler->IsLibraryShared(shared));
@@ -49,7 +52,7 @@ TEST_F(Registry, TwoUsersOfOneLibrarySeeEachOther) {
     gLibs->Remove(other);
     other->Dispose();
     EXPECT_EQ(LibraryFixture::Registry(),
-              "1\r\n30\r\nSHARED.LIK\r\n7\r\n32\r\nOTHER.LIK\r\n7\r\n32\r\nSHARED.LIK\r\n");
+              "1" + me + "\r\n30\r\nSHARED.LIK\r\n7" + me + "\r\n32\r\nOTHER.LIK\r\n7" + me + "\r\n32\r\nSHARED.LIK\r\n");
 }
 
 TEST_F(Registry, StaleRecordsExpireAfterTenMinutes) {
@@ -84,6 +87,33 @@ TEST_F(Registry, StaleRecordsExpireAfterTenMinutes) {
         gLibsHandler->WriteShareLibFile(0, 0);
         // A registry left without records is deleted.
         EXPECT_EQ(LibraryFixture::Registry() == "(none)", !c.stays);
+    }
+}
+
+// A record names the process that wrote it: one of this machine that has ended is gone at
+// once; another machine's counts until it is 10 minutes old, and the user is told so.
+TEST_F(Registry, ARecordOfAnEndedProcessIsGoneAtOnce) {
+    MakeFile("Lib.lik");
+    CLibrary* lib = Open("Lib.lik");
+    ASSERT_NE(lib, nullptr);
+    const std::string me = host::ThisProcessStamp();
+    const std::string endedStart = me.substr(0, me.rfind(':') + 1) + "x";   // this number, another start
+    struct Case { std::string writer; bool shared; const char* note; };
+    const Case cases[] = {
+        {" " + endedStart, false, ""},
+        {" " + me, true, ""},
+        {" elsewhere:77:abc.5", true, "\"elsewhere\", which cannot be checked from here; unless that copy marks it "
+                                      "again, the mark stops counting in 8 minute(s)."},
+        {"", true, "does not say where it runs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        gMinute = 32;
+        WriteRegistry("9" + c.writer + "\r\n30\r\nLIB.LIK\r\n");
+        EXPECT_EQ(gLibsHandler->IsLibraryShared(lib), c.shared);
+        const std::string note = FromPascal(gLibsHandler->sharedNote);
+        if (c.note[0] == 0) EXPECT_EQ(note, "");
+        else EXPECT_NE(note.find(c.note), std::string::npos) << note;
     }
 }
 

@@ -43,6 +43,7 @@
 #include "runtime/modelbuilding/ModelBuilding.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "testsupport/LinkPartner.h"
+#include "testsupport/OutsideProgram.h"
 #include "testsupport/PrivateBus.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "testsupport/TempPath.h"
@@ -214,17 +215,8 @@ protected:
     // Runs an outside program to its end while this one serves the bus; its output.
     std::string RunOutside(std::vector<std::string> argv) {
         const std::string out = folder_.Path("outside.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        pid_t pid = 0;
-        const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) return "not started";
+        const pid_t pid = testsupport::StartOutside(std::move(argv), out);
+        if (pid < 0) return "not started";
         int status = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -430,6 +422,33 @@ TEST_F(Links, AHotLinkFromATableRangeCarriesEveryChangeAndSurvivesSavingAndReope
     ASSERT_TRUE(Run(a_, 2));
     Serve();
     EXPECT_EQ(Cell(b_, "Level"), "10");
+}
+
+// The bus goes while a value is served to a partner: the next change that cannot be
+// posted says why in a box captioned "Error", once, not at every step of the run.
+TEST_F(Links, APostThatCannotReachThePartnerIsToldOnce) {
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 2.0));
+    ASSERT_TRUE(Run(a_, 1));
+    gActiveModelWorkSht = b_;
+    const int32_t c = runtime::KorvanDDEConnect(P("Korvan"), P("A.mok"), true);
+    ASSERT_GT(c, 32);
+    ASSERT_EQ(runtime::KorvanDDEAdvise(c, P("Table1:#0:2:2:2:2:"), 0, P("Level"), 0, 0, 0, 0), 1);
+    Serve();
+    dialogs::ClearAlertLog();
+    ASSERT_TRUE(Run(a_, 3));
+    Serve();
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << "posts that reach the partner say nothing";
+
+    bus_.Stop();
+    for (int i = 0; i < 100 && host::bus::Running(); ++i) Serve(1);
+    ASSERT_FALSE(host::bus::Running()) << "the program saw its bus go";
+    ASSERT_TRUE(Run(a_, 4));   // each step changes the served cell
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    const dialogs::AlertRequest& box = dialogs::AlertLog()[0].alert;
+    std::string words;
+    for (const dialogs::AlertItem& item : box.items) words += item.text + "|";
+    EXPECT_NE(words.find("|Error|The session bus is not running.|"), std::string::npos) << words;
+    EXPECT_EQ(runtime::DDELastError(), host::bus::kNotRunning);
 }
 
 TEST_F(Links, CopyLinkAndPasteLinkLinkWithinAModelAndRefuseAnotherModel) {

@@ -18,7 +18,7 @@
 #include "framework/fastedit/CScrptScrollP.h"
 #include "framework/windows/tests/WindowTestSupport.h"
 #include "shell/Preferences.h"
-#include "shell/documents/CIncludePane.h"
+#include "shell/documents/CTextPane.h"
 #include "shell/documents/CTextDoc.h"
 #include "shell/printing/CTextPrinter.h"
 #include "testsupport/ProgramResources.h"

@@ -274,6 +274,70 @@ TEST_F(DialogSession, FilterSeesEventsFirstAndADisabledDefaultIsNotPressed) {
     EXPECT_EQ(hit, 2);   // Return did nothing; the click on Cancel ended it
 }
 
+// What the program's procedure saw of the updates behind a modal dialog. On its first call
+// it puts up a dialog of its own over a window that needs drawing again.
+struct BehindSeen {
+    int calls = 0;
+    WindowPtr nestedOver = nullptr;
+    DialogItemIndex nestedHit = 0;
+};
+BehindSeen gBehind;
+
+void DrawBehindForTest(EventRecord* e) {
+    ++gBehind.calls;
+    WindowPtr w = reinterpret_cast<WindowPtr>(e->message);
+    if (gBehind.calls == 1 && gBehind.nestedOver != nullptr) {
+        SetPort(gBehind.nestedOver);
+        InvalRect(&gBehind.nestedOver->portRect);
+        DialogPtr inner = GetNewDialog(200, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
+        ModalDialog(nullptr, &gBehind.nestedHit);
+        DisposeDialog(inner);
+    }
+    BeginUpdate(w);
+    EndUpdate(w);
+}
+
+// While a modal dialog is up, a window it leaves needing an update is drawn at once by the
+// program's procedure, a dialog behind by the Dialog Manager itself; without a procedure
+// the window waits until the dialog is gone. A dialog put up while drawing leaves the
+// updates waiting, so drawing never nests.
+TEST_F(DialogSession, WindowsBehindAModalDialogAreDrawnWhileItIsUp) {
+    struct Case { const char* what; bool withProc; bool nested; int calls; bool windowWaits; };
+    const Case cases[] = {
+        {"the program draws", true, false, 1, false},
+        {"nobody draws", false, false, 0, true},
+        {"a dialog put up while drawing", true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rect bounds{60, 20, 300, 300};
+        WindowPtr window = NewWindow(nullptr, &bounds, P("Model"), true, documentProc,
+                                     reinterpret_cast<WindowPtr>(intptr_t{-1}), true, 0);
+        DialogPtr behind = GetNewDialog(200, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
+        DialogPtr d = GetNewDialog(200, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
+        for (WindowPtr w : {window, behind}) {
+            SetPort(w);
+            InvalRect(&w->portRect);
+        }
+        gBehind = BehindSeen{};
+        gBehind.nestedOver = c.nested ? window : nullptr;
+        const BehindUpdateProcPtr previous = SetBehindUpdateProc(c.withProc ? DrawBehindForTest : nullptr);
+        // No input: each dialog takes its updates, then closes as a script's end closes it.
+        display.Clear();
+        DialogItemIndex hit = 0;
+        ModalDialog(nullptr, &hit);
+        SetBehindUpdateProc(previous);
+        EXPECT_EQ(hit, 1);
+        EXPECT_EQ(gBehind.calls, c.calls);
+        if (c.nested) EXPECT_EQ(gBehind.nestedHit, 1);
+        EXPECT_EQ(!EmptyRgn(reinterpret_cast<WindowPeek>(window)->updateRgn), c.windowWaits);
+        EXPECT_TRUE(EmptyRgn(reinterpret_cast<WindowPeek>(behind)->updateRgn)) << "the dialog behind is drawn";
+        DisposeDialog(d);
+        DisposeDialog(behind);
+        DisposeWindow(window);
+    }
+}
+
 TEST_F(DialogSession, ModelessDialogEventsGoThroughDialogSelect) {
     DialogPtr d = GetNewDialog(200, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
     ASSERT_NE(d, nullptr);

@@ -10,6 +10,7 @@
 
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/ArenaPoisoning.h"
+#include "toolbox/memory/MasterPointers.h"
 
 namespace {
 
@@ -234,6 +235,50 @@ TEST_F(MemoryTest, GrowZoneFreesTheReserve) {
     DisposeHandle(h);
 }
 
+// Two handles grown a few bytes at a time in turn, as a worksheet's lists grow while its
+// blocks are made, move now and then, not at every step.
+TEST_F(MemoryTest, HandlesGrownByLittleStepsMoveOnlyNowAndThen) {
+    if (arena::kArenaPoisoning) GTEST_SKIP() << "no room to grow into under AddressSanitizer";
+    Handle lists[2] = {NewHandle(0), NewHandle(0)};
+    std::vector<Handle> blocks;
+    constexpr int kSteps = 20000;
+    uint64_t movesBefore = 0;
+    for (int i = 1; i <= kSteps; ++i) {
+        // Counted over the second half, where a list is above 240 KB.
+        if (i == kSteps / 2) movesBefore = gMasterPointerChanges;
+        blocks.push_back(NewHandle(i % 7 * 100 + 2000));
+        for (Handle list : lists) {
+            SetHandleSize(list, i * 24);
+            ASSERT_EQ(MemError(), noErr);
+            std::memcpy(*list + (i - 1) * 24, &i, sizeof i);
+        }
+    }
+    EXPECT_LE(gMasterPointerChanges - movesBefore, 6u);   // half again each time: two moves each
+    for (Handle list : lists) {
+        EXPECT_EQ(GetHandleSize(list), kSteps * 24);          // the size asked for, not the room
+        for (int i = 1; i <= kSteps; i += 997) {
+            int stored = 0;
+            std::memcpy(&stored, *list + (i - 1) * 24, sizeof stored);
+            ASSERT_EQ(stored, i);
+        }
+        DisposeHandle(list);
+    }
+    for (Handle h : blocks) DisposeHandle(h);
+}
+
+// The room to grow into is taken only where there is memory for it: a growth that fits the
+// budget exactly still succeeds.
+TEST_F(MemoryTest, GrowthFitsTheBudgetWithoutItsRoom) {
+    Handle h = NewHandle(400 * 1024);
+    Handle after = NewHandle(64);   // h cannot grow where it stands
+    LeaveRoom(500 * 1024);
+    SetHandleSize(h, 480 * 1024);   // with half again as room it would need 720 KB more
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_EQ(GetHandleSize(h), 480 * 1024);
+    DisposeHandle(after);
+    DisposeHandle(h);
+}
+
 TEST(Arena, RandomTrafficReturnsEveryByte) {
     const size_t before = arena::BytesInUse();
     std::mt19937 rng(7);
@@ -295,6 +340,22 @@ TEST(Arena, AFreedBlockIsMarkedUnusableAndWaitsBeforeItIsReused) {
     EXPECT_EQ(std::count(q, q + 100, 0), 100);
     arena::Free(q);
     for (void* o : others) arena::Free(o);
+}
+
+// A caller that means the memory's reuse ends the wait: the block freed last is handed out
+// again at once, with or without AddressSanitizer.
+TEST(Arena, ReleasingTheQuarantineHandsTheBlockFreedLastOutAgain) {
+    void* keep = arena::Allocate(100, false);
+    auto* p = static_cast<unsigned char*>(arena::Allocate(100, false));
+    ASSERT_NE(p, nullptr);
+    arena::Free(keep);
+    arena::Free(p);
+    arena::ReleaseQuarantine();
+    auto* q = static_cast<unsigned char*>(arena::Allocate(100, true));
+    EXPECT_EQ(q, p);
+    EXPECT_FALSE(arena::IsPoisoned(q + 99));
+    EXPECT_EQ(std::count(q, q + 100, 0), 100);
+    arena::Free(q);
 }
 
 }  // namespace

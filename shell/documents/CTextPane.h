@@ -1,14 +1,14 @@
-// shell/documents/CIncludePane.h
+// shell/documents/CTextPane.h
 #pragma once
-// The text pane of a text or include window: the undoable fast editor in the text-file
-// font and size of the preferences, which tells its document when the text changes.
+// The text pane of a text window: the undoable fast editor in the text-file font and size
+// of the preferences, which tells its document when the text changes.
 #include "framework/fastedit/CFastEditUndo.h"
 
-class CIncludePane : public CFastEditUndo {
-    DECLARE_CLASS_INFO(CIncludePane)
+class CTextPane : public CFastEditUndo {
+    DECLARE_CLASS_INFO(CTextPane)
 public:
     // `owner` is the document the pane reports changes to.
-    virtual void IIncludePane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t hPos, int16_t vPos,
+    virtual void ITextPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t hPos, int16_t vPos,
                               int16_t aWidth, int16_t aHeight, FastEditOwner* anOwner);
     // The pane prepared, its caret at the start of the text and scrolled into view.
     virtual void UpdateDisplay();

@@ -1,5 +1,5 @@
-// shell/documents/CIncludePane.cpp
-#include "shell/documents/CIncludePane.h"
+// shell/documents/CTextPane.cpp
+#include "shell/documents/CTextPane.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "shell/printing/CDocHdFt.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
-DEFINE_CLASS_INFO(CIncludePane, CFastEditUndo)
+DEFINE_CLASS_INFO(CTextPane, CFastEditUndo)
 
 namespace {
 constexpr unsigned char kCharEnter = 3, kCharReturn = 13;
@@ -16,7 +16,7 @@ constexpr Byte kKeyReturn = 0x24;
 constexpr int16_t kTextLineWidth = 2000;
 }  // namespace
 
-void CIncludePane::IIncludePane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t hPos, int16_t vPos,
+void CTextPane::ITextPane(CView* anEnclosure, CBureaucrat* aSupervisor, int16_t hPos, int16_t vPos,
                                 int16_t aWidth, int16_t aHeight, FastEditOwner* anOwner) {
     IFastEditUndo(anEnclosure, aSupervisor, aWidth, aHeight, hPos, vPos, sizELASTIC, sizELASTIC, kTextLineWidth, anOwner, 0);
     if (prefs != nullptr) {
@@ -27,17 +27,17 @@ void CIncludePane::IIncludePane(CView* anEnclosure, CBureaucrat* aSupervisor, in
     }
 }
 
-void CIncludePane::UpdateDisplay() {
+void CTextPane::UpdateDisplay() {
     Prepare();
     SelectStart();
     ScrollToSelection();
 }
 
-int32_t CIncludePane::LinesPerPage(int16_t pageHeight) {
+int32_t CTextPane::LinesPerPage(int16_t pageHeight) {
     return std::max<int32_t>(1, (pageHeight - 2 * kHeaderHeight) / std::max<int16_t>(LineHeight(), 1));
 }
 
-void CIncludePane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages*) {
+void CTextPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages*) {
     const int32_t perPage = LinesPerPage(pageHeight);
     const int32_t first = (pageNum - 1) * perPage;
     if (first >= numLines) return;
@@ -60,7 +60,7 @@ void CIncludePane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHei
     ForceNextPrepare();
 }
 
-void CIncludePane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
+void CTextPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
     if (theChar == kCharEnter) {
         theChar = kCharReturn;
         keyCode = kKeyReturn;
@@ -68,21 +68,21 @@ void CIncludePane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* m
     CFastEditUndo::DoKeyDown(theChar, keyCode, macEvent);
 }
 
-void CIncludePane::DoCommand(int32_t theCommand) {
+void CTextPane::DoCommand(int32_t theCommand) {
     if (!DoFindCommand(theCommand)) CFastEditUndo::DoCommand(theCommand);
 }
 
-void CIncludePane::UpdateMenus() {
+void CTextPane::UpdateMenus() {
     CFastEditUndo::UpdateMenus();
     EnableFindCommands();
 }
 
-void CIncludePane::Prepare() {
+void CTextPane::Prepare() {
     CFastEditUndo::Prepare();
     if (!printing) BackColor(whiteColor);
 }
 
-void CIncludePane::Draw(Rect* area) {
+void CTextPane::Draw(Rect* area) {
     if (!printing) BackColor(whiteColor);
     CFastEditUndo::Draw(area);
 }
