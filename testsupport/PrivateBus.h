@@ -6,7 +6,7 @@
 // back when the object goes.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,18 +35,33 @@ public:
         }
         const std::string addressArg = "--address=" + address_;
         const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", addressArg.c_str(), nullptr};
-        // Its notes (such as a file limit it may not raise) are not the test's output.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int failed = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
+        // The daemon holds none of the test's output (its notes, such as a file limit it may
+        // not raise, are not the test's) and ends with the test program, also when that dies
+        // without stopping it: left running, it would keep the test's runner waiting.
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execvp("dbus-daemon", const_cast<char**>(argv));
+            _exit(127);
+        }
+        if (pid_ < 0) {
             pid_ = -1;
             return;
         }
         // Ready once its socket takes connections.
         for (int i = 0; i < 1000 && !ready_; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {   // no dbus-daemon here
+                pid_ = -1;
+                return;
+            }
             ready_ = Accepts();
             if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

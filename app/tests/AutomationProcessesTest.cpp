@@ -38,6 +38,7 @@
 #include "model/files/ModelFile.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/links/DDELinks.h"
+#include "testsupport/OutsideProgram.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
 
@@ -53,18 +54,9 @@ struct Outcome {
 
 Outcome RunOutside(const testsupport::TempFolder& folder, std::vector<std::string> argv, int seconds = 20) {
     const std::string out = folder.Path("outside.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = testsupport::StartOutside(std::move(argv), out);
     Outcome o;
-    if (failed != 0) {
+    if (pid < 0) {
         o.output = "not started";
         return o;
     }

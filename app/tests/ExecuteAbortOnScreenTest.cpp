@@ -23,6 +23,7 @@
 #include "framework/windows/CWindow.h"
 #include "host/bus/LinkBus.h"
 #include "shell/printing/CAbortDialog.h"
+#include "testsupport/OutsideProgram.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/ProgramOnScreen.h"
 #include "testsupport/SdlInput.h"
@@ -107,17 +108,8 @@ std::vector<std::string> Gdbus(const std::string& method, const std::string& arg
 // Runs an outside program while the program's loop turns; its output, or "timed out".
 std::string RunWhilePumping(testsupport::ProgramOnScreen& screen, std::vector<std::string> argv,
                             const std::string& out, int seconds) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return "not started";
+    const pid_t pid = testsupport::StartOutside(std::move(argv), out);
+    if (pid < 0) return "not started";
     int status = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (waitpid(pid, &status, WNOHANG) == 0) {

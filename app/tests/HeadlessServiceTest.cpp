@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/bus/LinkBus.h"
+#include "testsupport/OutsideProgram.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
 
@@ -60,17 +61,7 @@ protected:
         return e.output == "(true,)";
     }
     pid_t Start(std::vector<std::string> argv, const std::string& out) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, folder_.Path(out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        pid_t pid = 0;
-        const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return failed == 0 ? pid : -1;
+        return testsupport::StartOutside(std::move(argv), folder_.Path(out));
     }
     std::string Output(const std::string& out) {
         std::ifstream in(folder_.Path(out));

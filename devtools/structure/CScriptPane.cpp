@@ -365,7 +365,13 @@ void CScriptPane::DoCaret() {
     CFastEditUndo::DoCaret();
 }
 
+void CScriptPane::Prepare() {
+    CFastEditUndo::Prepare();
+    if (!printing) BackColor(whiteColor);
+}
+
 void CScriptPane::Draw(Rect* area) {
+    if (!printing) BackColor(whiteColor);
     CFastEditUndo::Draw(area);
     if (printing) return;
     lineShown = CaretLineNumber();

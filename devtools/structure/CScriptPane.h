@@ -46,6 +46,8 @@ public:
     Boolean BecomeGopher(Boolean becoming) override;
     void Activate() override;
     void Deactivate() override;
+    // The source is shown on white, whatever background the window's other panes left.
+    void Prepare() override;
     void Draw(Rect* area) override;
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;

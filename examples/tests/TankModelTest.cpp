@@ -72,8 +72,7 @@ protected:
         gReportTraceSettings.reportOn = true;
     }
     void TearDown() override {
-        if (ws_ != nullptr) ws_->Dispose();
-        gActiveModelWorkSht = nullptr;
+        DisposeModel();
         sample::CloseLibraries();
         stopLink = false;
         ResetRunWindowApplication();
@@ -81,6 +80,13 @@ protected:
         testsupport::StopHeadlessDesktop();
         dialogs::ClearAlertLog();
         program_.reset();
+    }
+    // The model goes, and with it the active model, as a closing document forgets it: a
+    // model read next calls block code, which must not find the disposed one.
+    void DisposeModel() {
+        if (ws_ != nullptr) ws_->Dispose();
+        ws_ = nullptr;
+        gActiveModelWorkSht = nullptr;
     }
     void Build(const sample::TankParameters& p = {}) {
         ws_ = sample::BuildTankModel(p);
@@ -201,8 +207,7 @@ TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
             ASSERT_EQ(rows.count(title), 1u) << report;
             EXPECT_NEAR(rows[title], value, 1e-10 * (1 + std::fabs(value)));
         }
-        ws_->Dispose();
-        ws_ = nullptr;
+        DisposeModel();
     }
 }
 
@@ -318,8 +323,7 @@ TEST_F(TankModel, TheIntegratorIsItsInitialValueAtTheStartTime) {
             EXPECT_EQ(plot->GetTimeValue(k), k);
             EXPECT_DOUBLE_EQ(plot->GetPt(0, k), c.want[size_t(k)]) << "at time " << k;
         }
-        ws_->Dispose();
-        ws_ = nullptr;
+        DisposeModel();
     }
 }
 
@@ -363,9 +367,7 @@ TEST_F(TankModel, AnEmptyFieldOfANewBlockIsReportedInWords) {
         RunSetupValues setup = sample::TankRunSetup();
         EXPECT_TRUE(RunSimulation(ws_, setup)) << "the run stops";
         EXPECT_NE(Alerts().find(c.words), std::string::npos) << Alerts();
-        ws_->Dispose();
-        ws_ = nullptr;
-        gActiveModelWorkSht = nullptr;
+        DisposeModel();
     }
     // Filled in, the fields let the run go on: the sample model's own blocks say nothing.
     Build();
@@ -428,8 +430,7 @@ TEST_F(TankModel, TheSampleModelFilesRunAsTheModelsBuiltHere) {
             EXPECT_EQ(rows["Alarm"], e.alarm);
         }
         EXPECT_EQ(at, report.size());
-        ws_->Dispose();
-        ws_ = nullptr;
+        DisposeModel();
     }
 }
 
@@ -442,8 +443,7 @@ protected:
         sample::StoreRunSetup(sample::TankRunSetup(), true, &doc.doc);
         model_ = folder_ + "/Tank.mok";
         WriteModelFile(model_, ws_, doc);
-        ws_->Dispose();
-        ws_ = nullptr;
+        DisposeModel();
         sample::CloseLibraries();
     }
     // Reads the model and runs it; false when the run ended by a failure.
@@ -468,8 +468,7 @@ TEST_F(TankModelFile, ABlockTypeRebuiltInTheLibraryIsTakenUpByName) {
     ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
     ASSERT_TRUE(ReadAndRun());
     EXPECT_NEAR(Shown(sample::kLevelDisplay), 10.0 + 1.0 * 0.5 * 101, 1e-9);
-    ws_->Dispose();
-    ws_ = nullptr;
+    DisposeModel();
     sample::CloseLibraries();
 
     // The constant now puts out twice its value.
@@ -551,8 +550,7 @@ TEST_F(TankModelFile, AMissingLibraryIsAskedForAndItsBlocksNamedWhenNotGiven) {
             EXPECT_TRUE(ran);
             EXPECT_EQ(gRunAlerts[0], 0);
         }
-        ws_->Dispose();
-        ws_ = nullptr;
+        DisposeModel();
         while (gLibs != nullptr && gLibs->GetNumItems() > 0) {
             CObject* lib = gLibs->NthItem(1);
             gLibs->Remove(lib);

@@ -19,6 +19,7 @@
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "toolbox/memory/Arena.h"
+#include "toolbox/memory/ArenaPoisoning.h"
 
 namespace {
 
@@ -816,6 +817,7 @@ TEST_F(FusedAgainstSingle, ReusedCodeMemoryRunsTheNewCode) {
     const size_t units = m.TranslatedCount();
     EXPECT_GT(units, 0u);
     arena::Free(p);
+    arena::ReleaseQuarantine();
     const auto second = returning(20);
     void* q = arena::Allocate(second.size(), true);
     ASSERT_EQ(q, p);   // the same memory, other code
@@ -901,7 +903,10 @@ void SwapCode() {
     uint8_t code[kSwapBytes] = {0xB8, 0, 0, 0, 0, 0xFF, 0xA7, 0x60, 0, 0, 0, 0xCC};
     const uint32_t v = 10 * (n + 1);
     std::memcpy(code + 1, &v, 4);
-    if (gSwap) arena::Free(gSwap);
+    if (gSwap) {
+        arena::Free(gSwap);
+        arena::ReleaseQuarantine();
+    }
     uint8_t* fresh = static_cast<uint8_t*>(arena::Allocate(kSwapBytes, true));
     if (gSwap) {
         EXPECT_EQ(fresh, gSwap);   // the same memory, other code

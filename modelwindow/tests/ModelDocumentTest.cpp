@@ -257,7 +257,9 @@ TEST_F(ModelWindow, AFailedSaveAsKeepsTheOtherFileAndTheModelsOwnNameAndFile) {
         ASSERT_FALSE(dialogs::AlertLog().empty()) << "the failure is shown";
         EXPECT_NE(LastAlertText().find("could not be saved"), std::string::npos) << LastAlertText();
         EXPECT_EQ(std::filesystem::exists(other), c.otherExists);
-        if (c.otherExists) EXPECT_EQ(Bytes(other), otherBytes);
+        if (c.otherExists) {
+            EXPECT_EQ(Bytes(other), otherBytes);
+        }
         EXPECT_EQ(doc->path, tank_);
         EXPECT_EQ(Title(doc), "Tank.mok");
         EXPECT_EQ(Bytes(tank_), original);

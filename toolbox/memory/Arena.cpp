@@ -258,6 +258,10 @@ void Free(void* p) {
     Release(s, block, total);
 }
 
+void ReleaseQuarantine() {
+    ReleaseQuarantined(S(), 0);
+}
+
 uint64_t Owner(const void* p) {
     return HeaderOf(p)->owner;
 }

@@ -10,6 +10,14 @@
 #endif
 #endif
 
+namespace arena {
+// Under AddressSanitizer a freed block waits in a quarantine before it is reused; this ends
+// the wait for every freed block at once, so that the next Allocate of the size freed last
+// hands that block out again, as it does without the sanitizer. For a caller that means the
+// memory's reuse (code freed and its memory given to other code); otherwise nothing.
+void ReleaseQuarantine();
+}  // namespace arena
+
 #ifdef KORVAN_ARENA_POISONING
 #include <sanitizer/asan_interface.h>
 namespace arena {

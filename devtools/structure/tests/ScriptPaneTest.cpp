@@ -247,6 +247,29 @@ TEST_F(ScriptPane, ReturnRepeatsTheIndentationAndBackspaceTakesACrLfPairAsOne) {
     EXPECT_EQ(Text(crlf), "ab");
 }
 
+// A window uncovered over the source (a dialog closed) is drawn pane by pane; a grey pane
+// drawn before the source leaves the port's background grey.
+TEST_F(ScriptPane, TheSourceIsDrawnOnWhiteWhateverBackgroundThePortWasLeftWith) {
+    CScriptPane* pane = NewPane("one\rtwo\r");
+    root->Prepare();
+    Rect all = window->portRect;
+    pane->itsScroll->DrawAll(&all);
+    pane->Prepare();
+    const RGBColor grey{0xD4D4, 0xD0D0, 0xC8C8};
+    RGBBackColor(&grey);
+    LongRect f{};
+    pane->GetFrame(&f);
+    Rect area{static_cast<int16_t>(f.top), static_cast<int16_t>(f.left), static_cast<int16_t>(f.bottom),
+              static_cast<int16_t>(f.right)};
+    pane->Draw(&area);
+    LongRect shown{};
+    pane->itsScroll->GetFrame(&shown);
+    // Right of the first line's text, and below the last line.
+    for (const Point at : {Point{static_cast<int16_t>(shown.top + 6), static_cast<int16_t>(shown.right - 40)},
+                           Point{static_cast<int16_t>(shown.top + 100), static_cast<int16_t>(shown.right - 40)}})
+        EXPECT_EQ(Pixel(at.h, at.v), 0xFFFFFFu) << at.h << "," << at.v;
+}
+
 TEST_F(ScriptPane, TheLineBoxIsRedrawnOnlyWhenTheCaretChangesLine) {
     std::string text;
     for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\r";

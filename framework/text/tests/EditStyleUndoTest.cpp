@@ -46,7 +46,7 @@ protected:
         ZeroScrap();
     }
     void TearDown() override {
-        if (keeper->last != nullptr) keeper->last->Dispose();
+        ForgetLastTask();
         keeper->Dispose();
         ResetShellForStyledText();
         CAbstractText::cFirstTaskIndex = 0;
@@ -57,6 +57,16 @@ protected:
         p->IEditStyleUndo(root, keeper, 300, 200, 10, 10, sizFIXEDLEFT, sizFIXEDTOP, 0, nullptr);
         p->SetTextPtr(t.data(), static_cast<int32_t>(t.size()));
         return p;
+    }
+    // A closing document lets its last task go before its panes: the task still points at
+    // its pane.
+    void ForgetLastTask() {
+        if (keeper->last != nullptr) keeper->last->Dispose();
+        keeper->last = nullptr;
+    }
+    void Close(CEditStyleUndo* p) {
+        ForgetLastTask();
+        p->Dispose();
     }
     static std::string Faces(CEditStyleUndo* p) {
         std::string faces;
@@ -94,7 +104,7 @@ TEST_F(EditStyleUndo, PlainBoldAndAlignmentChangesAreUndone) {
     EXPECT_EQ(keeper->last->GetNameIndex(), 10);
     keeper->last->Undo();
     EXPECT_EQ(p->GetAlignCmd(), 41);
-    p->Dispose();
+    Close(p);
 }
 
 TEST_F(EditStyleUndo, EachStyleCommandHasItsUndoName) {
@@ -126,7 +136,7 @@ TEST_F(EditStyleUndo, NearWhiteTextTurnsLightGrey) {
         EXPECT_TRUE(Same(tools.shown.back(), c.kept));
         EXPECT_TRUE(Same(tools.DrawColor(), c.kept));
     }
-    p->Dispose();
+    Close(p);
 }
 
 TEST_F(EditStyleUndo, ASelectionOfOneColourShowsItInTheToolsWindow) {
@@ -142,7 +152,7 @@ TEST_F(EditStyleUndo, ASelectionOfOneColourShowsItInTheToolsWindow) {
     p->SetSelection(1, 4, true);
     p->SelectionChanged();
     EXPECT_EQ(tools.shown.size(), 1u);
-    p->Dispose();
+    Close(p);
 }
 
 TEST_F(EditStyleUndo, TheColourMenuIsAnUndoableStyleCommand) {
@@ -156,7 +166,7 @@ TEST_F(EditStyleUndo, TheColourMenuIsAnUndoableStyleCommand) {
     keeper->last->Undo();
     p->GetCharStyle(2, &s);
     EXPECT_TRUE(Same(s.tsColor, RGBColor{0, 0, 0}));
-    p->Dispose();
+    Close(p);
 }
 
 TEST_F(EditStyleUndo, APaneWithoutStylesConsumesAnotherSize) {
@@ -166,7 +176,7 @@ TEST_F(EditStyleUndo, APaneWithoutStylesConsumesAnotherSize) {
     p->DoCommand(3000);
     EXPECT_EQ(keeper->notices, before);
     EXPECT_TRUE(keeper->commands.empty());
-    p->Dispose();
+    Close(p);
 }
 
 TEST_F(EditStyleUndo, AlignmentCommandsAndJustificationsConvert) {
@@ -179,7 +189,7 @@ TEST_F(EditStyleUndo, AlignmentCommandsAndJustificationsConvert) {
     EXPECT_EQ(p->GetTEFromAlignCmd(42), 1);
     EXPECT_EQ(p->GetTEFromAlignCmd(41), 0);
     EXPECT_EQ(p->GetTEFromAlignCmd(31), 0);
-    p->Dispose();
+    Close(p);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "runtime/modelbuilding/ModelBuilding.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "testsupport/LinkPartner.h"
+#include "testsupport/OutsideProgram.h"
 #include "testsupport/PrivateBus.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "testsupport/TempPath.h"
@@ -214,17 +215,8 @@ protected:
     // Runs an outside program to its end while this one serves the bus; its output.
     std::string RunOutside(std::vector<std::string> argv) {
         const std::string out = folder_.Path("outside.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        pid_t pid = 0;
-        const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) return "not started";
+        const pid_t pid = testsupport::StartOutside(std::move(argv), out);
+        if (pid < 0) return "not started";
         int status = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (waitpid(pid, &status, WNOHANG) == 0) {

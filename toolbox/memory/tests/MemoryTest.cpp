@@ -342,4 +342,20 @@ TEST(Arena, AFreedBlockIsMarkedUnusableAndWaitsBeforeItIsReused) {
     for (void* o : others) arena::Free(o);
 }
 
+// A caller that means the memory's reuse ends the wait: the block freed last is handed out
+// again at once, with or without AddressSanitizer.
+TEST(Arena, ReleasingTheQuarantineHandsTheBlockFreedLastOutAgain) {
+    void* keep = arena::Allocate(100, false);
+    auto* p = static_cast<unsigned char*>(arena::Allocate(100, false));
+    ASSERT_NE(p, nullptr);
+    arena::Free(keep);
+    arena::Free(p);
+    arena::ReleaseQuarantine();
+    auto* q = static_cast<unsigned char*>(arena::Allocate(100, true));
+    EXPECT_EQ(q, p);
+    EXPECT_FALSE(arena::IsPoisoned(q + 99));
+    EXPECT_EQ(std::count(q, q + 100, 0), 100);
+    arena::Free(q);
+}
+
 }  // namespace
