@@ -287,6 +287,40 @@ TEST_F(RunSetupDialog, OnlyTheFieldWithTheKeyboardShowsACaret) {
     dialog->Finish(dialog->dismissCommand, &result);
 }
 
+// Start and end times that are not numbers are refused without losing the step size typed:
+// the steps field keeps its text and is drawn as the end time field is.
+TEST_F(RunSetupDialog, RefusedTimesLeaveTheStepSizeAsTyped) {
+    ModelDocRecord& d = doc_->document.doc;
+    d.enterDeltaTime = 1;
+    CRunSetupDialog* dialog = Open(true);
+    dialog->tabsWindow->Select();
+    auto pump = [&] {
+        for (int turn = 0; turn < 8; ++turn) app_->Process1Event();
+    };
+    RunSetupType(dialog->stepsItem, "0.25");
+    RunSetupType(dialog->startItem, "abc");
+    dialog->DoCommand(kRunSetupClosedOK);
+    ASSERT_EQ(dialog->dismissCommand, 0);
+    EXPECT_NE(LastAlert().find("must be numbers"), std::string::npos) << LastAlert();
+    EXPECT_EQ(RunSetupText(dialog->stepsItem), "0.25");
+    pump();
+    // The inside of a field, left of its text, in the colour the screen shows.
+    auto fieldPaper = [&](CAbstractText* field) {
+        Rect r;
+        field->FrameToWindR(&field->frame, &r);
+        MacSetPort(dialog->tabsWindow->GetMacPort());
+        SetOrigin(0, 0);
+        Point g{static_cast<int16_t>(r.bottom - 3), static_cast<int16_t>(r.right - 4)};
+        LocalToGlobal(&g);
+        CView::ForceNextPrepare();
+        return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF;
+    };
+    EXPECT_EQ(fieldPaper(dialog->stepsItem), fieldPaper(dialog->endItem));
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+}
+
 // Every item shows on its own tab only, and the buttons lie wholly inside the window
 // below the tab strip.
 TEST_F(RunSetupDialog, EachTabShowsOnlyItsItemsAndTheButtonsFit) {
