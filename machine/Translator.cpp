@@ -2433,8 +2433,10 @@ void Emitter::EmitOrdinaryWays() {
         fHost_ = false;
         fMem_ = true;
         One(i);
-        if (i.depthIn == 0) {
-            // It leaves the unit, so that what the call in place finds holds after it.
+        if (i.depthIn == 0 && !i.call.recorded) {
+            // It leaves the unit, so that what the call in place finds holds after it. The
+            // record's call finds nothing that holds after it: both ways meet, and the code
+            // after it is not made again as a unit of its own.
             Count();
             Exit(UnitExit::Continue, w.after, DepthAfter(i));
             continue;
