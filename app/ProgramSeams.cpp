@@ -18,6 +18,7 @@
 #include "dialogs/CNotebookDoc.h"
 #include "dialogs/DialogTabs.h"
 #include "dialogs/DialogWindows.h"
+#include "dialogs/ServedItemPanes.h"
 #include "dialogs/libraries/CSaveBlkDialog.h"
 #include "dialogs/libraries/CVocabListDoc.h"
 #include "modelwindow/controls/ControlTypes.h"
@@ -347,6 +348,7 @@ void InstallProgramSeams() {
     InstallDialogWindows();
     InstallLibraryWindows();
     InstallDynamicDataTables();
+    InstallServedItemPanes();
     InstallArrayViewerPanes();   // the debugger's array viewers show their arrays in data tables
     runtime::InstallXCMDHost();
     InstallModelBuildingWindows();
@@ -374,6 +376,7 @@ void RemoveProgramSeams() {
     RemoveModelWindow();
     RemovePlotWindows();
     RemoveDynamicDataTables();
+    RemoveServedItemPanes();
     ResetArrayViewerPanes();
     ResetBlockDialogView();
     ResetDialogEditorWindows();

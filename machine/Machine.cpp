@@ -196,9 +196,11 @@ std::unordered_map<HostFn, std::pair<StepRule, uint32_t>>& StepRulesByFn() {
     return rules;
 }
 
+QuickRecord* gQuickRecord = nullptr;   // the record units translated from now on read
+
 // The function bound at host-call `address` whose call translated code compiles in place
-// (GuestBounds::compiledAt): a gated one, one whose result is read in place, or a one-step
-// integrator.
+// (GuestBounds::compiledAt): a gated one, one whose result is read in place, a one-step
+// integrator, or the short way that keeps the record.
 bool CompiledAtAddress(uint32_t address, CompiledCall& out) {
     const uint32_t off = address - HostBase();
     const HostEntry* const h = HostAt(off);
@@ -218,6 +220,12 @@ bool CompiledAtAddress(uint32_t address, CompiledCall& out) {
         return true;
     }
     const FastForm& f = Forms()[off / kHostStride];
+    if (f.quick != nullptr && gQuickRecord != nullptr && f.quick == gQuickRecord->quick) {
+        out = CompiledCall{};
+        out.argBytes = std::max<uint32_t>(f.quickBytes, 1);
+        out.recorded = true;
+        return true;
+    }
     if (f.readAt == 0) return false;
     out = CompiledCall{};
     out.argBytes = 1;
@@ -264,10 +272,6 @@ void RegisterDirect(HostFn fn, DirectFn direct, UnitHostCall call) {
         f.call = direct == nullptr ? nullptr : call != nullptr ? call : &Machine::DirectCallFromUnit;
     });
 }
-
-namespace {
-QuickRecord* gQuickRecord = nullptr;   // the record units translated from now on read
-}  // namespace
 
 void SetQuickRecord(QuickRecord* record) { gQuickRecord = record; }
 

@@ -336,6 +336,8 @@ private:
     void Quick(std::vector<size_t>& done);
     void QuickRecorded();
     void EmitRecordedWays();
+    void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made);
+    void MoveRecordToRax();
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
     void StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary);
@@ -799,7 +801,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(static_cast<uint32_t>(address - base));
     };
     const bool switchesKnown = chained && known_.word == g.word && known_.byte == g.byte;
-    if (g.readAt == 0 && g.rule == StepRule::None && !switchesKnown) {
+    if (g.readAt == 0 && g.rule == StepRule::None && !g.recorded && !switchesKnown) {
         // The switches: cmp dword [word], 0; cmp byte [byte], 0
         hostWord(g.word, 0x83, 7, false);
         a_.B(0x00);
@@ -842,6 +844,19 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     if (!retOverwritten_[k]) {
         hostWord(b_.kept[2], 0xC7, 0, false);    // mov dword [kept], after
         a_.D32(after);
+    }
+    if (g.recorded) {
+        // The record's stores, while it is armed for the unit's state; else the short way
+        // and the whole call, as the ordinary way tries them. The stores may reach the
+        // arena (the debugger's stack): nothing found before is taken to hold after.
+        MoveRecordToRax();
+        std::vector<size_t> made;
+        RecordStores(0, ordinary, made);
+        for (const size_t j : made) a_.Bind(j, a_.Size());
+        raxKept_ = false;
+        known_.valid = false;
+        pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
+        return;
     }
     if (g.readAt != 0) {
         // The object the record EDI names keeps the word, as ReadInPlace reads it; readNone
@@ -1059,10 +1074,7 @@ void Emitter::Quick(std::vector<size_t>& done) {
 // calls of every other function pass over a few bytes only. The trampoline's words are
 // kept already, and the arguments lie in the arena. RAX, RCX; RDX kept.
 void Emitter::QuickRecorded() {
-    a_.B({0x48, 0xB8});                          // mov rax, record
-    const uint64_t record = reinterpret_cast<uintptr_t>(b_.quickRecord);
-    a_.D32(static_cast<uint32_t>(record));
-    a_.D32(static_cast<uint32_t>(record >> 32));
+    MoveRecordToRax();
     a_.B({0x48, 0x8B, 0x48, static_cast<uint8_t>(offsetof(QuickRecord, quick))});   // mov rcx, [rax + quick]
     a_.B({0x48, 0x3B, 0x4A, static_cast<uint8_t>(offsetof(FastForm, quick))});      // cmp rcx, [rdx + quick]; je: the record's way
     const size_t in = a_.Jcc32(kCcE);
@@ -1070,13 +1082,34 @@ void Emitter::QuickRecorded() {
     recordedOpen_ = true;
 }
 
+void Emitter::MoveRecordToRax() {
+    a_.B({0x48, 0xB8});                          // mov rax, record
+    const uint64_t record = reinterpret_cast<uintptr_t>(b_.quickRecord);
+    a_.D32(static_cast<uint32_t>(record));
+    a_.D32(static_cast<uint32_t>(record >> 32));
+}
+
 // The record's way of such a call (RAX the record, RDX the form): while the record is
 // armed for the unit's state, the stores it would make, made here, and the guest returns
-// past the call as from the trampoline; else back to the short way's call, RDX kept. RSI.
+// past the call as from the trampoline; else back to the short way's call, RDX kept.
 void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.Bind(way.in, a_.Size());
-    std::vector<size_t> no;
+    std::vector<size_t> no, made;
+    RecordStores(4, no, made);   // above the return address
+    for (const size_t j : made) a_.Bind(j, a_.Size());
+    ReturnAsFromHost();
+    a_.Bind(a_.Jmp32(), way.done);
+    for (const size_t j : no) a_.Bind(j, a_.Size());
+    a_.Bind(a_.Jmp32(), way.resume);
+}
+
+// The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
+// `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
+// they are made and each way ends with a jump into `made`; else, nothing stored, a jump
+// into `no`. RCX, RDX, RSI.
+void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made) {
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
+    const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
     a_.B({0x48, 0xB9});                          // mov rcx, the count's address; mov rcx, [rcx]
     const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
     a_.D32(static_cast<uint32_t>(count));
@@ -1101,8 +1134,8 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.D32(b_.lo);
     a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
     no.push_back(a_.Jcc32(kCcNE));
-    // The first argument's kind: mov ecx, [r12 + 4]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
-    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});
+    // The first argument's kind: mov ecx, [r12 + first]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
+    a_.B({0x41, 0x8B, 0x4C, 0x24, argAt});
     a_.B({0x89, 0xCE});
     a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
     const size_t stores = a_.Jcc32(kCcE);
@@ -1130,31 +1163,29 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.B({0x83, 0xC6, 0x04});
     a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
     no.push_back(a_.Jcc32(0xF));
-    // From here the call is made in place (RDX is not needed again): rdx = the four slots,
+    // From here the call is made in place: rdx = the four slots,
     // mov rdx, [rax + pushBase]; lea rdx, [rdx + rsi*8 - 32]
     a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
     a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
     a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
     a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
-    a_.B({0x49, 0x63, 0x4C, 0x24, 0x08, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + 8]; mov [rdx + 16], rcx
-    a_.B({0x49, 0x63, 0x4C, 0x24, 0x0C, 0x48, 0x89, 0x4A, 0x18});   // movsxd rcx, [r12 + 12]; mov [rdx + 24], rcx
+    a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
+    a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
     a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
-    ReturnAsFromHost();
-    a_.Bind(a_.Jmp32(), way.done);
+    made.push_back(a_.Jmp32());
     a_.Bind(stores, a_.Size());
     // The stores: and ecx, [rax + firstKeep]; mov rsi, [rax + firstTo]; mov [rsi], ecx; and so on.
     a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, firstTo)), 0x89, 0x0E});
-    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x08});        // mov ecx, [r12 + 8]: the second
+    a_.B({0x41, 0x8B, 0x4C, 0x24, second});      // mov ecx, [r12 + second]
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, secondTo)), 0x89, 0x0E});
-    a_.B({0x41, 0x8B, 0x4C, 0x24, 0x0C});        // mov ecx, [r12 + 12]: the third
+    a_.B({0x41, 0x8B, 0x4C, 0x24, third});       // mov ecx, [r12 + third]
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, thirdTo)), 0x89, 0x0E});
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x0E});   // mov rsi, [rax + copyFrom]; mov ecx, [rsi]
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyTo)), 0x89, 0x0E});
     a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]; mov rsi, [rax + pointerTo]; mov [rsi], rcx
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, pointerTo)), 0x48, 0x89, 0x0E});
-    ReturnAsFromHost();
-    a_.Bind(a_.Jmp32(), way.done);
+    made.push_back(a_.Jmp32());
     // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
     // cmp esi, 8; jl no; cmp esi, [rax + pushRoom]; jg no
     a_.Bind(pop, a_.Size());
@@ -1186,10 +1217,7 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.B({0x48, 0xC1, 0xE9, 0x03});
     a_.B({0x83, 0xE9, 0x04});
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x0E});
-    ReturnAsFromHost();
-    a_.Bind(a_.Jmp32(), way.done);
-    for (const size_t j : no) a_.Bind(j, a_.Size());
-    a_.Bind(a_.Jmp32(), way.resume);
+    made.push_back(a_.Jmp32());
 }
 
 void Emitter::EmitRecordedWays() {
@@ -1440,10 +1468,11 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 if (!(j.op.kind == OpKind::CallM && j.compiled)) callBefore = SIZE_MAX;
             }
             // A gated call compiled in place reads no guest memory on its straight way and
-            // leaves only by its ordinary way, which makes the stores it owes.
+            // leaves only by its ordinary way, which makes the stores it owes. The record's
+            // stores read the arguments.
             const bool gatedCall = j.op.kind == OpKind::CallM && j.compiled && j.form == Form::Plain &&
                                    j.depthIn == 0 && j.call.readAt == 0 && j.call.rule == StepRule::None &&
-                                   j.call.addressSlots == 0;
+                                   j.call.addressSlots == 0 && !j.call.recorded;
             if (!quiet && !gatedCall) {
                 constants.clear();
                 calls.clear();
@@ -2404,8 +2433,10 @@ void Emitter::EmitOrdinaryWays() {
         fHost_ = false;
         fMem_ = true;
         One(i);
-        if (i.depthIn == 0) {
-            // It leaves the unit, so that what the call in place finds holds after it.
+        if (i.depthIn == 0 && !i.call.recorded) {
+            // It leaves the unit, so that what the call in place finds holds after it. The
+            // record's call finds nothing that holds after it: both ways meet, and the code
+            // after it is not made again as a unit of its own.
             Count();
             Exit(UnitExit::Continue, w.after, DepthAfter(i));
             continue;
@@ -2832,6 +2863,8 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
         // others give none.
         const int results = compiled.rule != StepRule::None ? 1 : 0;
         if (call.resultDepth != call.depthIn + results) continue;
+        // The record's stores are made where its short way would be tried: with no reals held.
+        if (compiled.recorded && (b.quickRecord == nullptr || b.executed == nullptr || call.depthIn != 0)) continue;
         call.compiled = true;
         call.call = compiled;
         call.guessReg = c.base;

@@ -197,8 +197,10 @@ constexpr uint32_t kStepArgumentBytes = 36;
 
 // A system function whose call through the trampoline a unit compiles in place: one that
 // does nothing while a word and a byte are both zero (see SkipWhileClear), one whose
-// result is read in place (`readAt` not 0; see FastForm and ReadInPlace), or a one-step
-// integrator (`rule` not None) whose state must hold at least `stateBytes`.
+// result is read in place (`readAt` not 0; see FastForm and ReadInPlace), a one-step
+// integrator (`rule` not None) whose state must hold at least `stateBytes`, or the short
+// way that keeps the record (`recorded`; see QuickRecord), whose stores the unit makes
+// itself while the record is armed.
 struct CompiledCall {
     const int32_t* word = nullptr;
     const uint8_t* byte = nullptr;
@@ -212,6 +214,7 @@ struct CompiledCall {
     int32_t readNone = 0;
     StepRule rule = StepRule::None;
     uint32_t stateBytes = 0;
+    bool recorded = false;
 };
 
 // The arena and stack the translated code checks against.

@@ -256,7 +256,11 @@ void CRunSetupDialog::Confirm(int32_t command) {
                                : select == RunSetupField::steps ? stepsItem
                                : select == RunSetupField::runs  ? runsItem
                                                                 : nullptr;
-        if (field != nullptr) field->SelectAll(true);
+        // The field to correct takes the keys, so the next thing typed replaces its value.
+        if (field != nullptr) {
+            if (field->IsVisible()) field->BecomeGopher(true);
+            field->SelectAll(true);
+        }
         error(failed, PSTR("\x00"), false);
         return;
     }
@@ -283,6 +287,7 @@ void CRunSetupDialog::DoCommand(int32_t theCommand) {
         const int16_t failed = edit.SwitchToStepSize(texts);
         SetText(stepsItem, texts.steps);
         if (failed != 0) {
+            if (stepsItem->IsVisible()) stepsItem->BecomeGopher(true);
             stepsItem->SelectAll(true);
             error(failed, PSTR("\x00"), false);
         }

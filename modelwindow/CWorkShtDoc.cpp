@@ -822,6 +822,11 @@ void CWorkShtDoc::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     if (itsHeader != nullptr) itsHeader->SetTextPtr(title + 1, title[0]);
 }
 
+Boolean CWorkShtDoc::PageShowsNothing(int16_t pageNum) {
+    if (!member(mainPane, CWorkShtPane) || printer == nullptr) return false;
+    return static_cast<CWorkShtPane*>(mainPane)->PrintsNothingOn(pageNum, pageWidth, pageHeight, printer);
+}
+
 // --- The run ------------------------------------------------------------------------------------------
 
 void CWorkShtDoc::BecomeActiveModel(CWorkSht* shown) {

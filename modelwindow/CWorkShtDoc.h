@@ -101,6 +101,7 @@ public:
     void MakePrinter() override;
     // The printed pages carry the model window's title in their header.
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
+    Boolean PageShowsNothing(int16_t pageNum) override;
 
     virtual void BuildWindow();
     virtual void BuildScrollPane();

@@ -169,6 +169,10 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;
+    // True when the page, drawn as it would print, leaves every point of it white: the
+    // worksheet's page grid reaches as far as the edges of what lies on it, and an edge
+    // may be blank.
+    virtual Boolean PrintsNothingOn(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer);
 
     CWorkSht* worksheet;      // not owned
     CList* cloneSelection = nullptr;   // the clone panes selected with the clone tool; owned, the panes not

@@ -13,6 +13,7 @@
 #include "modelwindow/CWorksheetPrinter.h"
 #include "shell/Scaling.h"
 #include "shell/printing/CDocHdFt.h"
+#include "shell/scrap/OffscreenWorld.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/utilities/NumberStrings.h"
 #include "toolbox/windows/Windows.h"
@@ -269,6 +270,29 @@ void CWorkShtPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHei
         DisposeRgn(savedClip);
     }
     (void)pageWidth;
+}
+
+Boolean CWorkShtPane::PrintsNothingOn(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) {
+    // The page is drawn off screen exactly as it would print; a point of ink anywhere on it
+    // keeps the page. Without room for the trial the page is kept.
+    if (pageWidth <= 0 || pageHeight <= 0) return false;
+    const Rect page{0, 0, pageHeight, pageWidth};
+    bool blank = true;
+    {
+        OffscreenWorld trial(page);
+        if (trial.World() == nullptr) return false;
+        BackColor(whiteColor);
+        EraseRect(&page);
+        PrintPage(pageNum, pageWidth, pageHeight, printer);
+        constexpr uint32_t kWhite = 0xFFFFFF;
+        for (int v = 0; v < pageHeight && blank; ++v) {
+            const uint32_t* row = trial.Row(v);
+            for (int h = 0; h < pageWidth && blank; ++h) blank = (row[h] & kWhite) == kWhite;
+        }
+    }
+    // The pane was last made ready in the trial's port, which is gone.
+    ForceNextPrepare();
+    return blank;
 }
 
 void CWorkShtPane::DonePrinting() {

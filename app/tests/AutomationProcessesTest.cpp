@@ -9,7 +9,6 @@
 
 #include <dbus/dbus.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -17,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -25,61 +23,18 @@
 #include <thread>
 #include <vector>
 
-#include "app/Program.h"
 #include "app/tests/OneBlockModel.h"
+#include "app/tests/ServedTankModel.h"
 #include "examples/BlockValues.h"
 #include "examples/SampleProgram.h"
-#include "framework/core/CKorvanArray.h"
-#include "framework/core/UrgentChores.h"
 #include "host/bus/AutomationBus.h"
 #include "host/bus/LinkBus.h"
-#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
-#include "model/files/ModelFile.h"
 #include "runtime/globalnames/ScriptGlobal.h"
-#include "runtime/links/DDELinks.h"
-#include "testsupport/OutsideProgram.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs a program to its end while this process serves the bus; its output and status.
-struct Outcome {
-    std::string output;
-    int status = -1;
-};
-
-Outcome RunOutside(const testsupport::TempFolder& folder, std::vector<std::string> argv, int seconds = 20) {
-    const std::string out = folder.Path("outside.txt");
-    const pid_t pid = testsupport::StartOutside(std::move(argv), out);
-    Outcome o;
-    if (pid < 0) {
-        o.output = "not started";
-        return o;
-    }
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            o.output = "timed out";
-            return o;
-        }
-        runtime::ServeLinks(10);
-        PerformUrgentChores();
-    }
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    o.output = text.str();
-    while (!o.output.empty() && (o.output.back() == '\n' || o.output.back() == ' ')) o.output.pop_back();
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
 
 std::vector<std::string> Gdbus(const std::string& method, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"gdbus", "call", "--session", "--dest", host::bus::BusNameOf("Korvan"),
@@ -101,24 +56,15 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
     const testsupport::TempFolder folder("automation-server");
     testsupport::PrivateBus bus(folder.Path());
     ASSERT_TRUE(bus.Ready());
-    const std::string programFolder = BuiltProgramFolder(KORVAN_BUILD_DIR);
-    const auto program = Program::Start(programFolder);
-    ASSERT_NE(program, nullptr);
+    ServedTankModel model;
+    ASSERT_TRUE(model.Ready());
     ASSERT_TRUE(host::bus::Serving());
-    sample::OpenSampleLibrary(programFolder + "/Sample.lik");
-    ModelDocument doc;
-    CWorkSht* ws = ReadModelFile(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", &doc);
-    ASSERT_NE(ws, nullptr);
-    gActiveModelWorkSht = ws;
-    CBlock* tank = sample::FindBlock(ws, "Tank");
-    ASSERT_NE(tank, nullptr);
-    int32_t number = -1;
-    for (int32_t i = 1; i <= ws->globalBlocks->GetNumItems(); ++i)
-        if (ws->globalBlocks->NthItem(i) == static_cast<void*>(tank)) number = i - 1;
-    const std::string item = "InitialLevel:#" + std::to_string(number) + ":0:0";
+    CBlock* tank = model.tank;
+    const int32_t number = model.tankNumber;
+    const std::string item = model.TankItem("InitialLevel");
 
     const std::string description =
-        RunOutside(folder, {"gdbus", "introspect", "--session", "--dest", host::bus::BusNameOf("Korvan"),
+        RunWhileServing(folder, {"gdbus", "introspect", "--session", "--dest", host::bus::BusNameOf("Korvan"),
                             "--object-path", host::bus::kAutomationPath})
             .output;
     for (const char* expected :
@@ -129,28 +75,28 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
 
     // Member names are matched by what they contain, as the program always has.
     const std::string dest = "--dest=" + host::bus::BusNameOf("Korvan");
-    EXPECT_EQ(RunOutside(folder, {"dbus-send", "--session", "--print-reply", dest, host::bus::kAutomationPath,
+    EXPECT_EQ(RunWhileServing(folder, {"dbus-send", "--session", "--print-reply", dest, host::bus::kAutomationPath,
                                   "org.korvan.Application1.MyExecute", "string:GLOBAL3 = 6;"})
                   .status,
               0);
     EXPECT_EQ(AutomationGlobal("GLOBAL3"), "6");
-    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"SetDialogVariable(" + std::to_string(number) +
+    EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {"SetDialogVariable(" + std::to_string(number) +
                                                        ", \"InitialLevel\", \"3.5\", 0, 0);"}))
                   .output,
               "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 3.5) << "the Vorl text changed the model";
     // The next text runs, after one whose work opened a block's dialog and after one that a
     // run-time error ended (error 112: no such array).
-    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBAL3 = 7;"})).output, "()");
+    EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {"GLOBAL3 = 7;"})).output, "()");
     EXPECT_EQ(AutomationGlobal("GLOBAL3"), "7");
     std::string noArray = "__x__ = EquationCompile(";
     for (int label = 0; label < 10; ++label) noArray += "\"\", ";
     noArray += "\"y\", \"y = 1;\", 0, 99);";
-    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {noArray})).output, "()");
-    EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBAL3 = 8;"})).output, "()");
+    EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {noArray})).output, "()");
+    EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {"GLOBAL3 = 8;"})).output, "()");
     EXPECT_EQ(AutomationGlobal("GLOBAL3"), "8");
-    EXPECT_EQ(RunOutside(folder, Gdbus("Request", {"System", item})).output, "('3.5',)");
-    EXPECT_EQ(RunOutside(folder, Gdbus("Poke", {"System", item, "4.25"})).output, "()");
+    EXPECT_EQ(RunWhileServing(folder, Gdbus("Request", {"System", item})).output, "('3.5',)");
+    EXPECT_EQ(RunWhileServing(folder, Gdbus("Poke", {"System", item, "4.25"})).output, "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 4.25);
 
     const struct {
@@ -169,19 +115,16 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
          "Expecting string parameter."},
     };
     for (const auto& r : refusals) {
-        const std::string answer = RunOutside(folder, r.argv).output;
+        const std::string answer = RunWhileServing(folder, r.argv).output;
         EXPECT_NE(answer.find(r.error), std::string::npos) << r.argv[r.argv.size() - 1] << ": " << answer;
     }
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 4.25) << "nothing refused changed the model";
-    gActiveModelWorkSht = nullptr;
-    ws->Dispose();
-    sample::CloseLibraries();
 }
 
 // The bus's answer to who owns a name: its process number, 0 when none.
 pid_t OwnerProcess(const testsupport::TempFolder& folder) {
     const std::string answer =
-        RunOutside(folder, {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+        RunWhileServing(folder, {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
                             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
                             host::bus::BusNameOf("Korvan")})
             .output;
@@ -204,16 +147,16 @@ TEST(AutomationServer, RegServerHasTheBusStartTheProgramForACallAndUnregServerUn
         testsupport::PrivateBus bus(folder.Path());
         ASSERT_TRUE(bus.Ready());
         const std::string file = data + "/dbus-1/services/org.korvan.Link.Korvan.service";
-        EXPECT_EQ(RunOutside(folder, {KORVAN_PROGRAM, "/RegServer"}).status, 0);
+        EXPECT_EQ(RunWhileServing(folder, {KORVAN_PROGRAM, "/RegServer"}).status, 0);
         ASSERT_TRUE(std::filesystem::exists(file));
 
         // Nobody serves the name: the call starts the program, which answers it.
-        EXPECT_EQ(RunOutside(folder, Gdbus("Execute", {"GLOBALSTR1 = \"started\";"}), 30).output, "()");
-        EXPECT_EQ(RunOutside(folder, Gdbus("Request", {"System", "GLOBALSTR1"})).output, "('started',)");
+        EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {"GLOBALSTR1 = \"started\";"}), 30).output, "()");
+        EXPECT_EQ(RunWhileServing(folder, Gdbus("Request", {"System", "GLOBALSTR1"})).output, "('started',)");
         started = OwnerProcess(folder);
         EXPECT_GT(started, 0);
 
-        EXPECT_EQ(RunOutside(folder, {KORVAN_PROGRAM, "-UNREGSERVER"}).status, 0);
+        EXPECT_EQ(RunWhileServing(folder, {KORVAN_PROGRAM, "-UNREGSERVER"}).status, 0);
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     // With its bus gone the started program ends by itself.
@@ -426,7 +369,7 @@ TEST(AutomationProcesses, BlockCodeOfAnotherProcessDrivesAnObjectOfAServiceOnThe
         "}\r");
     CalcService service(bus.Address());
     setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
-    const Outcome run = RunOutside(folder, {KORVAN_PROGRAM, "--headless", folder.Path("Client.mok")}, 30);
+    const OutsideOutcome run = RunWhileServing(folder, {KORVAN_PROGRAM, "--headless", folder.Path("Client.mok")}, 30);
     unsetenv("XDG_CONFIG_HOME");
     const std::vector<std::string> reports = service.Reports();
     ASSERT_EQ(reports.size(), 3u) << run.output << "\nthe last report went to an object released";

@@ -6,35 +6,20 @@
 // introspection from "/" and works on the tank model through them.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "app/tests/OneBlockModel.h"
+#include "app/tests/ServedTankModel.h"
 #include "examples/BlockValues.h"
-#include "examples/SampleProgram.h"
-#include "framework/core/CKorvanArray.h"
-#include "framework/core/UrgentChores.h"
 #include "host/bus/AutomationBus.h"
 #include "host/bus/LinkBus.h"
-#include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
-#include "model/files/ModelFile.h"
 #include "runtime/globalnames/ScriptGlobal.h"
-#include "runtime/links/DDELinks.h"
 #include "testsupport/MuteLinkService.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
-
-extern char** environ;
 
 namespace {
 
@@ -61,25 +46,12 @@ TEST(LinkProcesses, BlockCodeOfAnotherProcessWorksOnThisProcesssTankModel) {
     ASSERT_TRUE(bus.Ready());
 
     // The tank block's number is the same in both processes: the client's code names it.
-    const std::string programFolder = BuiltProgramFolder(KORVAN_BUILD_DIR);
-    const std::string tankModel = std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok";
-    int32_t tank = -1;
+    std::string item;
     {
-        const auto reader = Program::Start(programFolder);
-        ASSERT_NE(reader, nullptr);
-        sample::OpenSampleLibrary(programFolder + "/Sample.lik");
-        ModelDocument doc;
-        CWorkSht* ws = ReadModelFile(tankModel, &doc);
-        ASSERT_NE(ws, nullptr);
-        CBlock* block = sample::FindBlock(ws, "Tank");
-        ASSERT_NE(block, nullptr);
-        for (int32_t i = 1; i <= ws->globalBlocks->GetNumItems(); ++i)
-            if (ws->globalBlocks->NthItem(i) == static_cast<void*>(block)) tank = i - 1;
-        ws->Dispose();
-        sample::CloseLibraries();
+        const ServedTankModel reader;
+        ASSERT_TRUE(reader.Ready());
+        item = reader.TankItem("InitialLevel");
     }
-    ASSERT_GE(tank, 0);
-    const std::string item = "InitialLevel:#" + std::to_string(tank) + ":0:0";
     WriteOneBlockModel(
         folder, "Client",
         "INTEGER c, m, r, e, n, t;\rSTRING level, grid[];\r"
@@ -102,45 +74,18 @@ TEST(LinkProcesses, BlockCodeOfAnotherProcessWorksOnThisProcesssTankModel) {
         "}\r");
 
     // This process serves the tank model.
-    const auto program = Program::Start(programFolder);
-    ASSERT_NE(program, nullptr);
+    ServedTankModel model;
+    ASSERT_TRUE(model.Ready());
     ASSERT_TRUE(host::bus::Serving());
-    sample::OpenSampleLibrary(programFolder + "/Sample.lik");
-    ModelDocument doc;
-    CWorkSht* ws = ReadModelFile(tankModel, &doc);
-    ASSERT_NE(ws, nullptr);
-    gActiveModelWorkSht = ws;
-    CBlock* block = sample::FindBlock(ws, "Tank");
-    ASSERT_NE(block, nullptr);
+    CBlock* block = model.tank;
     const double initial = sample::Number(block, "InitialLevel");
     SetGlobal("GLOBALSTR3", "a\rb\n\rc\r");
     testsupport::MuteLinkService mute(bus.Address());
 
-    std::string config = folder.Path("config");
-    std::vector<std::string> args = {KORVAN_PROGRAM, "--headless", folder.Path("Client.mok")};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, folder.Path("client.txt").c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, KORVAN_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "the client process did not end";
-        }
-        runtime::ServeLinks(10);
-        PerformUrgentChores();
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
+    const OutsideOutcome client = RunWhileServing(folder, {KORVAN_PROGRAM, "--headless", folder.Path("Client.mok")}, 30);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(client.status, 0) << client.output;
 
     char shown[16];
     std::snprintf(shown, sizeof shown, "%g", initial);
@@ -150,9 +95,6 @@ TEST(LinkProcesses, BlockCodeOfAnotherProcessWorksOnThisProcesssTankModel) {
     EXPECT_EQ(sample::Number(block, "InitialLevel"), 12.5);
     EXPECT_EQ(LinkGlobal("GLOBAL2"), "77");
     EXPECT_EQ(LinkGlobal("GLOBALSTR4"), "a,\rb,\rc,\r,\r") << "three rows read, and room for a fourth";
-    gActiveModelWorkSht = nullptr;
-    ws->Dispose();
-    sample::CloseLibraries();
 }
 
 // A generic client: it knows only that it wants objects with a Request method. It walks every
@@ -202,66 +144,28 @@ TEST(LinkProcesses, AGenericClientFindsTheServedObjectsByIntrospectionAndWorksOn
     const testsupport::TempFolder folder("link-walk");
     testsupport::PrivateBus bus(folder.Path());
     ASSERT_TRUE(bus.Ready());
-    const std::string programFolder = BuiltProgramFolder(KORVAN_BUILD_DIR);
-    const auto program = Program::Start(programFolder);
-    ASSERT_NE(program, nullptr);
+    ServedTankModel model;
+    ASSERT_TRUE(model.Ready());
     ASSERT_TRUE(host::bus::Serving());
-    sample::OpenSampleLibrary(programFolder + "/Sample.lik");
-    ModelDocument doc;
-    CWorkSht* ws = ReadModelFile(std::string(KORVAN_BUILD_DIR) + "/examples/models/Tank.mok", &doc);
-    ASSERT_NE(ws, nullptr);
-    gActiveModelWorkSht = ws;
     const unsigned char name[] = "\x08Tank.mok";   // as its window names it
-    ws->SetName(name);
-    CBlock* block = sample::FindBlock(ws, "Tank");
-    ASSERT_NE(block, nullptr);
-    int32_t tank = -1;
-    for (int32_t i = 1; i <= ws->globalBlocks->GetNumItems(); ++i)
-        if (ws->globalBlocks->NthItem(i) == static_cast<void*>(block)) tank = i - 1;
+    model.worksheet->SetName(name);
+    CBlock* block = model.tank;
     ASSERT_TRUE(sample::SetNumber(block, "InitialLevel", 3.0));
 
     // Debian's own interpreter, which the binding is packaged for.
-    std::vector<std::string> args = {"/usr/bin/python3", "-c", kWalkingClient,
-                                     "InitialLevel:#" + std::to_string(tank) + ":0:0"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = folder.Path("client.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        runtime::ServeLinks(10);
-        PerformUrgentChores();
-    }
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string said = text.str();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    const OutsideOutcome client =
+        RunWhileServing(folder, {"/usr/bin/python3", "-c", kWalkingClient, model.TankItem("InitialLevel")}, 60);
+    const std::string& said = client.output;
+    EXPECT_EQ(client.status, 0) << said;
 
     const std::string topic = host::bus::TopicPathOf("Tank.mok");
     for (const std::string& line :
          {"found " + topic + " org.korvan.Link1", "found " + std::string(host::bus::kTopicRoot) + "/System org.korvan.Link1",
           "found " + std::string(host::bus::kAutomationPath) + " org.korvan.Application1",
-          "request " + topic + " 3\n", "after " + topic + " 12.5\n", std::string("automation 12.5\n")})
+          "request " + topic + " 3\n", "after " + topic + " 12.5\n", std::string("automation 12.5")})
         EXPECT_NE(said.find(line), std::string::npos) << line << "\nin:\n" << said;
     EXPECT_EQ(sample::Number(block, "InitialLevel"), 12.5);
     EXPECT_EQ(LinkGlobal("GLOBAL2"), "78");
-    gActiveModelWorkSht = nullptr;
-    ws->Dispose();
-    sample::CloseLibraries();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "draw/DrawTools.h"
 #include "app/ProgramSeams.h"
 #include "runtime/dialogs/DialogVariables.h"
+#include "runtime/links/ServedPanes.h"
 #include "runtime/messages/Selection.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "modelwindow/WorksheetClones.h"
@@ -69,6 +70,7 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the clone records' panes", typeid(TheCloneRecordView()) != typeid(CloneRecordView)},
         {"the worksheet's clones", typeid(TheWorksheetClones()) != typeid(WorksheetClones)},
         {"the hot links of blocks that go", typeid(TheBlockHotLinks()) != typeid(BlockHotLinks)},
+        {"the panes of served items", typeid(runtime::TheServedPanes()) != typeid(runtime::ServedPanes)},
         {"the draw lists' windows", typeid(TheDrawHost()) != typeid(DrawHost)},
         {"the wheel panning's mark worlds", typeid(ThePanWorlds()) != typeid(PanWorlds)},
         {"the notebook's window", typeid(TheNotebookWindows()) != typeid(NotebookWindows)},

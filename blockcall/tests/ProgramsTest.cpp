@@ -661,6 +661,11 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 9);
         EXPECT_EQ(gMarkShortCalls, translated ? 6 : 0);
+        // The handler goes on in its one unit after each short way: none of the code after
+        // a call is made again as a unit of its own. The other unit is the block's entry.
+        if (translated) {
+            EXPECT_EQ(m.TranslatedCount(), 2u);
+        }
         seen[translated ? 1 : 0] = {gMarked, gMarkLooks, m.InstructionCount() - before, myEveryRa4};
     }
     const auto word = [](uint32_t v) { return reinterpret_cast<void*>(static_cast<uintptr_t>(v)); };

@@ -206,6 +206,7 @@ public:
     Boolean editorHidden;
     Boolean linkBlockBase;
     Boolean globalArray;
+    Boolean linkGlobal;    // `globalArray` as it was when the link was made
     Str31 itemName;
     Boolean tabMoves;
     Boolean isEditing;     // a cell is in edit

@@ -327,6 +327,7 @@ void CDataTable::PasteHotLink() {
         return;
     }
     linkKind = 2;
+    linkGlobal = globalArray;
     linkRange[0] = selTop;
     linkRange[1] = selBottom;
     linkRange[2] = left;

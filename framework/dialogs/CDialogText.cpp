@@ -54,6 +54,9 @@ void CDialogText::IViewTemp(CView* anEnclosure, CBureaucrat* aSupervisor, Ptr vi
 }
 
 void CDialogText::IDialogTextX() {
+    // A field comes up inactive: it shows its caret or selection only while it takes the
+    // keys, so a window coming to the front shows one caret, not one per field.
+    active = false;
     MakeBorder();
     SetWholeLines(false);
 }

@@ -138,6 +138,11 @@ bool EnabledBreakpointIndexedAt(int32_t globalIndex, int32_t line, int32_t inclu
     return false;
 }
 
+bool NoBreakpointIndexedFor(int32_t globalIndex) {
+    if (!sIndexCurrent) RebuildIndex();
+    return std::none_of(sIndex.begin(), sIndex.end(), [&](const IndexedBreakpoint& b) { return b.block == globalIndex; });
+}
+
 void CBreakPointList::DisposeItems() {
     ListsChanged();
     for (int32_t i = 0; i < numItems; ++i) {

@@ -69,6 +69,13 @@ bool EnabledBreakpointIndexedAt(int32_t globalIndex, int32_t line, int32_t inclu
 inline bool EnabledBreakpointMayBeAt(int32_t globalIndex, int32_t line, int32_t include) {
     return !gNoBreakpointRecords && EnabledBreakpointIndexedAt(globalIndex, line, include);
 }
+// Whether no list holds a record, turned on or off, for the block numbered `globalIndex`:
+// until a list changes, none of its statements can stop at a breakpoint, whatever other
+// blocks have.
+bool NoBreakpointIndexedFor(int32_t globalIndex);
+inline bool NoBreakpointRecordFor(int32_t globalIndex) {
+    return gNoBreakpointRecords || NoBreakpointIndexedFor(globalIndex);
+}
 
 // A new empty list for a model document, shared by the document's copies; the last copy
 // frees it with its records.

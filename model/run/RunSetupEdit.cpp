@@ -151,7 +151,9 @@ int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetu
         numSteps = Truncate((endTime - startTime) / deltaTime + 1.5);
         if (numSteps < 2) numSteps = 2;
         deltaTime = EvenStep(startTime, endTime, numSteps);
-        texts.steps = RunSetupNumberText(deltaTime);
+        // Times that are not numbers give no step size: the field keeps what was typed
+        // while the check below refuses the times.
+        if (std::isfinite(deltaTime) && !mNoValue(deltaTime)) texts.steps = RunSetupNumberText(deltaTime);
     }
     const double sum = startTime + endTime;
     if (mNoValue(sum) || std::isinf(sum) || std::isnan(sum)) return kRunSetupBadTimes;

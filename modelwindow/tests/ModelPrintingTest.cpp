@@ -27,6 +27,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/CWorksheetPrinter.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
+#include "shell/printing/CDocHdFt.h"
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/printing/PrintDialogs.h"
@@ -293,6 +294,44 @@ TEST_F(ModelPrinting, DrawingsPrintAsDrawnAndThePagesRunOn) {
         if (words.find("Block dialogs") != std::string::npos)
             EXPECT_NE(words.find("["), std::string::npos) << "a page of dialogs without a dialog";
     }
+}
+
+// The tank model printed whole: every page carries something of the model between its
+// header and its footer. An edge that draws no ink past the last column of what is drawn
+// takes no page of its own.
+TEST_F(ModelPrinting, NoPageOfTheTankModelIsBlankButForItsHeaderAndFooter) {
+    printer_->printWorksheetOption = true;
+    printer_->printDialogsOption = true;
+    printer_->printNotebookOption = true;
+    const std::string pdf = folder_.Path("tank.pdf");
+    PrintAll(pdf);
+    const int pages = ModelPrintingPdfPages(pdf);
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const PrintedPage printed = RenderPrintedPage(pdf, page);
+        ASSERT_GT(printed.width, 0);
+        // Between the header band at the top and the footer band at the bottom of the
+        // printable area (18 points in from the paper's edges).
+        int ink = 0;
+        for (int y = 18 + kHeaderHeight + 2; y < printed.height - 18 - kHeaderHeight - 2; ++y)
+            for (int x = 0; x < printed.width; ++x) ink += printed.Dark(x, y);
+        EXPECT_GT(ink, 0) << "page " << page << " of " << pages << " holds only its header and footer";
+    }
+
+    // Asked for the blank edge alone, the worksheet still prints that page rather than
+    // nothing.
+    printer_->printDialogsOption = false;
+    printer_->printNotebookOption = false;
+    PrScriptJobAnswer(PrJobAnswer{true, folder_.Path("edge.pdf"), 2, 2, 1});
+    THPrint record = printer_->GetPrintRecord();
+    ASSERT_TRUE(PrJobDialog(record));
+    printer_->firstPage = printer_->lastPage = 2;
+    printer_->printKind = printer_->who();
+    printer_->DoPrintAll();
+    EXPECT_EQ(ModelPrintingPdfPages(folder_.Path("edge.pdf")), 1);
+    const std::string edge = ModelPrintingShell("pdftotext '" + folder_.Path("edge.pdf") + "' -");
+    EXPECT_NE(edge.find("Tank.mok - 1"), std::string::npos) << "the page printed, with its footer: " << edge;
 }
 
 // The printing port is gone once the pages are written: the port printing began in is

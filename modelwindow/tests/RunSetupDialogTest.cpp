@@ -20,6 +20,8 @@
 #include "framework/controls/CKorvanStdPopup.h"
 #include "framework/menus/CPopupMenu.h"
 #include "framework/text/CAbstractText.h"
+#include "framework/text/CEditText.h"
+#include "framework/core/CBureaucrat.h"
 #include "host/display/HeadlessDisplay.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
@@ -228,6 +230,92 @@ TEST_F(RunSetupDialog, CtrlAThenTypingReplacesAFieldsValue) {
     host::Headless().PostKey(0x00, '5');
     pump();
     EXPECT_EQ(RunSetupText(field), "120005");
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+}
+
+// Only the field that takes the keys shows a caret: when the dialog comes up, after a click
+// into another field, and after a refused value selects the field to correct.
+TEST_F(RunSetupDialog, OnlyTheFieldWithTheKeyboardShowsACaret) {
+    CRunSetupDialog* dialog = Open(true);
+    dialog->tabsWindow->Select();
+    auto pump = [&] {
+        for (int turn = 0; turn < 300 && host::Headless().Pending() > 0; ++turn) app_->Process1Event();
+        for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    };
+    pump();
+    CAbstractText* const fields[] = {dialog->startItem, dialog->endItem, dialog->stepsItem,
+                                     dialog->seedItem, dialog->runsItem};
+    auto activeFields = [&] {
+        std::vector<CAbstractText*> active;
+        for (CAbstractText* field : fields) {
+            auto* text = dynamic_cast<CEditText*>(field);
+            if (text != nullptr && text->macTE != nullptr && (*text->macTE)->active) active.push_back(field);
+        }
+        return active;
+    };
+    auto expectOnly = [&](CAbstractText* field) {
+        const std::vector<CAbstractText*> active = activeFields();
+        ASSERT_EQ(active.size(), 1u) << "fields with a caret or a selection shown";
+        EXPECT_EQ(active[0], field);
+        EXPECT_EQ(gGopher, field) << "the field shown active is the one that takes the keys";
+    };
+    for (CAbstractText* field : activeFields()) EXPECT_EQ(gGopher, field) << "a caret in a field that takes no keys";
+
+    CAbstractText* runs = dialog->runsItem;
+    runs->Prepare();
+    LongPt inside{(runs->frame.top + runs->frame.bottom) / 2, runs->frame.left + 4};
+    Point local{};
+    runs->FrameToWind(&inside, &local);
+    MacSetPort(dialog->tabsWindow->GetMacPort());
+    SetOrigin(0, 0);
+    LocalToGlobal(&local);
+    CView::ForceNextPrepare();
+    host::Headless().PostClick(local.h, local.v);
+    pump();
+    expectOnly(runs);
+
+    RunSetupType(dialog->endItem, RunSetupText(dialog->startItem));
+    dialog->DoCommand(kRunSetupClosedOK);
+    ASSERT_EQ(dialog->dismissCommand, 0);
+    pump();
+    expectOnly(dialog->endItem);
+
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+}
+
+// Start and end times that are not numbers are refused without losing the step size typed:
+// the steps field keeps its text and is drawn as the end time field is.
+TEST_F(RunSetupDialog, RefusedTimesLeaveTheStepSizeAsTyped) {
+    ModelDocRecord& d = doc_->document.doc;
+    d.enterDeltaTime = 1;
+    CRunSetupDialog* dialog = Open(true);
+    dialog->tabsWindow->Select();
+    auto pump = [&] {
+        for (int turn = 0; turn < 8; ++turn) app_->Process1Event();
+    };
+    RunSetupType(dialog->stepsItem, "0.25");
+    RunSetupType(dialog->startItem, "abc");
+    dialog->DoCommand(kRunSetupClosedOK);
+    ASSERT_EQ(dialog->dismissCommand, 0);
+    EXPECT_NE(LastAlert().find("must be numbers"), std::string::npos) << LastAlert();
+    EXPECT_EQ(RunSetupText(dialog->stepsItem), "0.25");
+    pump();
+    // The inside of a field, left of its text, in the colour the screen shows.
+    auto fieldPaper = [&](CAbstractText* field) {
+        Rect r;
+        field->FrameToWindR(&field->frame, &r);
+        MacSetPort(dialog->tabsWindow->GetMacPort());
+        SetOrigin(0, 0);
+        Point g{static_cast<int16_t>(r.bottom - 3), static_cast<int16_t>(r.right - 4)};
+        LocalToGlobal(&g);
+        CView::ForceNextPrepare();
+        return ScreenPixels()[g.v * ScreenWidth() + g.h] & 0xFFFFFF;
+    };
+    EXPECT_EQ(fieldPaper(dialog->stepsItem), fieldPaper(dialog->endItem));
     dialog->DoCommand(kRunSetupClosedCancel);
     int32_t result = 0;
     dialog->Finish(dialog->dismissCommand, &result);

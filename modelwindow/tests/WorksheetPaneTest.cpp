@@ -373,7 +373,9 @@ TEST_F(WorksheetPane, PrintingTheWorksheetWritesItsPagesToThePdf) {
     const std::string info = WorksheetPaneShell("pdfinfo '" + pdf + "'");
     const size_t at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;
-    EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
+    // Of the grid, the top right page and the bottom left one show nothing (the moved
+    // block's wires cross only the others) and are left out.
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages - 2) << info;
     EXPECT_EQ(pane_->GetScale(), 50) << "the zoom is the window's again";
     EXPECT_FALSE(pane_->printing);
     LongPt now;

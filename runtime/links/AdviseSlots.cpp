@@ -12,6 +12,8 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/RecordFile.h"
 #include "runtime/arrays/TableLinks.h"
+#include "runtime/links/DDELinks.h"
+#include "runtime/links/ServedPanes.h"
 #include "shell/PStringOps.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -256,13 +258,42 @@ int32_t FillAdviseSlot(CWorkSht* worksheet, int32_t conversation, ConstStr255Par
     return index;
 }
 
+bool LinksNeverKept(CBlock* block) {
+    Str255 kept, name;
+    GetIndString(kept, kMessagePartsList, kLinksNeverKeptText);
+    if (block == nullptr || kept[0] == 0) return false;
+    block->GetName(name);
+    return name[0] == kept[0] && std::memcmp(name + 1, kept + 1, kept[0]) == 0;
+}
+
 bool tryDeletingAdviseData(CBlock* block) {
     if (!HasAdviseList(block)) return false;
     AdviseSlot s;
+    if (LinksNeverKept(block)) {
+        // Its code makes its links anew: those of the file are never restored, and live
+        // ones end at both ends rather than being left without a slot.
+        for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
+            if (s.active != 0 && s.kind == kLinkServer)
+                TheServedPanes().UnmarkServed(block, static_cast<int16_t>(s.itemNumber), s.itemName);
+        deleteAdviseBlock(block);
+        return false;
+    }
     for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
         if (s.active != 0) return true;
     static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
     return false;
+}
+
+void UnmarkWhenUnserved(CBlock* block, const AdviseSlot& stopped) {
+    AdviseSlot s;
+    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
+        if (s.active != 0 && s.kind == kLinkServer && myCompare(s.itemName, stopped.itemName, 63, false)) {
+            // Another partner still watches the item: its range is the one shown.
+            TheServedPanes().MarkServed(block, static_cast<int16_t>(s.itemNumber), s.itemName,
+                                        ServedRange{s.firstRow, s.lastRow, s.firstColumn, s.lastColumn});
+            return;
+        }
+    TheServedPanes().UnmarkServed(block, static_cast<int16_t>(stopped.itemNumber), stopped.itemName);
 }
 
 }  // namespace runtime

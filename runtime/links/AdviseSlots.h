@@ -58,8 +58,16 @@ int32_t FillAdviseSlot(CWorkSht* worksheet, int32_t conversation, ConstStr255Par
                        ConstStr255Param topic, int32_t blockNumber, ConstStr255Param itemName, int32_t firstRow,
                        int32_t firstColumn, int32_t lastRow, int32_t lastColumn, int32_t kind, int32_t itemNumber,
                        Boolean oneBased, CBlock** filled = nullptr);
-// Frees the list when no slot is active; true when it survives.
+// Frees the list when no slot is active; true when it survives. The list of a block whose
+// name is item 115 of string list 500 (a block whose code makes its links itself) never
+// survives: its links are ended and the list freed.
 bool tryDeletingAdviseData(CBlock* block);
+constexpr int16_t kMessagePartsList = 500;
+constexpr int16_t kLinksNeverKeptText = 115;
+bool LinksNeverKept(CBlock* block);
+// After a served link of the item stopped: the item's panes lose the served mark when no
+// other partner watches the item, else show the range of the one that does.
+void UnmarkWhenUnserved(CBlock* block, const AdviseSlot& stopped);
 
 // The block of a model's worksheet by its number from 0 (one-based: from 1); null when
 // there is none or it is no library block.

@@ -29,6 +29,7 @@
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/globalnames/ScriptGlobal.h"
 #include "runtime/links/AdviseSlots.h"
+#include "runtime/links/ServedPanes.h"
 #include "runtime/modelbuilding/ModelBuilding.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "runtime/prompts/UserPrompts.h"
@@ -567,6 +568,8 @@ bool startAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Pa
         if (FillAdviseSlot(ws, conversation, linkString, topic, block, name, firstRow, firstColumn, lastRow,
                            lastColumn, kLinkServer, number, oneBased) < 0)
             return false;
+        // The panes that show the item now show it served.
+        TheServedPanes().MarkServed(b, number, name, ServedRange{firstRow, lastRow, firstColumn, lastColumn});
     }
     // The new client gets the current value at once.
     sChores->QueuePostAdvise(topic, linkString);
@@ -586,6 +589,7 @@ void stopAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Par
     if (index >= 0 && GetAdviseSlot(b, index, &s)) {
         s.active = 0;
         PutAdviseSlot(b, index, s);
+        UnmarkWhenUnserved(b, s);
     }
 }
 

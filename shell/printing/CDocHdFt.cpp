@@ -195,6 +195,8 @@ void CDocHdFt::PrintPageOfDoc(int16_t pageNum) {
     if (headers && itsFooter != nullptr) PrintBand(itsFooter);
 }
 
+Boolean CDocHdFt::PageShowsNothing(int16_t) { return false; }
+
 void CDocHdFt::PrintRestOfPage(int16_t pageNum) {
     BackColor(whiteColor);
     if (mainPane != nullptr) mainPane->PrintPage(pageNum, pageWidth, pageHeight, printer);

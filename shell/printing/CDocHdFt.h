@@ -36,6 +36,10 @@ public:
     void DonePrinting() override;
     // The content of one page; documents that print more than their main pane override it.
     virtual void PrintRestOfPage(int16_t pageNum);
+    // True when the page would show nothing but its header and footer. Such a page is left
+    // out of the print, and the pages after it take the numbers on; by default every page
+    // shows something.
+    virtual Boolean PageShowsNothing(int16_t pageNum);
     virtual void updateFooter();
 
     // Makes the hidden header and footer panes in the window, as a printable document

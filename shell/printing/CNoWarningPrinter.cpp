@@ -5,6 +5,7 @@
 #include "framework/docs/CDocument.h"
 #include "framework/views/CPane.h"
 #include "shell/ErrorAlert.h"
+#include "shell/printing/CDocHdFt.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -131,14 +132,28 @@ void CNoWarningPrinter::PrintPageRange(int16_t first, int16_t last) {
                 docOpen = true;
                 printPort = PrOpenDoc(record, nullptr, nullptr);
             }
-            for (int16_t page = first; page <= last && page >= first; ++page) {
-                if (PrError() != noErr) continue;
+            auto* withBands = member(document, CDocHdFt) ? static_cast<CDocHdFt*>(document) : nullptr;
+            auto printOne = [&](int16_t page) {
                 pageOpen = true;
                 PrOpenPage(printPort, nullptr);
                 if (PrError() == noErr) document->PrintPageOfDoc(page);
                 pageOpen = false;
                 PrClosePage(printPort);
+            };
+            // A page that would show only its header and footer is left out, unless the
+            // range has no other page to give.
+            int16_t firstLeftOut = 0;
+            bool printedOne = false;
+            for (int16_t page = first; page <= last && page >= first; ++page) {
+                if (PrError() != noErr) continue;
+                if (withBands != nullptr && withBands->PageShowsNothing(page)) {
+                    if (firstLeftOut == 0) firstLeftOut = page;
+                    continue;
+                }
+                printOne(page);
+                printedOne = true;
             }
+            if (!printedOne && firstLeftOut != 0 && PrError() == noErr) printOne(firstLeftOut);
             if (!KeepsPrintDocument()) {
                 docOpen = false;
                 PrCloseDoc(printPort);

@@ -38,6 +38,22 @@ void FillStandardReply(const stdfile::FileDialogAnswer& answer, StandardFileRepl
     reply->sfFlags = answer.flags;
 }
 
+stdfile::FileDialogOptions DialogOptions(stdfile::Mode mode, Point where, int16_t dlgID) {
+    stdfile::FileDialogOptions o;
+    o.mode = mode;
+    o.where = where;
+    o.dlgID = dlgID;
+    return o;
+}
+
+stdfile::FileDialogOptions PutOptions(Point where, ConstStr255Param prompt, ConstStr255Param origName,
+                                      int16_t dlgID) {
+    stdfile::FileDialogOptions o = DialogOptions(stdfile::Mode::put, where, dlgID);
+    o.prompt = prompt;
+    o.origName = origName;
+    return o;
+}
+
 }  // namespace
 
 void SFGetFile(Point where, ConstStr255Param prompt, FileFilterUPP fileFilter, int16_t numTypes,
@@ -49,14 +65,11 @@ void SFPGetFile(Point where, ConstStr255Param /*prompt*/, FileFilterUPP fileFilt
                 ConstSFTypeListPtr typeList, DlgHookUPP dlgHook, SFReply* reply, int16_t dlgID,
                 ModalFilterUPP filterProc) {
     if (!reply) return;
-    stdfile::FileDialogOptions o;
-    o.mode = stdfile::Mode::get;
-    o.where = where;
+    stdfile::FileDialogOptions o = DialogOptions(stdfile::Mode::get, where, dlgID);
     o.fileFilter = fileFilter;
     o.numTypes = numTypes;
     o.typeList = typeList;
     o.dlgHook = dlgHook;
-    o.dlgID = dlgID;
     o.filterProc = filterProc;
     FillSFReply(stdfile::RunFileDialog(o), reply);
 }
@@ -69,13 +82,8 @@ void SFPutFile(Point where, ConstStr255Param prompt, ConstStr255Param origName, 
 void SFPPutFile(Point where, ConstStr255Param prompt, ConstStr255Param origName, DlgHookUPP dlgHook,
                 SFReply* reply, int16_t dlgID, ModalFilterUPP filterProc) {
     if (!reply) return;
-    stdfile::FileDialogOptions o;
-    o.mode = stdfile::Mode::put;
-    o.where = where;
-    o.prompt = prompt;
-    o.origName = origName;
+    stdfile::FileDialogOptions o = PutOptions(where, prompt, origName, dlgID);
     o.dlgHook = dlgHook;
-    o.dlgID = dlgID;
     o.filterProc = filterProc;
     FillSFReply(stdfile::RunFileDialog(o), reply);
 }
@@ -83,14 +91,9 @@ void SFPPutFile(Point where, ConstStr255Param prompt, ConstStr255Param origName,
 void SFPPutFileOfTypes(Point where, ConstStr255Param prompt, ConstStr255Param origName, int16_t numTypes,
                        ConstSFTypeListPtr typeList, SFReply* reply, int16_t dlgID) {
     if (!reply) return;
-    stdfile::FileDialogOptions o;
-    o.mode = stdfile::Mode::put;
-    o.where = where;
-    o.prompt = prompt;
-    o.origName = origName;
+    stdfile::FileDialogOptions o = PutOptions(where, prompt, origName, dlgID);
     o.numTypes = numTypes;
     o.typeList = typeList;
-    o.dlgID = dlgID;
     FillSFReply(stdfile::RunFileDialog(o), reply);
 }
 

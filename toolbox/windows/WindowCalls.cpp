@@ -72,6 +72,28 @@ void SetHilite(WindowPeek w, bool on) {
     RedrawFrame(w);
 }
 
+// A palette is a floating window or a plain box that the program keeps in front of the
+// others (the tools, a tip): it never shows as the active window.
+bool IsPalette(WindowPeek w) {
+    const FrameKind kind = StyleOf(w->procID).kind;
+    return kind == FrameKind::kFloating || kind == FrameKind::kPlain;
+}
+
+// Of the windows that are not palettes, only the frontmost visible one looks active, even
+// when a palette lies in front of it: a dialog brought up over a model window behind the
+// tools takes the active look from it, and gives it back when it goes.
+void ShowOneActiveFrame() {
+    WindowPeek active = nullptr;
+    for (WindowPeek p : Windows())
+        if (p->visible && !IsPalette(p)) {
+            active = p;
+            break;
+        }
+    for (WindowPeek p : Windows())
+        if (p->visible && !IsPalette(p) && p != active) SetHilite(p, false);
+    if (active != nullptr) SetHilite(active, true);
+}
+
 // After the front window changed: the one that lost the front is unhighlighted and
 // deactivated, the new front one highlighted and activated.
 void FrontChanged(WindowPtr oldFront) {
@@ -87,6 +109,9 @@ void FrontChanged(WindowPtr oldFront) {
         State().curActivate = front;
         if (State().curDeactive == front) State().curDeactive = nullptr;
     }
+    // A palette coming or going leaves the active look where it is.
+    const bool paletteLeft = oldFront == nullptr || !IsWindow(oldFront) || IsPalette(Peek(oldFront));
+    if (!paletteLeft || (front != nullptr && !IsPalette(Peek(front)))) ShowOneActiveFrame();
 }
 
 WindowPtr Make(void* storage, const Rect* bounds, ConstStr255Param title, Boolean visible, int16_t procID,
@@ -192,6 +217,7 @@ void CloseWindow(WindowPtr theWindow) {
         w->hilited = false;
         FrontChanged(nullptr);
         s.curDeactive = nullptr;
+        if (!IsPalette(w)) ShowOneActiveFrame();
     }
     DisposeRgn(w->strucRgn);
     DisposeRgn(w->contRgn);
@@ -272,6 +298,7 @@ void SelectWindow(WindowPtr theWindow) {
         SetHilite(Peek(theWindow), true);
         State().curActivate = theWindow;
     }
+    if (!IsPalette(Peek(theWindow))) ShowOneActiveFrame();
 }
 
 void SendBehind(WindowPtr theWindow, WindowPtr behindWindow) {

@@ -480,6 +480,45 @@ TEST_F(DebuggerEntry, StatementsFollowTheBreakpointsAsTheyChange) {
     ResetModelDocuments();
 }
 
+// Translated code records a statement in place, without a host call, only while the record
+// is armed; a block without a breakpoint of its own has it armed whatever other blocks have.
+// A breakpoint turned off keeps it unarmed too: it may be turned on without the list changing.
+TEST_F(DebuggerEntry, TheRecordIsArmedForABlockWithoutBreakpointsOfItsOwn) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    Declare("Traced", "on simulate {}");
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    Running(block);
+    const int32_t index = block->globalIndex;
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool armed;
+    };
+    const Case cases[] = {
+        {"no breakpoint", [] {}, true},
+        {"one of another block", [&] { model.list->AppendBreakpoint(index + 1, 30, 0); }, true},
+        {"one of its own on another line", [&] { model.list->AppendBreakpoint(index, 31, 0); }, false},
+        {"one of its own turned off",
+         [&] { (*model.list->AppendBreakpoint(index, 31, 0))[breakpoint::kEnabled] = 0; },
+         false},
+        {"one in an include file it reads", [&] { model.list->AppendBreakpoint(index, 30, 2); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.list->DisposeItems();
+        c.set();
+        gDebugState = kDebugRunToBreakpoint;
+        ws_->blockCallStack->numItems = 0;
+        machine::EntryStretch entries;
+        EXPECT_EQ(DebuggerRecordForEntry(block, ws_->blockCallStack, entries) != nullptr, c.armed);
+        // The statement's short way answers true either way (nothing stops at line 20).
+        EXPECT_TRUE(DebuggerCallWithoutStop(K(kDebugStatement, 20), 0, 0xF0));
+    }
+    ResetModelDocuments();
+}
+
 TEST_F(DebuggerEntry, TheChoreEndsTheQuietPeriod) {
     CDebuggerChore chore;
     gStopDebugging = 3;
@@ -883,6 +922,7 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
     const Case cases[] = {
         {"nothing to stop at", 0, nullptr, {}},
         {"a breakpoint set", 0, [&] { model.list->AppendBreakpoint(index, kThirdLine, 0); }, {kThirdLine, kThirdLine}},
+        {"a breakpoint of another block", 0, [&] { model.list->AppendBreakpoint(index + 1, kThirdLine, 0); }, {}},
         {"a step asked for", 0, [&] { gDebugState = kDebugStep; }, {5}},
         {"room for the frame record only", 6, nullptr, {}},
         {"room for the frame and the call", 10, nullptr, {}},
@@ -940,10 +980,11 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
             EXPECT_EQ(s.statics, (std::vector<double>{4, 6, 10}));
             EXPECT_EQ(s.lastCount, kDebugRecordWords) << "the frame record alone under the last statement";
             EXPECT_EQ(s.count, 0);
-            // Translated code with nothing to stop at and room on the stack runs no host code:
-            // the stretch goes on.
-            if (m.Translating() && c.stops.empty() && c.slots == 0)
+            // Translated code with nothing to stop at and room on the stack runs no host code,
+            // whatever breakpoints other blocks have: the stretch goes on.
+            if (m.Translating() && c.stops.empty() && c.slots == 0) {
                 EXPECT_EQ(outcomes, std::vector<QuietSimulateCalls::Outcome>(3, QuietSimulateCalls::Outcome::kMade));
+            }
             if (small != nullptr) {
                 ws_->blockCallStack = modelStack;
                 small->Dispose();

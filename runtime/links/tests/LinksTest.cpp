@@ -175,6 +175,12 @@ protected:
         ASSERT_TRUE(vorlc::ParseDialogItem("number:Level:Level", level));
         receiver.items = {level};
         ASSERT_EQ(vorlc::CompileIntoLibrary(receiver), "");
+        // The block type whose name the program's texts give to blocks that make their own
+        // links: none of its links is kept.
+        vorlc::BlockTypeFiles own = receiver;
+        own.blockName = "Temporary Links";
+        own.sourceName = "Temporary.vorl";
+        ASSERT_EQ(vorlc::CompileIntoLibrary(own), "");
         ASSERT_NE(sample::OpenSampleLibrary(source.libraryPath), nullptr);
     }
     CWorkSht* NewModel(const std::string& name, const char* type) {
@@ -667,6 +673,50 @@ TEST_F(Links, ClearingAHierarchicalBlockEndsTheLinksInsideIt) {
     EXPECT_TRUE(host::bus::AdvisingConversations("A.mok", item).empty());
     EXPECT_FALSE(runtime::HasAdviseList(inside)) << "the kept block has no links left";
     task->Dispose();
+}
+
+// A block whose name is the one the program's texts give to blocks that make their own
+// links keeps none of them: when its list is looked at (a model read, a link removed,
+// Refresh Links) its links end at both ends and its list goes, while a block of another
+// type keeps its served link. Read back from a file, its links are dropped at once.
+TEST_F(Links, ABlockThatMakesItsOwnLinksKeepsNoneOfThem) {
+    CBlock* own = sample::PlaceBlock(a_, "Temporary Links", Point{140, 60}, "Own");
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(Run(a_, 1));
+    const std::string table = "Table1:#0:2:2:2:2:";
+    const std::string level = "Level:#" + std::to_string(runtime::BlockNumberOf(own)) + ":0:0";
+    testsupport::LinkPartner toSource([this] { Serve(1); }), toOwn([this] { Serve(1); });
+    ASSERT_TRUE(toSource.Advise("A.mok", table));
+    ASSERT_TRUE(toOwn.Advise("A.mok", level));
+    Serve();
+    const std::string path = folder_.Path("A.mok");
+    ModelDocument saved;
+    WriteModelFile(path, a_, saved);
+
+    EXPECT_TRUE(runtime::tryDeletingAdviseData(BlockOf(a_)));
+    EXPECT_FALSE(runtime::tryDeletingAdviseData(own));
+    EXPECT_FALSE(runtime::HasAdviseList(own));
+    Serve();
+    toSource.Pump();
+    toOwn.Pump();
+    EXPECT_EQ(toOwn.Ended(), std::vector<std::string>{"A.mok"}) << "its partner sees the link end";
+    EXPECT_TRUE(host::bus::AdvisingConversations("A.mok", level).empty());
+    EXPECT_TRUE(toSource.Ended().empty());
+    const size_t fed = toSource.Advises().size();
+    runtime::DDEPostAdvise(P("A.mok"), P(table));
+    Serve();
+    toSource.Pump();
+    EXPECT_EQ(toSource.Advises().size(), fed + 1) << "the other block still serves";
+
+    Close(a_);
+    a_ = ReadModelFile(path, &saved);
+    ASSERT_NE(a_, nullptr);
+    models_.sheets.push_back(a_);
+    CBlock* ownRead = BlockOf(a_, 1);
+    ASSERT_TRUE(runtime::HasAdviseList(ownRead)) << "the file holds the link";
+    EXPECT_FALSE(runtime::tryDeletingAdviseData(ownRead));
+    EXPECT_FALSE(runtime::HasAdviseList(ownRead));
+    EXPECT_TRUE(runtime::tryDeletingAdviseData(BlockOf(a_)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Window Manager sessions on the headless desktop.
 #include <cstring>
 
+#include "toolbox/windows/WindowFrames.h"
 #include "toolbox/windows/tests/WindowSession.h"
 
 namespace {
@@ -125,6 +126,43 @@ TEST_F(Windows, SelectingDeactivatesTheOldFrontThenActivatesTheNew) {
     EXPECT_EQ(LMGetWindowList()->nextWindow, reinterpret_cast<WindowPeek>(a));
     EXPECT_TRUE(reinterpret_cast<WindowPeek>(b)->hilited);
     EXPECT_FALSE(reinterpret_cast<WindowPeek>(a)->hilited);
+}
+
+// A palette (here a plain box, as the tools are) in front of a document window does not
+// keep a dialog from taking the active look from the document, nor the document from
+// getting it back when the dialog goes.
+TEST_F(Windows, ADialogOverAWindowBehindAPaletteTakesTheActiveLookAndGivesItBack) {
+    struct Case { const char* name; bool shownLater; };
+    for (const Case c : {Case{"made visible", false}, Case{"shown, then selected", true}}) {
+        SCOPED_TRACE(c.name);
+        WindowPtr model = Make({90, 40, 400, 500}, zoomDocProc, "Model");
+        WindowPtr tools = Make({22, 0, 44, 640}, plainDBox, "Tools");
+        SettleEvents();
+        auto hilited = [](WindowPtr w) { return reinterpret_cast<WindowPeek>(w)->hilited != 0; };
+        ASSERT_EQ(FrontWindow(), tools);
+        HiliteWindow(model, true);   // the program shows its document active behind its tools
+        const Rect bounds{150, 200, 300, 450};
+        WindowPtr dialog = NewWindow(nullptr, &bounds, reinterpret_cast<ConstStr255Param>("\006Dialog"), !c.shownLater, dBoxProc,
+                                     reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
+        if (c.shownLater) {
+            ShowWindow(dialog);
+            SelectWindow(dialog);
+        }
+        EXPECT_TRUE(hilited(dialog));
+        EXPECT_FALSE(hilited(model)) << "the document under the dialog looks inactive";
+        // The title bar is drawn so: its stripes are gone.
+        const Rect title = windows::PartsOf(reinterpret_cast<WindowPeek>(model)).titleBar;
+        int dark = 0;
+        for (int16_t h = static_cast<int16_t>(title.left + 30); h < title.left + 120; ++h)
+            for (int16_t v = static_cast<int16_t>(title.top + 3); v < title.bottom - 3; ++v)
+                if ((Pixel(h, v) & 0xFF) < 0x80) ++dark;
+        EXPECT_EQ(dark, 0) << "no stripes in the inactive title bar";
+        DisposeWindow(dialog);
+        EXPECT_TRUE(hilited(model)) << "the document is active again once the dialog is gone";
+        DisposeWindow(tools);
+        DisposeWindow(model);
+        SettleEvents();
+    }
 }
 
 TEST_F(Windows, DraggingMovesTheWindowCarriesItsPixelsAndUncoversWhatLayBehind) {
