@@ -434,13 +434,17 @@ void CDialogTextKorvan::DoRightClick() {
     GetSelection(&start, &end);
     const bool text = ClipboardHasText();
     const bool fed = linkState == kLinkFed;
+    // With a link on the clipboard beside the text, the menu offers to paste it.
+    const bool link = text && PasteLinkAllowed();
     int16_t list;
     if (displayOnly)
         list = kMenuDisplayOnly;
     else if (start == end)
-        list = !text ? (fed ? kMenuLinkedNoSelection : kMenuNoSelection) : (fed ? kMenuLinkedNoSelectionPaste : kMenuNoSelectionPaste);
+        list = !text ? (fed ? kMenuLinkedNoSelection : kMenuNoSelection)
+                     : (fed ? kMenuLinkedNoSelectionPaste : link ? kMenuNoSelectionLinkPaste : kMenuNoSelectionPaste);
     else
-        list = !text ? (fed ? kMenuLinkedSelection : kMenuSelection) : (fed ? kMenuLinkedSelectionPaste : kMenuSelectionPaste);
+        list = !text ? (fed ? kMenuLinkedSelection : kMenuSelection)
+                     : (fed ? kMenuLinkedSelectionPaste : link ? kMenuSelectionLinkPaste : kMenuSelectionPaste);
     Str255 labels;
     GetIndString(labels, kFieldMenuList, list);
     if (!SensitivityAllowed()) DisableEntry(labels, kMenuSensitivity);

@@ -52,8 +52,8 @@ measure() {
     "${pin[@]}" "$build/app/korvan" --headless "$scratch/$(basename "$build").mok" >/dev/null 2>&1
     t1=$(date +%s.%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN {print "whole_s_N100", b - a}'
-    "${pin[@]}" "$b/bench_tank_debugging" 100000 translated |
-        awk '{match($0, /[0-9.]+ times slower/); print "debugging_times", substr($0, RSTART, RLENGTH - 13)}'
+    "${pin[@]}" "$b/bench_tank_debugging" 100000 1 translated |
+        awk '$1 == "translated" && $2 == "debug" && $3 == "least" {gsub(/\(/, "", $6); print "debugging_times", $6}'
 }
 
 for ((r = 1; r <= rounds; ++r)); do

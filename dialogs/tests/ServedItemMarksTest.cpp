@@ -1,7 +1,8 @@
 // Items that a partner on the session bus advises, in the running program with the tank
 // model open: the open dialog's field of the item and the item's tables (the dialog's and
 // a clone on the worksheet) carry the served mark with the advised range; a table that
-// another program feeds keeps its own mark; the marks go when the last partner stops.
+// another program feeds keeps its own mark; the marks go when the last partner stops. A
+// field's context menu offers Paste Link while a link is on the clipboard.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
+#include "framework/app/CApplication.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CKorvanDlgDoc.h"
@@ -24,22 +26,26 @@
 #include "framework/controls/CScrollIntercept.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/UrgentChores.h"
+#include "host/display/HeadlessDisplay.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneRecords.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "runtime/links/AdviseSlots.h"
 #include "runtime/links/DDELinks.h"
 #include "shell/Preferences.h"
 #include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/LinkPartner.h"
+#include "testsupport/PaneOnScreen.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
 
 namespace {
 
 constexpr int16_t kLookupTableItem = 3;
+constexpr uint16_t kRightClickModifier = 0x1000;
 
 struct PText {
     explicit PText(const std::string& s) : bytes(1, static_cast<unsigned char>(s.size())) {
@@ -200,6 +206,41 @@ TEST_F(ServedMarks, AnAdvisedItemMarksItsDialogPaneAndClonesUntilItsLastPartnerS
     clone->linkBorderKind = 0;
     tankDialog->DlgOK(true);
     lookupDialog->DlgOK(true);
+}
+
+// A field copied offers its link beside its text; the context menu of another field then
+// offers Paste Link, and choosing it makes that field fed by the link.
+TEST_F(ServedMarks, AFieldsContextMenuPastesTheLinkOnTheClipboard) {
+    CBlock* tank = sample::FindBlock(gActiveModelDoc->worksheet, sample::kTank);
+    ASSERT_NE(tank, nullptr);
+    CKorvanDlgDoc* dialog = Open(tank);
+    ASSERT_NE(dialog, nullptr);
+    CDialogTextKorvan* level = Field(dialog, "InitialLevel");
+    CDialogTextKorvan* capacity = Field(dialog, "Capacity");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(capacity, nullptr);
+    capacity->SetSelection(0, 32000, true);
+    capacity->DoCommand(cmdCopy);
+    ASSERT_TRUE(level->PasteLinkAllowed());
+
+    // The right button pressed on the field and let go on the menu's seventh item, Paste Link.
+    const Rect field = testsupport::PaneOnScreen(level);
+    const int16_t h = static_cast<int16_t>(field.left + 10), v = static_cast<int16_t>((field.top + field.bottom) / 2);
+    const int16_t itemH = static_cast<int16_t>(h + 20), itemV = static_cast<int16_t>(v + 4 + 6 * 16);
+    host::Headless().PostClick(h, v);   // the dialog comes to the front
+    testsupport::TakeInput(app_);
+    host::Headless().PostMouseMove(h, v);
+    host::Headless().PostMouseDown(h, v, kRightClickModifier);
+    host::Headless().PostMouseMove(h, v);   // the menu opens where the button went down
+    host::Headless().PostMouseMove(itemH, static_cast<int16_t>(itemV - 30));
+    host::Headless().PostMouseMove(itemH, itemV);
+    host::Headless().PostMouseUp(itemH, itemV, kRightClickModifier);
+    testsupport::TakeInput(app_);
+    EXPECT_EQ(level->linkState, 2) << "the field is fed by the capacity";
+    EXPECT_TRUE(runtime::HasAdviseList(tank));
+    level->DoCommand(kRemoveLinkCmd);
+    EXPECT_EQ(level->linkState, 0);
+    dialog->DlgOK(true);
 }
 
 }  // namespace

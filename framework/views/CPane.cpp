@@ -749,7 +749,9 @@ void CPane::TrackMouse(CMouseTask* theTask, const LongPt* startPt, const LongRec
     Prepare();
     LongPt start = *startPt;
     theTask->BeginTracking(&start);
-    LongPt current = start, previous = start;
+    // The task may move its start (onto a corner, onto the grid); a release that came
+    // before the first pass ends where the mouse was pressed, as the mouse gives it.
+    LongPt current = *startPt, previous = start;
     while (StillDown()) {
         Prepare();
         Point mouse;

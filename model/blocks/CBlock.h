@@ -217,8 +217,12 @@ public:
     int32_t staticSize;
     int32_t dialogSize;
     int16_t loadCount;
+    // What a step's call of the block reads and writes, side by side in one cache line: a
+    // step of a large model walks the blocks in order, a line each.
     uint8_t executing;
     uint8_t messageGuard;
+    uint8_t simulateFlag;
+    int16_t currentMessage;
     CObject* openDoc;
     Rect savedRect;
     Point savedPoint;
@@ -231,7 +235,6 @@ public:
     CObject* hWorkSht;
     CObject* hConTexts;
     uint8_t libraryFlag;
-    uint8_t simulateFlag;
     CObject* controlPane;
     CObject* sensitivity;
     uint8_t reportOn;
@@ -248,7 +251,6 @@ public:
     Str15 label;
     CObject* adviseRecords;
     CObject* debugDoc;
-    int16_t currentMessage;
     int16_t zero;
     CObject* embeds;
     int32_t reservedWords[8];

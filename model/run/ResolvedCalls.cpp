@@ -1,6 +1,8 @@
 // model/run/ResolvedCalls.cpp
 #include "model/run/ResolvedCalls.h"
 
+#include <cstddef>
+
 #include "blockcall/BlockMessages.h"
 #include "framework/core/CList.h"
 #include "model/blocks/BlockCallState.h"
@@ -28,8 +30,10 @@ uint64_t BlockCallEpoch() {
 namespace {
 
 // How many calls ahead a call's block and context are fetched, in a step of at least
-// kFetchAheadFrom calls: the blocks and contexts of a smaller model stay in the cache.
-constexpr int32_t kAhead = 4;
+// kFetchAheadFrom calls: the blocks and contexts of a smaller model stay in the cache. A
+// call takes far less time than a line takes to come from memory, so the lines of many
+// calls are on their way at once.
+constexpr int32_t kAhead = 16;
 constexpr int32_t kFetchAheadFrom = 512;
 
 // What the resolved path leaves out of CallMod: nothing of it may be on for the call.
@@ -52,16 +56,26 @@ inline void ResolvedPrefetch(const void* at) {
 
 }  // namespace
 
-// The block and context of a call a few ahead are on their way into the cache meanwhile:
-// the fields of the block that the call reads and writes and the context's first line.
+// Objects are 16-byte aligned in the arena: fields that sit within one 16-byte stretch of
+// the object sit within one line.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CBlock, executing) < offsetof(CBlock, simulateFlag) &&
+              offsetof(CBlock, simulateFlag) < offsetof(CBlock, currentMessage) &&
+              offsetof(CBlock, executing) / 16 == (offsetof(CBlock, currentMessage) + 1) / 16);
+#pragma GCC diagnostic pop
+
+// The block and context of a call some way ahead are on their way into the cache meanwhile:
+// the line of the block's fields that the call reads and writes, and the context's first
+// two lines (its header and first variables, which a block's code reads first).
 inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count) {
     if (i + kAhead >= count) return;
     const Call& ahead = calls[i + kAhead];
     if (CBlock* block = ahead.resolved.block) {
-        ResolvedPrefetch(&block->simulateFlag);
-        ResolvedPrefetch(&block->executing);
-        ResolvedPrefetch(&block->currentMessage);
-        ResolvedPrefetch(reinterpret_cast<const void*>(static_cast<uintptr_t>(ahead.resolved.context)));
+        ResolvedPrefetch(&block->executing);   // and the other fields beside it
+        const auto* context = reinterpret_cast<const char*>(static_cast<uintptr_t>(ahead.resolved.context));
+        ResolvedPrefetch(context);
+        ResolvedPrefetch(context + 64);
     }
 }
 

@@ -16,9 +16,8 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/CWorksheetPrinter.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
+#include "testsupport/PrintToPdf.h"
 #include "toolbox/memory/Memory.h"
-#include "toolbox/printing/PrintDialogs.h"
-#include "toolbox/printing/Printing.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
@@ -85,16 +84,9 @@ TEST_F(ModelWindow, DamagedDrawObjectsAreRefusedOrCutAndTheModelDrawsZoomedAndPr
     auto* printer = dynamic_cast<CWorksheetPrinter*>(doc->printer);
     ASSERT_NE(printer, nullptr);
     const std::string pdf = folder_.Path("damaged.pdf");
-    PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
-    THPrint record = printer->GetPrintRecord();
-    ASSERT_NE(record, nullptr);
-    ASSERT_TRUE(PrJobDialog(record));
     printer->printWorksheetOption = true;
     printer->printDialogsOption = false;
-    printer->firstPage = 1;
-    printer->lastPage = 9999;
-    printer->printKind = printer->who();
-    printer->DoPrintAll();
+    testsupport::PrintModelToPdf(printer, pdf);
     EXPECT_GT(std::filesystem::file_size(pdf), 0u);
 
     doc->pane->SetScale(0);

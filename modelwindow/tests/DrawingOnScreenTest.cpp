@@ -1,9 +1,9 @@
 // Drawing on the tank model's worksheet on the real display (SDL2, under Xvfb when there is
 // no display), every step by the mouse and keys as a person gives it: the tools chosen in
-// the Tools window, a diagonal line dragged, a polygon of five points clicked and closed by
-// a double click, a red rectangle over the polygon; then the polygon cut, the cut undone
-// and redone and undone again from the keyboard, a text typed until it wraps, the model
-// saved and opened again. The screen shows each object where it was drawn, nothing stray,
+// the Tools window, a diagonal line dragged, shape tools clicked without a drag, a polygon
+// of five points clicked and closed by a double click, a red rectangle over the polygon;
+// then the polygon cut, the cut undone and redone and undone again from the keyboard, a
+// text typed until it wraps, the model saved and opened again. The screen shows each object where it was drawn, nothing stray,
 // the text in the lines of its box, and the rectangle on top throughout.
 #if KORVAN_HAVE_SDL
 #include <gtest/gtest.h>
@@ -125,6 +125,15 @@ TEST(DrawingOnScreen, ALinePolygonAndRectangleDrawnByTheMouseKeepTheirPlacesAndO
     EXPECT_TRUE(dark(Point{440, 110})) << "the line's middle";
     EXPECT_FALSE(dark(Point{400, 160})) << "a line goes where the mouse goes, not across";
     EXPECT_FALSE(dark(Point{480, 60}));
+
+    // A click of a shape tool let go where it was pressed makes nothing.
+    for (int16_t tool : {kToolRect, kToolOval, kToolLine}) {
+        chooseTool(tool);
+        const Point g = global(Point{200, 300});
+        testsupport::PushClick(frame, g.h, g.v);
+        settle();
+        EXPECT_EQ(list->GetNumItems(), 1) << "tool " << tool << " made an object of a click";
+    }
 
     // A polygon: four clicks and a double click on the fifth point.
     chooseTool(kToolPoly);

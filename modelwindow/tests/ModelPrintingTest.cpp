@@ -29,6 +29,7 @@
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/printing/CDocHdFt.h"
 #include "shell/printing/PrintingSeam.h"
+#include "testsupport/PrintToPdf.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
@@ -83,14 +84,8 @@ protected:
     }
     // The job dialog's answer, then the parts the options name.
     void PrintAll(const std::string& pdf) {
-        PrScriptJobAnswer(PrJobAnswer{true, pdf, 1, 9999, 1});
+        testsupport::PrintModelToPdf(printer_, pdf);
         THPrint record = printer_->GetPrintRecord();
-        ASSERT_NE(record, nullptr);
-        ASSERT_TRUE(PrJobDialog(record));
-        printer_->firstPage = 1;
-        printer_->lastPage = 9999;
-        printer_->printKind = printer_->who();
-        printer_->DoPrintAll();
         EXPECT_EQ((**record).prJob.iFstPage, 1);
         EXPECT_EQ((**record).prJob.iLstPage, 9999) << "the range is reset after every print";
     }
@@ -323,12 +318,7 @@ TEST_F(ModelPrinting, NoPageOfTheTankModelIsBlankButForItsHeaderAndFooter) {
     // nothing.
     printer_->printDialogsOption = false;
     printer_->printNotebookOption = false;
-    PrScriptJobAnswer(PrJobAnswer{true, folder_.Path("edge.pdf"), 2, 2, 1});
-    THPrint record = printer_->GetPrintRecord();
-    ASSERT_TRUE(PrJobDialog(record));
-    printer_->firstPage = printer_->lastPage = 2;
-    printer_->printKind = printer_->who();
-    printer_->DoPrintAll();
+    testsupport::PrintModelToPdf(printer_, folder_.Path("edge.pdf"), 2, 2);
     EXPECT_EQ(ModelPrintingPdfPages(folder_.Path("edge.pdf")), 1);
     const std::string edge = ModelPrintingShell("pdftotext '" + folder_.Path("edge.pdf") + "' -");
     EXPECT_NE(edge.find("Tank.mok - 1"), std::string::npos) << "the page printed, with its footer: " << edge;

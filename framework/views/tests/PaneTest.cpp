@@ -1,5 +1,6 @@
 // Views and panes: geometry and sizing, coordinate conversions, click routing and
 // counting, the view tree, activation and templates.
+#include "framework/core/CMouseTask.h"
 #include "framework/core/Failure.h"
 #include "framework/views/CBorder.h"
 #include "framework/views/CScaleEnvirons.h"
@@ -180,6 +181,31 @@ TEST_F(Panes, ClicksCountWithinTheDoubleClickTimeAndDistance) {
 }
 
 Boolean IsPane(CView* v, void*) { return member(v, CPane); }
+
+// A task that moves its start point, as a resize task puts it on the corner it drags, and
+// keeps where tracking ended.
+class CornerTask : public CMouseTask {
+public:
+    void BeginTracking(LongPt* startPt) override {
+        startPt->h += 5;
+        startPt->v += 3;
+    }
+    void EndTracking(LongPt* currPt, LongPt*, LongPt*) override { end = *currPt; }
+    LongPt end{-1, -1};
+};
+
+// A click let go before tracking saw the button down (its release already taken) ends
+// where the mouse was pressed, given as the mouse gives points, not as the task moved it.
+TEST_F(Panes, AClickLetGoBeforeTrackingEndsWhereItWasPressed) {
+    ClickPane* p = NewPane(root, 200, 100, 0, 0, sizFIXEDLEFT, sizFIXEDTOP);
+    CornerTask task;
+    task.IMouseTask(1);
+    const LongPt pressed{30, 40};
+    const LongRect pin{0, 0, 100, 200};
+    p->TrackMouse(&task, &pressed, &pin);
+    EXPECT_EQ(task.end.v, 30);
+    EXPECT_EQ(task.end.h, 40);
+}
 
 TEST_F(Panes, TheTreeIsSearchedDepthFirstFromTheViewItself) {
     ClickPane* first = NewPane(root, 100, 100, 0, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -205,5 +206,27 @@ TEST(KorvanRSR, BuiltFileOpensAndHoldsTheMessageLists) {
     GetIndString(s, 330, 2);   // an item between those defined stays empty
     EXPECT_EQ(s[0], 0);
     EXPECT_GT(Count1Resources('STR#'), 1);
+    CloseResFile(refNum);
+}
+
+// An alert opens where its resource puts it: wholly below the menu bar (20 pixels), so
+// that its first line and its buttons show.
+TEST(KorvanRSR, EveryAlertOpensBelowTheMenuBar) {
+    const int16_t refNum = OpenResFileAtPath(KORVAN_RSR_PATH, 1);
+    ASSERT_GT(refNum, 0) << ResError();
+    const int16_t count = Count1Resources('ALRT');
+    EXPECT_GT(count, 10);
+    for (int16_t i = 1; i <= count; ++i) {
+        Handle alert = Get1IndResource('ALRT', i);
+        ASSERT_NE(alert, nullptr);
+        int16_t id = 0;
+        ResType type = 0;
+        Str255 name;
+        GetResInfo(alert, &id, &type, name);
+        Rect bounds;   // the Resource Manager gives an alert in host order
+        std::memcpy(&bounds, *alert, sizeof bounds);
+        EXPECT_GE(bounds.top, 20) << "ALRT " << id;
+        EXPECT_GE(bounds.left, 0) << "ALRT " << id;
+    }
     CloseResFile(refNum);
 }
