@@ -181,6 +181,8 @@ protected:
         gSimulation = false;
         gSimPauseAtMCOD = gSimPause = gSimStep = gInBlock = false;
         gSimPauseBeginning = false;   // a run that waits at its start would wait for a real user
+        // So would a run that shows block messages: it goes step by step.
+        gShowBlockMessages = false;
     }
 
     // Runs `work` as the event loop runs a handler: a failure that reaches the top is

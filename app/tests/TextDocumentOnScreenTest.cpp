@@ -19,13 +19,17 @@
 #include <vector>
 
 #include "app/CKorvan2App.h"
+#include "devtools/driver/IncludeFiles.h"
+#include "devtools/include/CIncludeDoc.h"
+#include "devtools/structure/CScriptPane.h"
+#include "framework/fastedit/CScrptScrollP.h"
 #include "framework/menus/CBartender.h"
 #include "framework/text/CEditText.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"
-#include "shell/documents/CTextPane.h"
-#include "shell/documents/CTextDoc.h"
 #include "shell/ShellGlue.h"
+#include "shell/documents/CTextDoc.h"
+#include "shell/documents/CTextPane.h"
 #include "testsupport/MenuOnScreen.h"
 #include "testsupport/PaneOnScreen.h"
 #include "testsupport/PixelCounts.h"
@@ -33,6 +37,7 @@
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/files/Files.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
@@ -146,6 +151,57 @@ TEST(TextDocumentOnScreen, FindReplaceEnterAndSaveWithLineFeeds) {
     for (const Rect& bar : {rightBar, bottomBar})
         EXPECT_GT(testsupport::CountInk(shown, kTextWidth, bar, [](uint32_t c) { return c != 0xFFFFFF; }).pixels, 100)
             << "a scroll bar";
+}
+
+// An include file's window is the block source editor: a click on its third line shows
+// that line in the line box at the window's bottom left, and what is typed there is saved
+// with Ctrl+S.
+TEST(IncludeWindowOnScreen, AClickShowsItsLineInTheLineBoxAndTypedTextIsSaved) {
+    testsupport::ProgramOnScreen screen("inclscreen");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kTextWidth, kTextHeight), "");
+    gInitializing = 0;
+    host::SdlDisplay& frame = screen.Frame();
+    const std::string saved = vorl::gExtensionsFolder;
+    vorl::gExtensionsFolder = screen.Folder().Path();
+    const std::string path = screen.Folder().Path("Shared.h");
+    std::ofstream(path, std::ios::binary) << "REAL a;\rREAL b;\rREAL c;\r";
+    FSSpec spec{};
+    ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
+    screen.App()->OpenIncludeDocument(spec.name, spec.vRefNum, spec.parID, 0);
+    auto* doc = dynamic_cast<CIncludeDoc*>(static_cast<CDirector*>(gDesktop->GetTopTCLWindow()->supervisor));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(member(doc->textPane, CScriptPane));
+    auto* pane = static_cast<CScriptPane*>(doc->textPane);
+    screen.Pump(20);
+
+    const Rect shown = testsupport::PaneOnScreen(pane);
+    const int lineHeight = pane->LineHeight();
+    testsupport::PushClick(frame, shown.left + 200, shown.top + 2 * lineHeight + lineHeight / 2);
+    // The line box follows the caret when it next blinks; the wait allows for a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do screen.Pump(20);
+    while (pane->lineShown != 3 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(pane->lineShown, 3) << "the line box shows the clicked line";
+    testsupport::PushKey(frame, SDL_SCANCODE_END, SDLK_END);
+    testsupport::PushText(frame, " d");
+    testsupport::PushKey(frame, SDL_SCANCODE_S, SDLK_s, nullptr, KMOD_LCTRL);
+    screen.Pump(30);
+    EXPECT_EQ(FileText(path), "REAL a;\nREAL b;\nREAL c; d\n");
+
+    events::PresentScreen(true);
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(frame.ReadShown(pixels));
+    const std::string shot = testsupport::ScreenshotPath("include-window.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    const Rect scroll = testsupport::PaneOnScreen(pane->itsScroll);
+    const Rect box{static_cast<int16_t>(scroll.bottom - 14), static_cast<int16_t>(scroll.left + 2),
+                   static_cast<int16_t>(scroll.bottom - 1), static_cast<int16_t>(scroll.left + kLineIndicatorWidth - 2)};
+    EXPECT_GT(testsupport::CountInk(pixels, kTextWidth, box, [](uint32_t c) { return (c & 0xFF) < 0x60; }).pixels, 10)
+        << "the line box's text";
+    vorl::gExtensionsFolder = saved;
+    doc->dirty = false;
 }
 
 }  // namespace

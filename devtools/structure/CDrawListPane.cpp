@@ -23,6 +23,7 @@
 #include "framework/text/RightClickPopup.h"
 #include "framework/text/TabText.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/StoredIcon.h"
 #include "shell/ErrorAlert.h"
 #include "shell/FontSizes.h"
 #include "shell/TextSettings.h"
@@ -64,7 +65,7 @@ constexpr unsigned char kBackspace = 8;
 constexpr int kSamePartDistance = 5;
 constexpr Point kPasteAt = {10, 10};
 // Where an icon without stored objects puts its picture on the canvas.
-constexpr int16_t kStoredIconInset = 10;
+constexpr Point kStoredIconAt = {10, 10};
 
 // The global scrap's entries, kept aside while Duplicate uses the scrap.
 struct ScrapEntry {
@@ -100,47 +101,6 @@ void RestoreScrap(const std::vector<ScrapEntry>& saved) {
 
 }  // namespace
 
-void AppendStoredIcon(CDrawList* list, Handle pict, Handle header) {
-    if (pict == nullptr || GetHandleSize(pict) < 10) return;
-    const Rect frame = (*reinterpret_cast<PicHandle>(pict))->picFrame;
-    auto* picture = new CDrawPict;
-    picture->IDrawPict(list);
-    picture->bounds = Rect{kStoredIconInset, kStoredIconInset,
-                           static_cast<int16_t>(kStoredIconInset + frame.bottom - frame.top),
-                           static_cast<int16_t>(kStoredIconInset + frame.right - frame.left)};
-    picture->refRect = picture->bounds;
-    picture->data1 = pict;
-    if (HandToHand(&picture->data1) != noErr) {
-        picture->data1 = nullptr;
-        picture->Dispose();
-        Failure(memFullErr, 0);
-    }
-    picture->namedPicture = 0;
-    list->Append(picture);
-    if (header == nullptr || GetHandleSize(header) < parm::kHeaderSize) return;
-    const int16_t count = parm::Get16(*header, parm::kNumConnectors);
-    for (int16_t n = 1; n <= count && n <= 255; ++n) {
-        const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (n - 1);
-        if (GetHandleSize(header) < at + parm::kConnectorSize) break;
-        const auto* r = reinterpret_cast<const uint8_t*>(*header) + at;
-        const int8_t type = static_cast<int8_t>(r[1]);
-        auto* con = new CDrawCon;
-        con->IDrawCon(list, IsConnectorKind(static_cast<uint8_t>(std::abs(type))) ? static_cast<uint8_t>(std::abs(type))
-                                                                                   : static_cast<uint8_t>(kDrawFirstCon));
-        con->objNum = static_cast<uint8_t>(n);
-        con->variant = r[0] != 0 ? 1 : 0;
-        con->bounds = Rect{parm::Get16(r, 2), parm::Get16(r, 4), parm::Get16(r, 6), parm::Get16(r, 8)};
-        OffsetRect(&con->bounds, kStoredIconInset, kStoredIconInset);
-        // Connectors are drawn from their 6-pixel square.
-        const int16_t cv = static_cast<int16_t>((con->bounds.top + con->bounds.bottom) / 2);
-        const int16_t ch = static_cast<int16_t>((con->bounds.left + con->bounds.right) / 2);
-        con->bounds = Rect{static_cast<int16_t>(cv - 3), static_cast<int16_t>(ch - 3), static_cast<int16_t>(cv + 3),
-                           static_cast<int16_t>(ch + 3)};
-        con->refRect = con->bounds;
-        list->Append(con);
-    }
-}
-
 void CDrawListPane::IDrawListPane(int16_t h, int16_t v, int16_t width, int16_t height, CStructureDoc* aDoc) {
     itsDoc = aDoc;
     itsScroll = new CScrollPane;
@@ -167,10 +127,16 @@ void CDrawListPane::UpdateDisplay() {
     itsDrawList = nullptr;
     MakeDrawList();
     Handle stored = itsDoc->drawCopy;
-    if (stored != nullptr && GetHandleSize(stored) > 0)
+    if (stored != nullptr && GetHandleSize(stored) > 0) {
         itsDrawList->AppendObjList(stored, reinterpret_cast<CObject*>(itsDoc->itsVocab), false);
-    else
-        AppendStoredIcon(itsDrawList, itsDoc->pictCopy, itsDoc->parmCopy);
+    } else if (Handle icon = StoredIconObjects(itsDoc->pictCopy, itsDoc->parmCopy, kStoredIconAt)) {
+        TRY {
+            itsDrawList->AppendObjList(icon, reinterpret_cast<CObject*>(itsDoc->itsVocab), false);
+        } CATCH {
+            DisposeHandle(icon);
+        } ENDTRY
+        DisposeHandle(icon);
+    }
     itsDrawList->MakeAllVisible();
     Refresh();
 }

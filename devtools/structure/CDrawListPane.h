@@ -54,8 +54,3 @@ private:
     Boolean DoTextCommand(int32_t theCommand);
     void Nudge(int16_t dh, int16_t dv);
 };
-
-// The icon of a block type as the icon editor first shows it when the block type has no
-// stored icon objects: its picture as a picture object and a connector object at each
-// connector of its header, so that a save keeps the icon it had. Appends to `list`.
-void AppendStoredIcon(CDrawList* list, Handle pict, Handle header);

@@ -5,6 +5,7 @@
 #include "devtools/compiler/Tokenizer.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/blocktypes/StoredIcon.h"
 #include "model/blocktypes/VocabTables.h"
 #include "shell/ErrorWords.h"
 #include "shell/NameChecks.h"
@@ -293,6 +294,8 @@ Handle MakeMsta(const std::vector<DialogItem>& items, const std::vector<DitlItem
 
 // --- The icon -------------------------------------------------------------------------------
 constexpr int16_t kIconTextSize = 9;
+// Where the icon's picture lies, across and down, in the coordinates of its objects.
+constexpr int16_t kIconAt = 10;
 
 // The icon's frame: the body between the connector columns, tall enough for every connector.
 Rect IconFrame(int16_t inputs, int16_t outputs) {
@@ -336,8 +339,11 @@ void DrawConnectors(const std::vector<ConnectorPlace>& connectors) {
     ForeColor(blackColor);
 }
 
-// A picture of a rounded body between the connectors, with the caption centred in it.
-Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector<ConnectorPlace>& connectors) {
+// A picture of a rounded body between the connectors, with the caption centred in it;
+// with the connectors drawn, as the worksheet shows the block, or without them, as the
+// icon editor's picture object under its connector objects.
+Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector<ConnectorPlace>& connectors,
+                bool withConnectors) {
     static bool started = false;
     static GWorldPtr world = nullptr;
     if (!started) {
@@ -368,9 +374,19 @@ Handle MakeIcon(const std::string& caption, const Rect& frame, const std::vector
     MoveTo(static_cast<int16_t>((frame.left + frame.right - width) / 2),
            static_cast<int16_t>((frame.top + frame.bottom + kIconTextSize) / 2 - 1));
     DrawString(text);
-    DrawConnectors(connectors);
+    if (withConnectors) DrawConnectors(connectors);
     ClosePicture();
     return reinterpret_cast<Handle>(pic);
+}
+
+// The icon's objects ('MOBJ') in the picture's own coordinates: the body's picture, the
+// connectors of the header and the animation objects. Takes `body`.
+Handle IconObjects(Handle body, Handle header, const std::vector<Rect>& animations) {
+    if (body == nullptr) return nullptr;
+    const Rect frame = (*reinterpret_cast<PicHandle>(body))->picFrame;
+    Handle objects = StoredIconObjects(body, header, Point{frame.top, frame.left}, animations);
+    DisposeHandle(body);
+    return objects;
 }
 
 void RemoveBlockType(ConstStr255Param name) {
@@ -488,6 +504,10 @@ std::string CompileBlockType(const BlockTypeFiles& files, CompiledBlockType& out
     }
     if (files.items.size() > 1021) return "A block has at most 1,021 dialog items besides OK and Cancel.";
     if (files.tabs.size() > 16) return "A block's dialog has at most 16 tabs.";
+    if (!files.animations.empty() && files.iconText.empty()) return "Animation objects lie in an icon: give the block an icon.";
+    if (files.animations.size() > 255) return "An icon holds at most 255 animation objects.";
+    for (const Rect& r : files.animations)
+        if (EmptyRect(&r)) return "An animation object needs a rectangle with its bottom below its top and its right beyond its left.";
     for (const std::string& t : files.tabs)
         if (t.empty() || t.size() > 31) return "\"" + t + "\" is not a tab name (1 to 31 characters).";
     if (!files.extensionsFolder.empty()) vorl::gExtensionsFolder = files.extensionsFolder;
@@ -521,7 +541,9 @@ void AddBlockType(CompiledBlockType& c) {
     RemoveBlockType(name);
     Write(HandleOf(files.source.data(), files.source.size()), 'VORL', name);
     Write(MakeClst(files.connectors), 'CLST', name);
-    Write(MakeParm(c.block, files.connectors, files.debugging, files.tabs), 'PARM', name);
+    Handle header = MakeParm(c.block, files.connectors, files.debugging, files.tabs);
+    if (header != nullptr && !files.animations.empty()) (*header)[parm::kHasAnimation] = 1;
+    Write(header, 'PARM', name);
     Write(MakeDitl(c.ditl), 'DITL', name);
     Write(c.msta, 'MSTA', name);
     Write(c.block.code, 'MCOD', name);
@@ -530,7 +552,16 @@ void AddBlockType(CompiledBlockType& c) {
     if (!files.iconText.empty()) {
         int16_t inputs = 0, outputs = 0;
         for (const std::string& con : files.connectors) ++(IsOutputName(con) ? outputs : inputs);
-        Write(MakeIcon(files.iconText, IconFrame(inputs, outputs), ConnectorPlaces(files.connectors)), 'PICT', name);
+        // Drawn where the icon editor would have it, off its canvas's corner; the header
+        // places the connectors from the picture's corner all the same.
+        Rect frame = IconFrame(inputs, outputs);
+        OffsetRect(&frame, kIconAt, kIconAt);
+        std::vector<ConnectorPlace> places = ConnectorPlaces(files.connectors);
+        for (ConnectorPlace& p : places) OffsetRect(&p.rect, kIconAt, kIconAt);
+        Write(MakeIcon(files.iconText, frame, places, true), 'PICT', name);
+        Write(IconObjects(MakeIcon(files.iconText, frame, places, false), Get1NamedResource('PARM', name),
+                          files.animations),
+              'MOBJ', name);
     }
     if (!files.help.empty()) Write(HandleOf(files.help.data(), files.help.size()), 'HELP', name);
     c.msta = c.block.code = c.block.mstt = c.block.dbug = nullptr;

@@ -3,9 +3,10 @@
 // Writes a compiled block type into a library file: its source 'VORL', connector names
 // 'CLST', header 'PARM', dialog item list 'DITL' and dialog-item table 'MSTA', code
 // 'MCOD', static-variable table 'MSTT', and when there are ones, 'DBUG', the icon 'PICT'
-// and the help text 'HELP', each named with the block type's name.
+// with its objects 'MOBJ' and the help text 'HELP', each named with the block type's name.
 #include "devtools/compiler/CompileError.h"
 #include "devtools/driver/Compile.h"
+#include "toolbox/MacTypes.h"
 
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ struct BlockTypeFiles {
     std::vector<std::string> tabs;   // the dialog's tab names (at most 16), tab 1 first
     std::string extensionsFolder{};  // where include files are read; vorl::gExtensionsFolder
                                      // as it stands when empty
+    std::vector<Rect> animations{};  // the icon's animation objects in the icon's
+                                     // coordinates, numbered from 1 in this order
 };
 
 // Compiles the block type and writes it, replacing a block type of that name. Answers

@@ -35,6 +35,9 @@ constexpr char kUsage[] =
     "                 ';') or static (no MESSAGE)\n"
     "  -tab NAME      a tab of the dialog; the items given after it lie on that tab\n"
     "  -icon CAPTION  the caption written in the block's icon; no icon without it\n"
+    "  -a T,L,B,R     an animation object of the icon: its top, left, bottom and right in\n"
+    "                 the icon's pixels from its top left corner; numbered from 1 in the\n"
+    "                 order given, for the block's code to show (needs -icon)\n"
     "  -help FILE     a text file holding the block's help text\n"
     "  -I FOLDER      the folder include files are read from; by default the folder\n"
     "                 Extensions beside SOURCE\n"
@@ -70,6 +73,29 @@ bool ReadText(const std::string& path, std::string& text) {
     return true;
 }
 
+// "TOP,LEFT,BOTTOM,RIGHT": four whole numbers of at most 4 digits, the bottom below the
+// top and the right beyond the left.
+bool ParseRect(const std::string& text, Rect& r) {
+    int16_t v[4] = {};
+    size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        size_t end = at;
+        const bool minus = end < text.size() && text[end] == '-';
+        if (minus) ++end;
+        const size_t digits = end;
+        int value = 0;
+        while (end < text.size() && end - digits < 4 && text[end] >= '0' && text[end] <= '9')
+            value = value * 10 + (text[end++] - '0');
+        if (end == digits) return false;
+        v[k] = static_cast<int16_t>(minus ? -value : value);
+        if (k < 3 && (end >= text.size() || text[end] != ',')) return false;
+        at = end + 1;
+        if (k == 3 && end != text.size()) return false;
+    }
+    r = Rect{v[0], v[1], v[2], v[3]};
+    return r.bottom > r.top && r.right > r.left;
+}
+
 // The program's resource file when none is named: beside this program (vorlc installed
 // with korvan), else where the build puts it (build/app/ next to build/tools/vorlc/).
 std::string DefaultResources(const char* argv0) {
@@ -101,7 +127,8 @@ int ParseBlock(int argc, char** argv, int first, bool withLibrary, BlockArgs& ou
             files.debugging = true;
             continue;
         }
-        if (a == "-c" || a == "-I" || a == "-r" || a == "-i" || a == "-icon" || a == "-help" || a == "-tab") {
+        if (a == "-c" || a == "-I" || a == "-r" || a == "-i" || a == "-icon" || a == "-help" || a == "-tab" ||
+            a == "-a") {
             if (i + 1 >= argc) return WrongArguments(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "-c") files.connectors.push_back(v);
@@ -113,6 +140,12 @@ int ParseBlock(int argc, char** argv, int first, bool withLibrary, BlockArgs& ou
                 files.items.push_back(item);
             } else if (a == "-tab") files.tabs.push_back(v);
             else if (a == "-icon") files.iconText = v;
+            else if (a == "-a") {
+                Rect r{};
+                if (!ParseRect(v, r))
+                    return WrongArguments("\"" + v + "\" is not an animation object (TOP,LEFT,BOTTOM,RIGHT)");
+                files.animations.push_back(r);
+            }
             else if (a == "-help") out.helpPath = v;
             else if (a == "-I") vorl::gExtensionsFolder = v;
             else resources = v;

@@ -227,6 +227,65 @@ TEST_F(IconEditor, ARectangleAndAConnectorDrawnAndSavedAreWhatThePlacedBlockDraw
     EXPECT_EQ(beyond, 0) << "nothing below the shadow";
 }
 
+// A library built before block types kept their icon's objects: the editor starts from
+// the stored picture and the header's connectors, and placed blocks draw their pictures
+// with no animation objects.
+class IconEditorOfAnOlderLibrary : public IconEditor {
+protected:
+    void ChangeLibrary(const std::string& path) override {
+        const int16_t saved = CurResFile();
+        const int16_t ref = OpenResFileAtPath(path, 3);
+        ASSERT_NE(ref, kResFileNotOpened);
+        UseResFile(ref);
+        while (Handle h = Get1IndResource('MOBJ', 1)) {
+            RemoveResource(h);
+            DisposeHandle(h);
+        }
+        UpdateResFile(ref);
+        CloseResFile(ref);
+        UseResFile(saved);
+    }
+};
+
+TEST_F(IconEditorOfAnOlderLibrary, ShowsTheStoredPictureAndTheHeadersConnectors) {
+    CVocab* vocab = Vocab(library_, "Constant");
+    EXPECT_EQ(vocab->Res(kVocabMOBJ), nullptr);
+    Handle pict = vocab->Res(kVocabPICT);
+    ASSERT_NE(pict, nullptr);
+    LoadResource(pict);
+    const Rect frame = (*reinterpret_cast<PicHandle>(pict))->picFrame;
+    ASSERT_EQ(list_->GetNumItems(), 2);
+    CDrawObj* picture = list_->ObjectAt(1);
+    EXPECT_EQ(picture->kind, kDrawPict);
+    EXPECT_EQ(picture->bounds.top, 10) << "off the canvas's corner";
+    EXPECT_EQ(picture->bounds.left, 10);
+    EXPECT_EQ(picture->bounds.right - picture->bounds.left, frame.right - frame.left);
+    EXPECT_EQ(ConnectorNumbers(), std::vector<int>{1});
+    const auto* record = reinterpret_cast<const uint8_t*>(*vocab->blockHeader) + parm::kHeaderSize;
+    const Rect con = editor_->GetConnectorObj(1)->bounds;
+    EXPECT_EQ((con.left + con.right) / 2, 10 + (parm::Get16(record, 4) + parm::Get16(record, 8)) / 2)
+        << "where the header puts it, from the picture's corner";
+    EXPECT_EQ((con.top + con.bottom) / 2, 10 + (parm::Get16(record, 2) + parm::Get16(record, 6)) / 2);
+
+    // The tank model's blocks: no animation objects, and the picture drawn at each.
+    CBlock* tank = sample::FindBlock(model_->worksheet, sample::kTank);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->drawList, nullptr);
+    doc_->dirty = false;
+    doc_->Close(false);
+    doc_ = nullptr;
+    model_->window->Select();
+    model_->pane->Refresh();
+    Pump();
+    CBlock* block = sample::FindBlock(model_->worksheet, sample::kInflowBase);
+    Rect shown;
+    block->GetModWhere(&shown, false, false);
+    int ink = 0;
+    for (int16_t v = shown.top; v < shown.bottom; ++v)
+        for (int16_t h = shown.left; h < shown.right; ++h) ink += ScreenAt(Global(model_->pane, Point{v, h})) == 0 ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the icon's body and caption";
+}
+
 TEST_F(IconEditor, ADeletedConnectorRenumbersTheOthersAndItsUndoBringsItsRowBack) {
     // Two more connectors, 2 and 3, to the right of the picture.
     const Rect picture = list_->ObjectAt(1)->bounds;

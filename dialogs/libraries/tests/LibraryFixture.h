@@ -58,6 +58,7 @@ protected:
         const std::string build = KORVAN_BUILD_DIR;
         std::filesystem::copy_file(build + "/Sample.lik", folder_.Path() + "/Sample.lik");
         std::filesystem::copy_file(build + "/examples/models/Tank.mok", folder_.Path() + "/Tank.mok");
+        ChangeLibrary(folder_.Path() + "/Sample.lik");
         // The copy of the library is opened first, so the model binds to it: the one in the
         // build folder is shared with every other test run through its registry.
         FSSpec fileSpec;
@@ -90,6 +91,8 @@ protected:
         testsupport::StopHeadlessDesktop();
         dialogs::ClearAlertLog();
     }
+    // A fixture may change the copy of the library before it is opened.
+    virtual void ChangeLibrary(const std::string&) {}
     CVocab* Vocab(CLibrary* lib, const std::string& name) {
         Str255 p;
         ToP(p, name);

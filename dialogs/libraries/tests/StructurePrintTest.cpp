@@ -218,7 +218,7 @@ TEST_F(StructurePrint, TheChosenSectionsOnly) {
     ASSERT_EQ(PdfPages(part), 2);
     EXPECT_EQ(PdfText(part, 1).find("Connectors of"), std::string::npos) << PdfText(part, 1);
     EXPECT_NE(PdfText(part, 1).find("OutflowOut = outflow"), std::string::npos) << "the source's second page";
-    EXPECT_EQ(PdfText(part, 1).find("integrateEuler"), std::string::npos) << "not its first";
+    EXPECT_EQ(PdfText(part, 1).find("on checkdata"), std::string::npos) << "not its first";
     EXPECT_NE(PdfText(part, 2).find("Holding tank"), std::string::npos);
 
     // Nothing chosen: no page is printed.

@@ -362,6 +362,30 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
     EXPECT_EQ(std::string(reinterpret_cast<char*>(structure->itsConnectorPane->names[3] + 1),
                           structure->itsConnectorPane->names[3][0]), "Con1Out");
 
+    // The block type's own output connector dragged away with the arrow leaves nothing of
+    // itself where it was: right of the body's edge the place is white again.
+    TheDrawHost().SelectTool(1);
+    CDrawObj* output = icon->GetConnectorObj(1);
+    ASSERT_NE(output, nullptr);
+    const Rect was = output->bounds;
+    const Point from = OnScreen(icon, Point{static_cast<int16_t>(was.top + 3), static_cast<int16_t>(was.left + 3)});
+    const Point to = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 50), static_cast<int16_t>(picture.left + 20)});
+    testsupport::PushMouse(frame, SDL_MOUSEMOTION, from.h, from.v);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, from.h, from.v);
+    for (int k = 1; k <= 6; ++k)
+        testsupport::PushMouse(frame, SDL_MOUSEMOTION, from.h + (to.h - from.h) * k / 6, from.v + (to.v - from.v) * k / 6);
+    testsupport::PushMouse(frame, SDL_MOUSEBUTTONUP, to.h, to.v);
+    pump(60);
+    ASSERT_FALSE(EqualRect(&output->bounds, &was)) << "the connector moved";
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    WriteScreenPNG(testsupport::ScreenshotPath("icon-editor-moved.png").c_str());
+    int left = 0;
+    for (int16_t v = static_cast<int16_t>(was.top - 2); v <= was.bottom + 1; ++v)
+        for (int16_t h = static_cast<int16_t>(was.right - 1); h <= was.right + 1; ++h)
+            left += at(OnScreen(icon, Point{v, h})) != 0xFFFFFFu;
+    EXPECT_EQ(left, 0) << "an image of the connector stayed at its old place";
+
     structure->dirty = false;
     structure->Close(false);
 }

@@ -1,8 +1,7 @@
 // runtime/animation/tests/AnimationTestSupport.h
 #pragma once
 // A block type whose icon carries animation objects: compiled from Vorl into a library of
-// the test's folder, its icon's 'MOBJ' object list made from draw records, as the icon
-// editor saves it.
+// the test's folder, the library builder writing the animation objects into its icon.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,38 +40,8 @@ inline std::string MakeAnimatedType(const std::string& library, const std::strin
     files.sourceName = name + ".vorl";
     files.iconText = name;
     files.connectors = connectors;
-    std::string error = vorlc::CompileIntoLibrary(files);
-    if (!error.empty()) return error;
-
-    CDrawList* icon = new CDrawList;
-    icon->IDrawList(nullptr, nullptr, nullptr, false);
-    for (const Rect& r : objects) {
-        auto* a = static_cast<CDrawAnimation*>(icon->MakeObject(kDrawAnimation));
-        a->bounds = r;
-        a->objNum = static_cast<uint8_t>(icon->GetNumAnimations() + 1);
-        icon->Append(a);
-    }
-    Handle mobj = NewHandle(0);
-    icon->AppendObjHandle(mobj, true);
-    icon->DisposeAll();
-
-    const int16_t saved = CurResFile();
-    const int16_t ref = OpenResFileAtPath(library, 3);
-    if (ref == kResFileNotOpened) return "the library cannot be opened";
-    UseResFile(ref);
-    Str255 pname;
-    pname[0] = static_cast<unsigned char>(name.size());
-    std::memcpy(pname + 1, name.data(), name.size());
-    Handle parm = Get1NamedResource('PARM', pname);
-    if (parm == nullptr) return "no PARM";
-    (*parm)[parm::kHasAnimation] = 1;
-    ChangedResource(parm);
-    AddResource(mobj, 'MOBJ', Unique1ID('MOBJ'), pname);
-    UpdateResFile(ref);
-    const OSErr err = ResError();
-    CloseResFile(ref);
-    UseResFile(saved);
-    return err == noErr ? "" : "the library was not written";
+    files.animations = objects;
+    return vorlc::CompileIntoLibrary(files);
 }
 
 // One block type per model; blocks placed by the test, the model saved with animation on

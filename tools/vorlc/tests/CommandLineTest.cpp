@@ -60,7 +60,7 @@ TEST_F(VorlcCommand, HelpExplainsEveryArgument) {
     const Outcome run = Vorlc("--help");
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"LIBRARY", "SOURCE", "BLOCKNAME", "-c CONNECTOR", "-i ITEM", "-icon CAPTION",
-                             "-help FILE", "-I FOLDER", "-r FILE", "-g ", "FILE:LINE:COLUMN"})
+                             "-a T,L,B,R", "-help FILE", "-I FOLDER", "-r FILE", "-g ", "FILE:LINE:COLUMN"})
         EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -76,6 +76,10 @@ TEST_F(VorlcCommand, WrongArgumentsAreRefusedWithTheUsage) {
         {Library() + " " + source, 2, "usage: vorlc"},
         {Library() + " " + source + " Gain -x", 2, "unknown option -x"},
         {Library() + " " + source + " Gain -c", 2, "-c needs a value"},
+        {Library() + " " + source + " Gain -icon G -a 1,2,3", 2, "is not an animation object"},
+        {Library() + " " + source + " Gain -icon G -a 10,2,4,8", 2, "is not an animation object"},
+        {Library() + " " + source + " Gain -icon G -a 1,2,3,4x", 2, "is not an animation object"},
+        {Library() + " " + source + " Gain -a 1,2,3,4", 1, "give the block an icon"},
         {Library() + " " + Quoted(folder_.Path()) + " Gain", 1, "is a folder, not a Vorl source file"},
         {Library() + " " + Quoted(folder_.Path("None.vorl")) + " Gain", 1, "cannot read"},
         {Quoted(folder_.Path()) + " " + source + " Gain", 1, "is a folder, not a library file"},

@@ -2,6 +2,7 @@
 // A block type compiled into a library file and read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -215,8 +216,14 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
         ASSERT_TRUE(vorlc::ParseDialogItem(text, item));
         files.items.push_back(item);
     }
-    files.iconText = "Gain";
     files.help = "Gain\rMultiplies its input.";
+    // Animation objects lie in an icon, each in a rectangle of its own.
+    files.animations = {Rect{4, 20, 24, 30}};
+    EXPECT_NE(vorlc::CompileIntoLibrary(files).find("give the block an icon"), std::string::npos);
+    files.iconText = "Gain";
+    files.animations = {Rect{4, 20, 4, 30}};
+    EXPECT_NE(vorlc::CompileIntoLibrary(files).find("An animation object needs a rectangle"), std::string::npos);
+    files.animations = {Rect{4, 20, 24, 30}};
     ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
 
     const int16_t ref = OpenResFileAtPath(path, 1);
@@ -275,13 +282,67 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
             EXPECT_LT(r.bottom, rect(ok).top) << k;
         }
     }
-    // The icon is a picture as wide as the connectors' columns; the help text as given.
+    // The icon is a picture as wide as the connectors' columns, off the corner as the icon
+    // editor would have it; the help text as given.
     Handle pict = Get1NamedResource('PICT', name);
     ASSERT_NE(pict, nullptr);
-    EXPECT_EQ(parm::Get16(*pict, 8), 60);    // the frame's right
+    const Rect picFrame = (*reinterpret_cast<PicHandle>(pict))->picFrame;
+    EXPECT_EQ(picFrame.right - picFrame.left, 60);
+    EXPECT_EQ(picFrame.top, 10);
+    EXPECT_EQ(picFrame.left, 10);
+    Handle header = Get1NamedResource('PARM', name);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ((*header)[parm::kHasAnimation], 1) << "the icon has animation objects";
+    auto connectorRect = [&](int k) {
+        const unsigned char* con = reinterpret_cast<unsigned char*>(*header) + parm::kHeaderSize + parm::kConnectorSize * k;
+        return Rect{parm::Get16(con, 2), parm::Get16(con, 4), parm::Get16(con, 6), parm::Get16(con, 8)};
+    };
+
+    // The icon's objects: the picture of the body alone at the picture's frame, a
+    // connector object at each connector of the header, the animation object hidden at
+    // its place from the picture's corner, then the end of the list.
+    Handle objects = Get1NamedResource('MOBJ', name);
+    ASSERT_NE(objects, nullptr);
+    const auto* at = reinterpret_cast<const uint8_t*>(*objects);
+    const auto* end = at + GetHandleSize(objects);
+    auto boundsOf = [](const uint8_t* record) {
+        Rect r;
+        std::memcpy(&r, record, sizeof r);
+        return r;
+    };
+    ASSERT_GE(end - at, 4 * 44 + 4);
+    EXPECT_EQ(at[23], 17) << "a picture";
+    const Rect pictureBounds = boundsOf(at);
+    EXPECT_TRUE(EqualRect(&picFrame, &pictureBounds));
+    int32_t pictSize = 0;
+    std::memcpy(&pictSize, at + 44, 4);
+    ASSERT_GT(pictSize, 10);
+    Handle body = NewHandle(pictSize);
+    std::memcpy(*body, at + 48, static_cast<size_t>(pictSize));
+    at += 48 + pictSize;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(at[23], 15) << "a connector of any type";
+        EXPECT_EQ(at[25], k + 1) << "numbered as the header's connectors";
+        EXPECT_EQ(at[26], k) << "the output is marked";
+        const Rect r = connectorRect(k), b = boundsOf(at);
+        EXPECT_EQ((b.left + b.right) / 2, picFrame.left + (r.left + r.right) / 2);
+        EXPECT_EQ((b.top + b.bottom) / 2, picFrame.top + (r.top + r.bottom) / 2);
+        at += 44;
+    }
+    EXPECT_EQ(at[23], 12) << "an animation object";
+    EXPECT_EQ(at[25], 1);
+    EXPECT_EQ(at[38], 0) << "hidden until block code shows it";
+    const Rect animation = boundsOf(at), expected{14, 30, 34, 40};
+    EXPECT_TRUE(EqualRect(&animation, &expected));
+    at += 44;
+    int32_t marker = 0;
+    std::memcpy(&marker, at, 4);
+    EXPECT_EQ(marker, 'endM');
+
     // Drawn, the icon shows its connectors where the block header puts them: the input's
     // square on the left framed once round a blank middle, the output's on the right
-    // framed twice.
+    // framed twice. The body's picture under the connector objects shows none of them.
     {
         GWorldPtr world = nullptr;
         const Rect bounds{0, 0, 64, 64};
@@ -290,28 +351,34 @@ TEST(Vorlc, DialogIconAndHelpAreWrittenWithTheBlockType) {
         GDHandle savedDevice = nullptr;
         GetGWorld(&savedPort, &savedDevice);
         SetGWorld(world, nullptr);
-        EraseRect(&bounds);
-        const Rect frame{0, 0, parm::Get16(*pict, 6), parm::Get16(*pict, 8)};
-        DrawPicture(reinterpret_cast<PicHandle>(pict), &frame);
         auto inked = [](int16_t h, int16_t v) {
             RGBColor c{};
             GetCPixel(h, v, &c);
             return c.red < 0xC000 || c.green < 0xC000 || c.blue < 0xC000;
         };
-        Handle header = Get1NamedResource('PARM', name);
-        ASSERT_NE(header, nullptr);
-        for (int k = 0; k < 2; ++k) {
-            SCOPED_TRACE(k == 0 ? "input" : "output");
-            const unsigned char* con = reinterpret_cast<unsigned char*>(*header) + parm::kHeaderSize + parm::kConnectorSize * k;
-            const Rect r{parm::Get16(con, 2), parm::Get16(con, 4), parm::Get16(con, 6), parm::Get16(con, 8)};
-            const int16_t midH = static_cast<int16_t>((r.left + r.right) / 2);
-            EXPECT_TRUE(inked(midH, static_cast<int16_t>(r.top + 2))) << "the square's frame";
-            EXPECT_EQ(inked(midH, static_cast<int16_t>(r.top + 3)), k == 1) << "a second frame for an output only";
-            EXPECT_FALSE(inked(midH, static_cast<int16_t>(r.top + 5))) << "the square's middle";
+        for (Handle shown : {pict, body}) {
+            SCOPED_TRACE(shown == pict ? "the icon" : "the body's picture");
+            EraseRect(&bounds);
+            const Rect frame{0, 0, static_cast<int16_t>(picFrame.bottom - picFrame.top),
+                             static_cast<int16_t>(picFrame.right - picFrame.left)};
+            DrawPicture(reinterpret_cast<PicHandle>(shown), &frame);
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(k == 0 ? "input" : "output");
+                const Rect r = connectorRect(k);
+                const int16_t midH = static_cast<int16_t>((r.left + r.right) / 2);
+                if (shown == body) {
+                    EXPECT_FALSE(inked(midH, static_cast<int16_t>(r.top + 2))) << "no connector in the body's picture";
+                    continue;
+                }
+                EXPECT_TRUE(inked(midH, static_cast<int16_t>(r.top + 2))) << "the square's frame";
+                EXPECT_EQ(inked(midH, static_cast<int16_t>(r.top + 3)), k == 1) << "a second frame for an output only";
+                EXPECT_FALSE(inked(midH, static_cast<int16_t>(r.top + 5))) << "the square's middle";
+            }
         }
         SetGWorld(savedPort, savedDevice);
         DisposeGWorld(world);
     }
+    DisposeHandle(body);
     Handle help = Get1NamedResource('HELP', name);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(std::string(*help, static_cast<size_t>(GetHandleSize(help))), files.help);
