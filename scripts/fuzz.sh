@@ -15,7 +15,7 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DKORVAN_FUZZ=ON \
   -DKORVAN_FUZZ_SANITIZERS="$sanitizers" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target korvan_fuzzers
+cmake --build "$build" --parallel "${KORVAN_JOBS:-$(nproc)}" --target korvan_fuzzers
 # Seconds one input may take under the sanitizers, per target (a picture draws in a few
 # milliseconds); the others get 30, so that a hang is a finding rather than a stalled run.
 # fuzz_model_window and fuzz_library_window open their input in the program's window, draw
@@ -23,9 +23,10 @@ cmake --build "$build" --parallel "$(nproc)" --target korvan_fuzzers
 # costs them a few seconds of processor time, which passes 30 seconds on a machine loaded
 # four times over, so they get 120.
 declare -A timeout=([fuzz_pict]=5 [fuzz_model_window]=120 [fuzz_library_window]=120)
-# One target per core at a time, each for its full time; a target's output is shown when
-# it ends, so that the reports of targets running together do not interleave.
-slots=$(nproc)
+# One target per core (or KORVAN_JOBS of them) at a time, each for its full time; a
+# target's output is shown when it ends, so that the reports of targets running together
+# do not interleave.
+slots=${KORVAN_JOBS:-$(nproc)}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 fuzz_one() {

@@ -97,7 +97,14 @@ bool WatchTheDialogs(const host::HostEvent& event) {
         else UnionRect(&sWarningArea, &frame, &sWarningArea);
     }
     sChooserUp = dialog && !warning && !sNoteUp && sWarningsSeen >= 2;
-    if (sChooserUp && !sUncoverShot && event.kind == host::HostEventKind::kMouseMove && ++sChooserBeats >= 6) {
+    // The beats alone do not mean the updates are done: on a slow run the hand's moves
+    // pile up and arrive together, ahead of the drawing. So the screen is read once no
+    // window waits for its update, or after many beats, when one that waits is the fault.
+    bool updatesWait = false;
+    for (WindowPeek w = reinterpret_cast<WindowPeek>(front); w != nullptr; w = w->nextWindow)
+        updatesWait = updatesWait || (w->visible && w->updateRgn != nullptr && !EmptyRgn(w->updateRgn));
+    if (sChooserUp && !sUncoverShot && event.kind == host::HostEventKind::kMouseMove && ++sChooserBeats >= 6 &&
+        (!updatesWait || sChooserBeats >= 100)) {
         for (WindowPeek w = reinterpret_cast<WindowPeek>(front); w != nullptr; w = w->nextWindow)
             if (w->visible && dialogs::IsDialog(reinterpret_cast<WindowPtr>(w)))
                 sDialogsAtShot.push_back((**w->strucRgn).rgnBBox);

@@ -14,7 +14,9 @@
 #include "app/CKorvan2App.h"
 #include "framework/controls/CControl.h"
 #include "framework/dialogs/CDLOGTabs.h"
+#include "framework/core/CBureaucrat.h"
 #include "framework/text/CAbstractText.h"
+#include "framework/text/CEditText.h"
 #include "host/display/sdl/SdlDisplay.h"
 #include "modelwindow/CRunSetupDialog.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -104,6 +106,68 @@ TEST(RunSetupOnScreen, CtrlAThenTypingReplacesTheEndTime) {
     int32_t result = 0;
     dialog->Finish(dialog->dismissCommand, &result);
     EXPECT_EQ(model->document.doc.endTime, 75.0);
+}
+
+// A click into the Runs field gives it the keys; the other fields show no caret where
+// their insertion point lies (at the end of their text).
+TEST(RunSetupOnScreen, OnlyTheClickedFieldShowsACaret) {
+    testsupport::ProgramOnScreen screen("rsca");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kRunSetupShotWidth, kRunSetupShotHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    CWorkShtDoc* model = screen.OpenTank();
+    ASSERT_NE(model, nullptr);
+    auto quiet = [] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; };
+    auto pump = [&](int turns) {
+        for (int turn = 0; turn < turns; ++turn) {
+            app->Process1Event();
+            SDL_Delay(1);
+        }
+    };
+    auto* dialog = new CRunSetupDialog;
+    dialog->Open(model, false);
+    dialog->tabsWindow->Select();
+    pump(4);
+    CAbstractText* runs = dialog->runsItem;
+    const Rect box = testsupport::PaneOnScreen(runs);
+    testsupport::PushClick(frame, box.left + 6, (box.top + box.bottom) / 2);
+    for (int turn = 0; turn < 80 && !quiet(); ++turn) pump(1);
+    pump(4);
+    EXPECT_EQ(gGopher, runs) << "the click gave the Runs field the keys";
+
+    std::vector<uint32_t> shown;
+    events::PresentScreen(true);
+    ASSERT_TRUE(frame.ReadShown(shown));
+    const std::string shot = testsupport::ScreenshotPath("run-setup-one-caret.png");
+    WriteScreenPNG(shot.c_str());
+    std::printf("screenshot: %s\n", shot.c_str());
+    int checked = 0;
+    for (CAbstractText* field : {dialog->startItem, dialog->endItem, dialog->stepsItem}) {
+        auto* text = dynamic_cast<CEditText*>(field);
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE((*text->macTE)->active);
+        // Where the caret would stand, on the screen: the record's caret line, which lies
+        // in the field's frame coordinates.
+        const Rect onScreen = testsupport::PaneOnScreen(field);
+        Rect caret = (*text->macTE)->selRect;
+        OffsetRect(&caret, static_cast<int16_t>(onScreen.left - field->frame.left),
+                   static_cast<int16_t>(onScreen.top - field->frame.top));
+        ASSERT_GT(caret.bottom, caret.top);
+        // The caret is the one pixel column left of the insertion point, the line's full
+        // height; below the baseline, where digits have no ink, only a caret is dark.
+        caret.right = caret.left;
+        caret.left = static_cast<int16_t>(caret.left - 1);
+        caret.top = static_cast<int16_t>(caret.bottom - 3);
+        const int dark = testsupport::CountInk(shown, kRunSetupShotWidth, caret,
+                                               [](uint32_t p) { return (p & 0xFF) < 0x60; }).pixels;
+        EXPECT_EQ(dark, 0) << "a caret in a field that takes no keys";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
 }
 
 }  // namespace
