@@ -41,7 +41,7 @@ constexpr CurveSlot kCurveSlots[] = {
 static_assert(linkarray::kPCURVE == 39 && linkarray::kPCURVELast == 57);
 }  // namespace
 
-void FillPumpCurveRow(PumpCurveRow& row, const double* linkArray) {
+void FillPumpCurveRow(PumpCurveRow& row, const ArrayReal* linkArray) {
     for (const CurveSlot& c : kCurveSlots) row.slot[c.slot] = linkArray[c.element];
 }
 

@@ -248,7 +248,10 @@ void ClearEngineState(EngineState& engine);
 // Reports a refused input or a failed step in words (see EngineMessages).
 void ReportProblem(EngineState& engine, const std::string& message);
 
+// The reals of a block's array as block code lays them out: aligned to 4 bytes, not 8.
+typedef double ArrayReal __attribute__((aligned(4)));
+
 // The pump curve row from link array elements 39..57.
-void FillPumpCurveRow(PumpCurveRow& row, const double* linkArray);
+void FillPumpCurveRow(PumpCurveRow& row, const ArrayReal* linkArray);
 
 }  // namespace flonet

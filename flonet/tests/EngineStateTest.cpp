@@ -103,7 +103,9 @@ TEST(EngineState, LoopBoundsNeverPassTheTables) {
 }
 
 TEST(EngineState, PumpCurveRowFromTheLinkArray) {
-    double link[70];
+    // The array lies 4 bytes off an 8-byte boundary, as block code's arrays may.
+    alignas(8) unsigned char store[70 * sizeof(double) + 4];
+    ArrayReal* link = reinterpret_cast<ArrayReal*>(store + 4);   // not auto: that drops the alignment
     for (int i = 0; i < 70; ++i) link[i] = 100 + i;
     PumpCurveRow row;
     row.slot[14] = -1;
