@@ -38,6 +38,7 @@
 #include "toolbox/events/EventSources.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
 #include "tools/vorlc/LibraryWriter.h"
 
 namespace debugscreen {
@@ -261,6 +262,14 @@ inline int RunDebuggerOn(const std::string& model, Session& session, events::Hos
     sPreviousHook = nullptr;
     sSession = nullptr;
     return status;
+}
+
+// True while a shown window waits for its update. On a slow run the hand's moves pile up
+// and arrive together, ahead of the drawing, so a count of events alone does not mean drawn.
+inline bool UpdatesWait() {
+    for (WindowPeek w = reinterpret_cast<WindowPeek>(FrontWindow()); w != nullptr; w = w->nextWindow)
+        if (w->visible && w->updateRgn != nullptr && !EmptyRgn(w->updateRgn)) return true;
+    return false;
 }
 
 // Hands the event on to the hook that was there before the test's.

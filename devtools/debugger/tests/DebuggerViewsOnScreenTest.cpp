@@ -94,7 +94,8 @@ bool WatchTheDebuggerViews(const host::HostEvent& event) {
         } else if (sSession.phase == 1 && doc->arrayViewers->GetNumItems() == 1 && ++sViewsSeen == 1) {
             auto* viewer = static_cast<CDebugArrayDoc*>(doc->arrayViewers->FirstItem());
             viewer->window->Move(420, 300);   // beside the debugger, as a user puts it
-        } else if (sSession.phase == 1 && sViewsSeen > 0 && ++sViewsSeen > 12) {
+        } else if (sSession.phase == 1 && sViewsSeen > 0 && ++sViewsSeen > 12 &&
+                   (!UpdatesWait() || sViewsSeen > 200)) {
             events::PresentScreen(true);
             sViewers = doc->arrayViewers->GetNumItems();
             auto* viewer = static_cast<CDebugArrayDoc*>(doc->arrayViewers->FirstItem());

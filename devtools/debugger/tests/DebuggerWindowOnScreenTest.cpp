@@ -148,6 +148,9 @@ int32_t sAdderLines[3] = {0, 0, 0};
 std::string sLocalBefore, sLocalAfter, sAdderShot;
 uint32_t sAdderDisc = 0;
 int sAdderWaits = 0, sLocalInk = 0;
+// Releases of the mouse seen, and their count when the last Step was asked: once a later
+// release has passed, its click has been taken and the step made.
+int sAdderUps = 0, sUpsAtStep = 0;
 
 // Dark pixels in the value cell of the variables pane's row named `name`, as drawn.
 int ValueInk(CDebugSourceDoc* doc, const char* name) {
@@ -177,6 +180,7 @@ std::string LocalValue(CDebugSourceDoc* doc, const char* name) {
 
 bool WatchTheAdder(const host::HostEvent& event) {
     CDebugSourceDoc* doc = Debugger();
+    if (event.kind == host::HostEventKind::kMouseUp) ++sAdderUps;
     if (sAdder.phase == 0 && sAdder.ready && gActiveModelWorkSht != nullptr && sOwn == nullptr) {
         // The block's own debugger window, where a person sets breakpoints before a run.
         CBlock* block = sample::FindBlock(gActiveModelWorkSht, "Looper");
@@ -198,11 +202,14 @@ bool WatchTheAdder(const host::HostEvent& event) {
         sAdderWaits = 0;
     } else if (doc != nullptr && doc->inStepLoop && sAdder.phase >= 2 && sAdder.phase <= 4) {
         const int at = sAdder.phase - 2;
-        if (at == 0 || doc->stopLine != sAdderLines[at - 1] || doc->stopLine == kAdderBreakLine) {
-            if (++sAdderWaits > 8) {
+        // The line is taken once the Step asked before it has been clicked (a slow run can
+        // see many events before the click arrives) and the window has been drawn.
+        if (at == 0 || sAdderUps > sUpsAtStep) {
+            if (++sAdderWaits > 8 && (!UpdatesWait() || sAdderWaits > 200)) {
                 sAdderLines[at] = doc->stopLine;
                 if (at == 0) sLocalBefore = LocalValue(doc, "s");
                 if (at < 2) {
+                    sUpsAtStep = sAdderUps;
                     sAdder.AskClick(ButtonCentre(doc, 2));   // Step
                 } else {
                     events::PresentScreen(true);
