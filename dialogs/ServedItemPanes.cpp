@@ -22,31 +22,30 @@ void SetState(CView* view, uint8_t state) {
 }
 
 // The open dialog's pane of the item, and the field a scroll pane wraps.
-void MarkDialogPane(CBlock* block, int16_t item, uint8_t state) {
+void MarkDialogPane(CBlock* block, int16_t item) {
     if (block == nullptr || item <= 0 || !member(block->openDoc, CKorvanDlgDoc)) return;
     auto* doc = static_cast<CKorvanDlgDoc*>(block->openDoc);
     if (doc->itsDialog == nullptr) return;
     CView* pane = doc->itsDialog->FindViewByID(item);
     CView* inner = pane != nullptr && member(pane, CScrollPane) ? static_cast<CScrollPane*>(pane)->panorama : nullptr;
     if (inner != nullptr && member(inner, CKorvanDataTable)) return;   // marked with the item's tables
-    SetState(pane, state);
-    SetState(inner, state);
+    SetState(pane, kServed);
+    SetState(inner, kServed);
 }
 
 // The table and the scroll pane that wraps it, in the dialog or on a worksheet.
-void MarkTable(CKorvanDataTable* table, uint8_t state, const runtime::ServedRange* range) {
+void MarkTable(CKorvanDataTable* table, const runtime::ServedRange& range) {
     if (table->linkKind == kFed) return;
-    SetState(table, state);
+    SetState(table, kServed);
     if (table->enclosure != nullptr && member(table->enclosure, CScrollPane) &&
         static_cast<CScrollPane*>(table->enclosure)->panorama == table)
-        SetState(table->enclosure, state);
-    table->linkKind = state;
-    table->linkBorderKind = state;
-    if (range == nullptr) return;
-    table->linkRange[0] = range->firstRow;
-    table->linkRange[1] = range->lastRow;
-    table->linkRange[2] = range->firstColumn;
-    table->linkRange[3] = range->lastColumn;
+        SetState(table->enclosure, kServed);
+    table->linkKind = kServed;
+    table->linkBorderKind = kServed;
+    table->linkRange[0] = range.firstRow;
+    table->linkRange[1] = range.lastRow;
+    table->linkRange[2] = range.firstColumn;
+    table->linkRange[3] = range.lastColumn;
     table->linkGlobal = table->globalArray;
 }
 
@@ -56,13 +55,8 @@ ServedItemPanes sPanes;
 
 void ServedItemPanes::MarkServed(CBlock* block, int16_t item, ConstStr255Param name,
                                  const runtime::ServedRange& range) {
-    MarkDialogPane(block, item, kServed);
-    ForEachTableOfItem(block, name, [&range](CKorvanDataTable* t) { MarkTable(t, kServed, &range); });
-}
-
-void ServedItemPanes::UnmarkServed(CBlock* block, int16_t item, ConstStr255Param name) {
-    MarkDialogPane(block, item, 0);
-    ForEachTableOfItem(block, name, [](CKorvanDataTable* t) { MarkTable(t, 0, nullptr); });
+    MarkDialogPane(block, item);
+    ForEachTableOfItem(block, name, [&range](CKorvanDataTable* t) { MarkTable(t, range); });
 }
 
 void InstallServedItemPanes() { runtime::SetServedPanes(sPanes); }

@@ -7,7 +7,6 @@
 class ServedItemPanes : public runtime::ServedPanes {
 public:
     void MarkServed(CBlock* block, int16_t item, ConstStr255Param name, const runtime::ServedRange& range) override;
-    void UnmarkServed(CBlock* block, int16_t item, ConstStr255Param name) override;
 };
 
 void InstallServedItemPanes();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/resources/Resources.h"
 
@@ -52,6 +53,23 @@ inline std::string LastAlertText() {
     for (const dialogs::AlertItem& item : log.back().alert.items)
         if (item.type == statText) all += item.text + "|";
     return all;
+}
+
+// Every static text of an open dialog, each followed by a space.
+inline std::string DialogStaticTexts(DialogPtr d) {
+    std::string text;
+    for (DialogItemIndex i = 1; i <= CountDITL(d); ++i) {
+        DialogItemType type;
+        Handle h;
+        Rect box;
+        GetDialogItem(d, i, &type, &h, &box);
+        if ((type & ~itemDisable) != statText) continue;
+        Str255 s;
+        GetDialogItemText(h, s);
+        text.append(reinterpret_cast<const char*>(s + 1), s[0]);
+        text += ' ';
+    }
+    return text;
 }
 
 }  // namespace testsupport

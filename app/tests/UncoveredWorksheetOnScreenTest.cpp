@@ -23,6 +23,7 @@
 #include "testsupport/MenuOnScreen.h"
 #include "testsupport/PixelCounts.h"
 #include "testsupport/ProgramOnScreen.h"
+#include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
 #include "toolbox/dialogs/DialogItems.h"
 #include "toolbox/dialogs/DialogManager.h"
@@ -54,22 +55,6 @@ std::vector<Rect> sDialogsAtShot;         // the dialogs in sight at the screens
 std::vector<int> sInkAtShot;
 events::HostEventHook sUncoverPreviousHook = nullptr;
 
-std::string UncoverTexts(DialogPtr d) {
-    std::string text;
-    for (DialogItemIndex i = 1; i <= CountDITL(d); ++i) {
-        DialogItemType type;
-        Handle h;
-        Rect box;
-        GetDialogItem(d, i, &type, &h, &box);
-        if ((type & ~itemDisable) != statText) continue;
-        Str255 s;
-        GetDialogItemText(h, s);
-        text.append(reinterpret_cast<const char*>(s + 1), s[0]);
-        text += ' ';
-    }
-    return text;
-}
-
 // Dark pixels inside the icon, its frame left out: the block's name and picture.
 int UncoverInk(Rect icon) {
     const Rect inside{static_cast<int16_t>(icon.top + 3), static_cast<int16_t>(icon.left + 3),
@@ -85,7 +70,7 @@ int UncoverInk(Rect icon) {
 bool WatchTheDialogs(const host::HostEvent& event) {
     WindowPtr front = FrontWindow();
     const bool dialog = front != nullptr && dialogs::IsDialog(front);
-    const std::string text = dialog ? UncoverTexts(front) : std::string();
+    const std::string text = dialog ? testsupport::DialogStaticTexts(front) : std::string();
     const bool warning = text.find("protected") != std::string::npos;
     sWarningUp = warning;
     sNoteUp = text.find("No library") != std::string::npos;

@@ -25,6 +25,7 @@
 #include "plot/model/PlotViews.h"
 #include "runtime/compilerslots/EquationDialog.h"
 #include "testsupport/EventTurns.h"
+#include "testsupport/ProgramResources.h"
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/WindowedProgram.h"
@@ -121,28 +122,12 @@ uint32_t ScreenAt(int h, int v) {
     return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF;
 }
 
-std::string StaticTexts(DialogPtr d) {
-    std::string text;
-    for (DialogItemIndex i = 1; i <= CountDITL(d); ++i) {
-        DialogItemType type;
-        Handle h;
-        Rect box;
-        GetDialogItem(d, i, &type, &h, &box);
-        if ((type & ~itemDisable) != statText) continue;
-        Str255 s;
-        GetDialogItemText(h, s);
-        text.append(reinterpret_cast<const char*>(s + 1), s[0]);
-        text += ' ';
-    }
-    return text;
-}
-
 // Every event from the display passes here, inside the alert's own loop too: the first
 // time the front window is an alert, its pixels are read and the screen is written.
 bool WatchForTheAlert(const host::HostEvent& event) {
     // The run's status window is a dialog too: the alert is the one that tells of the error.
     WindowPtr front = FrontWindow();
-    const std::string text = front != nullptr && dialogs::IsDialog(front) ? StaticTexts(front) : std::string();
+    const std::string text = front != nullptr && dialogs::IsDialog(front) ? testsupport::DialogStaticTexts(front) : std::string();
     const bool up = text.find("by zero") != std::string::npos;
     if (up && !sAlertUp) ++sAlertsSeen;
     sAlertUp = up;

@@ -36,6 +36,22 @@ std::string FieldText(CAbstractText* field) {
     return h == nullptr ? std::string() : std::string(*h, static_cast<size_t>(field->GetLength()));
 }
 
+// Hands the program the events the display has queued, a turn at a time.
+void Pump(CKorvan2App* app, int turns) {
+    for (int turn = 0; turn < turns; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+}
+
+void PumpUntilQuiet(CKorvan2App* app) {
+    for (int turn = 0; turn < 80 && SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0; ++turn) {
+        app->Process1Event();
+        SDL_Delay(1);
+    }
+    Pump(app, 4);
+}
+
 TEST(RunSetupOnScreen, CtrlAThenTypingReplacesTheEndTime) {
     testsupport::ProgramOnScreen screen("rsos");
     if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
@@ -44,20 +60,8 @@ TEST(RunSetupOnScreen, CtrlAThenTypingReplacesTheEndTime) {
     CKorvan2App* app = screen.App();
     CWorkShtDoc* model = screen.OpenTank();
     ASSERT_NE(model, nullptr);
-    auto quiet = [] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; };
-    auto pump = [&](int turns) {
-        for (int turn = 0; turn < turns; ++turn) {
-            app->Process1Event();
-            SDL_Delay(1);
-        }
-    };
-    auto pumpUntilQuiet = [&] {
-        for (int turn = 0; turn < 80 && !quiet(); ++turn) {
-            app->Process1Event();
-            SDL_Delay(1);
-        }
-        pump(4);
-    };
+    auto pump = [app](int turns) { Pump(app, turns); };
+    auto pumpUntilQuiet = [app] { PumpUntilQuiet(app); };
     auto* dialog = new CRunSetupDialog;
     dialog->Open(model, false);
     dialog->tabsWindow->Select();
@@ -118,13 +122,7 @@ TEST(RunSetupOnScreen, OnlyTheClickedFieldShowsACaret) {
     CKorvan2App* app = screen.App();
     CWorkShtDoc* model = screen.OpenTank();
     ASSERT_NE(model, nullptr);
-    auto quiet = [] { return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; };
-    auto pump = [&](int turns) {
-        for (int turn = 0; turn < turns; ++turn) {
-            app->Process1Event();
-            SDL_Delay(1);
-        }
-    };
+    auto pump = [app](int turns) { Pump(app, turns); };
     auto* dialog = new CRunSetupDialog;
     dialog->Open(model, false);
     dialog->tabsWindow->Select();
@@ -132,8 +130,7 @@ TEST(RunSetupOnScreen, OnlyTheClickedFieldShowsACaret) {
     CAbstractText* runs = dialog->runsItem;
     const Rect box = testsupport::PaneOnScreen(runs);
     testsupport::PushClick(frame, box.left + 6, (box.top + box.bottom) / 2);
-    for (int turn = 0; turn < 80 && !quiet(); ++turn) pump(1);
-    pump(4);
+    PumpUntilQuiet(app);
     EXPECT_EQ(gGopher, runs) << "the click gave the Runs field the keys";
 
     std::vector<uint32_t> shown;

@@ -13,7 +13,6 @@
 #include "model/worksheet/RecordFile.h"
 #include "runtime/arrays/TableLinks.h"
 #include "runtime/links/DDELinks.h"
-#include "runtime/links/ServedPanes.h"
 #include "shell/PStringOps.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -272,9 +271,6 @@ bool tryDeletingAdviseData(CBlock* block) {
     if (LinksNeverKept(block)) {
         // Its code makes its links anew: those of the file are never restored, and live
         // ones end at both ends rather than being left without a slot.
-        for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
-            if (s.active != 0 && s.kind == kLinkServer)
-                TheServedPanes().UnmarkServed(block, static_cast<int16_t>(s.itemNumber), s.itemName);
         deleteAdviseBlock(block);
         return false;
     }
@@ -282,18 +278,6 @@ bool tryDeletingAdviseData(CBlock* block) {
         if (s.active != 0) return true;
     static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
     return false;
-}
-
-void UnmarkWhenUnserved(CBlock* block, const AdviseSlot& stopped) {
-    AdviseSlot s;
-    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
-        if (s.active != 0 && s.kind == kLinkServer && myCompare(s.itemName, stopped.itemName, 63, false)) {
-            // Another partner still watches the item: its range is the one shown.
-            TheServedPanes().MarkServed(block, static_cast<int16_t>(s.itemNumber), s.itemName,
-                                        ServedRange{s.firstRow, s.lastRow, s.firstColumn, s.lastColumn});
-            return;
-        }
-    TheServedPanes().UnmarkServed(block, static_cast<int16_t>(stopped.itemNumber), stopped.itemName);
 }
 
 }  // namespace runtime

@@ -65,9 +65,6 @@ bool tryDeletingAdviseData(CBlock* block);
 constexpr int16_t kMessagePartsList = 500;
 constexpr int16_t kLinksNeverKeptText = 115;
 bool LinksNeverKept(CBlock* block);
-// After a served link of the item stopped: the item's panes lose the served mark when no
-// other partner watches the item, else show the range of the one that does.
-void UnmarkWhenUnserved(CBlock* block, const AdviseSlot& stopped);
 
 // The block of a model's worksheet by its number from 0 (one-based: from 1); null when
 // there is none or it is no library block.

@@ -588,8 +588,7 @@ void stopAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Par
     AdviseSlot s;
     if (index >= 0 && GetAdviseSlot(b, index, &s)) {
         s.active = 0;
-        PutAdviseSlot(b, index, s);
-        UnmarkWhenUnserved(b, s);
+        PutAdviseSlot(b, index, s);   // the panes keep their served mark
     }
 }
 

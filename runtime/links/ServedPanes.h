@@ -4,7 +4,8 @@
 // dialog's pane of the item and every table pane of the item (the dialog's and its clones)
 // carry the served mark: link state 1, and for a table the linked range, link kind 1 and a
 // copy of its global-array flag; a served table posts its changes and takes no link that
-// would feed it. The block dialogs install the real panes at start-up; without them there
+// would feed it. The mark stays when the partners stop: it goes with the pane, when its
+// dialog closes or its clone is rebuilt. The block dialogs install the real panes at start-up; without them there
 // is no pane to mark.
 #include <cstdint>
 
@@ -25,11 +26,6 @@ public:
     // Marks the panes of dialog item `item`, called `name`, of `block`.
     virtual void MarkServed(CBlock* block, int16_t item, ConstStr255Param name, const ServedRange& range) {
         (void)block; (void)item; (void)name; (void)range;
-    }
-    // Takes the served mark off them: no partner watches the item any more. A pane that
-    // another program feeds keeps its own mark.
-    virtual void UnmarkServed(CBlock* block, int16_t item, ConstStr255Param name) {
-        (void)block; (void)item; (void)name;
     }
 };
 

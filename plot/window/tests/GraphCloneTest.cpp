@@ -958,14 +958,15 @@ TEST_F(GraphClones, ABlockAnimatedUnderAGraphCloneLeavesTheCloneAlone) {
     ASSERT_TRUE(SectRect(&iconOnScreen, &cloneOnScreen, &over)) << "the clone lies over the block";
     ASSERT_GT(over.bottom - over.top, 4);
 
-    // One animation object over the whole icon, as the block's type would give it.
+    // One animation object over the whole icon, in place of the objects its type gives it.
+    if (tank->drawList != nullptr) static_cast<CDrawList*>(tank->drawList)->DisposeAll();
+    tank->drawList = nullptr;
     auto* list = new CDrawList;
     list->IDrawList(nullptr, sheet, tank, false);
     auto* object = static_cast<CDrawAnimation*>(list->MakeObject(kDrawAnimation));
     object->bounds = Rect{0, 0, static_cast<int16_t>(icon.bottom - icon.top), static_cast<int16_t>(icon.right - icon.left)};
     object->objNum = 1;
     list->Append(object);
-    ASSERT_EQ(tank->drawList, nullptr);
     tank->drawList = list;
 
     auto pixels = [&] { return PresentedPixels(over); };
