@@ -1027,7 +1027,9 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
     // Inside a call or a hold the machine knows what the unit carries; otherwise host code
     // may have set anything.
     const uint16_t hostCw = depth_ > 0 || held_ > 0 ? unitCw_ : HostControlWord();
-    const bool wasStopped = stop_;
+    // An outermost call has no caller to pass its error on to, and an error reported while
+    // no block code ran had nothing to stop: either way the machine is left unstopped.
+    const bool wasStopped = stop_ && (depth_ != 0 || inPlace_ != 0);
     const uint16_t wanted = static_cast<uint16_t>(cw_ | 0x3F);
     struct Restore {
         Machine& m;

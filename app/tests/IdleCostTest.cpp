@@ -59,6 +59,21 @@ long WakeUps(pid_t pid) {
     return total;
 }
 
+// The processor-time limit is for the plain program. Under AddressSanitizer each wake-up
+// costs two to three times as much (every load and store is checked, and its allocator is
+// slower), so the limit is scaled there; the count of wake-ups, which shows polling, is not.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kCpuScale = 3.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kCpuScale = 3.0;
+#else
+constexpr double kCpuScale = 1.0;
+#endif
+#else
+constexpr double kCpuScale = 1.0;
+#endif
+
 struct IdleCase {
     const char* what;
     bool withBus;
@@ -134,7 +149,7 @@ TEST_P(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
                 wakeUps);
     EXPECT_GE(used, 0.0);
     EXPECT_LT(wakeUps, 500) << "the idle program polls instead of waiting for input";
-    EXPECT_LT(used, 0.25) << "more than 2.5% of a core while idle";
+    EXPECT_LT(used, 0.25 * kCpuScale) << "more than 2.5% of a core while idle";
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, IdleCost,

@@ -923,6 +923,11 @@ TEST_F(Programs, AnEntryArmsTheRecordMadeReadyForItsCode) {
     const uint32_t code = b.Place();
     PutCtx(kMarkWordAt, "\x00\x0B\x00\x00", 4);
     machine::Machine& m = machine::Machine::Get();
+    // An error reported while no block code runs (a library function the program calls
+    // itself) has nothing to stop: the entries after it go their usual way.
+    m.Abandon(36, "FFT");
+    m.ClearError();
+    gReported = {};
     struct Case {
         const char* name;
         bool given;

@@ -82,7 +82,10 @@ void LineMetrics(TEPtr te, int32_t line, int16_t* height, int16_t* ascent) {
     } else {
         TextStyle last = StyleAt(te, a);
         take(last);
-        for (int32_t i = a + 1; i < b; ++i)
+        // A caller measuring a wrapped line to its own end stretches the line by one
+        // character past the text; the runs end with the text.
+        const int32_t end = std::min<int32_t>(b, int32_t(te->styles->chars.size()));
+        for (int32_t i = a + 1; i < end; ++i)
             if (!SameStyle(te->styles->chars[size_t(i)], last)) take(last = te->styles->chars[size_t(i)]);
     }
     *height = static_cast<int16_t>(top + below);
