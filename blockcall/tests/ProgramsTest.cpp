@@ -637,6 +637,19 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     mark(8, 18, 28);          // in place
     LoadImm(b, EDI, context_);
     mark(9, 19, 29);          // the EDI it was armed for no more: the short way
+    // In place, with first arguments that are no pushed constant: pushed from a register, and
+    // a pushed constant stored over before the call.
+    b.Put32(b.T(47) + 1, 30);
+    b.Put32(b.T(47) + 1, 20);
+    LoadImm(b, EAX, 10);
+    b.Bytes({0x50});                        // push eax
+    SystemCall(b, 103, 12);
+    b.Put32(b.T(47) + 1, 31);
+    b.Put32(b.T(47) + 1, 21);
+    b.Put32(b.T(47) + 1, 11);
+    b.Bytes({0xC7, 0x04, 0x24});            // mov dword [esp], 12
+    b.Word(12);
+    SystemCall(b, 103, 12);
     LoadImm(b, EDX, 0x55);
     ReturnEdx(b);
     b.Entry(0, h);
@@ -659,7 +672,7 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
         gMarkLooks.clear();
         const uint64_t before = m.InstructionCount();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
-        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 9);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 11);
         EXPECT_EQ(gMarkShortCalls, translated ? 6 : 0);
         // The handler goes on in its one unit after each short way: none of the code after
         // a call is made again as a unit of its own. The other unit is the block's entry.
@@ -671,7 +684,7 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     const auto word = [](uint32_t v) { return reinterpret_cast<void*>(static_cast<uintptr_t>(v)); };
     EXPECT_EQ(seen[0].looks, (std::vector<MarkStores>{{2, 12, 22, 100, word(0x700)}, {6, 16, 26, 101, word(0x800)}}));
     EXPECT_EQ(seen[1].looks, seen[0].looks);
-    EXPECT_EQ(seen[0].last, (MarkStores{9, 19, 29, 102, word(0x800)}));
+    EXPECT_EQ(seen[0].last, (MarkStores{12, 21, 31, 102, word(0x800)}));
     EXPECT_EQ(seen[1].last, seen[0].last);
     EXPECT_EQ(seen[1].counted, seen[0].counted) << "a call made in place counts as the host call does";
     EXPECT_EQ(gReported.count, 0);
