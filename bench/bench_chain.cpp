@@ -3,7 +3,8 @@
 // Integrator; bench/scicos_chain.sce builds the same diagram for Scicos) in flow order, for
 // N = 10, 100 and 1,000: time per stage-step with the resolved block calls and with the
 // general call path, and, when Scilab's command-line interpreter is installed, the same
-// chain run by Scicos, side by side. Also the time to wire one output to 5,000 inputs.
+// chain run by Scicos, as built with a clock split per stage and as its lean diagram
+// (one clock, inherited down the chain), side by side. Also the time to wire one output to 5,000 inputs.
 // A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out) or
 // bench_chain [repeats] resolved (the chain with the resolved calls alone, without Scicos,
 // for profiling); bench_chain 1 write PATH writes the chain of 100 stages with a run of
@@ -59,11 +60,11 @@ double TimeRuns(CWorkSht* ws, int32_t steps, int repeats) {
 }
 
 // Scicos's time per stage-step for the same chain, in ns; below 0 without Scilab.
-double ScicosNs(int n, int32_t steps) {
+double ScicosNs(int n, int32_t steps, bool lean) {
     if (std::system("command -v scilab-cli >/dev/null 2>&1") != 0) return -1;
     const std::string script = std::string(KORVAN_SOURCE_DIR) + "/bench/scicos_chain.sce";
     const std::string command = "N=" + std::to_string(n) + " STEPS=" + std::to_string(steps) +
-                                " scilab-cli -nwni -quit -f '" + script + "' 2>/dev/null";
+                                " LEAN=" + (lean ? "1" : "0") + " scilab-cli -nwni -quit -f '" + script + "' 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     if (out == nullptr) return -1;
     char line[256];
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     }
     const bool wiringOnly = argc > 2 && std::string(argv[2]) == "wiring";
     const bool resolvedOnly = argc > 2 && std::string(argv[2]) == "resolved";
-    if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns");
+    if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns",
+                                 "lean Scicos ns");
     for (int n : {10, 100, 1000}) {
         if (wiringOnly) break;
         CWorkSht* ws = sample::BuildGainChain({n, 50, false, 1.0, -0.5, 0.0});
@@ -120,10 +122,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double per = 1e9 / (static_cast<double>(n) * steps);
-        const double scicos = resolvedOnly ? -1 : ScicosNs(n, steps);
-        std::printf("%6d %8d %14.1f %14.1f ", n, steps, resolved * per, general * per);
-        if (scicos < 0) std::printf("%14s\n", "-");
-        else std::printf("%14.1f\n", scicos);
+        std::printf("%6d %8d %14.1f %14.1f", n, steps, resolved * per, general * per);
+        for (const bool lean : {false, true}) {
+            const double scicos = resolvedOnly ? -1 : ScicosNs(n, steps, lean);
+            if (scicos < 0) std::printf(" %14s", "-");
+            else std::printf(" %14.1f", scicos);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
 

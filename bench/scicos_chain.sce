@@ -4,10 +4,13 @@
 // integral up to the step's time, as a discrete state-space block without feed-through),
 // every integrator driven by one sample clock of period dt; the chain is run for
 // STEPS steps and the simulation's time printed as "scicos seconds T".
-// Run: N=100 STEPS=20000 scilab-cli -nwni -quit -f bench/scicos_chain.sce
+// With LEAN=1 the gains are GAINBLK and the clock drives the first integrator alone: every
+// later stage inherits its activation from its input, with no clock split per stage.
+// Run: N=100 STEPS=20000 [LEAN=1] scilab-cli -nwni -quit -f bench/scicos_chain.sce
 loadXcosLibs(); loadScicos();
 N = evstr(getenv("N", "10"));
 steps = evstr(getenv("STEPS", "1000"));
+lean = getenv("LEAN", "0") == "1";
 dt = 0.001; gain = -0.5;
 
 scs_m = scicos_diagram();
@@ -34,7 +37,11 @@ scs_m.objs($ + 1) = clk; clkAt = length(scs_m.objs);
 
 before = srcAt; eventFrom = clkAt; eventPort = 1;
 for k = 1:N
-    g = GAINBLK_f("define");
+    if lean then
+        g = GAINBLK("define");
+    else
+        g = GAINBLK_f("define");
+    end
     g.graphics.exprs = string(gain);
     g.model.rpar = gain;
     scs_m.objs($ + 1) = g; gAt = length(scs_m.objs);
@@ -43,10 +50,17 @@ for k = 1:N
     d.model.rpar = [1; dt; 1; 0];
     d.model.dstate = 0;
     d.model.dep_ut = [%f %f];
+    inherits = lean & k > 1;
+    if inherits then
+        d.model.evtin = [];
+        d.graphics.pein = [];
+    end
     scs_m.objs($ + 1) = d; dAt = length(scs_m.objs);
     scs_m.objs($ + 1) = wire(before, 1, gAt, 1, %f);
     scs_m.objs($ + 1) = wire(gAt, 1, dAt, 1, %f);
-    if k < N then
+    if inherits then
+        // no clock link: the stage is activated with its input
+    elseif k < N & ~lean then
         s = CLKSPLIT_f("define");
         scs_m.objs($ + 1) = s; sAt = length(scs_m.objs);
         scs_m.objs($ + 1) = wire(eventFrom, eventPort, sAt, 1, %t);
@@ -58,10 +72,13 @@ for k = 1:N
     before = dAt;
 end
 
-// Compiled once (a short run); then only the simulation of STEPS steps is timed.
-scs_m.props.tf = dt;
-Info = scicos_simulate(scs_m, list(), "nw");
-cpr = Info(2);
+// Compiled once; then only the simulation of STEPS steps is timed. The diagram is compiled
+// as built: evaluating the blocks' dialogs again would give each integrator back its clock input.
+%scicos_solver = 0; needcompile = 4; alreadyran = %f; %cpr = list();
+[cpr, ok] = do_compile(scs_m);
+if ~ok then
+    error("scicos_chain: the diagram does not compile");
+end
 tol = scs_m.props.tol;
 tf = dt * steps;
 state = cpr.state;

@@ -68,7 +68,7 @@ done
 
 scicos=""
 if command -v scilab-cli >/dev/null; then
-    scicos=$("${pin[@]}" "$now/bench/bench_chain" 1 | awk '$1 ~ /^[0-9]+$/ && $5 != "-" {print "scicos_ns_N" $1, $5}')
+    scicos=$("${pin[@]}" "$now/bench/bench_chain" 1 | awk '$1 ~ /^[0-9]+$/ && $5 != "-" {print "scicos_ns_N" $1, $5; print "lean_scicos_ns_N" $1, $6}')
 else
     echo "Scilab's command-line interpreter (scilab-cli) is not installed: no Scicos rows." >&2
 fi
@@ -119,8 +119,10 @@ def ratio(build):
     return "%.2f" % (statistics.median(a) / statistics.median(b)) if a and b else "-"
 print("%-62s" % "Add chain, cost per call at 100,000 / at 100 (medians)" + "".join("%-22s" % ratio(b) for b in builds) + "at most 1.5")
 for n in ("10", "100", "1000"):
-    s = scicosNs.get("scicos_ns_N" + n)
     k = figures.get((now, "chain_ns_N" + n))
-    if s and k:
-        print("%-62s" % ("chain N=%s against Scicos (bench/scicos_chain.sce)" % n) + "%.2f of Scicos" % (statistics.median(k) / s))
+    for key, diagram, goal in (("lean_scicos_ns_N", "the lean Scicos diagram", "at most 0.3"),
+                               ("scicos_ns_N", "Scicos with a clock split per stage", "")):
+        s = scicosNs.get(key + n)
+        if s and k:
+            print("%-62s" % ("chain N=%s against %s" % (n, diagram)) + "%-22s" % ("%.2f" % (statistics.median(k) / s)) + goal)
 PY

@@ -637,6 +637,19 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     mark(8, 18, 28);          // in place
     LoadImm(b, EDI, context_);
     mark(9, 19, 29);          // the EDI it was armed for no more: the short way
+    // In place, with first arguments that are no pushed constant: pushed from a register, and
+    // a pushed constant stored over before the call.
+    b.Put32(b.T(47) + 1, 30);
+    b.Put32(b.T(47) + 1, 20);
+    LoadImm(b, EAX, 10);
+    b.Bytes({0x50});                        // push eax
+    SystemCall(b, 103, 12);
+    b.Put32(b.T(47) + 1, 31);
+    b.Put32(b.T(47) + 1, 21);
+    b.Put32(b.T(47) + 1, 11);
+    b.Bytes({0xC7, 0x04, 0x24});            // mov dword [esp], 12
+    b.Word(12);
+    SystemCall(b, 103, 12);
     LoadImm(b, EDX, 0x55);
     ReturnEdx(b);
     b.Entry(0, h);
@@ -659,7 +672,7 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
         gMarkLooks.clear();
         const uint64_t before = m.InstructionCount();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
-        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 9);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 11);
         EXPECT_EQ(gMarkShortCalls, translated ? 6 : 0);
         // The handler goes on in its one unit after each short way: none of the code after
         // a call is made again as a unit of its own. The other unit is the block's entry.
@@ -671,9 +684,57 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     const auto word = [](uint32_t v) { return reinterpret_cast<void*>(static_cast<uintptr_t>(v)); };
     EXPECT_EQ(seen[0].looks, (std::vector<MarkStores>{{2, 12, 22, 100, word(0x700)}, {6, 16, 26, 101, word(0x800)}}));
     EXPECT_EQ(seen[1].looks, seen[0].looks);
-    EXPECT_EQ(seen[0].last, (MarkStores{9, 19, 29, 102, word(0x800)}));
+    EXPECT_EQ(seen[0].last, (MarkStores{12, 21, 31, 102, word(0x800)}));
     EXPECT_EQ(seen[1].last, seen[0].last);
     EXPECT_EQ(seen[1].counted, seen[0].counted) << "a call made in place counts as the host call does";
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
+// A statement on a line the record marks goes its own way, where its short way looks at the
+// line; and while any line is marked, so does one whose first argument is no constant.
+TEST_F(Programs, AnArmedRecordLeavesTheLinesItMarksToTheShortWay) {
+    AimMarkRecord(&gMarkCounted);
+    machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
+    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first) {
+        b.Put32(b.T(47) + 1, 20);
+        b.Put32(b.T(47) + 1, 10);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    mark(1);    // the short way, which arms the record
+    mark(2);    // in place
+    mark(3);    // marked: the short way
+    mark(4);    // in place
+    mark(67);   // marked (67 % 64 = 3): the short way
+    b.Put32(b.T(47) + 1, 20);
+    b.Put32(b.T(47) + 1, 10);
+    LoadImm(b, EAX, 5);
+    b.Bytes({0x50});   // push eax: no constant, a line is marked: the short way
+    SystemCall(b, 103, 12);
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    gMarkRecord.stopLines = uint64_t{1} << 3;
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 6);
+        EXPECT_EQ(gMarkShortCalls, translated ? 4 : 0);
+        EXPECT_EQ(gMarked.first, 5);
+    }
+    gMarkRecord.stopLines = 0;
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickRecord(nullptr);
     machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);

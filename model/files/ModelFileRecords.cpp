@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "framework/core/Failure.h"
 #include "shell/ByteOrder.h"
 #include "shell/CKorvanFile.h"
+#include "toolbox/files/DirectoryTable.h"
+#include "toolbox/files/Files.h"
 
 namespace {
 
@@ -62,6 +65,40 @@ void CopyShortString(Str255 dst, const uint8_t* field, int32_t fieldSize) {
     uint8_t length = std::min<uint8_t>(field[0], uint8_t(fieldSize - 1));
     dst[0] = length;
     std::memcpy(dst + 1, field + 1, length);
+}
+
+// Folder numbers are this process's own: the next process numbers its folders afresh. So
+// a library's folder is written as its path, in the field that otherwise holds the name
+// of the volume, and a path read back is numbered anew. A folder unknown here, or with a
+// path too long for the field, keeps the field as it was.
+void PutLibraryFolder(CKorvanFile* f, const FileGetEntry& e) {
+    const std::string folder =
+        e.vRefNum != 0 && e.name[0] != 0 && e.dirID != 0 ? PathForDirID(e.vRefNum, e.dirID) : std::string();
+    if (folder.empty() || folder.size() > 255) {
+        Put(f, e.path, sizeof(Str255));
+        return;
+    }
+    Str255 field = {};
+    field[0] = uint8_t(folder.size());
+    std::memcpy(field + 1, folder.data(), folder.size());
+    Put(f, field, sizeof field);
+}
+
+// Older files, and files of other machines, hold a volume name there (or nothing), and
+// their folder number is taken as it is. Only an absolute, clean path names the folder;
+// the volume's own name "/" is the root folder, whose number never changes.
+void TakeLibraryFolder(FileGetEntry* e) {
+    if (e->vRefNum == 0 || e->name[0] == 0)
+        return;
+    const std::string field(reinterpret_cast<const char*>(e->path + 1), e->path[0]);
+    if (field.size() < 2 || field[0] != '/' || field.find('\0') != std::string::npos || CleanPath(field) != field)
+        return;
+    e->vRefNum = kHostVRefNum;
+    e->dirID = DirIDForFolderPath(field);
+    std::memset(e->path, 0, sizeof(Str255));
+    const size_t length = std::strlen(kHostVolumeName);
+    e->path[0] = uint8_t(length);
+    std::memcpy(e->path + 1, kHostVolumeName, length);
 }
 
 }  // namespace
@@ -306,7 +343,7 @@ void WriteLibraryTable(CKorvanFile* f, const LibraryTable& table) {
         int16_t vRefNum = e.vRefNum;
         int32_t dirID = e.dirID;
         f->WriteShort(&vRefNum);                                 // 0
-        Put(f, e.path, sizeof(Str255));                          // 2
+        PutLibraryFolder(f, e);                                  // 2
         Put(f, &dirID, 4);                                       // 258, raw
         Put(f, e.name, sizeof(Str255));                          // 262
     }
@@ -353,5 +390,8 @@ void ReadLibraryTable(CKorvanFile* f, const ModelFileHeader& header, int32_t tag
             std::memset(e.path, 0, sizeof(Str255));
             e.dirID = 0;
         }
+    else if (!oldForm)
+        for (FileGetEntry& e : read.entries)
+            TakeLibraryFolder(&e);
     *table = read;
 }

@@ -127,7 +127,7 @@ struct ModelNames {
 // writer's order, the rest is taken as stored.
 struct FileGetEntry {
     int16_t vRefNum = 0;      // 0: 0 in an empty entry
-    Str255 path = {};         // 2
+    Str255 path = {};         // 2; the volume name here, the folder's path in the file
     int32_t dirID = 0;        // 258
     Str255 name = {};         // 262; empty in an empty entry
 };
@@ -155,10 +155,12 @@ void WriteModelNames(CKorvanFile* file, const ModelNames& names);
 // the tag it stopped at. `names` is left as it was when the file has no 'WDST'.
 int32_t ReadModelNames(CKorvanFile* file, ModelNames* names);
 
+// Each library's folder known here is written as its path, so that another process finds it.
 void WriteLibraryTable(CKorvanFile* file, const LibraryTable& table);
 // `tag` is the tag already read (it must be 'LIBS', else message 85). Reads the length, which
 // must be the table's size for the version (else message 85), and the table; folder paths
-// and directory ids of a file from another machine are cleared.
+// and directory ids of a file from another machine are cleared. A folder's path gives its
+// directory id here and the volume name back; any other field keeps the id as stored.
 void ReadLibraryTable(CKorvanFile* file, const ModelFileHeader& header, int32_t tag,
                       LibraryTable* table);
 

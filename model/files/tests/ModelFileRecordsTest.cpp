@@ -18,6 +18,8 @@
 #include "shell/CKorvanFile.h"
 #include "testsupport/Failures.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/files/DirectoryTable.h"
+#include "toolbox/files/Files.h"
 
 namespace {
 
@@ -347,6 +349,91 @@ TEST_F(ModelFileTop, StoredVersionBelow2000IsRaisedBy2000) {
     ASSERT_EQ(Read("a", &read), 0);
     EXPECT_EQ(read.header.version, 2805);
     EXPECT_EQ(read.header.storedVersion, 805);
+}
+
+// Where the library table's first entry lies in a file of the current form.
+constexpr size_t kFirstLibrary = 2202;
+constexpr size_t kFolderField = 2;
+constexpr size_t kFolderNumber = 258;
+
+// A folder number of the writing process means nothing in the next one: a save writes the
+// library's folder as its path, and the reader numbers that folder in its own table.
+TEST_F(ModelFileTop, ALibrarysFolderIsWrittenAsItsPathAndNumberedAfreshOnReading) {
+    ModelTop top;
+    FileGetEntry& lib = top.libs.entries[0];
+    lib.vRefNum = kHostVRefNum;
+    std::memcpy(lib.path, "\x01/", 2);
+    lib.dirID = dirID_;
+    std::memcpy(lib.name, "\x09Tanks.lik", 10);
+    Bytes file = Rewritten("saved", top);
+    const std::string folder = CleanPath(folder_);
+    const uint8_t* field = file.data() + kFirstLibrary + kFolderField;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(field + 1), field[0]), folder);
+
+    // As the next process has it: the stored number names no folder, or another one.
+    for (int32_t stale : {0x7FFFFF00, int32_t(fsRtDirID), DirIDForFolderPath(folder + "/elsewhere")}) {
+        SCOPED_TRACE(stale);
+        std::memcpy(file.data() + kFirstLibrary + kFolderNumber, &stale, 4);
+        WriteBytes("next", file);
+        ModelTop read;
+        ASSERT_EQ(Read("next", &read), 0);
+        EXPECT_EQ(read.libs.entries[0].dirID, dirID_);
+        EXPECT_EQ(read.libs.entries[0].vRefNum, kHostVRefNum);
+        EXPECT_EQ(testsupport::Text(read.libs.entries[0].path), "/") << "the volume name, as a library has it";
+        EXPECT_EQ(testsupport::Text(read.libs.entries[0].name), "Tanks.lik");
+    }
+
+    // A folder whose path is too long for the field keeps the volume name and its number.
+    const std::string deep = folder_ + "/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+    fs::create_directories(deep);
+    ASSERT_EQ(DirIDForPath(deep, &lib.dirID), noErr);
+    file = Rewritten("deep", top);
+    field = file.data() + kFirstLibrary + kFolderField;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(field + 1), field[0]), "/");
+    ModelTop read;
+    ASSERT_EQ(Read("deep", &read), 0);
+    EXPECT_EQ(read.libs.entries[0].dirID, lib.dirID);
+}
+
+// Older files hold a volume name in that field and keep their stored number; a field that
+// is no clean absolute path, however damaged, is taken for a volume name.
+TEST_F(ModelFileTop, AFieldThatIsNoFolderPathKeepsTheStoredNumber) {
+    struct Case { const char* what; std::string field; bool isPath; };
+    const Case cases[] = {
+        {"the volume name", "/", false},
+        {"empty", "", false},
+        {"a volume of another machine", "Disk:Libs", false},
+        {"relative", "libs/old", false},
+        {"with a dot folder", "/libs/./old", false},
+        {"with a parent step", "/libs/../old", false},
+        {"with a doubled slash", "/libs//old", false},
+        {"with a trailing slash", "/libs/", false},
+        {"with a zero byte", std::string("/libs\0old", 9), false},
+        {"a clean path", "/libs/old", true},
+        {"a clean path filling the field", "/" + std::string(254, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelTop top;
+        FileGetEntry& lib = top.libs.entries[3];
+        lib.vRefNum = -3;   // no volume here: the writer leaves the field as it is
+        lib.path[0] = uint8_t(c.field.size());
+        std::memcpy(lib.path + 1, c.field.data(), c.field.size());
+        lib.dirID = 4321;
+        std::memcpy(lib.name, "\x08Plot.lik", 9);
+        Write("old", top);
+        ModelTop read;
+        ASSERT_EQ(Read("old", &read), 0);
+        const FileGetEntry& got = read.libs.entries[3];
+        if (c.isPath) {
+            EXPECT_EQ(got.dirID, DirIDForFolderPath(c.field));
+            EXPECT_EQ(got.vRefNum, kHostVRefNum);
+        } else {
+            EXPECT_EQ(got.dirID, 4321);
+            EXPECT_EQ(got.vRefNum, -3);
+            EXPECT_EQ(0, std::memcmp(got.path, lib.path, sizeof(Str255))) << "the field as stored";
+        }
+    }
 }
 
 TEST_F(ModelFileTop, DamagedFilesGiveTheirFailure) {

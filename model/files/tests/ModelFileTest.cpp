@@ -1382,3 +1382,52 @@ TEST_F(ModelFileTest, BreakpointsSavedAndReopened) {
     for (int32_t i = 1; i <= 2; ++i)
         EXPECT_EQ(HandleBytes(readDoc.breakpoints->Record(i)), HandleBytes(doc.breakpoints->Record(i)));
 }
+
+// A model whose library was found by a search, once saved, opens in the next process with
+// the library where the save found it, and the user is not told of a search again.
+TEST_F(ModelFileTest, ASavedModelFindsItsMovedLibraryInTheNextProcessWithoutASearch) {
+    class Searches : public LibraryDialogs {
+    public:
+        void LibraryFoundBySearch(const std::string& path, const std::string&) override { found.push_back(path); }
+        std::vector<std::string> found;
+    };
+    static Searches searches;
+    searches.found.clear();
+    SetLibraryDialogs(searches);
+    auto closeEverything = [&] {
+        for (CWorkSht*& ws : sheets_) __ForgetObject(ws);
+        sheets_.clear();
+        CloseAll();
+    };
+    CWorkSht* ws = NewSheet();
+    PlaceTank(ws, Point{40, 40}, "Moved");
+    ChangedSimOrder(ws, ws, 2);
+    WriteModelFile(Path("moved.mok"), ws, ModelDocument());
+    closeEverything();
+    std::filesystem::create_directories(Path("libs"));
+    std::filesystem::rename(Path("Tanks.lik"), Path("libs/Tanks.lik"));
+
+    CWorkSht* read = nullptr;
+    ModelDocument doc;
+    ASSERT_EQ(Read("moved.mok", &read, &doc), 0);
+    ASSERT_EQ(searches.found.size(), 1u) << "the library is not where the model recorded it";
+    WriteModelFile(Path("moved.mok"), read, doc);
+    closeEverything();
+
+    // The next process numbers its folders afresh: the number saved means nothing there.
+    Bytes saved = FileBytes("moved.mok");
+    const int32_t stale = 0x7FFFFF00;
+    for (size_t entry = 0; entry < 30; ++entry) {
+        const size_t at = 2202 + 518 * entry;
+        if (saved[at] != 0 || saved[at + 1] != 0) std::memcpy(saved.data() + at + 258, &stale, 4);
+    }
+    PutFile("moved.mok", saved);
+    ASSERT_EQ(Read("moved.mok", &read, &doc), 0);
+    EXPECT_EQ(searches.found.size(), 1u) << "found where the save recorded it";
+    CBlock* block = FirstBlock(read);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->itsVocab, nullptr);
+    CLibrary* library = block->itsVocab->itsLibrary;
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(PathForDirID(library->vRefNum, library->dirID), CleanPath(Path("libs")));
+}
