@@ -63,9 +63,16 @@ void EraseArea(ControlHandle c) {
 
 ControlHandle& ListOf(WindowPtr w) { return reinterpret_cast<WindowPeek>(w)->controlList; }
 
+// A window's scroll bars are drawn again when it takes or loses the active look.
+void RedrawScrollBars(WindowPtr w) {
+    for (ControlHandle c = ListOf(w); c != nullptr; c = (*c)->nextControl)
+        if (KindOf(c) == Kind::kScrollBar) Redraw(c);
+}
+
 void InstallCloseHook() {
     static const bool installed = [] {
         windows::SetCloseHook(KillControls);
+        windows::SetLookHook(RedrawScrollBars);
         return true;
     }();
     (void)installed;
