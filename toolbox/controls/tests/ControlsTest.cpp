@@ -207,6 +207,12 @@ TEST_F(ControlSession, ScrollBarsFollowTheirWindowsLookUnderADialog) {
     ASSERT_NE(track, 0xFFFFFFu) << "an active track is shaded";
     ASSERT_NE(thumb, track) << "the thumb shows";
 
+    // The program leaves its port scrolled and clipped to the pane it drew last.
+    SetPort(window);
+    SetOrigin(37, 55);
+    const Rect pane{60, 40, 200, 180};
+    ClipRect(&pane);
+
     const Rect dialogBounds{360, 100, 460, 400};   // clear of the scroll bar
     WindowPtr dialog = NewWindow(nullptr, &dialogBounds, P("Open"), true, dBoxProc,
                                  reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
@@ -214,6 +220,9 @@ TEST_F(ControlSession, ScrollBarsFollowTheirWindowsLookUnderADialog) {
     EXPECT_EQ((*bar)->contrlHilite, 0) << "the program was not told: the control is as it was";
     EXPECT_EQ(pixel(h, trackV), 0xFFFFFFu) << "the track is an empty box";
     EXPECT_EQ(pixel(h, thumbV), 0xFFFFFFu) << "no thumb";
+    EXPECT_EQ(window->portRect.left, 37) << "the port is left as the program had it";
+    EXPECT_EQ(window->portRect.top, 55);
+    EXPECT_TRUE(EqualRect(&(*window->clipRgn)->rgnBBox, &pane));
 
     DisposeWindow(dialog);
     EXPECT_EQ(pixel(h, trackV), track);
