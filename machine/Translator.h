@@ -41,7 +41,8 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // sees it (no host function but a direct form has run and no unit has ended since the
 // short way or an entry armed it), the guest EDI is `armedEdi`, the word at
 // [EDI + wordAt] is `armedWord`, and the first argument has none of the bits of
-// `firstClear`. The stores: *pointerTo = pointer, *firstTo = first & firstKeep,
+// `firstClear` and, kept by `firstKeep`, is no line `stopLines` marks (bit line % 64; a
+// first argument that is no constant of the unit's code only while no bit is set). The stores: *pointerTo = pointer, *firstTo = first & firstKeep,
 // *secondTo = second, *thirdTo = third, *copyTo = *copyFrom. A call whose first
 // argument's bits of `firstClear` are `pushKindA` (or `pushKindB`, not 0) instead pushes
 // four words, each made a pointer-sized slot by sign extension, onto the stack of slots at
@@ -77,6 +78,7 @@ struct QuickRecord {
     int32_t pushWord0 = 0;
     int32_t pushRoom = 0;
     uint32_t popKind = 0;   // past the others: reached with a 32-bit displacement
+    uint64_t stopLines = 0;
 };
 static_assert(offsetof(QuickRecord, popKind) <= 128,
               "translated code reaches every field before popKind with a byte's displacement");

@@ -5,6 +5,7 @@
 #include "machine/TranslatorUnit.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace machine::translation {
 
@@ -270,8 +271,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     ordinary.push_back(a_.Jcc32(kCcNE));
     // Host words (the byte switch, the trampoline's words) through RAX, set once to the
     // first of them where the others lie within reach of a 32-bit displacement.
-    const auto kept = reinterpret_cast<uintptr_t>(b_.kept[0]);
-    bool raxSet = chained && raxKept_;
+    // A call that stores the record reaches them from the record's address where it can, and
+    // keeps that in RAX for the stores.
+    const bool fromRecord = g.recorded;
+    const auto kept = fromRecord ? reinterpret_cast<uintptr_t>(b_.quickRecord) : reinterpret_cast<uintptr_t>(b_.kept[0]);
+    bool raxSet = chained && raxKept_ && !fromRecord;
     const auto hostWord = [&](const void* p, uint8_t opcode, uint8_t reg, bool rexR) {
         const auto address = reinterpret_cast<uintptr_t>(p);
         if (address + 4 <= 0x80000000u) {
@@ -338,9 +342,9 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         // The record's stores, while it is armed for the unit's state; else the short way
         // and the whole call, as the ordinary way tries them. The stores may reach the
         // arena (the debugger's stack): nothing found before is taken to hold after.
-        MoveRecordToRax();
+        if (!(fromRecord && raxSet)) MoveRecordToRax();
         std::vector<size_t> made;
-        RecordStores(0, ordinary, made);
+        RecordStores(0, ordinary, made, pushedWords_[k]);
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
         known_.valid = false;
@@ -584,7 +588,7 @@ void Emitter::MoveRecordToRax() {
 void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.Bind(way.in, a_.Size());
     std::vector<size_t> no, made;
-    RecordStores(4, no, made);   // above the return address
+    RecordStores(4, no, made, PushedWords{});   // above the return address
     for (const size_t j : made) a_.Bind(j, a_.Size());
     ReturnAsFromHost();
     a_.Bind(a_.Jmp32(), way.done);
@@ -594,28 +598,47 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
 
 // The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
 // `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
-// they are made and each way ends with a jump into `made`; else, nothing stored, a jump
-// into `no`. RCX, RDX, RSI.
-void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made) {
+// they are made and the code goes on past them (the ways that push or pop through a jump
+// into `made`, bound there); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
+// and a first one of none of the bits of `firstClear` needs no look at its kind: a
+// debugged statement is only its stores. RCX, RDX, RSI.
+void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
+                           const PushedWords& pushed) {
+    const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
-    a_.B({0x48, 0xB9});                          // mov rcx, the count's address; mov rcx, [rcx]
-    const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
-    a_.D32(static_cast<uint32_t>(count));
-    a_.D32(static_cast<uint32_t>(count >> 32));
-    a_.B({0x48, 0x8B, 0x09});
+    // The count: mov rcx, [rax + its distance] where the record lies within reach of it; else
+    // mov rcx, its address; mov rcx, [rcx]
+    const int64_t countDistance = reinterpret_cast<intptr_t>(b_.executed) - reinterpret_cast<intptr_t>(&record);
+    if (countDistance == static_cast<int32_t>(countDistance)) {
+        a_.B({0x48, 0x8B, 0x88});
+        a_.D32(static_cast<uint32_t>(countDistance));
+    } else {
+        a_.B({0x48, 0xB9});
+        const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
+        a_.D32(static_cast<uint32_t>(count));
+        a_.D32(static_cast<uint32_t>(count >> 32));
+        a_.B({0x48, 0x8B, 0x09});
+    }
     static_assert(offsetof(QuickRecord, armedCount) == 0);
     a_.B({0x48, 0x3B, 0x08});                    // cmp rcx, [rax + armedCount]; jne no
     no.push_back(a_.Jcc32(kCcNE));
     a_.B({0x44, 0x3B, 0x78, at(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
     no.push_back(a_.Jcc32(kCcNE));
-    // The word at [EDI + wordAt], in the arena: mov esi, r15d; add esi, [rax + wordAt]; jc no;
-    // sub esi, lo; cmp esi, span - 4; ja no; mov esi, [rsi + lo]; cmp esi, [rax + armedWord]; jne no
-    a_.B({0x44, 0x89, 0xFE});
-    a_.B({0x03, 0x70, at(offsetof(QuickRecord, wordAt))});
-    no.push_back(a_.Jcc32(kCcB));
-    a_.B({0x81, 0xEE});
-    a_.D32(b_.lo);
+    // The word at [EDI + wordAt], in the arena. Where wordAt lies below the arena, EDI + wordAt
+    // cannot wrap into it: lea esi, [r15 + wordAt - lo]; else mov esi, r15d; add esi,
+    // [rax + wordAt]; jc no; sub esi, lo. Then cmp esi, span - 4; ja no; mov esi, [rsi + lo];
+    // cmp esi, [rax + armedWord]; jne no
+    if (record.wordAt < b_.lo) {
+        a_.B({0x41, 0x8D, 0xB7});
+        a_.D32(record.wordAt - b_.lo);
+    } else {
+        a_.B({0x44, 0x89, 0xFE});
+        a_.B({0x03, 0x70, at(offsetof(QuickRecord, wordAt))});
+        no.push_back(a_.Jcc32(kCcB));
+        a_.B({0x81, 0xEE});
+        a_.D32(b_.lo);
+    }
     a_.B({0x81, 0xFE});
     a_.D32(b_.span - 4);
     no.push_back(a_.Jcc32(kCcA));
@@ -623,90 +646,130 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     a_.D32(b_.lo);
     a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
     no.push_back(a_.Jcc32(kCcNE));
-    // The first argument's kind: mov ecx, [r12 + first]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
-    a_.B({0x41, 0x8B, 0x4C, 0x24, argAt});
-    a_.B({0x89, 0xCE});
-    a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
-    const size_t stores = a_.Jcc32(kCcE);
-    // A push: cmp esi, [rax + pushKindA]; jne B; bits A; jmp; B: cmp esi, [rax + pushKindB]; jne no; bits B
-    // (and ecx, [rax + firstKeep]; or ecx, [rax + bits]: the second word)
-    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindA))});
-    const size_t notA = a_.Jcc32(kCcNE);
-    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
-    a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
-    const size_t toPush = a_.Jmp32();
-    a_.Bind(notA, a_.Size());
-    a_.B({0x3B, 0xB0});                          // cmp esi, [rax + popKind]; je: the pop
-    a_.D32(static_cast<uint32_t>(offsetof(QuickRecord, popKind)));
-    const size_t pop = a_.Jcc32(kCcE);
-    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
-    no.push_back(a_.Jcc32(kCcNE));
-    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
-    a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsB))});
-    a_.Bind(toPush, a_.Size());
-    // The count, not negative, with room for four: mov rsi, [rax + copyFrom]; mov esi, [rsi];
-    // test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
-    a_.B({0x85, 0xF6});
-    no.push_back(a_.Jcc32(0x8));
-    a_.B({0x83, 0xC6, 0x04});
-    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
-    no.push_back(a_.Jcc32(0xF));
-    // From here the call is made in place: rdx = the four slots,
-    // mov rdx, [rax + pushBase]; lea rdx, [rdx + rsi*8 - 32]
-    a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
-    a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
-    a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
-    a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
-    a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
-    a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
-    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
-    made.push_back(a_.Jmp32());
-    a_.Bind(stores, a_.Size());
-    // The stores: and ecx, [rax + firstKeep]; mov rsi, [rax + firstTo]; mov [rsi], ecx; and so on.
-    a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, firstTo)), 0x89, 0x0E});
-    a_.B({0x41, 0x8B, 0x4C, 0x24, second});      // mov ecx, [r12 + second]
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, secondTo)), 0x89, 0x0E});
+    const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
+    // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
+    // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
+    // stores begin.
+    const auto stopLines = static_cast<uint32_t>(offsetof(QuickRecord, stopLines));
+    if (plainFirst) {
+        a_.B({0x48, 0x0F, 0xBA, 0xA0});
+        a_.D32(stopLines);
+        a_.B(static_cast<uint8_t>((pushed.first & record.firstKeep) % 64));
+        no.push_back(a_.Jcc32(kCcB));
+    }
+    if (!plainFirst) {
+        // The first argument's kind: mov ecx, [r12 + first]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
+        a_.B({0x41, 0x8B, 0x4C, 0x24, argAt});
+        a_.B({0x89, 0xCE});
+        a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+        const size_t stores = a_.Jcc32(kCcE);
+        // A push: cmp esi, [rax + pushKindA]; jne B; bits A; jmp; B: cmp esi, [rax + pushKindB]; jne no; bits B
+        // (and ecx, [rax + firstKeep]; or ecx, [rax + bits]: the second word)
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindA))});
+        const size_t notA = a_.Jcc32(kCcNE);
+        a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+        a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
+        const size_t toPush = a_.Jmp32();
+        a_.Bind(notA, a_.Size());
+        a_.B({0x3B, 0xB0});                          // cmp esi, [rax + popKind]; je: the pop
+        a_.D32(static_cast<uint32_t>(offsetof(QuickRecord, popKind)));
+        const size_t pop = a_.Jcc32(kCcE);
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
+        no.push_back(a_.Jcc32(kCcNE));
+        a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+        a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsB))});
+        a_.Bind(toPush, a_.Size());
+        // The count, not negative, with room for four: mov rsi, [rax + copyFrom]; mov esi, [rsi];
+        // test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no
+        a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+        a_.B({0x85, 0xF6});
+        no.push_back(a_.Jcc32(0x8));
+        a_.B({0x83, 0xC6, 0x04});
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
+        no.push_back(a_.Jcc32(0xF));
+        // From here the call is made in place: rdx = the four slots,
+        // mov rdx, [rax + pushBase]; lea rdx, [rdx + rsi*8 - 32]
+        a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
+        a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
+        a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
+        a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
+        a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
+        a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
+        a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
+        made.push_back(a_.Jmp32());
+        // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
+        // cmp esi, 8; jl no; cmp esi, [rax + pushRoom]; jg no
+        a_.Bind(pop, a_.Size());
+        a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+        a_.B({0x83, 0xFE, 0x08});
+        no.push_back(a_.Jcc32(0xC));
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
+        no.push_back(a_.Jcc32(0xF));
+        // rcx = past the top slot: mov rcx, [rax + pushBase]; lea rcx, [rcx + rsi*8]. A B record on
+        // top goes first: mov esi, [rcx - 24]; and esi, [rax + firstClear]; cmp esi, [rax + pushBitsB];
+        // jne A; sub rcx, 32
+        a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pushBase))});
+        a_.B({0x48, 0x8D, 0x0C, 0xF1});
+        a_.B({0x8B, 0x71, 0xE8});
+        a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushBitsB))});
+        const size_t noB = a_.Jcc32(kCcNE);
+        a_.B({0x48, 0x83, 0xE9, 0x20});
+        a_.Bind(noB, a_.Size());
+        // The A record beneath, its second word with the bits A pushes (else the call goes its own
+        // way): mov esi, [rcx - 24]; and esi, [rax + firstClear]; cmp esi, [rax + pushBitsA]; jne no
+        a_.B({0x8B, 0x71, 0xE8});
+        a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushBitsA))});
+        no.push_back(a_.Jcc32(kCcNE));
+        // The count below it: sub rcx, [rax + pushBase]; shr rcx, 3; sub ecx, 4;
+        // mov rsi, [rax + copyFrom]; mov [rsi], ecx
+        a_.B({0x48, 0x2B, 0x48, at(offsetof(QuickRecord, pushBase))});
+        a_.B({0x48, 0xC1, 0xE9, 0x03});
+        a_.B({0x83, 0xE9, 0x04});
+        a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x0E});
+        made.push_back(a_.Jmp32());
+        a_.Bind(stores, a_.Size());
+        a_.B({0x48, 0x83, 0xB8});
+        a_.D32(stopLines);
+        a_.B(0x00);
+        no.push_back(a_.Jcc32(kCcNE));
+    }
+    // The stores, each into the word a fixed field names: mov [rax + the word's distance], where
+    // the record lies within reach of it; else mov rsi, [rax + field]; mov [rsi]. A value in
+    // ECX (RCX for the pointer), or a constant.
+    const auto storeTo = [&](size_t field, const void* to, bool wide, std::optional<uint32_t> constant) {
+        const int64_t distance = reinterpret_cast<intptr_t>(to) - reinterpret_cast<intptr_t>(&record);
+        const bool near = distance == static_cast<int32_t>(distance);
+        if (!near) a_.B({0x48, 0x8B, 0x70, at(field)});   // mov rsi, [rax + field]
+        if (wide) a_.B(0x48);
+        a_.B(constant ? 0xC7 : 0x89);
+        if (near) {
+            a_.B(constant ? 0x80 : 0x88);                // [rax + disp32] (ecx)
+            a_.D32(static_cast<uint32_t>(distance));
+        } else {
+            a_.B(constant ? 0x06 : 0x0E);                // [rsi] (ecx)
+        }
+        if (constant) a_.D32(*constant);
+    };
+    if (plainFirst) {
+        storeTo(offsetof(QuickRecord, firstTo), record.firstTo, false, pushed.first & record.firstKeep);
+    } else {
+        a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});   // and ecx, [rax + firstKeep]
+        storeTo(offsetof(QuickRecord, firstTo), record.firstTo, false, std::nullopt);
+    }
+    if (pushed.secondKnown) {
+        storeTo(offsetof(QuickRecord, secondTo), record.secondTo, false, pushed.second);
+    } else {
+        a_.B({0x41, 0x8B, 0x4C, 0x24, second});  // mov ecx, [r12 + second]
+        storeTo(offsetof(QuickRecord, secondTo), record.secondTo, false, std::nullopt);
+    }
     a_.B({0x41, 0x8B, 0x4C, 0x24, third});       // mov ecx, [r12 + third]
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, thirdTo)), 0x89, 0x0E});
+    storeTo(offsetof(QuickRecord, thirdTo), record.thirdTo, false, std::nullopt);
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x0E});   // mov rsi, [rax + copyFrom]; mov ecx, [rsi]
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyTo)), 0x89, 0x0E});
-    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]; mov rsi, [rax + pointerTo]; mov [rsi], rcx
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, pointerTo)), 0x48, 0x89, 0x0E});
-    made.push_back(a_.Jmp32());
-    // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
-    // cmp esi, 8; jl no; cmp esi, [rax + pushRoom]; jg no
-    a_.Bind(pop, a_.Size());
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
-    a_.B({0x83, 0xFE, 0x08});
-    no.push_back(a_.Jcc32(0xC));
-    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
-    no.push_back(a_.Jcc32(0xF));
-    // rcx = past the top slot: mov rcx, [rax + pushBase]; lea rcx, [rcx + rsi*8]. A B record on
-    // top goes first: mov esi, [rcx - 24]; and esi, [rax + firstClear]; cmp esi, [rax + pushBitsB];
-    // jne A; sub rcx, 32
-    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pushBase))});
-    a_.B({0x48, 0x8D, 0x0C, 0xF1});
-    a_.B({0x8B, 0x71, 0xE8});
-    a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
-    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushBitsB))});
-    const size_t noB = a_.Jcc32(kCcNE);
-    a_.B({0x48, 0x83, 0xE9, 0x20});
-    a_.Bind(noB, a_.Size());
-    // The A record beneath, its second word with the bits A pushes (else the call goes its own
-    // way): mov esi, [rcx - 24]; and esi, [rax + firstClear]; cmp esi, [rax + pushBitsA]; jne no
-    a_.B({0x8B, 0x71, 0xE8});
-    a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
-    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushBitsA))});
-    no.push_back(a_.Jcc32(kCcNE));
-    // The count below it: sub rcx, [rax + pushBase]; shr rcx, 3; sub ecx, 4;
-    // mov rsi, [rax + copyFrom]; mov [rsi], ecx
-    a_.B({0x48, 0x2B, 0x48, at(offsetof(QuickRecord, pushBase))});
-    a_.B({0x48, 0xC1, 0xE9, 0x03});
-    a_.B({0x83, 0xE9, 0x04});
-    a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x0E});
-    made.push_back(a_.Jmp32());
+    storeTo(offsetof(QuickRecord, copyTo), record.copyTo, false, std::nullopt);
+    a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]
+    storeTo(offsetof(QuickRecord, pointerTo), record.pointerTo, true, std::nullopt);
 }
 
 void Emitter::EmitRecordedWays() {

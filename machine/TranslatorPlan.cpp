@@ -106,6 +106,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
     unchecked_.assign(ins_.size(), false);
     room_.assign(ins_.size(), 0);
     runBytes_.assign(ins_.size(), 0);
+    pushedWords_.assign(ins_.size(), {});
     joined_.assign(ins_.size(), false);
     slotOverwritten_.assign(ins_.size(), false);
     retOverwritten_.assign(ins_.size(), false);
@@ -135,6 +136,9 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
         };
         std::vector<ConstantStore> constants;
         std::vector<size_t> calls;   // the run's calls compiled in place since `constants` was last cleared
+        // The constant each slot of the run holds, by depth, while nothing but a push can
+        // have stored into it: what a recorded call finds as its arguments.
+        std::map<uint32_t, uint32_t> pushedImm;
         for (size_t m = n; m < order.size(); ++m) {
             const Ins& j = ins_[order[m]];
             if (m > n) {
@@ -148,8 +152,17 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
             const bool quiet = j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != ESP) ||
                                j.op.kind == OpKind::Lea || j.op.kind == OpKind::MovRI || j.op.kind == OpKind::MovRR ||
                                (wasInPlace && j.op.kind == OpKind::AddRI);
+            if (j.op.kind == OpKind::CallM && j.compiled && j.call.recorded && Pushes(j)) {
+                PushedWords& w = pushedWords_[order[m]];
+                const auto first = pushedImm.find(depth), second = pushedImm.find(depth - 4);
+                w.firstKnown = depth >= 4 && first != pushedImm.end();
+                w.secondKnown = depth >= 8 && second != pushedImm.end();
+                if (w.firstKnown) w.first = first->second;
+                if (w.secondKnown) w.second = second->second;
+            }
             if (!quiet) {
                 slots.clear();
+                pushedImm.clear();
                 if (!(j.op.kind == OpKind::CallM && j.compiled)) callBefore = SIZE_MAX;
             }
             // A gated call compiled in place reads no guest memory on its straight way and
@@ -180,6 +193,10 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                     break;
                 }
                 if (j.op.kind == OpKind::PushI) constants.push_back({depth, order[m], j.op.imm, calls.size()});
+                if (j.op.kind == OpKind::PushI)
+                    pushedImm[depth] = j.op.imm;
+                else
+                    pushedImm.erase(depth);
                 for (size_t s = 0; s < slots.size(); ++s) {
                     if (slots[s].first != depth) continue;
                     slotOverwritten_[slots[s].second] = true;

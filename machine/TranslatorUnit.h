@@ -232,7 +232,14 @@ private:
     void Quick(std::vector<size_t>& done);
     void QuickRecorded();
     void EmitRecordedWays();
-    void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made);
+    // The first two arguments of a call whose record the unit may store in place, where the
+    // pushes of its run give them as constants (see PlanPushes).
+    struct PushedWords {
+        bool firstKnown = false, secondKnown = false;
+        uint32_t first = 0, second = 0;
+    };
+    void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
+                      const PushedWords& pushed);
     void MoveRecordToRax();
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
@@ -283,6 +290,7 @@ private:
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
+    std::vector<PushedWords> pushedWords_;   // by instruction: a recorded call's constant arguments
     // By instruction: a call compiled in place whose return address slot the pushes after it
     // in its run store into before anything can see the slot (the call in place leaves it).
     std::vector<bool> slotOverwritten_;

@@ -692,6 +692,54 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
 }
 
+// A statement on a line the record marks goes its own way, where its short way looks at the
+// line; and while any line is marked, so does one whose first argument is no constant.
+TEST_F(Programs, AnArmedRecordLeavesTheLinesItMarksToTheShortWay) {
+    AimMarkRecord(&gMarkCounted);
+    machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
+    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first) {
+        b.Put32(b.T(47) + 1, 20);
+        b.Put32(b.T(47) + 1, 10);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    mark(1);    // the short way, which arms the record
+    mark(2);    // in place
+    mark(3);    // marked: the short way
+    mark(4);    // in place
+    mark(67);   // marked (67 % 64 = 3): the short way
+    b.Put32(b.T(47) + 1, 20);
+    b.Put32(b.T(47) + 1, 10);
+    LoadImm(b, EAX, 5);
+    b.Bytes({0x50});   // push eax: no constant, a line is marked: the short way
+    SystemCall(b, 103, 12);
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    gMarkRecord.stopLines = uint64_t{1} << 3;
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 6);
+        EXPECT_EQ(gMarkShortCalls, translated ? 4 : 0);
+        EXPECT_EQ(gMarked.first, 5);
+    }
+    gMarkRecord.stopLines = 0;
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
 // The record's pushes: four sign-extended words onto a stack of slots, where there is room.
 int64_t gMarkSlots[16] = {};
 int32_t gMarkDepth = 0;

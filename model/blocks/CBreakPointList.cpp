@@ -143,6 +143,14 @@ bool NoBreakpointIndexedFor(int32_t globalIndex) {
     return std::none_of(sIndex.begin(), sIndex.end(), [&](const IndexedBreakpoint& b) { return b.block == globalIndex; });
 }
 
+uint64_t BreakpointLinesIndexedFor(int32_t globalIndex) {
+    if (!sIndexCurrent) RebuildIndex();
+    uint64_t lines = 0;
+    for (const IndexedBreakpoint& b : sIndex)
+        if (b.block == globalIndex) lines |= uint64_t{1} << (static_cast<uint32_t>(b.line) % 64);
+    return lines;
+}
+
 void CBreakPointList::DisposeItems() {
     ListsChanged();
     for (int32_t i = 0; i < numItems; ++i) {

@@ -77,6 +77,14 @@ inline bool NoBreakpointRecordFor(int32_t globalIndex) {
     return gNoBreakpointRecords || NoBreakpointIndexedFor(globalIndex);
 }
 
+// The lines of the block numbered `globalIndex` that some list holds a record for, turned
+// on or off, in any include: bit line % 64. A statement on a line with no bit cannot stop
+// at a breakpoint until a list changes.
+uint64_t BreakpointLinesIndexedFor(int32_t globalIndex);
+inline uint64_t BreakpointLinesFor(int32_t globalIndex) {
+    return gNoBreakpointRecords ? 0 : BreakpointLinesIndexedFor(globalIndex);
+}
+
 // A new empty list for a model document, shared by the document's copies; the last copy
 // frees it with its records.
 std::shared_ptr<CBreakPointList> NewModelBreakpoints();

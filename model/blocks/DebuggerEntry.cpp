@@ -210,12 +210,15 @@ bool Stepping() { return gDebugState == kDebugStep || gDebugState == kDebugStepI
 // After a short way that answered true: the next calls of this block's code, while no
 // host function but a direct form runs, only record the last point (a statement), push a
 // record (a function entry, a call) or take a call's records off (its return) when it is
-// not stepping and no list holds a breakpoint of this block (the record holds only while
-// the context names it); the other conditions (the block, its model, the debugger's quiet,
+// not stepping; a statement on a line some list holds a breakpoint of this block for goes
+// the short way, which looks at it (the record holds only while the context names the
+// block); the other conditions (the block, its model, the debugger's quiet,
 // where the stack's slots are, the lists) change only where a host function runs. A call
 // and its return change the request when stepping out.
 void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
-    if (Stepping() || !NoBreakpointRecordFor(block->globalIndex)) return;
+    if (Stepping()) return;
+    // Statements on the lines the block's breakpoints are on go the short way, which looks.
+    sStatementRecord.stopLines = BreakpointLinesFor(block->globalIndex);
     sStatementRecord.armedEdi = myEveryRa4;
     sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
     sStatementRecord.pointer = block;
@@ -362,8 +365,7 @@ EntryFacts sEntryFacts;
 // DebuggerRecordForEntry's whole way, for the first entry of a stretch: DebuggableBlock's
 // grounds and ArmStatementRecord's, with the caller's block.
 [[gnu::noinline]] machine::QuickRecord* RecordForFirstEntry(CBlock* block, CFastStack* stack) noexcept {
-    if (stack == nullptr || gStopDebugging != 0 || Stepping() || !NoBreakpointRecordFor(block->globalIndex) ||
-        TheBlockCallApplication().Quitting())
+    if (stack == nullptr || gStopDebugging != 0 || Stepping() || TheBlockCallApplication().Quitting())
         return nullptr;
     ArmStatementRecord(block, stack, ~uint64_t{0});   // the machine arms it with the entry's count
     CWorkSht* const model = gActiveModelWorkSht;
@@ -387,9 +389,9 @@ machine::QuickRecord* DebuggerRecordForEntry(CBlock* block, CFastStack* stack,
     // belongs to the block changes.
     if (entries.Owner().InstructionCount() != sEntryFacts.afterCount || !entries.Warm() ||
         gDebugState != kDebugRunToBreakpoint || sStatementRecord.pushBitsA != 0 ||
-        !NoBreakpointRecordFor(block->globalIndex) ||
         gStopDebugging != 0 || stack == nullptr || sStatementRecord.copyFrom != &stack->numItems)
         return RecordForFirstEntry(block, stack);
+    sStatementRecord.stopLines = BreakpointLinesFor(block->globalIndex);
     sStatementRecord.armedEdi = myEveryRa4;
     sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
     sStatementRecord.pointer = block;

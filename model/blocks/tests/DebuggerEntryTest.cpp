@@ -483,7 +483,9 @@ TEST_F(DebuggerEntry, StatementsFollowTheBreakpointsAsTheyChange) {
 // Translated code records a statement in place, without a host call, only while the record
 // is armed; a block without a breakpoint of its own has it armed whatever other blocks have.
 // A breakpoint turned off keeps it unarmed too: it may be turned on without the list changing.
-TEST_F(DebuggerEntry, TheRecordIsArmedForABlockWithoutBreakpointsOfItsOwn) {
+// The record is armed whatever breakpoints there are; the lines of the block's own, turned
+// on or off, in any include, are left to the short way.
+TEST_F(DebuggerEntry, TheRecordIsArmedWithTheLinesOfTheBlocksOwnBreakpoints) {
     DebuggerEntryOneModel model;
     SetModelDocuments(model);
     Declare("Traced", "on simulate {}");
@@ -494,16 +496,23 @@ TEST_F(DebuggerEntry, TheRecordIsArmedForABlockWithoutBreakpointsOfItsOwn) {
     struct Case {
         const char* name;
         std::function<void()> set;
-        bool armed;
+        uint64_t stopLines;
     };
     const Case cases[] = {
-        {"no breakpoint", [] {}, true},
-        {"one of another block", [&] { model.list->AppendBreakpoint(index + 1, 30, 0); }, true},
-        {"one of its own on another line", [&] { model.list->AppendBreakpoint(index, 31, 0); }, false},
+        {"no breakpoint", [] {}, 0},
+        {"one of another block", [&] { model.list->AppendBreakpoint(index + 1, 30, 0); }, 0},
+        {"one of its own on another line", [&] { model.list->AppendBreakpoint(index, 31, 0); }, uint64_t{1} << 31},
         {"one of its own turned off",
          [&] { (*model.list->AppendBreakpoint(index, 31, 0))[breakpoint::kEnabled] = 0; },
-         false},
-        {"one in an include file it reads", [&] { model.list->AppendBreakpoint(index, 30, 2); }, false},
+         uint64_t{1} << 31},
+        {"one in an include file it reads", [&] { model.list->AppendBreakpoint(index, 30, 2); }, uint64_t{1} << 30},
+        {"two whose lines share a bit, and one more",
+         [&] {
+             model.list->AppendBreakpoint(index, 5, 0);
+             model.list->AppendBreakpoint(index, 69, 0);
+             model.list->AppendBreakpoint(index, 63, 0);
+         },
+         (uint64_t{1} << 5) | (uint64_t{1} << 63)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,9 +521,13 @@ TEST_F(DebuggerEntry, TheRecordIsArmedForABlockWithoutBreakpointsOfItsOwn) {
         gDebugState = kDebugRunToBreakpoint;
         ws_->blockCallStack->numItems = 0;
         machine::EntryStretch entries;
-        EXPECT_EQ(DebuggerRecordForEntry(block, ws_->blockCallStack, entries) != nullptr, c.armed);
-        // The statement's short way answers true either way (nothing stops at line 20).
+        const machine::QuickRecord* record = DebuggerRecordForEntry(block, ws_->blockCallStack, entries);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->stopLines, c.stopLines);
+        // The statement's short way answers true either way (nothing stops at line 20), and
+        // arms the record with the same lines.
         EXPECT_TRUE(DebuggerCallWithoutStop(K(kDebugStatement, 20), 0, 0xF0));
+        EXPECT_EQ(record->stopLines, c.stopLines);
     }
     ResetModelDocuments();
 }
@@ -709,6 +722,31 @@ TEST_F(DebuggerEntry, BreakpointsSetOrClearedWhileStoppedTakeEffectAtTheNextStat
         EXPECT_TRUE(seen.stops.empty());
         EXPECT_EQ(seen.last.line, lines.back());
     }
+    // A breakpoint on a later line only, with a condition (CurrentTime < limit): the
+    // statements before it take no stop, and it stops there only where its condition holds.
+    for (const char* limit : {"-1", "1000000"}) {
+        SCOPED_TRACE(limit);
+        const std::vector<int32_t> expected =
+            std::string(limit) == "-1" ? std::vector<int32_t>{} : std::vector<int32_t>{lines[3]};
+        for (const bool translated : {false, true}) {
+            SCOPED_TRACE(translated ? "translated" : "interpreted");
+            m.SetTranslating(translated);
+            model.list->DisposeItems();
+            Handle h = model.list->AppendBreakpoint(index, lines[3], 0);
+            (*h)[breakpoint::kLeft] = 11;
+            std::memcpy(*h + breakpoint::kLeft + 1, "CURRENTTIME", 11);
+            (*h)[breakpoint::kCompare] = breakpoint::kLess;
+            (*h)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
+            (*h)[breakpoint::kRightLiteral] = static_cast<char>(std::strlen(limit));
+            std::memcpy(*h + breakpoint::kRightLiteral + 1, limit, std::strlen(limit));
+            for (int pass = 0; pass < 3; ++pass) {   // the later passes enter with the record armed
+                const Seen seen = run();
+                EXPECT_EQ(seen.stops, expected);
+                EXPECT_EQ(seen.last.line, lines.back());
+            }
+        }
+    }
+    model.list->DisposeItems();
     m.SetTranslating(true);
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
     code.Dispose();
