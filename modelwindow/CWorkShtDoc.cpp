@@ -386,6 +386,12 @@ Boolean CWorkShtDoc::ReadInto(const std::string& aPath, StringPtr name) {
     modelFile->IKorvanFile(kModelFile);
     gDuringModelRead = true;
     Boolean converted = false;
+    // Libraries not where the model recorded them are looked for from the model's folder.
+    readingPath = aPath;
+    struct Forget {
+        std::string& path;
+        ~Forget() { path.clear(); }
+    } forget{readingPath};
     TRY {
         modelFile->SpecifyFSSpec(fileSpec);
         modelFile->Open(fsRdPerm);

@@ -146,6 +146,7 @@ public:
     CScrollPane* scrollPane;      // the window owns it
     ModelDocument document;
     std::string path;             // the model's file; empty until saved or after a read-only open
+    std::string readingPath;      // the file being read, while it is read
     Str255 modelName;
 
 private:

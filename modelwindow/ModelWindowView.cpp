@@ -220,8 +220,10 @@ int32_t ActiveModelSeedUsed() { return gActiveModelDoc != nullptr ? gActiveModel
 
 // The folder of a model file as a volume and directory; false without a file.
 Boolean FolderOfModel(const CWorkShtDoc* doc, int16_t* vRefNum, int32_t* dirID) {
-    if (doc == nullptr || doc->path.empty()) return false;
-    const std::string folder = std::filesystem::absolute(doc->path).parent_path().string();
+    if (doc == nullptr) return false;
+    const std::string& file = doc->path.empty() ? doc->readingPath : doc->path;
+    if (file.empty()) return false;
+    const std::string folder = std::filesystem::absolute(file).parent_path().string();
     FSSpec fileSpec;
     int32_t id = 0;
     if (PathToFSSpec(folder, &fileSpec) != noErr || DirIDForPath(folder, &id) != noErr) return false;

@@ -420,10 +420,14 @@ CLibrary* CLibsHandler::OpenLibrary(fileGet* where, ConstStr255Param blockName, 
                     if (ref != -1) {
                         vRefNum = foundOn;
                         dirID = searchDirID;
-                        // Another folder's file of that name: the user hears which one.
-                        const std::string folder = PathForDirID(vRefNum, dirID);
-                        TheLibraryDialogs().LibraryFoundBySearch(
-                            (folder.empty() ? std::string() : folder + "/") + FromPascal(name), recordedFolder);
+                        // Another folder's file of that name: the user hears which one, named
+                        // as it is on the disk (the search ignores case).
+                        std::string found;
+                        if (MacNameToPath(vRefNum, dirID, name, &found) != noErr) {
+                            const std::string folder = PathForDirID(vRefNum, dirID);
+                            found = (folder.empty() ? std::string() : folder + "/") + FromPascal(name);
+                        }
+                        TheLibraryDialogs().LibraryFoundBySearch(found, recordedFolder);
                     } else if (OSErr e = ResError(); e == mapReadErr) {
                         ReportDamagedLibrary(name, e);
                         return nullptr;

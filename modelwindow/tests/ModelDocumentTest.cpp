@@ -31,6 +31,9 @@
 #include "examples/BlockValues.h"
 #include "framework/windows/CDirector.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
+#include "toolbox/files/DirectoryTable.h"
 #include "tools/vorlc/LibraryWriter.h"
 
 namespace {
@@ -557,6 +560,38 @@ TEST_F(ModelWindow, QuittingWithAChangedModelAsksFirst) {
     EXPECT_TRUE(app_->Quit());
     EXPECT_EQ(dialogs::AlertLog().size(), 2u);
     EXPECT_EQ(Bytes(tank_), original) << "Don't Save leaves the file byte for byte";
+}
+
+// A model moved together with its library: opened in the window, the library is looked for
+// from the model's own folder, and the user is told which file is used.
+TEST_F(ModelWindow, ALibraryMovedWithItsModelIsFoundBesideTheModel) {
+    const std::string was = folder_.Path() + "/was";
+    const std::string now = folder_.Path() + "/now";
+    std::filesystem::create_directories(was);
+    std::filesystem::create_directories(now);
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", was + "/Moved.lik");
+    CLibrary* moved = sample::OpenSampleLibrary(was + "/Moved.lik");
+    ASSERT_NE(moved, nullptr);
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sample::PlaceBlock(ws, "Constant", Point{40, 40}, "Kept"), nullptr);
+    WriteModelFile(now + "/Model.mok", ws, ModelDocument());
+    ws->Dispose();
+    gLibs->Remove(moved);
+    moved->Dispose();
+    std::filesystem::rename(was + "/Moved.lik", now + "/Moved.lik");
+
+    ASSERT_TRUE(app_->OpenModelPath(now + "/Model.mok")) << LastAlertText();
+    CBlock* block = nullptr;
+    CList* objects = gActiveModelDoc->worksheet->objects;
+    for (int32_t i = 1; i <= objects->GetNumItems() && block == nullptr; ++i)
+        block = dynamic_cast<CBlock*>(static_cast<CObject*>(objects->NthItem(i)));
+    ASSERT_NE(block, nullptr) << LastAlertText();
+    ASSERT_NE(block->itsVocab, nullptr) << "the block found its type";
+    CLibrary* library = block->itsVocab->itsLibrary;
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(PathForDirID(library->vRefNum, library->dirID), CleanPath(now));
+    EXPECT_NE(LastAlertText().find(CleanPath(now) + "/Moved.lik"), std::string::npos) << LastAlertText();
 }
 
 }  // namespace
