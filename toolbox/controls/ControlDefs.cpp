@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/windows/WindowHooks.h"
 
 namespace controls {
 
@@ -180,6 +181,9 @@ void DrawControl(ControlHandle c) {
             break;
         }
         case Kind::kScrollBar: {
+            // A scroll bar looks as its window does: dimmed under a dialog, also when the
+            // program was not told that the window lost the front.
+            const bool active = Active(c) && windows::ShowsActiveLook(k.contrlOwner);
             const ScrollGeometry g = ScrollBarGeometry(c);
             RGBForeColor(active ? &kTrack : &kWhite);
             PaintRect(&g.track);
@@ -198,7 +202,7 @@ void DrawControl(ControlHandle c) {
             }
             DrawArrow(g.up, g.vertical, true, k.contrlHilite == inUpButton, active);
             DrawArrow(g.down, g.vertical, false, k.contrlHilite == inDownButton, active);
-            if (!EmptyRect(&g.thumb)) {
+            if (active && !EmptyRect(&g.thumb)) {
                 RGBForeColor(&kFace);
                 PaintRect(&g.thumb);
                 RGBForeColor(&kBlack);

@@ -63,9 +63,32 @@ void EraseArea(ControlHandle c) {
 
 ControlHandle& ListOf(WindowPtr w) { return reinterpret_cast<WindowPeek>(w)->controlList; }
 
+// A window's scroll bars are drawn again when it takes or loses the active look. The
+// program may have left its port scrolled and clipped to a pane: controls lie in the
+// unscrolled port, so each is drawn so, clipped to itself, and the port is put back.
+void RedrawScrollBars(WindowPtr w) {
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    const Point origin{w->portRect.top, w->portRect.left};
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    SetOrigin(0, 0);
+    for (ControlHandle c = ListOf(w); c != nullptr; c = (*c)->nextControl)
+        if (KindOf(c) == Kind::kScrollBar && (*c)->contrlVis != 0) {
+            ClipRect(&(*c)->contrlRect);
+            Redraw(c);
+        }
+    SetOrigin(origin.h, origin.v);
+    SetClip(clip);
+    DisposeRgn(clip);
+    SetPort(saved);
+}
+
 void InstallCloseHook() {
     static const bool installed = [] {
         windows::SetCloseHook(KillControls);
+        windows::SetLookHook(RedrawScrollBars);
         return true;
     }();
     (void)installed;

@@ -16,6 +16,7 @@ namespace windows {
 namespace {
 
 WindowHook gCloseHook = nullptr;
+WindowHook gLookHook = nullptr;
 const WindowPtr kInFront = reinterpret_cast<WindowPtr>(intptr_t{-1});
 
 void Unlink(WindowPeek w) {
@@ -66,17 +67,20 @@ void RedrawFrame(WindowPeek w) {
     DisposeRgn(area);
 }
 
-void SetHilite(WindowPeek w, bool on) {
-    if (w == nullptr || (w->hilited != 0) == on) return;
-    w->hilited = on;
-    RedrawFrame(w);
-}
-
 // A palette is a floating window or a plain box that the program keeps in front of the
 // others (the tools, a tip): it never shows as the active window.
 bool IsPalette(WindowPeek w) {
     const FrameKind kind = StyleOf(w->procID).kind;
     return kind == FrameKind::kFloating || kind == FrameKind::kPlain;
+}
+
+// The scroll bars inside the frame follow its look: a window that loses the look to a
+// dialog while a palette stayed in front gets no deactivate event to dim them.
+void SetHilite(WindowPeek w, bool on) {
+    if (w == nullptr || (w->hilited != 0) == on) return;
+    w->hilited = on;
+    RedrawFrame(w);
+    if (gLookHook != nullptr && w->visible && !IsPalette(w)) gLookHook(reinterpret_cast<WindowPtr>(w));
 }
 
 // Of the windows that are not palettes, only the frontmost visible one looks active, even
@@ -163,6 +167,13 @@ WindowPtr Make(void* storage, const Rect* bounds, ConstStr255Param title, Boolea
 }  // namespace
 
 void SetCloseHook(WindowHook hook) { gCloseHook = hook; }
+void SetLookHook(WindowHook hook) { gLookHook = hook; }
+
+bool ShowsActiveLook(WindowPtr window) {
+    if (!IsWindow(window)) return true;
+    WindowPeek w = Peek(window);
+    return w->hilited != 0 || IsPalette(w);
+}
 
 }  // namespace windows
 

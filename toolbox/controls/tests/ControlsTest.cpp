@@ -12,6 +12,7 @@
 #include "toolbox/events/EventSources.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/resources/Resources.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
@@ -186,6 +187,47 @@ TEST_F(ControlSession, PopUpChoosesFromItsMenu) {
     DisposeControl(pop);
     DeleteMenu(500);
     DisposeMenu(menu);
+}
+
+// A window behind a palette (as the model window lies behind the tools) gets no deactivate
+// event when a modal dialog comes up over the palette. Its scroll bars still take the
+// inactive look with its title bar, and the active one back when the dialog goes.
+TEST_F(ControlSession, ScrollBarsFollowTheirWindowsLookUnderADialog) {
+    Rect s{10, 200, 210, 216};
+    ControlHandle bar = NewControl(window, &s, P(""), true, 50, 0, 100, scrollBarProc, 0);
+    const Rect toolsBounds{22, 0, 44, 640};
+    WindowPtr tools = NewWindow(nullptr, &toolsBounds, P("Tools"), true, plainDBox,
+                                reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
+    HiliteWindow(window, true);   // the program shows its document active behind its tools
+    Draw1Control(bar);
+    // Global points of the window's scroll bar: its track above the thumb, and the thumb.
+    auto pixel = [](int h, int v) { return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFFu; };
+    const int h = 100 + 208, trackV = 50 + 50, thumbV = 50 + 110;
+    const uint32_t track = pixel(h, trackV), thumb = pixel(h, thumbV);
+    ASSERT_NE(track, 0xFFFFFFu) << "an active track is shaded";
+    ASSERT_NE(thumb, track) << "the thumb shows";
+
+    // The program leaves its port scrolled and clipped to the pane it drew last.
+    SetPort(window);
+    SetOrigin(37, 55);
+    const Rect pane{60, 40, 200, 180};
+    ClipRect(&pane);
+
+    const Rect dialogBounds{360, 100, 460, 400};   // clear of the scroll bar
+    WindowPtr dialog = NewWindow(nullptr, &dialogBounds, P("Open"), true, dBoxProc,
+                                 reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
+    EXPECT_FALSE(reinterpret_cast<WindowPeek>(window)->hilited);
+    EXPECT_EQ((*bar)->contrlHilite, 0) << "the program was not told: the control is as it was";
+    EXPECT_EQ(pixel(h, trackV), 0xFFFFFFu) << "the track is an empty box";
+    EXPECT_EQ(pixel(h, thumbV), 0xFFFFFFu) << "no thumb";
+    EXPECT_EQ(window->portRect.left, 37) << "the port is left as the program had it";
+    EXPECT_EQ(window->portRect.top, 55);
+    EXPECT_TRUE(EqualRect(&(*window->clipRgn)->rgnBBox, &pane));
+
+    DisposeWindow(dialog);
+    EXPECT_EQ(pixel(h, trackV), track);
+    EXPECT_EQ(pixel(h, thumbV), thumb);
+    DisposeWindow(tools);
 }
 
 TEST_F(ControlSession, ControlsFromResources) {
