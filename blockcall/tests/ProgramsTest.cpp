@@ -602,10 +602,16 @@ void AimMarkRecord(const decltype(gMarkRecord.copyFrom) copyFrom) {
     gMarkRecord.firstKeep = kMarkKeep;
 }
 
-TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
+// The marking record counting its calls, with its whole and short ways; the whole way's
+// host-call address, for the slot the code calls.
+uint32_t UseMarkWays() {
     AimMarkRecord(&gMarkCounted);
     machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
-    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    return machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole");
+}
+
+TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
+    Bind(103, UseMarkWays());
     Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
     Block b(1);
     const size_t h = b.Size();
@@ -695,9 +701,7 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
 // A statement on a line the record marks goes its own way, where its short way looks at the
 // line; and while any line is marked, so does one whose first argument is no constant.
 TEST_F(Programs, AnArmedRecordLeavesTheLinesItMarksToTheShortWay) {
-    AimMarkRecord(&gMarkCounted);
-    machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
-    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    Bind(103, UseMarkWays());
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
@@ -964,9 +968,7 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
 // that its first call is made in place; where the record does not fit the code's state, or
 // none is given, the first call takes the short way.
 TEST_F(Programs, AnEntryArmsTheRecordMadeReadyForItsCode) {
-    AimMarkRecord(&gMarkCounted);
-    machine::SetQuickWay<&MarkWhole, &MarkShort>(gMarkRecord);
-    Bind(103, machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole"));
+    Bind(103, UseMarkWays());
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
