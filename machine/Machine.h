@@ -165,6 +165,8 @@ public:
     struct EntryRecord;
     struct EntryPlan;
     inline bool CallEntry(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
+    // CallEntry for a held stretch (EntryStretch::CallHeld).
+    inline bool CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -279,7 +281,11 @@ private:
     bool MakePlan(EntryPlan& plan, const UnitLink& link);
     // CallEntry but for a warm entry whose plan holds: the checks, then RunEntry or Call's way.
     [[gnu::noinline]] bool CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
+    template <bool kHeld = false>
     bool RunEntry(EntryPlan& plan, bool planned, uint32_t context, uint32_t globals, EntryRecord& record);
+    // A held stretch's part of every entry, made once (see EntryStretch::CallHeld).
+    inline void HoldEntries(EntryRecord& record);
+    inline void ReleaseEntries(EntryRecord& record);
     [[gnu::noinline]] bool EndEntry(UnitExit why, const UnitState& s, uint32_t exitEsp);
     static void LoadControlWord(uint16_t cw);   // the host unit's
     bool AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEsp);
@@ -490,6 +496,10 @@ struct Machine::EntryRecord {
     int top;
     uint16_t cc, cw;
     bool warm = false;
+    // Warm entries made one right after another keep the machine as inside an entry between
+    // them (EntryStretch::CallHeld): one call of block code deep, units running, the
+    // registers but those an entry sets not given back until the hold ends.
+    bool held = false;
     EntryPlan plan;   // for callers that keep none of their own
 };
 
@@ -506,8 +516,38 @@ inline bool Machine::CallEntry(EntryPlan& plan, uint32_t context, uint32_t globa
     return CallEntryChecked(plan, context, globals, record);
 }
 
+inline void Machine::HoldEntries(EntryRecord& record) {
+    ++depth_;
+    ++unitsRunning_;
+    record.held = true;
+}
+
+inline void Machine::ReleaseEntries(EntryRecord& record) {
+    const uint32_t eax = r_[EAX];
+    std::memcpy(r_, record.r, sizeof record.r);
+    r_[EAX] = eax;
+    --depth_;
+    --unitsRunning_;
+    record.held = false;
+}
+
+// A held entry whose plan holds needs nothing else; any other takes the checked way with the
+// hold ended, and a warm end holds again.
+inline bool Machine::CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record) {
+    if (record.held) {
+        if (PlanHolds(plan)) [[likely]]
+            return RunEntry<true>(plan, true, context, globals, record);
+        ReleaseEntries(record);
+    }
+    const bool ok = CallEntry(plan, context, globals, record);
+    if (record.warm) HoldEntries(record);
+    return ok;
+}
+
 // An entry whose checks are made: the unit of its handler where `planned` or the plan can be
-// made now (see EntryPlan), else the unit at the entry, good in this epoch.
+// made now (see EntryPlan), else the unit at the entry, good in this epoch. `kHeld`: of a
+// held stretch, planned; it stays held where it ends plain, else the hold ends with it.
+template <bool kHeld>
 inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, uint32_t globals,
                               EntryRecord& record) {
     UnitState& s = record.unit;
@@ -519,6 +559,13 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
         // stop are as they were, only the registers were written.
         bool plain = false;
         [[gnu::always_inline]] ~Restore() {
+            // Held, the next entry sets every register but these two; the hold's end gives
+            // back the rest.
+            if (kHeld && plain) [[likely]] {
+                m.r_[EDX] = back.r[EDX];
+                m.r_[EBP] = back.r[EBP];
+                return;
+            }
             const uint32_t eax = m.r_[EAX];
             std::memcpy(m.r_, back.r, sizeof back.r);
             m.r_[EAX] = eax;
@@ -534,7 +581,7 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
         }
     } restore{*this, record};
     const uint64_t hostRuns = hostRuns_;
-    ++depth_;
+    if (!kHeld) ++depth_;
     // The fresh call's frame at the top of the empty machine stack: the return address to
     // the Exit op and the three arguments (word by word: built as one, it takes more).
     const uint32_t sp = stackHi_ - 16;
@@ -577,17 +624,22 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
         entryRecord_->armedCount = executed_;
         entryRecord_ = nullptr;
     }
-    ++unitsRunning_;
+    if (!kHeld) ++unitsRunning_;
     const UnitExit why = u->Run(s);
-    --unitsRunning_;
     // The usual end: the unit returned to the host through the frame's return address. The
     // flags, the condition bits and the reals it leaves are the ones the restore puts back
     // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
     if (why == UnitExit::Continue && s.next == hostLo_ && r_[ESP] == sp + 4) [[likely]] {
         executed_ += s.count + 1;
         restore.plain = hostRuns_ == hostRuns;
+        if (!kHeld || !restore.plain) [[unlikely]] {
+            --unitsRunning_;
+            record.held = false;
+        }
         return true;
     }
+    --unitsRunning_;
+    record.held = false;
     return EndEntry(why, s, sp + 4);
 }
 
@@ -597,9 +649,11 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
 class EntryStretch {
 public:
     EntryStretch() : m_(Machine::Get()) { m_.PrepareEntries(record_.unit); }
+    ~EntryStretch() { Release(); }
     EntryStretch(const EntryStretch&) = delete;
     EntryStretch& operator=(const EntryStretch&) = delete;
     bool Call(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+        Release();
         record_.warm = false;
         return m_.CallEntry(Aim(address, message), context, globals, record_);
     }
@@ -608,21 +662,44 @@ public:
     // hold or translation): what the last entry checked and kept holds for this one too.
     // Whoever lets anything else happen between two entries calls Cool first.
     bool CallNext(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+        Release();
         return m_.CallEntry(Aim(address, message), context, globals, record_);
     }
     // CallNext for the entry the caller's own `plan` names.
     bool CallNext(Machine::EntryPlan& plan, uint32_t context, uint32_t globals) {
+        Release();
         return m_.CallEntry(plan, context, globals, record_);
+    }
+    // CallNext for entries made one right after another with nothing between them but the
+    // caller's own stores (no host code that reads the machine's registers or calls block
+    // code): from the first that ends warm, the stretch is held, and what each entry would
+    // set and give back alike (the depth of calls, the units running, the registers the
+    // entry does not set) stays set between them. Whoever lets anything else happen, or
+    // reads the registers, calls Release first; Cool, Call, CallNext and the stretch's end
+    // release it.
+    bool CallHeld(Machine::EntryPlan& plan, uint32_t context, uint32_t globals) {
+        return m_.CallEntryHeld(plan, context, globals, record_);
+    }
+    bool CallHeld(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
+        m_.entryRecord_ = armed;
+        return m_.CallEntryHeld(plan, context, globals, record_);
+    }
+    void Release() {
+        if (record_.held) [[unlikely]] m_.ReleaseEntries(record_);
     }
     // The same with `armed`, a short way's record (see QuickRecord) made ready for the
     // entry's code (making it ready touches nothing of the machine's): where the entry takes
     // CallEntry's short way in, the record is armed for the count the entry's first unit
     // starts with; else it is left as it is.
     bool CallNext(Machine::EntryPlan& plan, uint32_t context, uint32_t globals, QuickRecord* armed) {
+        Release();
         m_.entryRecord_ = armed;
         return m_.CallEntry(plan, context, globals, record_);
     }
-    void Cool() { record_.warm = false; }
+    void Cool() {
+        Release();
+        record_.warm = false;
+    }
     // The last entry ended the short way with no host code run (see EntryRecord::warm).
     bool Warm() const { return record_.warm; }
     Machine& Owner() const { return m_; }

@@ -606,6 +606,101 @@ TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
     m.SetTranslating(translating);
 }
 
+// Entries made through a held stretch (CallHeld) keep the depth of calls and most registers
+// between them; each still gives what Call gives (the result, the instructions, an error),
+// whatever one in between does: overwrite every register (reading EDX and EBP as the one
+// before left them), fault, run host code, leave a real, change the control word. When the
+// hold ends the registers and flags are the caller's again.
+TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
+    double* data = static_cast<double*>(arena::Allocate(48, true));
+    const uint32_t d = arena::AddressOf(data);
+    data[0] = 2.5;
+    const uint32_t widen = machine::RegisterHostCall(machine::Native<&WidenPrecision>, "WidenPrecision");
+    std::memcpy(data + 4, &widen, 4);
+    const uint32_t note = machine::RegisterHostCall(machine::Native<&NoteHostRun>, "NoteHostRun");
+    std::memcpy(data + 5, &note, 4);
+    // mov eax, [esp+4]; add eax, edx; add eax, ebp; add eax, ebx
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x04, 0x03, 0xC2, 0x03, 0xC5, 0x03, 0xC3};
+    const std::vector<uint8_t> ret = {0xC3};
+    // mov edx, 15; mov ebp, 13; mov ebx, 7; mov esi, 9; mov edi, 11; mov ecx, 5; cmp ebx, esi
+    const std::vector<uint8_t> overwrite = std::vector<uint8_t>{0xBA} + MachineImm(15) + std::vector<uint8_t>{0xBD} +
+                                           MachineImm(13) + std::vector<uint8_t>{0xBB} + MachineImm(7) +
+                                           std::vector<uint8_t>{0xBE} + MachineImm(9) + std::vector<uint8_t>{0xBF} +
+                                           MachineImm(11) + std::vector<uint8_t>{0xB9} + MachineImm(5) +
+                                           std::vector<uint8_t>{0x3B, 0xDE};
+    const std::vector<uint8_t> handlers[] = {
+        sum + overwrite + ret,
+        sum + std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret,   // faults
+        sum + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 40) + overwrite + ret,              // host code
+        sum + std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + ret,                                // leaves a real
+        sum + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 32) + ret,                          // control word
+    };
+    std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
+    const size_t table = code.size();
+    code.resize(table + 4 * std::size(handlers), 0);
+    for (size_t k = 0; k < std::size(handlers); ++k) {
+        const uint32_t word = static_cast<uint32_t>(code.size() - table);
+        std::memcpy(&code[table + 4 * k], &word, 4);
+        code = code + handlers[k];
+    }
+    const uint32_t at = MachinePlace(code);
+    const struct { const char* what; uint32_t message; } calls[] = {
+        {"overwrites", 0}, {"overwrites again", 0}, {"faults", 1}, {"overwrites after a fault", 0},
+        {"runs host code", 2}, {"overwrites after host code", 0}, {"leaves a real", 3}, {"overwrites after a real", 0},
+        {"overwrites once more", 0}, {"changes the control word", 4}, {"overwrites after the change", 0},
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    const uint16_t savedMachine = m.ControlWord();
+    const machine::Reg kept[] = {machine::EBX, machine::ECX, machine::EDX, machine::ESI, machine::EDI, machine::EBP};
+    const uint32_t values[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
+    struct Seen {
+        bool ok;
+        uint32_t eax;
+        uint64_t instructions;
+        int errors;
+        bool operator==(const Seen&) const = default;
+    };
+    auto sequence = [&](bool heldStretch) {
+        m.SetControlWord(0x027F);
+        machine::HeldControlWord held;
+        for (size_t r = 0; r < std::size(kept); ++r) m.R(kept[r]) = values[r];
+        const uint32_t flags = m.ConditionFlags();
+        std::vector<Seen> out;
+        {
+            machine::EntryStretch entries;
+            Machine::EntryPlan plans[std::size(handlers)];
+            for (uint32_t k = 0; k < std::size(handlers); ++k) plans[k] = Machine::EntryPlan(at, k);
+            for (const auto& call : calls) {
+                SCOPED_TRACE(call.what);
+                const uint64_t count = m.InstructionCount();
+                const int errors = gReported.count;
+                const uint32_t args[] = {call.message, 0x5000, 0x6000};
+                const bool ok = heldStretch ? entries.CallHeld(plans[call.message], 0x5000, 0x6000) : m.Call(at, args);
+                out.push_back(Seen{ok, m.Eax(), m.InstructionCount() - count, gReported.count - errors});
+            }
+        }
+        for (size_t r = 0; r < std::size(kept); ++r) EXPECT_EQ(m.R(kept[r]), values[r]) << "register " << r;
+        EXPECT_EQ(m.ConditionFlags(), flags);
+        EXPECT_EQ(m.Depth(), 0);
+        return out;
+    };
+    for (const bool translated : {false, true}) {
+        m.SetTranslating(translated);
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        const std::vector<Seen> want = sequence(false);
+        EXPECT_EQ(want[2].ok, false);
+        EXPECT_EQ(want[2].errors, 1);
+        // Twice: the first time makes the units that the second finds.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(testing::Message() << "held, round " << round);
+            EXPECT_EQ(sequence(true), want);
+        }
+    }
+    m.SetTranslating(translating);
+    m.SetControlWord(savedMachine);
+}
+
 // An entry kept from call to call (a plan, as a step's call of a block keeps it) goes where
 // the entry stub would go at every call: after block code in the entry before stored another
 // handler's word into the table, after the host did, after the handler's code changed and

@@ -418,6 +418,7 @@ QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::Ent
 }
 
 void QuietSimulateCalls::Close() {
+    entries_.Release();
     open_ = false;
     gInBlock = inBlock_;
     sEnteredBlock = entered_;
@@ -437,6 +438,7 @@ QuietSimulateCalls::Outcome QuietSimulateCalls::AfterHostCodeOrRecords() {
     // No host code ran: the stack is the active model's still, and the debugger's records
     // are all that is left to cut. Hiding a shown debugger is host code.
     if (entries_.HostRuns() == hostRuns_ && model_->TopWorkSht()->debuggerWindow == nullptr) {
+        entries_.Release();
         CutNonEmptyDebuggerStack(model_, stack_, 0);
         return Outcome::kMade;
     }

@@ -155,11 +155,11 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
         // code begins, so that the call is made in place. Between two plain calls of the
         // stretch only this loop's own stores run.
         if (debugged) {
-            entries_.CallNext(plan, call.context, globalsBase_, DebuggerRecordForEntry(block, stack_, entries_));
+            entries_.CallHeld(plan, call.context, globalsBase_, DebuggerRecordForEntry(block, stack_, entries_));
             // Its entry's record comes off here where no host code ran.
             if (entries_.HostRuns() == hostRuns_) DebuggerCutEntryRecord(stack_, entries_);
         } else
-            entries_.CallNext(plan, call.context, globalsBase_);
+            entries_.CallHeld(plan, call.context, globalsBase_);
         globalError = 0;
         plain = entries_.HostRuns() == hostRuns_;
         back.plain = plain;
