@@ -648,6 +648,40 @@ TEST_F(FusedAgainstSingle, AResultStoredIntoTheFrameAndLoadedBack) {
     }
 }
 
+// The same store and load with reals held beneath it, up to the x87 stack's last free
+// register: where one more would not fit, the load is made as written.
+TEST_F(FusedAgainstSingle, AResultLoadedBackBeneathHeldReals) {
+    auto program = [](int held) {
+        Code c;
+        c.LoadArg().Bytes({0xC8, 0x10, 0x00, 0x00});
+        for (int k = 0; k < held; ++k) c.X87(0xDD, 0, EDI, 16);
+        // fld a; fmul b; fstp [ebp - 8]; fld [ebp - 8]; fadd c; fstp [edi + 24]
+        c.X87(0xDD, 0, EDI, 0).X87(0xDC, 1, EDI, 8).X87(0xDD, 3, EBP, -8).X87(0xDD, 0, EBP, -8);
+        c.X87(0xDC, 0, EDI, 16).X87(0xDD, 3, EDI, 24);
+        for (int k = 0; k < held; ++k) c.Bytes({0xDD, 0xD8});   // fstp st(0)
+        c.MovRI(EAX, 1).Bytes({0xC9, 0xC3});
+        return c.Done();
+    };
+    Machine& m = Machine::Get();
+    const uint16_t cw = m.ControlWord();
+    for (int held = 0; held <= 6; ++held) {
+        for (const uint16_t control : {uint16_t{0x027F}, uint16_t{0x037F}}) {
+            for (const double a : {1.5, 1.0 / 3, 1e-300}) {
+                SCOPED_TRACE(testing::Message() << "held " << held << " " << std::hex << control << std::dec << " " << a);
+                auto data = Data();
+                Put(data, 0, a);
+                Put(data, 8, 3.0);
+                Put(data, 16, 1e-10);
+                m.SetControlWord(control);
+                const FusedOutcome o = ExpectSame(program(held), data);
+                m.SetControlWord(cw);
+                EXPECT_TRUE(o.ok) << o.text;
+                EXPECT_EQ(o.depth, 0);
+            }
+        }
+    }
+}
+
 // Faults inside fused runs end the call at the same instruction, with the same text, as
 // the single instructions do; a store into the loop's own code changes what runs next.
 TEST_F(FusedAgainstSingle, FaultsAndCodeChanges) {
