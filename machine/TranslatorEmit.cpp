@@ -927,7 +927,7 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         const bool fromCall = before != nullptr && before->op.kind == OpKind::CallRel && before->target == i.addr &&
                               before->target > before->addr && targets_[order[n]] == 1 && !inLoop_[order[n]] &&
                               order[n] != 0;
-        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = ready_ = false;
+        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = ready_ = armedKnown_ = false;
         madeKnown_ = madeReady_ = false;
         // What RAX holds survives instructions whose host code leaves it alone, in straight code.
         const bool leavesRax =
@@ -943,6 +943,10 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         // A compiled call but the statement's own may run a direct form, which may change EDI.
         if (!madeReady_ && (!KeepsKnown(i) || (i.op.kind == OpKind::CallM && i.compiled) || written >> EDI & 1))
             ready_ = false;
+        const bool call = i.op.kind == OpKind::CallRel || i.op.kind == OpKind::CallR || i.op.kind == OpKind::CallM ||
+                          i.op.kind == OpKind::Host || i.op.kind == OpKind::Exit || i.op.kind == OpKind::Bad;
+        if (!madeReady_ && (call || i.ends || i.form == Form::Interpret || written >> EDI & 1)) armedKnown_ = false;
+        if (stored_.thirdReg >= 0 && written >> stored_.thirdReg & 1) stored_.thirdReg = -1;
         if (written & (1u << ESI | 1u << EDI)) known_.keptSame = false;
         fellThrough = false;
         if (i.ends) continue;
