@@ -509,6 +509,31 @@ bool Emitter::KeepsKnown(const Ins& i) const {
     }
 }
 
+// Whether straight code keeps the record's readiness (see ready_): as what a call found, and
+// across a branch that stores nothing.
+bool Emitter::KeepsReady(const Ins& i) const {
+    switch (i.op.kind) {
+    case OpKind::Jcc: case OpKind::JmpRel: case OpKind::CmpRRJcc: case OpKind::CmpRIJcc:
+    case OpKind::RunCompare: case OpKind::RunComparePlain:
+        return i.form == Form::Plain;
+    default:
+        return KeepsKnown(i);
+    }
+}
+
+void Emitter::MeetAt(LandState& at) const {
+    if (at.count == 0) {
+        at.ready = ready_;
+        at.armedKnown = armedKnown_;
+        at.stored = stored_;
+        return;
+    }
+    at.ready = at.ready && ready_;
+    at.armedKnown = at.armedKnown && armedKnown_;
+    if (!(at.stored.secondKnown && stored_.secondKnown && at.stored.second == stored_.second)) at.stored.secondKnown = false;
+    if (at.stored.thirdReg != stored_.thirdReg) at.stored.thirdReg = -1;
+}
+
 // A function whose result is read in place (see FastForm), when it has that form: the word
 // goes into EAX without a call, and the guest returns past the call as from the trampoline.
 // Else it falls through, RDX kept.

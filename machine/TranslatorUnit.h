@@ -387,6 +387,19 @@ private:
     // word is looked at again.
     bool armedKnown_ = false;
     std::vector<int> targets_;           // by instruction: the direct branches to it
+    // What holds where forward branches of the plain copy land (see ready_): met by as many
+    // branches as land there (`count`), it holds there as it held at all of them and, where
+    // code falls through, before. Not where the kept copy of a loop may come (`spoiled_`).
+    struct LandState {
+        int count = 0;
+        bool ready = true, armedKnown = true;
+        StatementStored stored;
+    };
+    std::vector<LandState> landIn_;
+    std::vector<bool> spoiled_;
+    std::vector<size_t> jumpsOut_;       // the labels the instruction being emitted jumps to
+    void MeetAt(LandState& at) const;    // what holds now, met into `at`
+    bool KeepsReady(const Ins& i) const;
     std::vector<bool> inLoop_;           // by instruction: in the kept copy of a loop
     bool KeepsKnown(const Ins& i) const;
     size_t exit_ = 0;
