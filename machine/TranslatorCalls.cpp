@@ -344,11 +344,21 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         // arena (the debugger's stack): nothing found before is taken to hold after.
         if (!(fromRecord && raxSet)) MoveRecordToRax();
         std::vector<size_t> made;
-        RecordStores(0, ordinary, made, pushedWords_[k]);
+        RecordStores(0, ordinary, made, pushedWords_[k], ready_);
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
-        known_.valid = false;
         pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
+        // A statement's ordinary way leaves the unit and its stores keep out of the arena:
+        // what the call found holds after it, and so does the record's readiness.
+        if (StatementCall(i) && (b_.stackLo >= b_.stackHi || i.trampolineAt + 4 <= b_.stackLo ||
+                                 i.trampolineAt >= b_.stackHi)) {
+            known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, nullptr, nullptr, true};
+            madeKnown_ = true;
+            ready_ = madeReady_ = true;
+        } else {
+            known_.valid = false;
+            ready_ = false;
+        }
         return;
     }
     if (g.readAt != 0) {
@@ -603,49 +613,52 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
 // and a first one of none of the bits of `firstClear` needs no look at its kind: a
 // debugged statement is only its stores. RCX, RDX, RSI.
 void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                           const PushedWords& pushed) {
+                           const PushedWords& pushed, bool ready) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
-    // The count: mov rcx, [rax + its distance] where the record lies within reach of it; else
-    // mov rcx, its address; mov rcx, [rcx]
-    const int64_t countDistance = reinterpret_cast<intptr_t>(b_.executed) - reinterpret_cast<intptr_t>(&record);
-    if (countDistance == static_cast<int32_t>(countDistance)) {
-        a_.B({0x48, 0x8B, 0x88});
-        a_.D32(static_cast<uint32_t>(countDistance));
-    } else {
-        a_.B({0x48, 0xB9});
-        const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
-        a_.D32(static_cast<uint32_t>(count));
-        a_.D32(static_cast<uint32_t>(count >> 32));
-        a_.B({0x48, 0x8B, 0x09});
-    }
-    static_assert(offsetof(QuickRecord, armedCount) == 0);
-    a_.B({0x48, 0x3B, 0x08});                    // cmp rcx, [rax + armedCount]; jne no
-    no.push_back(a_.Jcc32(kCcNE));
-    a_.B({0x44, 0x3B, 0x78, at(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
-    no.push_back(a_.Jcc32(kCcNE));
-    // The word at [EDI + wordAt], in the arena. Where wordAt lies below the arena, EDI + wordAt
-    // cannot wrap into it: lea esi, [r15 + wordAt - lo]; else mov esi, r15d; add esi,
-    // [rax + wordAt]; jc no; sub esi, lo. Then cmp esi, span - 4; ja no; mov esi, [rsi + lo];
-    // cmp esi, [rax + armedWord]; jne no
-    if (record.wordAt < b_.lo) {
-        a_.B({0x41, 0x8D, 0xB7});
-        a_.D32(record.wordAt - b_.lo);
-    } else {
-        a_.B({0x44, 0x89, 0xFE});
-        a_.B({0x03, 0x70, at(offsetof(QuickRecord, wordAt))});
-        no.push_back(a_.Jcc32(kCcB));
-        a_.B({0x81, 0xEE});
+    // Where the unit knows the record armed for its state (see ready_), the line alone is looked at.
+    if (!ready) {
+        // The count: mov rcx, [rax + its distance] where the record lies within reach of it; else
+        // mov rcx, its address; mov rcx, [rcx]
+        const int64_t countDistance = reinterpret_cast<intptr_t>(b_.executed) - reinterpret_cast<intptr_t>(&record);
+        if (countDistance == static_cast<int32_t>(countDistance)) {
+            a_.B({0x48, 0x8B, 0x88});
+            a_.D32(static_cast<uint32_t>(countDistance));
+        } else {
+            a_.B({0x48, 0xB9});
+            const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
+            a_.D32(static_cast<uint32_t>(count));
+            a_.D32(static_cast<uint32_t>(count >> 32));
+            a_.B({0x48, 0x8B, 0x09});
+        }
+        static_assert(offsetof(QuickRecord, armedCount) == 0);
+        a_.B({0x48, 0x3B, 0x08});                    // cmp rcx, [rax + armedCount]; jne no
+        no.push_back(a_.Jcc32(kCcNE));
+        a_.B({0x44, 0x3B, 0x78, at(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
+        no.push_back(a_.Jcc32(kCcNE));
+        // The word at [EDI + wordAt], in the arena. Where wordAt lies below the arena, EDI + wordAt
+        // cannot wrap into it: lea esi, [r15 + wordAt - lo]; else mov esi, r15d; add esi,
+        // [rax + wordAt]; jc no; sub esi, lo. Then cmp esi, span - 4; ja no; mov esi, [rsi + lo];
+        // cmp esi, [rax + armedWord]; jne no
+        if (record.wordAt < b_.lo) {
+            a_.B({0x41, 0x8D, 0xB7});
+            a_.D32(record.wordAt - b_.lo);
+        } else {
+            a_.B({0x44, 0x89, 0xFE});
+            a_.B({0x03, 0x70, at(offsetof(QuickRecord, wordAt))});
+            no.push_back(a_.Jcc32(kCcB));
+            a_.B({0x81, 0xEE});
+            a_.D32(b_.lo);
+        }
+        a_.B({0x81, 0xFE});
+        a_.D32(b_.span - 4);
+        no.push_back(a_.Jcc32(kCcA));
+        a_.B({0x8B, 0xB6});
         a_.D32(b_.lo);
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
+        no.push_back(a_.Jcc32(kCcNE));
     }
-    a_.B({0x81, 0xFE});
-    a_.D32(b_.span - 4);
-    no.push_back(a_.Jcc32(kCcA));
-    a_.B({0x8B, 0xB6});
-    a_.D32(b_.lo);
-    a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
-    no.push_back(a_.Jcc32(kCcNE));
     const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
@@ -772,6 +785,25 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     storeTo(offsetof(QuickRecord, pointerTo), record.pointerTo, true, std::nullopt);
 }
 
+// A debugged statement's call made in place, outside the kept copy of a loop with no reals
+// held: its first argument is a pushed constant of no kind, and the record's stores go to
+// host words outside the arena. Its ordinary way leaves the unit (and goes on in the code
+// after it, linked), so that the straight way after it knows what the call found.
+bool Emitter::StatementCall(const Ins& i) const {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    if (loop_ != nullptr || i.depthIn != 0 || !i.call.recorded || b_.quickRecord == nullptr || k >= pushedWords_.size())
+        return false;
+    const QuickRecord& record = *b_.quickRecord;
+    const PushedWords& pushed = pushedWords_[k];
+    if (!pushed.firstKnown || (pushed.first & record.firstClear) != 0) return false;
+    const auto outside = [&](const void* p, uint64_t bytes) {
+        const auto address = reinterpret_cast<uintptr_t>(p);
+        return address + bytes <= b_.lo || address >= uint64_t{b_.lo} + b_.span;
+    };
+    return outside(record.pointerTo, sizeof(void*)) && outside(record.firstTo, 4) && outside(record.secondTo, 4) &&
+           outside(record.thirdTo, 4) && outside(record.copyTo, 4);
+}
+
 void Emitter::EmitRecordedWays() {
     for (const RecordedWay& way : recorded_) EmitRecordedWay(way);
 }
@@ -883,10 +915,10 @@ void Emitter::EmitOrdinaryWays() {
         fHost_ = false;
         fMem_ = true;
         One(i);
-        if (i.depthIn == 0 && !i.call.recorded) {
-            // It leaves the unit, so that what the call in place finds holds after it. The
-            // record's call finds nothing that holds after it: both ways meet, and the code
-            // after it is not made again as a unit of its own.
+        if (i.depthIn == 0 && (!i.call.recorded || w.leaves)) {
+            // It leaves the unit, so that what the call in place finds holds after it. A
+            // record's call other than a statement's finds nothing that holds after it: both
+            // ways meet, and the code after it is not made again as a unit of its own.
             Count();
             Exit(UnitExit::Continue, w.after, DepthAfter(i));
             continue;

@@ -593,7 +593,7 @@ void Emitter::One(Ins& i) {
         // the unit's code (see EmitOrdinaryWays).
         if (!ordinaryOnly_ && i.compiled && k < unchecked_.size() && unchecked_[k]) {
             if (i.liveOut) StoreFlags();
-            OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}, retBefore_[k]};
+            OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}, retBefore_[k], StatementCall(i)};
             if (loop_ == nullptr) {
                 w.lea = leaBefore_[k];
                 w.owed = owed_[k];
@@ -927,8 +927,8 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         const bool fromCall = before != nullptr && before->op.kind == OpKind::CallRel && before->target == i.addr &&
                               before->target > before->addr && targets_[order[n]] == 1 && !inLoop_[order[n]] &&
                               order[n] != 0;
-        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = false;
-        madeKnown_ = false;
+        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = ready_ = false;
+        madeKnown_ = madeReady_ = false;
         // What RAX holds survives instructions whose host code leaves it alone, in straight code.
         const bool leavesRax =
             fellThrough && !landing[order[n]] && i.form == Form::Plain &&
@@ -940,6 +940,9 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         if (!madeKnown_ && !KeepsKnown(i)) known_.valid = false;
         const uint32_t written = RegistersWritten(i.op);
         if (written >> known_.reg & 1) known_.valid = false;
+        // A compiled call but the statement's own may run a direct form, which may change EDI.
+        if (!madeReady_ && (!KeepsKnown(i) || (i.op.kind == OpKind::CallM && i.compiled) || written >> EDI & 1))
+            ready_ = false;
         if (written & (1u << ESI | 1u << EDI)) known_.keptSame = false;
         fellThrough = false;
         if (i.ends) continue;

@@ -239,7 +239,8 @@ private:
         uint32_t first = 0, second = 0;
     };
     void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                      const PushedWords& pushed);
+                      const PushedWords& pushed, bool ready = false);
+    bool StatementCall(const Ins& i) const;
     void MoveRecordToRax();
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
@@ -344,6 +345,7 @@ private:
         size_t lea = SIZE_MAX;
         std::vector<std::pair<int32_t, uint32_t>> owed;
         uint32_t retBefore = 0;
+        bool leaves = false;   // a statement's call (see StatementCall)
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone
@@ -362,6 +364,12 @@ private:
     };
     Known known_;
     bool madeKnown_ = false;             // the instruction just emitted set known_
+    // The record is armed for the unit's state: along straight code after a debugged
+    // statement's call made in place (see StatementCall) that runs no host code, writes
+    // neither EDI nor memory outside the stack, the count, EDI and the context's word are
+    // as its checks found them.
+    bool ready_ = false;
+    bool madeReady_ = false;             // the instruction just emitted set ready_
     std::vector<int> targets_;           // by instruction: the direct branches to it
     std::vector<bool> inLoop_;           // by instruction: in the kept copy of a loop
     bool KeepsKnown(const Ins& i) const;

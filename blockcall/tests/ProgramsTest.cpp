@@ -680,10 +680,12 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 11);
         EXPECT_EQ(gMarkShortCalls, translated ? 6 : 0);
-        // The handler goes on in its one unit after each short way: none of the code after
-        // a call is made again as a unit of its own. The other unit is the block's entry.
+        // After the short way of a call whose first argument has kind bits the handler goes on
+        // in its own unit; a statement's (a pushed first argument of no kind) leaves it and goes
+        // on in a unit made from the code after the call, where the record's readiness is
+        // known along straight code: five such calls, the handler and the block's entry.
         if (translated) {
-            EXPECT_EQ(m.TranslatedCount(), 2u);
+            EXPECT_EQ(m.TranslatedCount(), 7u);
         }
         seen[translated ? 1 : 0] = {gMarked, gMarkLooks, m.InstructionCount() - before, myEveryRa4};
     }
@@ -693,6 +695,50 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     EXPECT_EQ(seen[0].last, (MarkStores{12, 21, 31, 102, word(0x800)}));
     EXPECT_EQ(seen[1].last, seen[0].last);
     EXPECT_EQ(seen[1].counted, seen[0].counted) << "a call made in place counts as the host call does";
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
+// Along straight code after a statement made in place the record is known to be armed; where
+// a branch lands, it is looked at again: the second time round the loop EDI is not the one
+// it was armed for.
+TEST_F(Programs, AStatementWhereABranchLandsLooksAtTheRecordAgain) {
+    Bind(103, UseMarkWays());
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first) {
+        b.Put32(b.T(47) + 1, 20);
+        b.Put32(b.T(47) + 1, 10);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    mark(1);   // the short way, which arms the record
+    LoadImm(b, EBX, 2);
+    mark(2);   // in place
+    const size_t again = b.Size();
+    mark(3);   // in place; the second time the short way
+    LoadImm(b, EDI, context_ + 64);
+    b.Bytes({0x83, 0xEB, 0x01, 0x75});   // sub ebx, 1; jnz again
+    b.Bytes({static_cast<uint8_t>(static_cast<int>(again) - static_cast<int>(b.Size() + 1))});
+    LoadImm(b, EDI, context_);
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4);
+        EXPECT_EQ(gMarkShortCalls, translated ? 2 : 0);
+        EXPECT_EQ(gMarked.first, 3);
+    }
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickRecord(nullptr);
     machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
