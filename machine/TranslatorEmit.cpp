@@ -763,6 +763,9 @@ void Emitter::One(Ins& i) {
     case OpKind::Fld:
         if (kept) {
             a_.B({0xD9, static_cast<uint8_t>(0xC0 + st)});   // fld st(k)
+        } else if (self < reloads_.size() && reloads_[self]) {
+            mem(8);
+            ReloadChecked(i);
         } else {
             mem(8);
             AtOperand({}, {0xDD}, 0, op);
@@ -777,7 +780,8 @@ void Emitter::One(Ins& i) {
             stored(8);
             KeptStore(i);
         } else {
-            AtOperand({}, {0xDD}, 3, op);
+            // fstp, or fst where the load that follows keeps the real (see PlanReloads)
+            AtOperand({}, {0xDD}, self < keepsStored_.size() && keepsStored_[self] ? 2 : 3, op);
             stored(8);
         }
         break;
@@ -904,6 +908,7 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
     PlanDeadLeas(order, landing);
     PlanReturns(order, landing);
     PlanGroups(order, landing);
+    PlanReloads(order, landing);
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];

@@ -192,6 +192,13 @@ private:
     // them: the first checks the stretch they all reach at once (see GroupRoom), the others
     // need no check of their own.
     void PlanGroups(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    // A real stored into the unit's frame and loaded straight back (the compiler's temporary):
+    // the store keeps it on the x87 stack, and the load only checks that the register holds
+    // what memory does, loading it where it does not (see TranslatorReload.cpp).
+    void PlanReloads(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void ReloadChecked(const Ins& i);
+    std::vector<bool> keepsStored_;      // by instruction: an fstp whose load follows (fst instead)
+    std::vector<bool> reloads_;          // by instruction: that load
     void GroupRoom(const Ins& i);
     // `offsetInEcx`: ECX still holds the stored address less the arena's start, as the
     // arena check before the store left it.
