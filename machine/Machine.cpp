@@ -1160,6 +1160,14 @@ bool Machine::CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globa
     return RunEntry(plan, planned, context, globals, record);
 }
 
+// CallEntryHeld's way for an entry not held or whose plan no longer holds.
+bool Machine::CallEntryToHold(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record) {
+    if (record.held) ReleaseEntries(record);
+    const bool ok = CallEntry(plan, context, globals, record);
+    if (record.warm) HoldEntries(record);
+    return ok;
+}
+
 // The end of an entry whose unit did not run straight back to the host: the unit's flags,
 // condition bits and reals taken back, and the call goes on from where the unit left.
 bool Machine::EndEntry(UnitExit why, const UnitState& s, uint32_t exitEsp) {

@@ -167,6 +167,7 @@ public:
     inline bool CallEntry(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     // CallEntry for a held stretch (EntryStretch::CallHeld).
     inline bool CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
+    [[gnu::noinline]] bool CallEntryToHold(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -531,17 +532,13 @@ inline void Machine::ReleaseEntries(EntryRecord& record) {
     record.held = false;
 }
 
-// A held entry whose plan holds needs nothing else; any other takes the checked way with the
-// hold ended, and a warm end holds again.
-inline bool Machine::CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record) {
-    if (record.held) {
-        if (PlanHolds(plan)) [[likely]]
-            return RunEntry<true>(plan, true, context, globals, record);
-        ReleaseEntries(record);
-    }
-    const bool ok = CallEntry(plan, context, globals, record);
-    if (record.warm) HoldEntries(record);
-    return ok;
+// A held entry whose plan holds needs nothing else (inline, for the many a step makes); any
+// other takes the checked way with the hold ended, and a warm end holds again.
+[[gnu::always_inline]] inline bool Machine::CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals,
+                                                          EntryRecord& record) {
+    if (record.held && PlanHolds(plan)) [[likely]]
+        return RunEntry<true>(plan, true, context, globals, record);
+    return CallEntryToHold(plan, context, globals, record);
 }
 
 // An entry whose checks are made: the unit of its handler where `planned` or the plan can be

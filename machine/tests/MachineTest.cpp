@@ -609,8 +609,9 @@ TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
 // Entries made through a held stretch (CallHeld) keep the depth of calls and most registers
 // between them; each still gives what Call gives (the result, the instructions, an error),
 // whatever one in between does: overwrite every register (reading EDX and EBP as the one
-// before left them), fault, run host code, leave a real, change the control word. When the
-// hold ends the registers and flags are the caller's again.
+// before left them), fault, run host code, leave a real, change the control word, store
+// another handler's word into the table. When the hold ends the registers and flags are the
+// caller's again.
 TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
     double* data = static_cast<double*>(arena::Allocate(48, true));
     const uint32_t d = arena::AddressOf(data);
@@ -634,20 +635,33 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
         sum + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 40) + overwrite + ret,              // host code
         sum + std::vector<uint8_t>{0xDD, 0x05} + MachineImm(d) + ret,                                // leaves a real
         sum + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 32) + ret,                          // control word
+        {},                                                  // stores handler 0's word into entry 6 (below)
+        sum + std::vector<uint8_t>{0x05} + MachineImm(1000) + ret,   // entry 6 as placed: add eax, 1000
     };
+    // The stub, the table, room that keeps the table off the handlers' code, the handlers.
     std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
     const size_t table = code.size();
-    code.resize(table + 4 * std::size(handlers), 0);
+    code.resize(table + 4 * std::size(handlers) + 32, 0x90);
+    const uint32_t at = MachinePlace(std::vector<uint8_t>(512, 0x90));
+    const uint32_t entry6 = at + static_cast<uint32_t>(table) + 24;
+    uint32_t words[std::size(handlers)];
     for (size_t k = 0; k < std::size(handlers); ++k) {
-        const uint32_t word = static_cast<uint32_t>(code.size() - table);
-        std::memcpy(&code[table + 4 * k], &word, 4);
-        code = code + handlers[k];
+        words[k] = static_cast<uint32_t>(code.size() - table);
+        std::memcpy(&code[table + 4 * k], &words[k], 4);
+        // mov eax, handler 0's word; mov [entry6], eax
+        code = code + (k == 5 ? std::vector<uint8_t>{0xB8} + MachineImm(words[0]) + std::vector<uint8_t>{0x89, 0x05} +
+                                        MachineImm(entry6) + sum + ret
+                              : handlers[k]);
     }
-    const uint32_t at = MachinePlace(code);
+    ASSERT_LE(code.size(), 512u);
+    uint8_t* const host = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(at));
+    std::memcpy(host, code.data(), code.size());
     const struct { const char* what; uint32_t message; } calls[] = {
         {"overwrites", 0}, {"overwrites again", 0}, {"faults", 1}, {"overwrites after a fault", 0},
         {"runs host code", 2}, {"overwrites after host code", 0}, {"leaves a real", 3}, {"overwrites after a real", 0},
         {"overwrites once more", 0}, {"changes the control word", 4}, {"overwrites after the change", 0},
+        {"entry 6 as placed", 6}, {"overwrites", 0}, {"stores another word into the table", 5},
+        {"entry 6 leads to handler 0", 6}, {"the same again", 6}, {"overwrites at the end", 0},
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
@@ -662,6 +676,8 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
         bool operator==(const Seen&) const = default;
     };
     auto sequence = [&](bool heldStretch) {
+        std::memcpy(host + table + 24, &words[6], 4);
+        m.CodeChanged(entry6, 4);
         m.SetControlWord(0x027F);
         machine::HeldControlWord held;
         for (size_t r = 0; r < std::size(kept); ++r) m.R(kept[r]) = values[r];
@@ -691,6 +707,7 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
         const std::vector<Seen> want = sequence(false);
         EXPECT_EQ(want[2].ok, false);
         EXPECT_EQ(want[2].errors, 1);
+        EXPECT_NE(want[14].eax, want[11].eax);   // the store took entry 6 elsewhere
         // Twice: the first time makes the units that the second finds.
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(testing::Message() << "held, round " << round);

@@ -58,7 +58,8 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
 // change (memory, and so the memory reserve and the entries' epoch, and the debugger's
 // stack) is looked at around each call; the rest only host code changes, so it is checked
 // once. What every call sets alike (the block-code flag, the globals base, the message
-// count) is set once and given back when the stretch ends, on every way out.
+// count) is set once and given back when the stretch ends, on every way out; so is what the
+// machine sets alike for every entry (EntryStretch::CallHeld).
 class QuietSimulateCalls {
 public:
     QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries);
