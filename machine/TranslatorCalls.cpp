@@ -344,7 +344,8 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         // arena (the debugger's stack): nothing found before is taken to hold after.
         if (!(fromRecord && raxSet)) MoveRecordToRax();
         std::vector<size_t> made;
-        RecordStores(0, ordinary, made, pushedWords_[k], ready_);
+        const StatementStored before = stored_;
+        RecordStores(0, ordinary, made, pushedWords_[k], ready_ ? &before : nullptr, armedKnown_);
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
         pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
@@ -354,10 +355,12 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
                                  i.trampolineAt >= b_.stackHi)) {
             known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, nullptr, nullptr, true};
             madeKnown_ = true;
-            ready_ = madeReady_ = true;
+            ready_ = madeReady_ = armedKnown_ = true;
+            const PushedWords& pushed = pushedWords_[k];
+            stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg};
         } else {
             known_.valid = false;
-            ready_ = false;
+            ready_ = armedKnown_ = false;
         }
         return;
     }
@@ -506,6 +509,31 @@ bool Emitter::KeepsKnown(const Ins& i) const {
     }
 }
 
+// Whether straight code keeps the record's readiness (see ready_): as what a call found, and
+// across a branch that stores nothing.
+bool Emitter::KeepsReady(const Ins& i) const {
+    switch (i.op.kind) {
+    case OpKind::Jcc: case OpKind::JmpRel: case OpKind::CmpRRJcc: case OpKind::CmpRIJcc:
+    case OpKind::RunCompare: case OpKind::RunComparePlain:
+        return i.form == Form::Plain;
+    default:
+        return KeepsKnown(i);
+    }
+}
+
+void Emitter::MeetAt(LandState& at) const {
+    if (at.count == 0) {
+        at.ready = ready_;
+        at.armedKnown = armedKnown_;
+        at.stored = stored_;
+        return;
+    }
+    at.ready = at.ready && ready_;
+    at.armedKnown = at.armedKnown && armedKnown_;
+    if (!(at.stored.secondKnown && stored_.secondKnown && at.stored.second == stored_.second)) at.stored.secondKnown = false;
+    if (at.stored.thirdReg != stored_.thirdReg) at.stored.thirdReg = -1;
+}
+
 // A function whose result is read in place (see FastForm), when it has that form: the word
 // goes into EAX without a call, and the guest returns past the call as from the trampoline.
 // Else it falls through, RDX kept.
@@ -613,12 +641,20 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
 // and a first one of none of the bits of `firstClear` needs no look at its kind: a
 // debugged statement is only its stores. RCX, RDX, RSI.
 void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                           const PushedWords& pushed, bool ready) {
+                           const PushedWords& pushed, const StatementStored* ready, bool armedKnown) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
     // Where the unit knows the record armed for its state (see ready_), the line alone is looked at.
-    if (!ready) {
+    if (ready == nullptr && armedKnown && record.wordAt < b_.lo) {
+        // The count and EDI as the last check found them, EDI + wordAt in the arena then and
+        // now: lea esi, [r15 + wordAt]; mov esi, [rsi]; cmp esi, [rax + armedWord]; jne no
+        a_.B({0x41, 0x8D, 0xB7});
+        a_.D32(record.wordAt);
+        a_.B({0x8B, 0x36});
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
+        no.push_back(a_.Jcc32(kCcNE));
+    } else if (ready == nullptr) {
         // The count: mov rcx, [rax + its distance] where the record lies within reach of it; else
         // mov rcx, its address; mov rcx, [rcx]
         const int64_t countDistance = reinterpret_cast<intptr_t>(b_.executed) - reinterpret_cast<intptr_t>(&record);
@@ -750,18 +786,19 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     }
     // The stores, each into the word a fixed field names: mov [rax + the word's distance], where
     // the record lies within reach of it; else mov rsi, [rax + field]; mov [rsi]. A value in
-    // ECX (RCX for the pointer), or a constant.
-    const auto storeTo = [&](size_t field, const void* to, bool wide, std::optional<uint32_t> constant) {
+    // ECX (RCX for the pointer) or in host register `from`, or a constant.
+    const auto storeTo = [&](size_t field, const void* to, bool wide, std::optional<uint32_t> constant, int from = RCX) {
         const int64_t distance = reinterpret_cast<intptr_t>(to) - reinterpret_cast<intptr_t>(&record);
         const bool near = distance == static_cast<int32_t>(distance);
         if (!near) a_.B({0x48, 0x8B, 0x70, at(field)});   // mov rsi, [rax + field]
-        if (wide) a_.B(0x48);
+        if (wide || from >= 8) a_.B(static_cast<uint8_t>(0x40 | (wide ? 8 : 0) | (from >= 8 ? 4 : 0)));
         a_.B(constant ? 0xC7 : 0x89);
+        const auto reg = static_cast<uint8_t>(constant ? 0 : (from & 7) << 3);
         if (near) {
-            a_.B(constant ? 0x80 : 0x88);                // [rax + disp32] (ecx)
+            a_.B(static_cast<uint8_t>(0x80 | reg));     // [rax + disp32]
             a_.D32(static_cast<uint32_t>(distance));
         } else {
-            a_.B(constant ? 0x06 : 0x0E);                // [rsi] (ecx)
+            a_.B(static_cast<uint8_t>(0x06 | reg));     // [rsi]
         }
         if (constant) a_.D32(*constant);
     };
@@ -771,14 +808,26 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});   // and ecx, [rax + firstKeep]
         storeTo(offsetof(QuickRecord, firstTo), record.firstTo, false, std::nullopt);
     }
-    if (pushed.secondKnown) {
+    // After a statement made in place along straight code (`ready`), the words it stored that
+    // this one would store again stay as they are: a constant second argument the same as its,
+    // a third pushed from the register its came from, the copied word and the pointer.
+    const bool sameSecond = ready != nullptr && pushed.secondKnown && ready->secondKnown && pushed.second == ready->second;
+    const bool sameThird = ready != nullptr && pushed.thirdReg >= 0 && pushed.thirdReg == ready->thirdReg;
+    if (sameSecond) {
+    } else if (pushed.secondKnown) {
         storeTo(offsetof(QuickRecord, secondTo), record.secondTo, false, pushed.second);
     } else {
         a_.B({0x41, 0x8B, 0x4C, 0x24, second});  // mov ecx, [r12 + second]
         storeTo(offsetof(QuickRecord, secondTo), record.secondTo, false, std::nullopt);
     }
-    a_.B({0x41, 0x8B, 0x4C, 0x24, third});       // mov ecx, [r12 + third]
-    storeTo(offsetof(QuickRecord, thirdTo), record.thirdTo, false, std::nullopt);
+    if (sameThird) {
+    } else if (pushed.thirdReg >= 0) {
+        storeTo(offsetof(QuickRecord, thirdTo), record.thirdTo, false, std::nullopt, G(pushed.thirdReg));
+    } else {
+        a_.B({0x41, 0x8B, 0x4C, 0x24, third});   // mov ecx, [r12 + third]
+        storeTo(offsetof(QuickRecord, thirdTo), record.thirdTo, false, std::nullopt);
+    }
+    if (ready != nullptr && plainFirst) return;
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x0E});   // mov rsi, [rax + copyFrom]; mov ecx, [rsi]
     storeTo(offsetof(QuickRecord, copyTo), record.copyTo, false, std::nullopt);
     a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]

@@ -258,6 +258,7 @@ void Emitter::JumpTo(uint32_t target, int depth, int cc) {
         Stub& s = NewStub(UnitExit::Continue, target, depth);
         s.storeFlags = true;
         if (inside) {
+            if (!loop_ && !ordinaryOnly_) jumpsOut_.push_back(it->second);
             s.label = it->second;
             s.keptLabel = loop_ != nullptr;
             s.kept = 0;
@@ -266,6 +267,7 @@ void Emitter::JumpTo(uint32_t target, int depth, int cc) {
         return;
     }
     if (needsRecord) StoreFlags();
+    if (inside && !loop_ && !ordinaryOnly_) jumpsOut_.push_back(it->second);
     const size_t rel = cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc));
     if (inside) {
         Label(rel, it->second, loop_ != nullptr);
@@ -932,7 +934,22 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         const bool fromCall = before != nullptr && before->op.kind == OpKind::CallRel && before->target == i.addr &&
                               before->target > before->addr && targets_[order[n]] == 1 && !inLoop_[order[n]] &&
                               order[n] != 0;
-        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) known_.valid = ready_ = false;
+        if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) {
+            known_.valid = false;
+            // Where every branch that lands here came before it, what held at all of them holds.
+            const size_t k = order[n];
+            const bool met = !loop_ && landing[k] && k != 0 && !spoiled_[k] && landIn_[k].count == targets_[k] &&
+                             (landIn_[k].count > 0 || fellThrough);
+            if (met) {
+                LandState in = landIn_[k];
+                if (fellThrough) MeetAt(in);
+                ready_ = in.ready;
+                armedKnown_ = in.armedKnown;
+                stored_ = in.stored;
+            } else {
+                ready_ = armedKnown_ = false;
+            }
+        }
         madeKnown_ = madeReady_ = false;
         // What RAX holds survives instructions whose host code leaves it alone, in straight code.
         const bool leavesRax =
@@ -946,8 +963,17 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         const uint32_t written = RegistersWritten(i.op);
         if (written >> known_.reg & 1) known_.valid = false;
         // A compiled call but the statement's own may run a direct form, which may change EDI.
-        if (!madeReady_ && (!KeepsKnown(i) || (i.op.kind == OpKind::CallM && i.compiled) || written >> EDI & 1))
+        if (!madeReady_ && (!KeepsReady(i) || (i.op.kind == OpKind::CallM && i.compiled) || written >> EDI & 1))
             ready_ = false;
+        const bool call = i.op.kind == OpKind::CallRel || i.op.kind == OpKind::CallR || i.op.kind == OpKind::CallM ||
+                          i.op.kind == OpKind::Host || i.op.kind == OpKind::Exit || i.op.kind == OpKind::Bad;
+        if (!madeReady_ && (call || i.form == Form::Interpret || written >> EDI & 1)) armedKnown_ = false;
+        if (stored_.thirdReg >= 0 && written >> stored_.thirdReg & 1) stored_.thirdReg = -1;
+        for (const size_t t : jumpsOut_) {
+            MeetAt(landIn_[t]);
+            ++landIn_[t].count;
+        }
+        jumpsOut_.clear();
         if (written & (1u << ESI | 1u << EDI)) known_.keptSame = false;
         fellThrough = false;
         if (i.ends) continue;
@@ -1007,18 +1033,23 @@ std::vector<uint8_t> Emitter::Emit() {
         for (size_t k = 0; k < ins_.size(); ++k) inLoop_[k] = inLoop_[k] || loop.in[k];
     }
     landing[0] = true;
+    landIn_.assign(ins_.size(), {});
+    spoiled_ = inLoop_;
+    jumpsOut_.clear();
     for (const KeptLoop& loop : loops_) {
         for (size_t k = 0; k < ins_.size(); ++k) {
             if (!loop.in[k]) continue;
             const Ins& i = ins_[k];
             auto leaveTo = [&](uint32_t addr) {
-                if (const auto it = at_.find(addr); it != at_.end() && !loop.in[it->second]) landing[it->second] = true;
+                if (const auto it = at_.find(addr); it != at_.end() && !loop.in[it->second])
+                    landing[it->second] = spoiled_[it->second] = true;
             };
             if (!i.ends) leaveTo(i.addr + i.len);
             if (i.hasTarget) leaveTo(i.target);
             // A store to a kept location may leave for the instruction after it.
             if (i.keptSlot >= 0 && i.op.kind == OpKind::Fstp) {
-                if (const auto it = at_.find(i.addr + i.len); it != at_.end()) landing[it->second] = true;
+                if (const auto it = at_.find(i.addr + i.len); it != at_.end())
+                    landing[it->second] = spoiled_[it->second] = true;
             }
         }
     }

@@ -139,6 +139,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
         // The constant each slot of the run holds, by depth, while nothing but a push can
         // have stored into it: what a recorded call finds as its arguments.
         std::map<uint32_t, uint32_t> pushedImm;
+        std::map<uint32_t, int> pushedReg;   // the register each slot was pushed from, while it holds the same
         for (size_t m = n; m < order.size(); ++m) {
             const Ins& j = ins_[order[m]];
             if (m > n) {
@@ -159,10 +160,16 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 w.secondKnown = depth >= 8 && second != pushedImm.end();
                 if (w.firstKnown) w.first = first->second;
                 if (w.secondKnown) w.second = second->second;
+                if (const auto third = pushedReg.find(depth - 8); depth >= 12 && third != pushedReg.end())
+                    w.thirdReg = third->second;
             }
-            if (!quiet) {
+            if (quiet) {
+                const uint32_t written = RegistersWritten(j.op);
+                std::erase_if(pushedReg, [&](const auto& slot) { return written >> slot.second & 1; });
+            } else {
                 slots.clear();
                 pushedImm.clear();
+                pushedReg.clear();
                 if (!(j.op.kind == OpKind::CallM && j.compiled)) callBefore = SIZE_MAX;
             }
             // A gated call compiled in place reads no guest memory on its straight way and
@@ -197,6 +204,10 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                     pushedImm[depth] = j.op.imm;
                 else
                     pushedImm.erase(depth);
+                if (j.op.kind == OpKind::PushR && j.op.reg != ESP)
+                    pushedReg[depth] = j.op.reg;
+                else
+                    pushedReg.erase(depth);
                 for (size_t s = 0; s < slots.size(); ++s) {
                     if (slots[s].first != depth) continue;
                     slotOverwritten_[slots[s].second] = true;

@@ -240,13 +240,25 @@ private:
     void QuickRecorded();
     void EmitRecordedWays();
     // The first two arguments of a call whose record the unit may store in place, where the
-    // pushes of its run give them as constants (see PlanPushes).
+    // pushes of its run give them as constants (see PlanPushes), and the guest register the
+    // third was pushed from, where the run writes it no more before the call (-1: none).
     struct PushedWords {
         bool firstKnown = false, secondKnown = false;
         uint32_t first = 0, second = 0;
+        int thirdReg = -1;
     };
+    // What the statement whose call made ready_ true stored that the next one may store again:
+    // its second argument (where a constant) and the register its third came from (while
+    // straight code writes it no more). The pointer and the copied word are the same while
+    // no host code runs.
+    struct StatementStored {
+        bool secondKnown = false;
+        uint32_t second = 0;
+        int thirdReg = -1;
+    };
+    StatementStored stored_;
     void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                      const PushedWords& pushed, bool ready = false);
+                      const PushedWords& pushed, const StatementStored* ready = nullptr, bool armedKnown = false);
     bool StatementCall(const Ins& i) const;
     void MoveRecordToRax();
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
@@ -377,7 +389,24 @@ private:
     // as its checks found them.
     bool ready_ = false;
     bool madeReady_ = false;             // the instruction just emitted set ready_
+    // Weaker: along straight code after such a call that runs no host code and writes no EDI,
+    // but may store anywhere, the count and EDI are as its checks found them; the context's
+    // word is looked at again.
+    bool armedKnown_ = false;
     std::vector<int> targets_;           // by instruction: the direct branches to it
+    // What holds where forward branches of the plain copy land (see ready_): met by as many
+    // branches as land there (`count`), it holds there as it held at all of them and, where
+    // code falls through, before. Not where the kept copy of a loop may come (`spoiled_`).
+    struct LandState {
+        int count = 0;
+        bool ready = true, armedKnown = true;
+        StatementStored stored;
+    };
+    std::vector<LandState> landIn_;
+    std::vector<bool> spoiled_;
+    std::vector<size_t> jumpsOut_;       // the labels the instruction being emitted jumps to
+    void MeetAt(LandState& at) const;    // what holds now, met into `at`
+    bool KeepsReady(const Ins& i) const;
     std::vector<bool> inLoop_;           // by instruction: in the kept copy of a loop
     bool KeepsKnown(const Ins& i) const;
     size_t exit_ = 0;

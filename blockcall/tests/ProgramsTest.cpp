@@ -744,6 +744,167 @@ TEST_F(Programs, AStatementWhereABranchLandsLooksAtTheRecordAgain) {
     machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
 }
 
+// After a statement made in place and a store into the arena, the next statement looks at the
+// context's word again (the count and EDI stand as they were found).
+TEST_F(Programs, AStatementAfterAStoreLooksAtTheContextWordAgain) {
+    Bind(103, UseMarkWays());
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first) {
+        b.Put32(b.T(47) + 1, 20);
+        b.Put32(b.T(47) + 1, 10);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    auto contextWord = [&](uint32_t at, uint32_t v) {   // mov eax, v; mov [edi + at], eax
+        LoadImm(b, EAX, v);
+        const size_t put = b.T(10);
+        b.ModRM(put + 1, EAX, EDI);
+        b.Put32(put + 2, at);
+    };
+    contextWord(kMarkWordAt, 0x700);
+    mark(1);                            // the short way, which arms the record
+    mark(2);                            // in place
+    contextWord(kMarkWordAt + 4, 5);    // another word
+    mark(3);                            // in place
+    contextWord(kMarkWordAt, 0x800);
+    mark(4);                            // the word changed: the short way
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4);
+        EXPECT_EQ(gMarkShortCalls, translated ? 2 : 0);
+        EXPECT_EQ(gMarked.first, 4);
+        EXPECT_EQ(gMarked.pointer, reinterpret_cast<void*>(uintptr_t{0x800}));
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
+// Where forward branches meet, what held on every way there holds: after a statement made in
+// place, the way that stores into the context's word makes the statement where the ways meet
+// look at the word again; the way that stores nothing leaves it made in place.
+TEST_F(Programs, AStatementWhereForwardBranchesMeetKnowsWhatHeldOnEveryWay) {
+    Bind(103, UseMarkWays());
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first) {
+        b.Put32(b.T(47) + 1, 20);
+        b.Put32(b.T(47) + 1, 10);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    mark(1);                              // the short way, which arms the record
+    mark(2);                              // in place
+    b.Bytes({0x8B, 0x9F});                // mov ebx, [edi + kMarkWordAt + 4]
+    b.Word(kMarkWordAt + 4);
+    b.Bytes({0x83, 0xFB, 0x00, 0x74});    // cmp ebx, 0; je meet
+    const size_t jump = b.Size();
+    b.Bytes({0x00});
+    LoadImm(b, EAX, 0x800);               // mov [edi + kMarkWordAt], eax
+    const size_t put = b.T(10);
+    b.ModRM(put + 1, EAX, EDI);
+    b.Put32(put + 2, kMarkWordAt);
+    const size_t meet = b.Size();
+    mark(3);                              // in place, or the short way where the word changed
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    b.Put8(jump, static_cast<uint8_t>(meet - jump - 1));
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    for (const uint32_t stores : {0u, 1u}) {
+        for (const bool translated : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (translated ? "translated" : "interpreted") << ", stores " << stores);
+            m.SetTranslating(translated);
+            PutCtx(kMarkWordAt, "\x00\x07\x00\x00", 4);
+            PutCtx(kMarkWordAt + 4, &stores, 4);
+            gMarkRecord.armedCount = ~uint64_t{0};
+            gMarked = {};
+            gMarkWholeCalls = gMarkShortCalls = 0;
+            EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+            EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 3);
+            EXPECT_EQ(gMarkShortCalls, translated ? 1 + static_cast<int>(stores) : 0);
+            EXPECT_EQ(gMarked.first, 3);
+            EXPECT_EQ(gMarked.pointer, reinterpret_cast<void*>(uintptr_t{stores != 0 ? 0x800u : 0x700u}));
+        }
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
+// A statement made in place along straight code after another stores only what differs from
+// what that one stored: its line, a second argument unlike that one's, a third whose register
+// was written since; a third is the word pushed, whatever its register holds at the call.
+TEST_F(Programs, AStatementAfterAnotherStoresWhatDiffers) {
+    Bind(103, UseMarkWays());
+    Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto mark = [&](uint32_t first, uint32_t second) {   // the third pushed from EBX
+        b.Bytes({0x53});
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 103, 12);
+    };
+    LoadImm(b, EBX, 100);
+    mark(1, 11);               // the short way, which arms the record
+    mark(2, 11);               // in place
+    mark(3, 11);               // after a statement: the line alone
+    SystemCall(b, 104, 0);
+    mark(4, 11);               // the short way
+    mark(5, 11);               // in place
+    LoadImm(b, EBX, 200);
+    mark(6, 12);               // after a statement, EBX written: the second and the third again
+    SystemCall(b, 104, 0);
+    mark(7, 12);               // the short way
+    mark(8, 12);               // in place
+    b.Bytes({0x53});           // push ebx, then EBX changed before the call
+    LoadImm(b, EBX, 300);
+    b.Put32(b.T(47) + 1, 12);
+    b.Put32(b.T(47) + 1, 9);
+    SystemCall(b, 103, 12);
+    SystemCall(b, 104, 0);
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0C\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    const auto word = reinterpret_cast<void*>(uintptr_t{0xC00});
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        gMarked = {};
+        gMarkCounted = 100;
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        gMarkLooks.clear();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 9);
+        EXPECT_EQ(gMarkShortCalls, translated ? 3 : 0);
+        EXPECT_EQ(gMarkLooks, (std::vector<MarkStores>{{3, 11, 100, 100, word}, {6, 12, 200, 101, word},
+                                                       {9, 12, 200, 102, word}}));
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
 // A statement on a line the record marks goes its own way, where its short way looks at the
 // line; and while any line is marked, so does one whose first argument is no constant.
 TEST_F(Programs, AnArmedRecordLeavesTheLinesItMarksToTheShortWay) {
