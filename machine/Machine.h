@@ -541,6 +541,12 @@ inline void Machine::ReleaseEntries(EntryRecord& record) {
     return CallEntryToHold(plan, context, globals, record);
 }
 
+// `at` = `value`, written only where it differs when `kConditional`.
+template <bool kConditional = true, typename T>
+[[gnu::always_inline]] inline void Put(T& at, T value) {
+    if (!kConditional || at != value) at = value;
+}
+
 // An entry whose checks are made: the unit of its handler where `planned` or the plan can be
 // made now (see EntryPlan), else the unit at the entry, good in this epoch. `kHeld`: of a
 // held stretch, planned; it stays held where it ends plain, else the hold ends with it.
@@ -559,8 +565,8 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
             // Held, the next entry sets every register but these two; the hold's end gives
             // back the rest.
             if (kHeld && plain) [[likely]] {
-                m.r_[EDX] = back.r[EDX];
-                m.r_[EBP] = back.r[EBP];
+                Put(m.r_[EDX], back.r[EDX]);
+                Put(m.r_[EBP], back.r[EBP]);
                 return;
             }
             const uint32_t eax = m.r_[EAX];
@@ -585,14 +591,20 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
     const auto store = [](uint32_t at, uint32_t value) {
         std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), &value, 4);
     };
-    store(sp, hostLo_);
-    store(sp + 4, message);
+    // Held, most words an entry writes are the ones the last entry wrote and its code left
+    // alone: each is written only where it differs, for a step's entries are bound by their
+    // stores.
+    const auto put = [&store](uint32_t at, uint32_t value) {
+        if (!kHeld || Word(at) != value) store(at, value);
+    };
+    put(sp, hostLo_);
+    put(sp + 4, message);
     store(sp + 8, context);
-    store(sp + 12, globals);
-    r_[ESP] = sp;
+    put(sp + 12, globals);
+    Put<kHeld>(r_[ESP], sp);
     // What a unit of the last entry may have left in the shared record.
-    s.held = 0;
-    s.form = nullptr;
+    Put<kHeld>(s.held, 0u);
+    Put<kHeld>(s.form, static_cast<const FastForm*>(nullptr));
     Unit* u;
     // A block's entry stub that leads to a handler with a unit good in this epoch (the
     // plan): the stub's twelve instructions done here, as the interpreter does them, and
@@ -601,11 +613,11 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
     if (planned || MakePlan(plan, links_[LinkIndex(address)])) [[likely]] {
         const uint32_t back = address + 5;   // call 5; pop ebx
         const uint32_t scaled = (message & 0xFFFF) << 2;
-        store(sp - 4, back);
-        r_[EBX] = back;
-        r_[ESI] = globals;
+        put(sp - 4, back);
+        Put<kHeld>(r_[EBX], back);
+        Put<kHeld>(r_[ESI], globals);
         r_[EDI] = context;
-        r_[ECX] = scaled;
+        Put<kHeld>(r_[ECX], scaled);
         r_[EAX] = back + 0x20 + plan.word;   // the handler: the table entry plus its word, less `scaled`
         if (plan.flags != 0) s.flags = plan.flags;
         executed_ += kEntryStubInstructions;
@@ -614,9 +626,9 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
         u = links_[LinkIndex(address)].unit;
         if (u->ReadsFlags()) s.flags = UnitFlags();
     }
-    s.status = cc_;
-    s.depth = 0;
-    s.unit = u;
+    Put<kHeld>(s.status, cc_);
+    Put<kHeld>(s.depth, 0u);
+    Put<kHeld>(s.unit, u);
     if (entryRecord_ != nullptr) [[unlikely]] {
         entryRecord_->armedCount = executed_;
         entryRecord_ = nullptr;

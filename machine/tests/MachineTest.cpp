@@ -608,8 +608,8 @@ TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
 
 // Entries made through a held stretch (CallHeld) keep the depth of calls and most registers
 // between them; each still gives what Call gives (the result, the instructions, an error),
-// whatever one in between does: overwrite every register (reading EDX and EBP as the one
-// before left them), fault, run host code, leave a real, change the control word, store
+// whatever one in between does: overwrite every register and its arguments' slots (reading
+// them as the one before left them), fault, run host code, leave a real, change the control word, store
 // another handler's word into the table. When the hold ends the registers and flags are the
 // caller's again.
 TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
@@ -620,15 +620,18 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
     std::memcpy(data + 4, &widen, 4);
     const uint32_t note = machine::RegisterHostCall(machine::Native<&NoteHostRun>, "NoteHostRun");
     std::memcpy(data + 5, &note, 4);
-    // mov eax, [esp+4]; add eax, edx; add eax, ebp; add eax, ebx
-    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x04, 0x03, 0xC2, 0x03, 0xC5, 0x03, 0xC3};
+    // mov eax, [esp+4]; add eax, edx; add eax, ebp; add eax, ebx; add eax, esi; add eax, ecx;
+    // add eax, [esp+12]
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x04, 0x03, 0xC2, 0x03, 0xC5, 0x03, 0xC3,
+                                      0x03, 0xC6, 0x03, 0xC1, 0x03, 0x44, 0x24, 0x0C};
     const std::vector<uint8_t> ret = {0xC3};
-    // mov edx, 15; mov ebp, 13; mov ebx, 7; mov esi, 9; mov edi, 11; mov ecx, 5; cmp ebx, esi
+    // mov edx, 15; mov ebp, 13; mov ebx, 7; mov esi, 9; mov edi, 11; mov ecx, 5; cmp ebx, esi;
+    // mov [esp+4], ecx; mov [esp+12], ecx (the arguments' slots too)
     const std::vector<uint8_t> overwrite = std::vector<uint8_t>{0xBA} + MachineImm(15) + std::vector<uint8_t>{0xBD} +
                                            MachineImm(13) + std::vector<uint8_t>{0xBB} + MachineImm(7) +
                                            std::vector<uint8_t>{0xBE} + MachineImm(9) + std::vector<uint8_t>{0xBF} +
                                            MachineImm(11) + std::vector<uint8_t>{0xB9} + MachineImm(5) +
-                                           std::vector<uint8_t>{0x3B, 0xDE};
+                                           std::vector<uint8_t>{0x3B, 0xDE, 0x89, 0x4C, 0x24, 0x04, 0x89, 0x4C, 0x24, 0x0C};
     const std::vector<uint8_t> handlers[] = {
         sum + overwrite + ret,
         sum + std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret,   // faults
