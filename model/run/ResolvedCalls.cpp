@@ -120,7 +120,9 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         QuietSimulateCalls quiet(words, entries);
         if (!quiet.Open()) return;
         for (; i < count; ++i) {
-            // A fast form of a system function may have moved memory in the call before.
+            // Read before every call, not once for the stretch: a fast form of a system function
+            // runs without counting as host code, and may have moved memory (a plotter's points
+            // growing) or even changed the model in the call before.
             Call& call = calls[i];
             if (call.epoch != BlockCallEpoch() || call.resolved.block == nullptr) break;
             if (fetchAhead) Prefetch(calls, i, count);

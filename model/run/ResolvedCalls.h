@@ -9,7 +9,7 @@
 // block, a control, a run with a report, trace, profile, shown messages or the debugger's
 // stack) gets CallMod as before. Runs of calls that need none of the checks between calls
 // go as one quiet stretch (QuietSimulateCalls): the checks are made when it begins and
-// again after any call in which host code ran.
+// again after any call in which host code ran; the entry's state is compared at every call.
 #include <cstdint>
 #include <vector>
 
