@@ -79,6 +79,20 @@ protected:
         a.Put32(at + 8, kSlotField(44));
         a.Put32(at + 14, argBytes);
     }
+    // A statement's call of the marking record's slot (103) with three pushed constants.
+    static void Mark(Asm& a, uint32_t first, uint32_t second = 10, uint32_t third = 20) {
+        a.Put32(a.T(47) + 1, third);
+        a.Put32(a.T(47) + 1, second);
+        a.Put32(a.T(47) + 1, first);
+        SystemCall(a, 103, 12);
+    }
+    // Ends the handler at `handler` by returning 0x55, makes it message 0's and places the block.
+    static uint32_t PlaceReturning55(Block& b, size_t handler) {
+        LoadImm(b, EDX, 0x55);
+        ReturnEdx(b);
+        b.Entry(0, handler);
+        return b.Place();
+    }
     // A template whose ModRM at byte `modrm` addresses [EDI + disp] (disp32 right after it).
     static void OnContext(Asm& a, int n, uint32_t disp, int modrm = 1) {
         const size_t at = a.T(n);
@@ -610,18 +624,27 @@ uint32_t UseMarkWays() {
     return machine::RegisterHostCall(machine::Native<&MarkWhole>, "MarkWhole");
 }
 
+// Before a call of the code: the record not armed, nothing marked, stored or counted yet.
+void ClearMarks() {
+    gMarkRecord.armedCount = ~uint64_t{0};
+    gMarked = {};
+    gMarkCounted = 100;
+    gMarkWholeCalls = gMarkShortCalls = 0;
+    gMarkLooks.clear();
+}
+
+// The marking record and its short way leave the machine.
+void StopMarking() {
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+}
+
 TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     Bind(103, UseMarkWays());
     Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto mark = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 103, 12);
-    };
     auto contextWord = [&](uint32_t v) {   // mov eax, v; mov [edi + 8], eax
         LoadImm(b, EAX, v);
         const size_t at = b.T(10);
@@ -629,20 +652,20 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
         b.Put32(at + 2, kMarkWordAt);
     };
     contextWord(0x700);
-    mark(1, 11, 21);          // the short way, which arms the record
-    mark(2, 12, 22);          // in place
+    Mark(b, 1, 11, 21);       // the short way, which arms the record
+    Mark(b, 2, 12, 22);       // in place
     SystemCall(b, 104, 0);    // another host function
-    mark(3, 13, 23);          // the short way again
+    Mark(b, 3, 13, 23);       // the short way again
     contextWord(0x800);
-    mark(4, 14, 24);          // the word changed: the short way
-    mark(0x10000005, 15, 25); // a first argument with bits the record must not see: the short way
-    mark(6, 16, 26);          // in place
+    Mark(b, 4, 14, 24);       // the word changed: the short way
+    Mark(b, 0x10000005, 15, 25); // a first argument with bits the record must not see: the short way
+    Mark(b, 6, 16, 26);       // in place
     SystemCall(b, 104, 0);
     LoadImm(b, EDI, context_ + 64);
-    mark(7, 17, 27);          // another EDI: the short way
-    mark(8, 18, 28);          // in place
+    Mark(b, 7, 17, 27);       // another EDI: the short way
+    Mark(b, 8, 18, 28);       // in place
     LoadImm(b, EDI, context_);
-    mark(9, 19, 29);          // the EDI it was armed for no more: the short way
+    Mark(b, 9, 19, 29);       // the EDI it was armed for no more: the short way
     // In place, with first arguments that are no pushed constant: pushed from a register, and
     // a pushed constant stored over before the call.
     b.Put32(b.T(47) + 1, 30);
@@ -656,10 +679,7 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     b.Bytes({0xC7, 0x04, 0x24});            // mov dword [esp], 12
     b.Word(12);
     SystemCall(b, 103, 12);
-    LoadImm(b, EDX, 0x55);
-    ReturnEdx(b);
-    b.Entry(0, h);
-    const uint32_t code = b.Place();
+    const uint32_t code = PlaceReturning55(b, h);
     machine::Machine& m = machine::Machine::Get();
     struct Seen {
         MarkStores last;
@@ -671,11 +691,7 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     for (const bool translated : {false, true}) {
         SCOPED_TRACE(translated ? "translated" : "interpreted");
         m.SetTranslating(translated);
-        gMarkRecord.armedCount = ~uint64_t{0};
-        gMarked = {};
-        gMarkCounted = 100;
-        gMarkWholeCalls = gMarkShortCalls = 0;
-        gMarkLooks.clear();
+        ClearMarks();
         const uint64_t before = m.InstructionCount();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 11);
@@ -696,8 +712,7 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     EXPECT_EQ(seen[1].last, seen[0].last);
     EXPECT_EQ(seen[1].counted, seen[0].counted) << "a call made in place counts as the host call does";
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    StopMarking();
 }
 
 // Along straight code after a statement made in place the record is known to be armed; where
@@ -708,40 +723,28 @@ TEST_F(Programs, AStatementWhereABranchLandsLooksAtTheRecordAgain) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto mark = [&](uint32_t first) {
-        b.Put32(b.T(47) + 1, 20);
-        b.Put32(b.T(47) + 1, 10);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 103, 12);
-    };
-    mark(1);   // the short way, which arms the record
+    Mark(b, 1);   // the short way, which arms the record
     LoadImm(b, EBX, 2);
-    mark(2);   // in place
+    Mark(b, 2);   // in place
     const size_t again = b.Size();
-    mark(3);   // in place; the second time the short way
+    Mark(b, 3);   // in place; the second time the short way
     LoadImm(b, EDI, context_ + 64);
     b.Bytes({0x83, 0xEB, 0x01, 0x75});   // sub ebx, 1; jnz again
     b.Bytes({static_cast<uint8_t>(static_cast<int>(again) - static_cast<int>(b.Size() + 1))});
     LoadImm(b, EDI, context_);
-    LoadImm(b, EDX, 0x55);
-    ReturnEdx(b);
-    b.Entry(0, h);
-    const uint32_t code = b.Place();
+    const uint32_t code = PlaceReturning55(b, h);
     machine::Machine& m = machine::Machine::Get();
     for (const bool translated : {false, true}) {
         SCOPED_TRACE(translated ? "translated" : "interpreted");
         m.SetTranslating(translated);
-        gMarkRecord.armedCount = ~uint64_t{0};
-        gMarked = {};
-        gMarkWholeCalls = gMarkShortCalls = 0;
+        ClearMarks();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4);
         EXPECT_EQ(gMarkShortCalls, translated ? 2 : 0);
         EXPECT_EQ(gMarked.first, 3);
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    StopMarking();
 }
 
 // After a statement made in place and a store into the arena, the next statement looks at the
@@ -751,12 +754,6 @@ TEST_F(Programs, AStatementAfterAStoreLooksAtTheContextWordAgain) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto mark = [&](uint32_t first) {
-        b.Put32(b.T(47) + 1, 20);
-        b.Put32(b.T(47) + 1, 10);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 103, 12);
-    };
     auto contextWord = [&](uint32_t at, uint32_t v) {   // mov eax, v; mov [edi + at], eax
         LoadImm(b, EAX, v);
         const size_t put = b.T(10);
@@ -764,23 +761,18 @@ TEST_F(Programs, AStatementAfterAStoreLooksAtTheContextWordAgain) {
         b.Put32(put + 2, at);
     };
     contextWord(kMarkWordAt, 0x700);
-    mark(1);                            // the short way, which arms the record
-    mark(2);                            // in place
+    Mark(b, 1);                         // the short way, which arms the record
+    Mark(b, 2);                         // in place
     contextWord(kMarkWordAt + 4, 5);    // another word
-    mark(3);                            // in place
+    Mark(b, 3);                         // in place
     contextWord(kMarkWordAt, 0x800);
-    mark(4);                            // the word changed: the short way
-    LoadImm(b, EDX, 0x55);
-    ReturnEdx(b);
-    b.Entry(0, h);
-    const uint32_t code = b.Place();
+    Mark(b, 4);                         // the word changed: the short way
+    const uint32_t code = PlaceReturning55(b, h);
     machine::Machine& m = machine::Machine::Get();
     for (const bool translated : {false, true}) {
         SCOPED_TRACE(translated ? "translated" : "interpreted");
         m.SetTranslating(translated);
-        gMarkRecord.armedCount = ~uint64_t{0};
-        gMarked = {};
-        gMarkWholeCalls = gMarkShortCalls = 0;
+        ClearMarks();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4);
         EXPECT_EQ(gMarkShortCalls, translated ? 2 : 0);
@@ -788,8 +780,7 @@ TEST_F(Programs, AStatementAfterAStoreLooksAtTheContextWordAgain) {
         EXPECT_EQ(gMarked.pointer, reinterpret_cast<void*>(uintptr_t{0x800}));
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    StopMarking();
 }
 
 // Where forward branches meet, what held on every way there holds: after a statement made in
@@ -800,14 +791,8 @@ TEST_F(Programs, AStatementWhereForwardBranchesMeetKnowsWhatHeldOnEveryWay) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto mark = [&](uint32_t first) {
-        b.Put32(b.T(47) + 1, 20);
-        b.Put32(b.T(47) + 1, 10);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 103, 12);
-    };
-    mark(1);                              // the short way, which arms the record
-    mark(2);                              // in place
+    Mark(b, 1);                           // the short way, which arms the record
+    Mark(b, 2);                           // in place
     b.Bytes({0x8B, 0x9F});                // mov ebx, [edi + kMarkWordAt + 4]
     b.Word(kMarkWordAt + 4);
     b.Bytes({0x83, 0xFB, 0x00, 0x74});    // cmp ebx, 0; je meet
@@ -818,7 +803,7 @@ TEST_F(Programs, AStatementWhereForwardBranchesMeetKnowsWhatHeldOnEveryWay) {
     b.ModRM(put + 1, EAX, EDI);
     b.Put32(put + 2, kMarkWordAt);
     const size_t meet = b.Size();
-    mark(3);                              // in place, or the short way where the word changed
+    Mark(b, 3);                           // in place, or the short way where the word changed
     LoadImm(b, EDX, 0x55);
     ReturnEdx(b);
     b.Entry(0, h);
@@ -831,9 +816,7 @@ TEST_F(Programs, AStatementWhereForwardBranchesMeetKnowsWhatHeldOnEveryWay) {
             m.SetTranslating(translated);
             PutCtx(kMarkWordAt, "\x00\x07\x00\x00", 4);
             PutCtx(kMarkWordAt + 4, &stores, 4);
-            gMarkRecord.armedCount = ~uint64_t{0};
-            gMarked = {};
-            gMarkWholeCalls = gMarkShortCalls = 0;
+            ClearMarks();
             EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
             EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 3);
             EXPECT_EQ(gMarkShortCalls, translated ? 1 + static_cast<int>(stores) : 0);
@@ -842,8 +825,7 @@ TEST_F(Programs, AStatementWhereForwardBranchesMeetKnowsWhatHeldOnEveryWay) {
         }
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    StopMarking();
 }
 
 // A statement made in place along straight code after another stores only what differs from
@@ -879,21 +861,14 @@ TEST_F(Programs, AStatementAfterAnotherStoresWhatDiffers) {
     b.Put32(b.T(47) + 1, 9);
     SystemCall(b, 103, 12);
     SystemCall(b, 104, 0);
-    LoadImm(b, EDX, 0x55);
-    ReturnEdx(b);
-    b.Entry(0, h);
-    const uint32_t code = b.Place();
+    const uint32_t code = PlaceReturning55(b, h);
     PutCtx(kMarkWordAt, "\x00\x0C\x00\x00", 4);
     machine::Machine& m = machine::Machine::Get();
     const auto word = reinterpret_cast<void*>(uintptr_t{0xC00});
     for (const bool translated : {false, true}) {
         SCOPED_TRACE(translated ? "translated" : "interpreted");
         m.SetTranslating(translated);
-        gMarkRecord.armedCount = ~uint64_t{0};
-        gMarked = {};
-        gMarkCounted = 100;
-        gMarkWholeCalls = gMarkShortCalls = 0;
-        gMarkLooks.clear();
+        ClearMarks();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 9);
         EXPECT_EQ(gMarkShortCalls, translated ? 3 : 0);
@@ -901,8 +876,7 @@ TEST_F(Programs, AStatementAfterAnotherStoresWhatDiffers) {
                                                        {9, 12, 200, 102, word}}));
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    StopMarking();
 }
 
 // A statement on a line the record marks goes its own way, where its short way looks at the
@@ -912,34 +886,23 @@ TEST_F(Programs, AnArmedRecordLeavesTheLinesItMarksToTheShortWay) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto mark = [&](uint32_t first) {
-        b.Put32(b.T(47) + 1, 20);
-        b.Put32(b.T(47) + 1, 10);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 103, 12);
-    };
-    mark(1);    // the short way, which arms the record
-    mark(2);    // in place
-    mark(3);    // marked: the short way
-    mark(4);    // in place
-    mark(67);   // marked (67 % 64 = 3): the short way
+    Mark(b, 1);    // the short way, which arms the record
+    Mark(b, 2);    // in place
+    Mark(b, 3);    // marked: the short way
+    Mark(b, 4);    // in place
+    Mark(b, 67);   // marked (67 % 64 = 3): the short way
     b.Put32(b.T(47) + 1, 20);
     b.Put32(b.T(47) + 1, 10);
     LoadImm(b, EAX, 5);
     b.Bytes({0x50});   // push eax: no constant, a line is marked: the short way
     SystemCall(b, 103, 12);
-    LoadImm(b, EDX, 0x55);
-    ReturnEdx(b);
-    b.Entry(0, h);
-    const uint32_t code = b.Place();
+    const uint32_t code = PlaceReturning55(b, h);
     machine::Machine& m = machine::Machine::Get();
     gMarkRecord.stopLines = uint64_t{1} << 3;
     for (const bool translated : {false, true}) {
         SCOPED_TRACE(translated ? "translated" : "interpreted");
         m.SetTranslating(translated);
-        gMarkRecord.armedCount = ~uint64_t{0};
-        gMarked = {};
-        gMarkWholeCalls = gMarkShortCalls = 0;
+        ClearMarks();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 6);
         EXPECT_EQ(gMarkShortCalls, translated ? 4 : 0);
@@ -947,8 +910,7 @@ TEST_F(Programs, AnArmedRecordLeavesTheLinesItMarksToTheShortWay) {
     }
     gMarkRecord.stopLines = 0;
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    StopMarking();
 }
 
 // The record's pushes: four sign-extended words onto a stack of slots, where there is room.
@@ -1237,8 +1199,7 @@ TEST_F(Programs, AnEntryArmsTheRecordMadeReadyForItsCode) {
     }
     m.SetTranslating(true);
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    StopMarking();
 }
 
 TEST_F(Programs, RunTimeErrorEndsTheBlockCall) {

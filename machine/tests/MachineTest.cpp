@@ -441,6 +441,18 @@ TEST_F(MachineTest, HostRunsCountTheHostFunctionsAndErrorsOfACall) {
     m.SetTranslating(translating);
 }
 
+// What the entries' code of the stretch tests reaches, 48 bytes in the arena: the real 2.5 at 0,
+// and the host calls' addresses of WidenPrecision at 32 and NoteHostRun at 40.
+uint32_t EntriesData() {
+    double* data = static_cast<double*>(arena::Allocate(48, true));
+    data[0] = 2.5;
+    const uint32_t widen = machine::RegisterHostCall(machine::Native<&WidenPrecision>, "WidenPrecision");
+    std::memcpy(data + 4, &widen, 4);
+    const uint32_t note = machine::RegisterHostCall(machine::Native<&NoteHostRun>, "NoteHostRun");
+    std::memcpy(data + 5, &note, 4);
+    return arena::AddressOf(data);
+}
+
 // Entries made one after another through a stretch (CallNext) check the machine and keep
 // what they give back once, while each ends with no host code run: whatever the entries in
 // between do (overwrite registers and flags, leave a real, fault, run host code, change the
@@ -448,13 +460,7 @@ TEST_F(MachineTest, HostRunsCountTheHostFunctionsAndErrorsOfACall) {
 // instructions and host functions as the same calls made one by one. Registers the caller
 // changes between two entries (after Cool) are the ones the next entry gives back.
 TEST_F(MachineTest, EntriesMadeOneAfterAnotherLeaveWhatACallLeaves) {
-    double* data = static_cast<double*>(arena::Allocate(48, true));
-    const uint32_t d = arena::AddressOf(data);
-    data[0] = 2.5;
-    const uint32_t widen = machine::RegisterHostCall(machine::Native<&WidenPrecision>, "WidenPrecision");
-    std::memcpy(data + 4, &widen, 4);
-    const uint32_t note = machine::RegisterHostCall(machine::Native<&NoteHostRun>, "NoteHostRun");
-    std::memcpy(data + 5, &note, 4);
+    const uint32_t d = EntriesData();
     // mov eax, [esp+4]; add eax, [esp+8]; add eax, [esp+12]
     const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x04, 0x03, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C};
     const std::vector<uint8_t> ret = {0xC3};
@@ -613,13 +619,7 @@ TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
 // another handler's word into the table. When the hold ends the registers and flags are the
 // caller's again.
 TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
-    double* data = static_cast<double*>(arena::Allocate(48, true));
-    const uint32_t d = arena::AddressOf(data);
-    data[0] = 2.5;
-    const uint32_t widen = machine::RegisterHostCall(machine::Native<&WidenPrecision>, "WidenPrecision");
-    std::memcpy(data + 4, &widen, 4);
-    const uint32_t note = machine::RegisterHostCall(machine::Native<&NoteHostRun>, "NoteHostRun");
-    std::memcpy(data + 5, &note, 4);
+    const uint32_t d = EntriesData();
     // mov eax, [esp+4]; add eax, edx; add eax, ebp; add eax, ebx; add eax, esi; add eax, ecx;
     // add eax, [esp+12]
     const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x04, 0x03, 0xC2, 0x03, 0xC5, 0x03, 0xC3,
