@@ -93,6 +93,13 @@ protected:
         b.Entry(0, handler);
         return b.Place();
     }
+    // mov eax, v; mov [edi + at], eax
+    static void StoreOnContext(Asm& a, uint32_t at, uint32_t v) {
+        LoadImm(a, EAX, v);
+        const size_t put = a.T(10);
+        a.ModRM(put + 1, EAX, EDI);
+        a.Put32(put + 2, at);
+    }
     // A template whose ModRM at byte `modrm` addresses [EDI + disp] (disp32 right after it).
     static void OnContext(Asm& a, int n, uint32_t disp, int modrm = 1) {
         const size_t at = a.T(n);
@@ -645,18 +652,12 @@ TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto contextWord = [&](uint32_t v) {   // mov eax, v; mov [edi + 8], eax
-        LoadImm(b, EAX, v);
-        const size_t at = b.T(10);
-        b.ModRM(at + 1, EAX, EDI);
-        b.Put32(at + 2, kMarkWordAt);
-    };
-    contextWord(0x700);
+    StoreOnContext(b, kMarkWordAt, 0x700);
     Mark(b, 1, 11, 21);       // the short way, which arms the record
     Mark(b, 2, 12, 22);       // in place
     SystemCall(b, 104, 0);    // another host function
     Mark(b, 3, 13, 23);       // the short way again
-    contextWord(0x800);
+    StoreOnContext(b, kMarkWordAt, 0x800);
     Mark(b, 4, 14, 24);       // the word changed: the short way
     Mark(b, 0x10000005, 15, 25); // a first argument with bits the record must not see: the short way
     Mark(b, 6, 16, 26);       // in place
@@ -754,19 +755,13 @@ TEST_F(Programs, AStatementAfterAStoreLooksAtTheContextWordAgain) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto contextWord = [&](uint32_t at, uint32_t v) {   // mov eax, v; mov [edi + at], eax
-        LoadImm(b, EAX, v);
-        const size_t put = b.T(10);
-        b.ModRM(put + 1, EAX, EDI);
-        b.Put32(put + 2, at);
-    };
-    contextWord(kMarkWordAt, 0x700);
-    Mark(b, 1);                         // the short way, which arms the record
-    Mark(b, 2);                         // in place
-    contextWord(kMarkWordAt + 4, 5);    // another word
-    Mark(b, 3);                         // in place
-    contextWord(kMarkWordAt, 0x800);
-    Mark(b, 4);                         // the word changed: the short way
+    StoreOnContext(b, kMarkWordAt, 0x700);
+    Mark(b, 1);                              // the short way, which arms the record
+    Mark(b, 2);                              // in place
+    StoreOnContext(b, kMarkWordAt + 4, 5);   // another word
+    Mark(b, 3);                              // in place
+    StoreOnContext(b, kMarkWordAt, 0x800);
+    Mark(b, 4);                              // the word changed: the short way
     const uint32_t code = PlaceReturning55(b, h);
     machine::Machine& m = machine::Machine::Get();
     for (const bool translated : {false, true}) {
@@ -798,10 +793,7 @@ TEST_F(Programs, AStatementWhereForwardBranchesMeetKnowsWhatHeldOnEveryWay) {
     b.Bytes({0x83, 0xFB, 0x00, 0x74});    // cmp ebx, 0; je meet
     const size_t jump = b.Size();
     b.Bytes({0x00});
-    LoadImm(b, EAX, 0x800);               // mov [edi + kMarkWordAt], eax
-    const size_t put = b.T(10);
-    b.ModRM(put + 1, EAX, EDI);
-    b.Put32(put + 2, kMarkWordAt);
+    StoreOnContext(b, kMarkWordAt, 0x800);
     const size_t meet = b.Size();
     Mark(b, 3);                           // in place, or the short way where the word changed
     LoadImm(b, EDX, 0x55);
