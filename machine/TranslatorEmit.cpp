@@ -11,16 +11,34 @@ namespace machine::translation {
 
 // The guest registers are the machine's own (UnitState::r points at them): RAX is free
 // wherever these run.
-void Emitter::StoreGuest() { MoveGuest(0x89); }
-void Emitter::LoadGuest() { MoveGuest(0x8B); }
+void Emitter::StoreGuest() { MoveGuest(0x89, regs_.written); }
+void Emitter::LoadGuest() { MoveGuest(0x8B, regs_.read); }
 
 void Emitter::MoveGuest(uint8_t opcode, uint32_t registers) {
     static_assert(offsetof(UnitState, r) == 0);
+    // A register the unit never writes is the record's already, and its host register may
+    // never have been loaded.
+    if (opcode == 0x89) registers &= regs_.written;
+    if (registers == 0) return;
     a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
     for (int g = 0; g < 8; ++g) {
         if (!(registers >> g & 1)) continue;
         a_.Rex(false, G(g), 0, RAX);
         a_.B(opcode);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+}
+
+void Emitter::BeforeLink() {
+    StoreGuest();
+    const uint32_t unloaded = ~regs_.read & 0xFF;
+    if (unloaded == 0) return;
+    if (regs_.written == 0) a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
+    for (int g = 0; g < 8; ++g) {
+        if (!(unloaded >> g & 1)) continue;
+        a_.Rex(false, G(g), 0, RAX);
+        a_.B(0x8B);
         a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
         a_.B(static_cast<uint8_t>(4 * g));
     }
@@ -992,6 +1010,7 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
 
 std::vector<uint8_t> Emitter::Emit() {
     for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
+    regs_ = RegistersUsed(ins_);
     // Prologue: the host's callee-saved registers, then the guest state.
     a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});
     LoadGuest();

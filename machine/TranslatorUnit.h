@@ -95,6 +95,12 @@ constexpr uint32_t kMaxRunRoom = 4096;
 // The most bytes a call to the pop of a constant's address passes over (a double's 8).
 constexpr uint32_t kMaxCallOver = 8;
 
+// The guest registers a unit's code may read and may write, a bit each (TranslatorRegisters.cpp).
+struct UnitRegisters {
+    uint32_t read = 0xFF, written = 0xFF;   // `read` holds `written`
+};
+UnitRegisters RegistersUsed(const std::vector<Ins>& ins);
+
 struct Stub {
     std::vector<size_t> jumps;   // rel32 positions that lead here
     UnitExit kind;
@@ -267,9 +273,17 @@ private:
     void StepReal(int reg, uint8_t at);
     void StepInPlace(const CompiledCall& g);
     void EmitOrdinaryWays();
+    // The unit keeps in R8..R15 only the guest registers it may use (regs_): its entry loads
+    // regs_.read, and the record holds the others; its ways out store regs_.written.
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
-    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);   // a bit per guest register
+    // A bit per guest register; stores only those the unit may have written.
+    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);
+    // Before going on in another unit, which finds every guest register in R8..R15 and the
+    // record holding the ones it does not write: the ones this unit wrote into the record,
+    // the ones it never loaded out of it.
+    void BeforeLink();
+    UnitRegisters regs_;
     void One(Ins& i);
     void EmitStubs();
     void ReturnExit(int depth);   // a ret's way out of the unit, ECX the return address
