@@ -275,6 +275,7 @@ void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     if (cc >= 0 && needsRecord && fHost_ && !fMem_) {
         Stub& s = NewStub(UnitExit::Continue, target, depth);
         s.storeFlags = true;
+        s.raxFree = raxFree_;
         if (inside) {
             if (!loop_ && !ordinaryOnly_) jumpsOut_.push_back(it->second);
             s.label = it->second;
@@ -315,6 +316,7 @@ void Emitter::Leave(size_t k, int depth, int cc) {
     Stub& s = NewStub(UnitExit::Continue, ins_[k].addr, depth);
     s.label = k;
     s.storeFlags = ins_[k].liveIn && fHost_ && !fMem_;
+    s.raxFree = raxFree_;
     s.jumps.push_back(cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc)));
 }
 
@@ -750,8 +752,11 @@ void Emitter::One(Ins& i) {
                 break;
             }
         }
+        // What RAX held is lost at a branch: the code after it and where it lands take
+        // nothing from it.
+        raxFree_ = !raxKept_;
         JumpTo(op.imm, i.depthIn, op.cc);
-        storeFirst_ = false;
+        storeFirst_ = raxFree_ = false;
         break;
     }
     case OpKind::JmpR:
@@ -872,7 +877,7 @@ void Emitter::EmitStubs() {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
         if (s.kept > 0) DropKept(s.depth, s.kept);
-        if (s.storeFlags) FlagsToRecord();
+        if (s.storeFlags) FlagsToRecord(s.raxFree);
         if (s.storeKept && s.label != Stub::kNoLabel) KeptToRecord();
         if (s.label != Stub::kNoLabel) {
             // Labels are reached with the count up to date.

@@ -111,6 +111,7 @@ struct Stub {
     bool storeKept = false;      // the guest flags wait in AH/AL: back into the flags, then the record
     uint64_t pending = 0;        // instructions run and not yet counted when it is taken
     bool storeFlags = false;     // the guest flags, in the host flags only, go to the record first
+    bool raxFree = false;        // and RAX may be lost on the way (see raxFree_)
     size_t label = kNoLabel;     // where it goes on inside the unit (an instruction index)
     bool keptLabel = false;      // the label of the kept copy
     int kept = 0;                // kept reals beneath the guest's x87 stack, dropped first
@@ -138,11 +139,11 @@ private:
         RestoreFlags();
         a_.B(0x58);                                             // pop rax
     }
-    void FlagsToRecord() {                                      // push rax; lahf; seto al
-        a_.B(0x50);
+    void FlagsToRecord(bool raxFree = false) {                 // push rax; lahf; seto al
+        if (!raxFree) a_.B(0x50);
         SaveFlags();
         KeptToRecord();
-        a_.B(0x58);                                             // pop rax
+        if (!raxFree) a_.B(0x58);                               // pop rax
     }
     // The flags SaveFlags kept in AX are the record's form already.
     void KeptToRecord() {                                       // mov [rdi + flags], ax
@@ -321,6 +322,9 @@ private:
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
     bool leaveOpen_ = false;             // the leave just emitted left ESP at the saved EBP for its ret
     bool storeFirst_ = false;            // the branch being emitted stores the flags in line (see Jcc)
+    // Nothing after the branch being emitted reads what RAX holds (see raxKept_): the flags go
+    // to the record through AX without keeping it.
+    bool raxFree_ = false;
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it
