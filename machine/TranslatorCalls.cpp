@@ -39,6 +39,7 @@ void Emitter::LinkLookup() {
     a_.B({0x48, 0x89, 0x97});
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, unit)));
     a_.B({0x48, 0x8B, 0x50, 0x10});              // mov rdx, [rax + 16]
+    BeforeLink();
     a_.B({0xFF, 0xE2});                          // jmp rdx
     a_.Bind(miss1, a_.Size());
     a_.Bind(miss2, a_.Size());

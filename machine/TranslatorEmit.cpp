@@ -11,16 +11,34 @@ namespace machine::translation {
 
 // The guest registers are the machine's own (UnitState::r points at them): RAX is free
 // wherever these run.
-void Emitter::StoreGuest() { MoveGuest(0x89); }
-void Emitter::LoadGuest() { MoveGuest(0x8B); }
+void Emitter::StoreGuest() { MoveGuest(0x89, regs_.written); }
+void Emitter::LoadGuest() { MoveGuest(0x8B, regs_.read); }
 
 void Emitter::MoveGuest(uint8_t opcode, uint32_t registers) {
     static_assert(offsetof(UnitState, r) == 0);
+    // A register the unit never writes is the record's already, and its host register may
+    // never have been loaded.
+    if (opcode == 0x89) registers &= regs_.written;
+    if (registers == 0) return;
     a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
     for (int g = 0; g < 8; ++g) {
         if (!(registers >> g & 1)) continue;
         a_.Rex(false, G(g), 0, RAX);
         a_.B(opcode);
+        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
+        a_.B(static_cast<uint8_t>(4 * g));
+    }
+}
+
+void Emitter::BeforeLink() {
+    StoreGuest();
+    const uint32_t unloaded = ~regs_.read & 0xFF;
+    if (unloaded == 0) return;
+    if (regs_.written == 0) a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
+    for (int g = 0; g < 8; ++g) {
+        if (!(unloaded >> g & 1)) continue;
+        a_.Rex(false, G(g), 0, RAX);
+        a_.B(0x8B);
         a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
         a_.B(static_cast<uint8_t>(4 * g));
     }
@@ -257,6 +275,7 @@ void Emitter::JumpTo(uint32_t target, int depth, int cc) {
     if (cc >= 0 && needsRecord && fHost_ && !fMem_) {
         Stub& s = NewStub(UnitExit::Continue, target, depth);
         s.storeFlags = true;
+        s.raxFree = raxFree_;
         if (inside) {
             if (!loop_ && !ordinaryOnly_) jumpsOut_.push_back(it->second);
             s.label = it->second;
@@ -297,6 +316,7 @@ void Emitter::Leave(size_t k, int depth, int cc) {
     Stub& s = NewStub(UnitExit::Continue, ins_[k].addr, depth);
     s.label = k;
     s.storeFlags = ins_[k].liveIn && fHost_ && !fMem_;
+    s.raxFree = raxFree_;
     s.jumps.push_back(cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc)));
 }
 
@@ -733,8 +753,11 @@ void Emitter::One(Ins& i) {
                 break;
             }
         }
+        // What RAX held is lost at a branch: the code after it and where it lands take
+        // nothing from it.
+        raxFree_ = !raxKept_;
         JumpTo(op.imm, i.depthIn, op.cc);
-        storeFirst_ = false;
+        storeFirst_ = raxFree_ = false;
         break;
     }
     case OpKind::JmpR:
@@ -855,7 +878,7 @@ void Emitter::EmitStubs() {
         const size_t here = a_.Size();
         for (size_t j : s.jumps) a_.Bind(j, here);
         if (s.kept > 0) DropKept(s.depth, s.kept);
-        if (s.storeFlags) FlagsToRecord();
+        if (s.storeFlags) FlagsToRecord(s.raxFree);
         if (s.storeKept && s.label != Stub::kNoLabel) KeptToRecord();
         if (s.label != Stub::kNoLabel) {
             // Labels are reached with the count up to date.
@@ -993,6 +1016,7 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
 
 std::vector<uint8_t> Emitter::Emit() {
     for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
+    regs_ = RegistersUsed(ins_);
     // Prologue: the host's callee-saved registers, then the guest state.
     a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});
     LoadGuest();

@@ -44,7 +44,7 @@ bool WritesAny(const Ins& i) {
 
 void Emitter::StoreFlags() {
     if (!fHost_ || fMem_) return;
-    FlagsToRecord();
+    FlagsToRecord(raxFree_);
     fMem_ = true;
 }
 

@@ -95,6 +95,12 @@ constexpr uint32_t kMaxRunRoom = 4096;
 // The most bytes a call to the pop of a constant's address passes over (a double's 8).
 constexpr uint32_t kMaxCallOver = 8;
 
+// The guest registers a unit's code may read and may write, a bit each (TranslatorRegisters.cpp).
+struct UnitRegisters {
+    uint32_t read = 0xFF, written = 0xFF;   // `read` holds `written`
+};
+UnitRegisters RegistersUsed(const std::vector<Ins>& ins);
+
 struct Stub {
     std::vector<size_t> jumps;   // rel32 positions that lead here
     UnitExit kind;
@@ -105,6 +111,7 @@ struct Stub {
     bool storeKept = false;      // the guest flags wait in AH/AL: back into the flags, then the record
     uint64_t pending = 0;        // instructions run and not yet counted when it is taken
     bool storeFlags = false;     // the guest flags, in the host flags only, go to the record first
+    bool raxFree = false;        // and RAX may be lost on the way (see raxFree_)
     size_t label = kNoLabel;     // where it goes on inside the unit (an instruction index)
     bool keptLabel = false;      // the label of the kept copy
     int kept = 0;                // kept reals beneath the guest's x87 stack, dropped first
@@ -132,11 +139,11 @@ private:
         RestoreFlags();
         a_.B(0x58);                                             // pop rax
     }
-    void FlagsToRecord() {                                      // push rax; lahf; seto al
-        a_.B(0x50);
+    void FlagsToRecord(bool raxFree = false) {                 // push rax; lahf; seto al
+        if (!raxFree) a_.B(0x50);
         SaveFlags();
         KeptToRecord();
-        a_.B(0x58);                                             // pop rax
+        if (!raxFree) a_.B(0x58);                               // pop rax
     }
     // The flags SaveFlags kept in AX are the record's form already.
     void KeptToRecord() {                                       // mov [rdi + flags], ax
@@ -269,9 +276,17 @@ private:
     void StepReal(int reg, uint8_t at);
     void StepInPlace(const CompiledCall& g);
     void EmitOrdinaryWays();
+    // The unit keeps in R8..R15 only the guest registers it may use (regs_): its entry loads
+    // regs_.read, and the record holds the others; its ways out store regs_.written.
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
-    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);   // a bit per guest register
+    // A bit per guest register; stores only those the unit may have written.
+    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);
+    // Before going on in another unit, which finds every guest register in R8..R15 and the
+    // record holding the ones it does not write: the ones this unit wrote into the record,
+    // the ones it never loaded out of it.
+    void BeforeLink();
+    UnitRegisters regs_;
     void One(Ins& i);
     void EmitStubs();
     void ReturnExit(int depth);   // a ret's way out of the unit, ECX the return address
@@ -309,6 +324,9 @@ private:
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
     bool leaveOpen_ = false;             // the leave just emitted left ESP at the saved EBP for its ret
     bool storeFirst_ = false;            // the branch being emitted stores the flags in line (see Jcc)
+    // Nothing after the branch being emitted reads what RAX holds (see raxKept_): the flags go
+    // to the record through AX without keeping it.
+    bool raxFree_ = false;
     std::vector<bool> unchecked_;        // by instruction: a push of a run checked at its first
     std::vector<uint32_t> room_;         // by instruction: at a run's first, the bytes it pushes
     std::vector<uint32_t> runBytes_;     // by instruction: the bytes its run pushes up to it

@@ -954,6 +954,57 @@ TEST_F(MachineTest, ACallFromCodeRunInPlaceKeepsThatCodesFrames) {
     EXPECT_EQ(m.Depth(), 0);
 }
 
+// Translated code keeps in host registers only the registers it uses: a host function it
+// calls and the unit it goes on in find every register as the interpreter leaves it, whether
+// the way there wrote a register or not, and whether the unit before ever loaded it.
+std::vector<uint32_t> gRegistersSeen;
+void SeeRegisters(Machine& m) {
+    for (int r = machine::EAX; r <= machine::EDI; ++r) gRegistersSeen.push_back(m.R(static_cast<machine::Reg>(r)));
+}
+
+TEST_F(MachineTest, HostCodeAndTheNextUnitSeeEveryRegister) {
+    uint32_t* slot = static_cast<uint32_t*>(arena::Allocate(8, true));
+    *slot = machine::RegisterHostCall(&SeeRegisters, "SeeRegisters");
+    uint8_t* const bytes = static_cast<uint8_t*>(arena::Allocate(64, true));
+    const uint32_t first = arena::AddressOf(bytes), second = first + 32;
+    // mov eax, [esp + 4]; cmp eax, 0; je over; mov edx, 0x77; over: mov ebx, 0x33;
+    // push second; ret: touches neither ECX, EBP, ESI nor EDI, and writes EDX on one way only
+    const std::vector<uint8_t> firstCode = std::vector<uint8_t>{0x8B, 0x44, 0x24, 0x04, 0x83, 0xF8, 0x00, 0x74, 0x05, 0xBA} +
+                                           MachineImm(0x77) + std::vector<uint8_t>{0xBB} + MachineImm(0x33) +
+                                           std::vector<uint8_t>{0x68} + MachineImm(second) + std::vector<uint8_t>{0xC3};
+    // call [slot]; mov eax, esi; add eax, edi; add eax, ecx; add eax, ebp; ret
+    const std::vector<uint8_t> secondCode = std::vector<uint8_t>{0xFF, 0x15} + MachineImm(arena::AddressOf(slot)) +
+                                            std::vector<uint8_t>{0x8B, 0xC6, 0x03, 0xC7, 0x03, 0xC1, 0x03, 0xC5, 0xC3};
+    ASSERT_LE(firstCode.size(), 32u);
+    std::memcpy(bytes, firstCode.data(), firstCode.size());
+    std::memcpy(bytes + 32, secondCode.data(), secondCode.size());
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    for (const uint32_t way : {0u, 1u}) {
+        // Each round runs the code again: the first translated ones make the units, later ones
+        // go from the first unit straight into the second.
+        std::vector<std::vector<uint32_t>> seen[2];
+        std::vector<uint32_t> results[2];
+        for (const bool translate : {false, true}) {
+            m.SetTranslating(translate);
+            for (int round = 0; round < 4; ++round) {
+                gRegistersSeen.clear();
+                const uint32_t args[] = {way};
+                ASSERT_TRUE(m.Call(first, args)) << m.ErrorText();
+                seen[translate].push_back(gRegistersSeen);
+                results[translate].push_back(m.Eax());
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "way " << way);
+        EXPECT_EQ(seen[1], seen[0]);
+        EXPECT_EQ(results[1], results[0]);
+        ASSERT_EQ(seen[0][0].size(), 8u);
+        EXPECT_EQ(seen[0][0][machine::EBX], 0x33u);
+        EXPECT_EQ(seen[0][0][machine::EDX] == 0x77u, way != 0);
+    }
+    m.SetTranslating(translating);
+}
+
 // Code run in place with no call around it that ends in a run-time error: the error is
 // reported once, and the next such code runs.
 TEST_F(MachineTest, ARunTimeErrorInCodeRunInPlaceDoesNotStopTheNext) {

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The host instructions one stage-step of the gain-integrator chain runs (bench_chain's
+# chain of 100 stages, resolved calls), counted by where they run: each translated unit by
+# its block type and message (from the profiler's map the machine writes), each host
+# function by name. A sampling profile of the chain is spread too evenly to say what to cut;
+# this says how many instructions each part takes and in what order they come. Runs the
+# Release bench under gdb, address randomization off, and steps through one stage-step
+# instruction by instruction, from one Multiply SIMULATE entry to the next. Optionally writes
+# the stepped instructions (address, instruction, host function) to TRACE. Not part of the
+# CI run.
+#   scripts/census-chain-step.sh [TRACE]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KORVAN_BUILD:-$top/build-rel}
+trace=${1:-}
+command -v gdb >/dev/null || { echo "census-chain-step: gdb is not installed" >&2; exit 1; }
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --parallel 3 --target bench_chain >/dev/null
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvan-census-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+cat >"$scratch/census.py" <<'PY'
+import collections, os
+import gdb
+
+bench, trace = os.environ["CENSUS_BENCH"], os.environ.get("CENSUS_TRACE", "")
+gdb.execute("set pagination off")
+gdb.execute("set disable-randomization on")
+gdb.execute("file " + bench)
+# The second run (100 stages) finds the units the first one made.
+gdb.execute("break RunSimulation")
+gdb.execute("ignore 1 1")
+gdb.execute("run 1 resolved >/dev/null")
+gdb.execute("delete")
+mapPath = "/tmp/perf-%d.map" % gdb.selected_inferior().pid
+units = []
+for line in open(mapPath):
+    address, size, name = line.rstrip("\n").split(" ", 2)
+    units.append((int(address, 16), int(size, 16), " ".join(name.split()[:2])))
+os.remove(mapPath)
+start = next(a for a, _, name in units if name == "Multiply SIMULATE")
+gdb.execute("break *0x%x" % start)
+gdb.execute("ignore 2 1000")   # well into the run
+gdb.execute("continue")
+arch = gdb.selected_frame().architecture()
+
+def where(pc):
+    for address, size, name in units:
+        if address <= pc < address + size:
+            return name
+    symbol = gdb.execute("info symbol 0x%x" % pc, to_string=True)
+    return symbol.split(" in section")[0].split(" + ")[0].strip() if "No symbol" not in symbol else "?"
+
+rows = []
+while True:
+    pc = int(gdb.parse_and_eval("$pc"))
+    if rows and pc == start:
+        break
+    rows.append((pc, arch.disassemble(pc)[0]["asm"], where(pc)))
+    if len(rows) > 100000:
+        raise gdb.GdbError("no second Multiply entry within 100,000 instructions")
+    gdb.execute("stepi", to_string=True)
+gdb.execute("kill")
+if trace:
+    with open(trace, "w") as out:
+        for pc, text, name in rows:
+            out.write("%x\t%s\t%s\n" % (pc, text, name))
+print("%d host instructions in one stage-step" % len(rows))
+for name, n in collections.Counter(name for _, _, name in rows).most_common():
+    print("%6d  %5.1f%%  %s" % (n, 100.0 * n / len(rows), name))
+print("in order:")
+runs = []
+for _, _, name in rows:
+    if runs and runs[-1][0] == name:
+        runs[-1][1] += 1
+    else:
+        runs.append([name, 1])
+for name, n in runs:
+    print("%6d  %s" % (n, name))
+PY
+
+KORVAN_PERF_MAP=1 CENSUS_BENCH="$build/bench/bench_chain" CENSUS_TRACE="$trace" \
+    gdb -q -batch -x "$scratch/census.py" 2>&1 |
+    sed -n '/host instructions in one stage-step/,$p'
