@@ -616,6 +616,7 @@ void Emitter::One(Ins& i) {
         if (!ordinaryOnly_ && i.compiled && k < unchecked_.size() && unchecked_[k]) {
             if (i.liveOut) StoreFlags();
             OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}, retBefore_[k], StatementCall(i)};
+            w.pushesOrPops = RecordCall(i);
             if (loop_ == nullptr) {
                 w.lea = leaBefore_[k];
                 w.owed = owed_[k];
