@@ -359,6 +359,12 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
             ready_ = madeReady_ = armedKnown_ = true;
             const PushedWords& pushed = pushedWords_[k];
             stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg};
+        } else if (RecordCall(i)) {
+            // A push or pop of the record's stack may store anywhere in the arena: the count and
+            // EDI are as found, the context's word is looked at again.
+            known_.valid = false;
+            ready_ = false;
+            armedKnown_ = madeReady_ = true;
         } else {
             known_.valid = false;
             ready_ = armedKnown_ = false;
@@ -635,6 +641,29 @@ void Emitter::EmitRecordedWay(const RecordedWay& way) {
     a_.Bind(a_.Jmp32(), way.resume);
 }
 
+// The record in RAX is armed for the machine's count and the guest EDI, or a jump into `no`. RCX.
+void Emitter::ArmedForCountAndEdi(std::vector<size_t>& no) {
+    const QuickRecord& record = *b_.quickRecord;
+    // The count: mov rcx, [rax + its distance] where the record lies within reach of it; else
+    // mov rcx, its address; mov rcx, [rcx]
+    const int64_t countDistance = reinterpret_cast<intptr_t>(b_.executed) - reinterpret_cast<intptr_t>(&record);
+    if (countDistance == static_cast<int32_t>(countDistance)) {
+        a_.B({0x48, 0x8B, 0x88});
+        a_.D32(static_cast<uint32_t>(countDistance));
+    } else {
+        a_.B({0x48, 0xB9});
+        const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
+        a_.D32(static_cast<uint32_t>(count));
+        a_.D32(static_cast<uint32_t>(count >> 32));
+        a_.B({0x48, 0x8B, 0x09});
+    }
+    static_assert(offsetof(QuickRecord, armedCount) == 0);
+    a_.B({0x48, 0x3B, 0x08});                    // cmp rcx, [rax + armedCount]; jne no
+    no.push_back(a_.Jcc32(kCcNE));
+    a_.B({0x44, 0x3B, 0x78, static_cast<uint8_t>(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
+    no.push_back(a_.Jcc32(kCcNE));
+}
+
 // The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
 // `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
 // they are made and the code goes on past them (the ways that push or pop through a jump
@@ -656,24 +685,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
         no.push_back(a_.Jcc32(kCcNE));
     } else if (ready == nullptr) {
-        // The count: mov rcx, [rax + its distance] where the record lies within reach of it; else
-        // mov rcx, its address; mov rcx, [rcx]
-        const int64_t countDistance = reinterpret_cast<intptr_t>(b_.executed) - reinterpret_cast<intptr_t>(&record);
-        if (countDistance == static_cast<int32_t>(countDistance)) {
-            a_.B({0x48, 0x8B, 0x88});
-            a_.D32(static_cast<uint32_t>(countDistance));
-        } else {
-            a_.B({0x48, 0xB9});
-            const uint64_t count = reinterpret_cast<uintptr_t>(b_.executed);
-            a_.D32(static_cast<uint32_t>(count));
-            a_.D32(static_cast<uint32_t>(count >> 32));
-            a_.B({0x48, 0x8B, 0x09});
-        }
-        static_assert(offsetof(QuickRecord, armedCount) == 0);
-        a_.B({0x48, 0x3B, 0x08});                    // cmp rcx, [rax + armedCount]; jne no
-        no.push_back(a_.Jcc32(kCcNE));
-        a_.B({0x44, 0x3B, 0x78, at(offsetof(QuickRecord, armedEdi))});   // cmp r15d, [rax + armedEdi]; jne no
-        no.push_back(a_.Jcc32(kCcNE));
+        ArmedForCountAndEdi(no);
         // The word at [EDI + wordAt], in the arena. Where wordAt lies below the arena, EDI + wordAt
         // cannot wrap into it: lea esi, [r15 + wordAt - lo]; else mov esi, r15d; add esi,
         // [rax + wordAt]; jc no; sub esi, lo. Then cmp esi, span - 4; ja no; mov esi, [rsi + lo];
@@ -854,6 +866,21 @@ bool Emitter::StatementCall(const Ins& i) const {
            outside(record.thirdTo, 4) && outside(record.copyTo, 4);
 }
 
+// A call made in place, as StatementCall's, whose first argument is a pushed constant of the
+// kind that pushes or pops the record's stack: after it the straight way knows the count and
+// EDI its checks found, and its ordinary way meets it only where the call left the record
+// armed for them (see EmitOrdinaryWays).
+bool Emitter::RecordCall(const Ins& i) const {
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    if (loop_ != nullptr || i.depthIn != 0 || !i.call.recorded || b_.quickRecord == nullptr || k >= pushedWords_.size())
+        return false;
+    const QuickRecord& record = *b_.quickRecord;
+    const PushedWords& pushed = pushedWords_[k];
+    const uint32_t kind = pushed.first & record.firstClear;
+    return pushed.firstKnown && kind != 0 &&
+           (kind == record.pushKindA || kind == record.pushKindB || kind == record.popKind);
+}
+
 void Emitter::EmitRecordedWays() {
     for (const RecordedWay& way : recorded_) EmitRecordedWay(way);
 }
@@ -965,10 +992,18 @@ void Emitter::EmitOrdinaryWays() {
         fHost_ = false;
         fMem_ = true;
         One(i);
-        if (i.depthIn == 0 && (!i.call.recorded || w.leaves)) {
-            // It leaves the unit, so that what the call in place finds holds after it. A
-            // record's call other than a statement's finds nothing that holds after it: both
-            // ways meet, and the code after it is not made again as a unit of its own.
+        std::vector<size_t> leave;
+        if (w.pushesOrPops) {
+            // A push or pop of the record's stack meets the straight way where the call left the
+            // record armed for the count and EDI, as the straight way knows it; else it leaves.
+            Count();
+            StoreFlags();
+            MoveRecordToRax();
+            ArmedForCountAndEdi(leave);
+        } else if (i.depthIn == 0 && (!i.call.recorded || w.leaves)) {
+            // It leaves the unit, so that what the call in place finds holds after it. Another
+            // record's call finds nothing that holds after it: both ways meet, and the code
+            // after it is not made again as a unit of its own.
             Count();
             Exit(UnitExit::Continue, w.after, DepthAfter(i));
             continue;
@@ -978,6 +1013,10 @@ void Emitter::EmitOrdinaryWays() {
         a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx - pending]
         a_.D32(static_cast<uint32_t>(-static_cast<int32_t>(w.inPlacePending)));
         a_.Bind(a_.Jmp32(), w.join);
+        if (!leave.empty()) {
+            for (const size_t j : leave) a_.Bind(j, a_.Size());
+            Exit(UnitExit::Continue, w.after, DepthAfter(i));
+        }
     }
     ordinaryOnly_ = false;
 }

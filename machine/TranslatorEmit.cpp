@@ -616,6 +616,7 @@ void Emitter::One(Ins& i) {
         if (!ordinaryOnly_ && i.compiled && k < unchecked_.size() && unchecked_[k]) {
             if (i.liveOut) StoreFlags();
             OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}, retBefore_[k], StatementCall(i)};
+            w.pushesOrPops = RecordCall(i);
             if (loop_ == nullptr) {
                 w.lea = leaBefore_[k];
                 w.owed = owed_[k];
@@ -849,7 +850,9 @@ void Emitter::One(Ins& i) {
 
 // What a ret's exit stub and the common exit do, in line: every block's handler ends so.
 void Emitter::ReturnExit(int depth) {
+    raxFree_ = true;   // the lookup below takes RAX
     StoreFlags();
+    raxFree_ = false;
     if (pending_ != 0) {
         a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
         a_.D32(static_cast<uint32_t>(pending_));
@@ -938,7 +941,10 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         if (landing[order[n]] || (n > 0 && ins_[order[n - 1]].depthOut != i.depthIn)) Count();
         // Where branches land the guest flags are in the record.
         if (landing[order[n]] || !fellThrough) {
+            // Nothing takes what RAX holds into a landing (see raxKept_).
+            raxFree_ = true;
             if (fellThrough && i.liveIn) StoreFlags();
+            raxFree_ = false;
             fHost_ = false;
             fMem_ = true;
         }

@@ -267,7 +267,9 @@ private:
     void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
                       const PushedWords& pushed, const StatementStored* ready = nullptr, bool armedKnown = false);
     bool StatementCall(const Ins& i) const;
+    bool RecordCall(const Ins& i) const;
     void MoveRecordToRax();
+    void ArmedForCountAndEdi(std::vector<size_t>& no);
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
     void StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary);
@@ -383,6 +385,7 @@ private:
         std::vector<std::pair<int32_t, uint32_t>> owed;
         uint32_t retBefore = 0;
         bool leaves = false;   // a statement's call (see StatementCall)
+        bool pushesOrPops = false;   // a call that pushes or pops the record's stack (see RecordCall)
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone

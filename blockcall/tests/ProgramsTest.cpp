@@ -1125,6 +1125,55 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
+// After a push or pop made in place the count and EDI stand as its checks found them, but the
+// record's stack lies in the arena: the next statement looks at the context's word again, and
+// sees a store into it. A push whose ordinary way armed the record again is followed by a
+// statement made in place.
+TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
+    AimStackRecord();
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    StoreOnContext(b, kMarkWordAt, 0x700);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 1, 11, 21);   // in place: 4
+    call(6, 12, 22);                // in place
+    call(kMarkPushB | 2, 12, 22);   // in place: 8
+    StoreOnContext(b, kMarkWordAt, 0x800);
+    call(7, 13, 23);                // the word changed: the short way
+    call(kMarkPop | 3, 0, 0);       // in place: 0
+    call(8, 14, 24);                // in place
+    b.Put32(b.T(47) + 1, 41);       // a direct form that disarms the record
+    SystemCall(b, 108, 4);
+    call(kMarkPushA | 4, 15, 25);   // the short way, which arms it again: 4
+    call(9, 16, 26);                // in place
+    call(kMarkPushA | 5, 17, 27);   // in place: 8
+    call(kMarkPushA | 6, 18, 28);   // in place: 12
+    LoadImm(b, EDX, 0x77);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    const auto seen = RunStackingBothWays(code, context_, globals_, 0x77, {11, 0}, {0, 3});
+    const std::vector<int64_t> expected = {-77, 0x60000004, 15, 25, -77, 0x60000005, 17, 27,
+                                           -77, 0x60000006, 18, 28, 0,   0,          0,  0};
+    EXPECT_EQ(seen[0].slots, expected);
+    EXPECT_EQ(seen[0].depth, 12);
+    EXPECT_EQ(seen[0].last, (MarkStores{9, 16, 26, 4, reinterpret_cast<void*>(uintptr_t{0x800})}));
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so
 // that its first call is made in place; where the record does not fit the code's state, or
 // none is given, the first call takes the short way.

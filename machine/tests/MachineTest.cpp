@@ -75,6 +75,32 @@ TEST_F(MachineTest, ComparisonsSetTheConditions) {
     }
 }
 
+// A subroutine's compare reaches its caller through its frame's leave and ret: the flags the
+// caller's setcc reads are the compare's.
+TEST_F(MachineTest, FlagsSetBeforeARetReachTheCaller) {
+    struct Case { uint32_t a, b; uint8_t setcc; uint32_t expected; };
+    const Case cases[] = {
+        {1, 2, 0x92, 1}, {2, 1, 0x92, 0},                  // setb
+        {5, 5, 0x94, 1}, {5, 6, 0x94, 0},                  // sete
+        {0x80000000, 1, 0x90, 1}, {1, 2, 0x90, 0},         // seto
+        {1, 2, 0x98, 1}, {3, 0, 0x9A, 1}, {1, 0, 0x9A, 0}, // sets, setp
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " ? " << c.b << " setcc " << int(c.setcc));
+        // call sub; setcc al; movzx eax, al; ret; (padding)
+        // sub: enter 0, 0; mov ecx, a; cmp ecx, b; leave; ret
+        const auto code = std::vector<uint8_t>{0xE8} + MachineImm(11) +
+                          std::vector<uint8_t>{0x0F, c.setcc, 0xC0, 0x0F, 0xB6, 0xC0, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3} +
+                          std::vector<uint8_t>{0xC8, 0x00, 0x00, 0x00, 0xB9} + MachineImm(c.a) +
+                          std::vector<uint8_t>{0x81, 0xF9} + MachineImm(c.b) + std::vector<uint8_t>{0xC9, 0xC3};
+        const uint32_t at = MachinePlace(code);
+        for (int round = 0; round < 3; ++round) {   // the first run makes the units
+            EXPECT_TRUE(Machine::Get().Call(at, {})) << Machine::Get().ErrorText();
+            EXPECT_EQ(Machine::Get().Eax(), c.expected) << "round " << round;
+        }
+    }
+}
+
 TEST_F(MachineTest, ArithmeticAndEightBitRegisters) {
     struct Case { const char* what; std::vector<uint8_t> code; uint32_t expected; };
     const Case cases[] = {
