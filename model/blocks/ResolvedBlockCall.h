@@ -78,7 +78,10 @@ public:
     // The open stretch's next call: block->CallMod(SIMULATE, in run, limit checked), of
     // code compiled with debugging where `debugged`; `plan` is the caller's for the call's
     // entry (its code with SIMULATE), kept from step to step. Inline: a step makes one for
-    // each block.
+    // each block. `kDebuggedCode`: code compiled with debugging may run in the stretch; where
+    // none does, only host code puts records on the debugger's stack, and a call in which
+    // none ran needs no look at it.
+    template <bool kDebuggedCode = true>
     Outcome Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged = false);
 
 private:
@@ -104,6 +107,7 @@ private:
 };
 
 // Always inline: with the machine's entry inline in it, the compiler would rather not.
+template <bool kDebuggedCode>
 [[gnu::always_inline]] inline QuietSimulateCalls::Outcome
 QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged) {
     CBlock* const block = call.block;
@@ -155,7 +159,7 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
         // Code compiled with debugging calls the debugger first: its record is armed as the
         // code begins, so that the call is made in place. Between two plain calls of the
         // stretch only this loop's own stores run.
-        if (debugged) {
+        if (kDebuggedCode && debugged) {
             entries_.CallHeld(plan, call.context, globalsBase_, DebuggerRecordForEntry(block, stack_, entries_));
             // Its entry's record comes off here where no host code ran.
             if (entries_.HostRuns() == hostRuns_) DebuggerCutEntryRecord(stack_, entries_);
@@ -165,7 +169,7 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
         plain = entries_.HostRuns() == hostRuns_;
         back.plain = plain;
     }
-    if (plain && (stack_ == nullptr || stack_->numItems == 0)) [[likely]]
+    if (plain && (!kDebuggedCode || stack_ == nullptr || stack_->numItems == 0)) [[likely]]
         return Outcome::kMade;
     return AfterHostCodeOrRecords();
 }

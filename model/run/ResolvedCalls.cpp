@@ -129,7 +129,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
             *current = call.obj;
             const QuietSimulateCalls::Outcome made =
                     kDebugged ? quiet.Simulate(call.resolved, call.plan, debugged_[static_cast<size_t>(i)] != 0)
-                              : quiet.Simulate(call.resolved, call.plan);
+                              : quiet.Simulate<false>(call.resolved, call.plan);
             if (made == QuietSimulateCalls::Outcome::kNotMade) break;
             if (made == QuietSimulateCalls::Outcome::kLast) {
                 ++i;
