@@ -89,6 +89,54 @@ void Emitter::NeedEsi(uint32_t n, const Ins& i, bool live) {
     if (keep) RestoreFlags();
 }
 
+// NeedEsi for an operand addressed directly (see AddressedDirectly): the check reckons the
+// address in ECX alone, and only its way out puts it in ESI.
+void Emitter::NeedOperand(uint32_t n, const Ins& i, bool live) {
+    const bool keep = Guard(live, ReadsFlags(i));
+    if (keep) SaveFlags();
+    // lea ecx, [base + disp - lo]; cmp ecx, span - n; ja outside
+    Op less = i.op;
+    less.disp = static_cast<int32_t>(static_cast<uint32_t>(i.op.disp) - b_.lo);
+    LoadAddress(RCX, less);
+    a_.B({0x81, 0xF9});
+    a_.D32(b_.span - n);
+    const size_t j = a_.Jcc32(kCcA);
+    Stub& s = NewStub(UnitExit::Outside, i.addr, i.depthIn);
+    s.saveFault = s.faultInEcx = true;
+    s.jumps.push_back(j);
+    if (keep) RestoreFlags();
+}
+
+// An access below EBP inside a frame the unit's `enter` made (EBP + 4 and EBP - size were
+// checked then) is inside the arena: it needs no check of its own.
+bool Emitter::InOwnFrame(const Ins& i) const {
+    const Op& op = i.op;
+    return op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame && b_.stackLo - b_.lo <= b_.span;
+}
+
+// An operand of an instruction that reads it once and stores nothing the code map must be
+// asked about is addressed from its base register itself (32 bits wide, wrapping as the
+// guest's address does), without ESI.
+bool Emitter::AddressedDirectly(const Ins& i) const {
+    const Op& op = i.op;
+    if (op.base == kNoReg || op.index != kNoReg) return false;
+    const bool frameStore = InOwnFrame(i) && static_cast<int64_t>(op.disp) + 8 <= 4 && b_.stackFree;
+    switch (op.kind) {
+    case OpKind::MovRM: case OpKind::MovzxRM16: case OpKind::MovsxRM16: case OpKind::MovzxRM8:
+    case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::PushM:
+    case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::FicompM:
+        return true;
+    case OpKind::Fld: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
+    case OpKind::FcompM:
+        return !(loop_ && i.keptSlot >= 0);
+    case OpKind::Fstp: case OpKind::MovMR: case OpKind::MovMI:
+        return frameStore && !(loop_ && i.keptSlot >= 0);
+    default:
+        return false;
+    }
+}
+
 void Emitter::StackSlot(const Ins& i, bool live, int depth) {
     // lea esi, [r12 - 4]
     a_.B({0x41, 0x8D, 0xB4, 0x24});
@@ -176,11 +224,18 @@ void Emitter::GroupRoom(const Ins& i) {
     if (keep) SaveFlags();
     Op stretch;
     stretch.base = i.op.base;
-    stretch.disp = g.from;
-    LoadEsi(stretch);
-    a_.B({0x8D, 0x8E});   // lea ecx, [rsi - lo]; cmp ecx, span - bytes; ja: the interpreter's
-    a_.D32(0u - b_.lo);
-    a_.B({0x81, 0xF9});
+    if (AddressedDirectly(i)) {
+        // lea ecx, [base + from - lo]: the first is addressed directly too (the interpreter's
+        // way out needs no address)
+        stretch.disp = static_cast<int32_t>(static_cast<uint32_t>(g.from) - b_.lo);
+        LoadAddress(RCX, stretch);
+    } else {
+        stretch.disp = g.from;
+        LoadEsi(stretch);
+        a_.B({0x8D, 0x8E});   // lea ecx, [rsi - lo]
+        a_.D32(0u - b_.lo);
+    }
+    a_.B({0x81, 0xF9});       // cmp ecx, span - bytes; ja: the interpreter's
     a_.D32(b_.span - g.bytes);
     Stub& s = NewStub(UnitExit::Interpret, i.addr, i.depthIn);
     s.pending -= i.count;
@@ -423,44 +478,26 @@ void Emitter::One(Ins& i) {
     // The ALU forms by x86 opcode: r/m, reg.
     auto aluRR = [&](uint8_t opcode, int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(opcode); a_.RegReg(src, dst); };
     auto aluRI = [&](int digit, int dst, uint32_t imm) { a_.Rex(false, 0, 0, dst); a_.B(0x81); a_.RegReg(digit, dst); a_.D32(imm); };
-    // An access below EBP inside a frame the unit's `enter` made (EBP + 4 and EBP - size
-    // were checked then) is inside the arena: it needs no check of its own.
-    const bool inFrame = op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame &&
-                         b_.stackLo - b_.lo <= b_.span;
+    const bool inFrame = InOwnFrame(i);
     // Checks need no count of their own: an exit adds what is pending when it is taken.
     const size_t self = static_cast<size_t>(&i - ins_.data());
     const bool groupChecked = self < groups_.size() && (groups_[self].member || groups_[self].bytes != 0);
-    // A group's first whose operand is the stretch's start finds its address in ESI already.
-    const bool esiSet = self < groups_.size() && groups_[self].bytes != 0 && groups_[self].from == op.disp;
+    const bool directForm = AddressedDirectly(i);
+    // A group's first whose operand is the stretch's start finds its address in ESI already,
+    // where it is not addressed directly (see GroupRoom).
+    const bool esiSet =
+        self < groups_.size() && groups_[self].bytes != 0 && groups_[self].from == op.disp && !directForm;
     bool arenaChecked = false;   // ECX holds the operand's address less the arena's start
-    // An operand that needs no check of its own, of an instruction that reads it once and
-    // stores nothing the code map must be asked about, is addressed from its base register
-    // itself (32 bits wide, wrapping as the guest's address does), without ESI.
-    const bool frameStore = inFrame && static_cast<int64_t>(op.disp) + 8 <= 4 && b_.stackFree;
-    bool directForm = false;
-    switch (op.kind) {
-    case OpKind::MovRM: case OpKind::MovzxRM16: case OpKind::MovsxRM16: case OpKind::MovzxRM8:
-    case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::PushM:
-    case OpKind::Fild: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
-    case OpKind::FicompM:
-        directForm = true;
-        break;
-    case OpKind::Fld: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM: case OpKind::FdivM:
-    case OpKind::FcompM:
-        directForm = !(loop_ && i.keptSlot >= 0);
-        break;
-    case OpKind::Fstp: case OpKind::MovMR: case OpKind::MovMI:
-        directForm = frameStore && !(loop_ && i.keptSlot >= 0);
-        break;
-    default:
-        break;
-    }
-    directForm = directForm && op.base != kNoReg && op.index == kNoReg;
     direct_ = false;
     auto mem = [&](uint32_t n) {
         if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) {
-            if (!esiSet) LoadEsi(op);
-            NeedEsi(n, i, keepIn);
+            if (directForm) {
+                NeedOperand(n, i, keepIn);
+                direct_ = true;
+            } else {
+                if (!esiSet) LoadEsi(op);
+                NeedEsi(n, i, keepIn);
+            }
             arenaChecked = true;
         } else if (directForm && !esiSet) {
             direct_ = true;
@@ -903,6 +940,10 @@ void Emitter::EmitStubs() {
                 s.nextInEcx = true;
             }
             LinkLookup();
+        }
+        if (s.faultInEcx) {
+            a_.B({0x8D, 0xB1});   // lea esi, [rcx + lo]
+            a_.D32(b_.lo);
         }
         if (s.saveFault) {
             a_.B({0x89, 0xB7});   // mov [rdi + fault], esi

@@ -107,6 +107,7 @@ struct Stub {
     uint32_t next;
     bool nextInEcx = false;      // next comes from ECX
     bool saveFault = false;      // the faulting address is in ESI
+    bool faultInEcx = false;     // less the arena's start, in ECX (ESI not set)
     int depth = 0;
     bool storeKept = false;      // the guest flags wait in AH/AL: back into the flags, then the record
     uint64_t pending = 0;        // instructions run and not yet counted when it is taken
@@ -162,6 +163,9 @@ private:
     // Checks: ESI holds the guest address.
     // `live`: whether the guest flags must outlive the check.
     void NeedEsi(uint32_t n, const Ins& i, bool live);
+    void NeedOperand(uint32_t n, const Ins& i, bool live);
+    bool InOwnFrame(const Ins& i) const;
+    bool AddressedDirectly(const Ins& i) const;
     void StackSlot(const Ins& i, bool live, int depth);   // ESI = ESP - 4, checked for a push
     // A push whose slot a check before it found inside the stack: stored at ESP - 4 unchecked
     // by the next PushValue or PushImm.

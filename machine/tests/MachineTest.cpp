@@ -157,6 +157,38 @@ TEST_F(MachineTest, RunTimeErrorsEndTheCallWithoutACrash) {
     EXPECT_EQ(Run(std::vector<uint8_t>{0xB8} + MachineImm(9) + std::vector<uint8_t>{0xC3}), 9u);
 }
 
+// An access through a base register outside the arena names the address it reached, as the
+// interpreter does, whether its instruction is checked alone or with others through the base.
+TEST_F(MachineTest, AnAccessOutsideTheArenaNamesTheAddressItReached) {
+    const auto ebx = [](uint32_t v) { return std::vector<uint8_t>{0xBB} + MachineImm(v); };   // mov ebx, v
+    struct Case { const char* what; std::vector<uint8_t> code; };
+    const Case cases[] = {
+        {"a load", ebx(0x1000) + std::vector<uint8_t>{0x8B, 0x43, 0x08, 0xC3}},                      // mov eax, [ebx + 8]
+        {"a real", ebx(0x1000) + std::vector<uint8_t>{0xDD, 0x43, 0xFC, 0xDD, 0xD8, 0xC3}},          // fld qword [ebx - 4]
+        {"a compare", ebx(0x1000) + std::vector<uint8_t>{0x39, 0x43, 0x04, 0xC3}},                   // cmp [ebx + 4], eax
+        {"a wrapped address", ebx(0xFFFFFFF8) + std::vector<uint8_t>{0x8B, 0x43, 0x10, 0xC3}},       // mov eax, [ebx + 16]
+        {"two loads", ebx(0x1000) + std::vector<uint8_t>{0x8B, 0x43, 0x04, 0x03, 0x43, 0x08, 0xC3}},  // and add eax, [ebx + 8]
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t code = MachinePlace(c.code);
+        std::string interpreted;
+        for (const bool translate : {false, true})
+            for (int round = 0; round < 3; ++round) {   // the first translated run makes the unit
+                m.SetTranslating(translate);
+                gReported = {};
+                EXPECT_FALSE(m.Call(code, {}));
+                EXPECT_EQ(gReported.count, 1);
+                if (!translate && round == 0) interpreted = gReported.text;
+                EXPECT_EQ(gReported.text, interpreted) << (translate ? "translated" : "interpreted") << " " << round;
+            }
+        EXPECT_NE(interpreted.find("outside its space"), std::string::npos) << interpreted;
+    }
+    m.SetTranslating(translating);
+}
+
 TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
     auto code = std::vector<uint8_t>{0xB8} + MachineImm(1) + std::vector<uint8_t>{0xC3};
     const uint32_t at = MachinePlace(code);
