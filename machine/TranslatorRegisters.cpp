@@ -24,7 +24,17 @@ UnitRegisters Used(const Ins& i) {
     // changed. ECX and EDX are the guest's scratch registers over a call: taken as changed.
     constexpr uint32_t callReads = 1u << EAX | esp | ebp | 1u << ESI | 1u << EDI;
     constexpr uint32_t callWrites = 1u << EAX | 1u << ECX | 1u << EDX | esp;
-    const uint32_t operands = Address(op) | Bit(op.reg) | Bit(op.rm);
+    // The r/m register, of the forms that name one.
+    bool rmReg = false;
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovR16R: case OpKind::MovzxRR16: case OpKind::MovsxRR16: case OpKind::MovzxRR8:
+    case OpKind::AddRR: case OpKind::SubRR: case OpKind::CmpRR:
+        rmReg = true;
+        break;
+    default:
+        break;
+    }
+    const uint32_t operands = Address(op) | Bit(op.reg) | (rmReg ? Bit(op.rm) : 0);
     switch (op.kind) {
     case OpKind::MovRM: case OpKind::MovRI: case OpKind::MovzxRM16: case OpKind::MovsxRM16:
     case OpKind::MovzxRM8: case OpKind::Lea:
@@ -32,7 +42,7 @@ UnitRegisters Used(const Ins& i) {
     case OpKind::AddRR: case OpKind::AddRM: case OpKind::AddRI:
     case OpKind::SubRR: case OpKind::SubRM: case OpKind::SubRI:
     case OpKind::NegR: case OpKind::ShlRI: case OpKind::DecR16: case OpKind::SetccR8: case OpKind::MovR16R:
-        return {operands, RegistersWritten(op) | Bit(op.reg) | (op.base == kNoReg ? Bit(op.rm) : 0)};
+        return {operands, RegistersWritten(op) | Bit(op.reg) | (rmReg ? Bit(op.rm) : 0)};
     case OpKind::MovMR: case OpKind::MovMI: case OpKind::MovM16R:
     case OpKind::AddMI: case OpKind::SubMI: case OpKind::NegM: case OpKind::ShlMI: case OpKind::DecM16:
     case OpKind::CmpRR: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpRI: case OpKind::CmpMI:
@@ -65,7 +75,9 @@ UnitRegisters Used(const Ins& i) {
 UnitRegisters RegistersUsed(const std::vector<Ins>& ins) {
     UnitRegisters used{0, 0};
     for (const Ins& i : ins) {
-        const UnitRegisters one = Used(i);
+        UnitRegisters one = Used(i);
+        // The compare's flags sequence pushes EAX and pops it back: the slot below ESP keeps it.
+        if (i.form == Form::CompareFlags) one.read |= 1u << EAX | 1u << ESP;
         used.read |= one.read;
         used.written |= one.written;
     }

@@ -1031,6 +1031,32 @@ TEST_F(MachineTest, HostCodeAndTheNextUnitSeeEveryRegister) {
     m.SetTranslating(translating);
 }
 
+// A real compare's flags sequence (push eax; wait; fnstsw ax; sahf; pop eax) leaves EAX in the
+// slot below ESP, in code that otherwise never touches EAX.
+TEST_F(MachineTest, TheCompareSequenceLeavesEaxBelowTheStack) {
+    uint8_t* const data = static_cast<uint8_t*>(arena::Allocate(16, true));
+    const double one = 1.0;
+    std::memcpy(data, &one, 8);
+    const uint32_t real = arena::AddressOf(data), out = real + 8;
+    // fld qword [real]; fcomp qword [real]; push eax; wait; fnstsw ax; sahf; pop eax;
+    // mov ecx, [esp - 4]; mov [out], ecx; ret
+    const uint32_t code = MachinePlace(std::vector<uint8_t>{0xDD, 0x05} + MachineImm(real) + std::vector<uint8_t>{0xDC, 0x1D} +
+                                       MachineImm(real) + std::vector<uint8_t>{0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58} +
+                                       std::vector<uint8_t>{0x8B, 0x4C, 0x24, 0xFC, 0x89, 0x0D} + MachineImm(out) +
+                                       std::vector<uint8_t>{0xC3});
+    const uint32_t setEax = MachinePlace(std::vector<uint8_t>{0xB8} + MachineImm(0x12345678) + std::vector<uint8_t>{0xC3});
+    Machine& m = Machine::Get();
+    for (int round = 0; round < 3; ++round) {   // the first run makes the unit
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(m.Call(setEax, {}));   // a call gives EAX back as the code left it
+        std::memset(data + 8, 0, 4);
+        ASSERT_TRUE(m.Call(code, {})) << m.ErrorText();
+        uint32_t kept = 0;
+        std::memcpy(&kept, data + 8, 4);
+        EXPECT_EQ(kept, 0x12345678u);
+    }
+}
+
 // Code run in place with no call around it that ends in a run-time error: the error is
 // reported once, and the next such code runs.
 TEST_F(MachineTest, ARunTimeErrorInCodeRunInPlaceDoesNotStopTheNext) {
