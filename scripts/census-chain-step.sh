@@ -6,8 +6,9 @@
 # this says how many instructions each part takes and in what order they come. Runs the
 # Release bench under gdb, address randomization off, and steps through one stage-step
 # instruction by instruction, from one Multiply SIMULATE entry to the next. Optionally writes
-# the stepped instructions (address, instruction, host function) to TRACE. Not part of the
-# CI run.
+# the stepped instructions (address, instruction, host function) to TRACE. Where the build
+# carries line information (KORVAN_BUILD names a Release build configured with -g added),
+# the host functions' instructions are also counted by source line. Not part of the CI run.
 #   scripts/census-chain-step.sh [TRACE]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,6 +62,17 @@ while True:
         raise gdb.GdbError("no second Multiply entry within 100,000 instructions")
     gdb.execute("stepi", to_string=True)
 gdb.execute("kill")
+# Host instructions by the source line they come from (the innermost, where code is
+# inlined), where the build carries line information (a Release build configured with
+# -g added to its flags; -g leaves the code as it is).
+lines = collections.OrderedDict()
+for pc, _, name in rows:
+    if any(address <= pc < address + size for address, size, _ in units):
+        continue
+    at = gdb.find_pc_line(pc)
+    if at.symtab is not None:
+        key = "%s:%d" % (os.path.relpath(at.symtab.fullname(), os.environ["CENSUS_TOP"]), at.line)
+        lines[key] = lines.get(key, 0) + 1
 if trace:
     with open(trace, "w") as out:
         for pc, text, name in rows:
@@ -77,8 +89,12 @@ for _, _, name in rows:
         runs.append([name, 1])
 for name, n in runs:
     print("%6d  %s" % (n, name))
+if lines:
+    print("host instructions by source line:")
+    for key, n in lines.items():
+        print("%6d  %s" % (n, key))
 PY
 
-KORVAN_PERF_MAP=1 CENSUS_BENCH="$build/bench/bench_chain" CENSUS_TRACE="$trace" \
+KORVAN_PERF_MAP=1 CENSUS_TOP="$top" CENSUS_BENCH="$build/bench/bench_chain" CENSUS_TRACE="$trace" \
     gdb -q -batch -x "$scratch/census.py" 2>&1 |
     sed -n '/host instructions in one stage-step/,$p'

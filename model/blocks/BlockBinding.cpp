@@ -88,7 +88,7 @@ Boolean CBlock::FindModVocab(int16_t kind) {
         }
     }
     itsVocab = found;
-    ++gBlockCallChanges;
+    BlockCallsChanged();
     return found != nullptr;
 }
 
@@ -240,7 +240,7 @@ Boolean CBlock::CheckChangedVocab(CVocab* vocab) {
 
     conMsgBase = vocab->ConMsgBase();
     msgLimit = static_cast<uint8_t>(vocab->MessageBase());
-    ++gBlockCallChanges;   // a run's resolved call to this block is worked out again
+    BlockCallsChanged();   // a run's resolved call to this block is worked out again
 
     if (dataHandles == nullptr) {
         dataHandles = NewHandleClear(4);

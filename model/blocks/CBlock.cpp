@@ -52,7 +52,7 @@ Rect IconFrame(CVocab* vocab, Point where) {
 }  // namespace
 
 void CBlock::IBlock(CVocab* vocab, CWorkSht* worksheet, Point where) {
-    ++gBlockCallChanges;
+    BlockCallsChanged();
     Rect frame = IconFrame(vocab, where);
     IWorkShtObj(&frame, worksheet);
 
@@ -162,7 +162,7 @@ uint32_t CBlock::ContextAddress() {
 }
 
 void CBlock::Dispose() {
-    ++gBlockCallChanges;
+    BlockCallsChanged();
     if (gAbortedBlock == this)
         gAbortedBlock = nullptr;
     TheBlockArrays().BlockDisposed(this);

@@ -380,7 +380,7 @@ int16_t CVocab::MCODLoad(int32_t /*unused*/) {
     if (++loadCount > 1)
         return 0;
     loadCount = 1;
-    codeLoad = ++gCodeLoads;
+    codeLoad = NextCodeLoad();
     Handle code = res[kVocabMCOD];
     if (code == nullptr)
         return BlockKind() == 0 ? 1 : 0;
@@ -399,7 +399,7 @@ int16_t CVocab::MCODLoad(int32_t /*unused*/) {
 void CVocab::MCODUnload(Boolean force) {
     if (--loadCount < 1 || force) {
         loadCount = 0;
-        codeLoad = ++gCodeLoads;
+        codeLoad = NextCodeLoad();
         if (Handle code = res[kVocabMCOD]) {
             HUnlock(code);
             // Only code the library file holds as it is may go: code compiled since the

@@ -10,9 +10,7 @@
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/CVocab.h"
-#include "model/blocktypes/CodeLoads.h"
 #include "model/blocks/ResolvedBlockCall.h"
-#include "model/worksheet/BlockCallChanges.h"
 #include "toolbox/memory/MasterPointers.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
@@ -22,9 +20,10 @@
 #include "machine/Machine.h"
 
 uint64_t BlockCallEpoch() {
-    // Each counter only grows, so their sum changes whenever one of them does; 1 more so
-    // that it is never the 0 of an entry not yet worked out.
-    return gBlockCallChanges + gMasterPointerChanges + gCodeLoads + 1;
+    // One word that the three counts note their changes in as well (BlockCallsChanged,
+    // NextCodeLoad, the master pointers'): the step's loop compares it before every call.
+    // Never 0, the epoch of an entry not yet worked out.
+    return gAddressChanges;
 }
 
 namespace {

@@ -61,7 +61,7 @@ void ForEachObject(CKorvanArray* objects, bool selectedOnly, Op op) {
 uint64_t gBlockCallChanges = 0;   // BlockCallChanges.h
 
 void ChangedSimOrderOf(CWorkSht* ws) {
-    ++gBlockCallChanges;
+    BlockCallsChanged();
     if (gChangedSimOrder != nullptr)
         gChangedSimOrder(ws);
     else

@@ -9,8 +9,14 @@
 #include "toolbox/memory/MasterPointers.h"
 
 uint64_t gMasterPointerChanges = 0;
+uint64_t gAddressChanges = 1;
 
 namespace {
+
+void MasterPointersChanged() {
+    ++gMasterPointerChanges;
+    ++gAddressChanges;
+}
 
 // Master pointers live in the arena's first reserved stretch, 8 bytes each, so a handle
 // is a 32-bit address that block code can follow with two 32-bit loads.
@@ -69,7 +75,7 @@ bool Locked(Handle h) {
 // Empties every unlocked purgeable handle except `keep`; answers the bytes freed.
 size_t PurgeAll(Handle keep) {
     MemoryState& m = M();
-    ++gMasterPointerChanges;
+    MasterPointersChanged();
     size_t freed = 0;
     const uint8_t purgeable = static_cast<uint8_t>(kHandlePurgeableBit);
     const uint8_t locked = static_cast<uint8_t>(kHandleLockedBit);
@@ -179,7 +185,7 @@ void DisposeHandle(Handle h) {
         return;
     }
     MemoryState& m = M();
-    ++gMasterPointerChanges;
+    MasterPointersChanged();
     arena::Free(*h);
     *h = nullptr;
     m.flags[static_cast<size_t>(i)] = 0;
@@ -219,7 +225,7 @@ void SetHandleSize(Handle h, Size newSize) {
             Ptr moved = static_cast<Ptr>(arena::Reallocate(*h, bytes));
             if (moved != nullptr && moved != *h) {
                 *h = moved;
-                ++gMasterPointerChanges;
+                MasterPointersChanged();
             }
             return moved != nullptr;
         });
@@ -251,7 +257,7 @@ void ReallocateHandle(Handle h, Size byteCount) {
     }
     arena::SetOwner(p, reinterpret_cast<uintptr_t>(h));
     *h = p;
-    ++gMasterPointerChanges;
+    MasterPointersChanged();
     SetErr(noErr);
 }
 
@@ -266,7 +272,7 @@ void EmptyHandle(Handle h) {
     }
     arena::Free(*h);
     *h = nullptr;
-    ++gMasterPointerChanges;
+    MasterPointersChanged();
     SetErr(noErr);
 }
 
