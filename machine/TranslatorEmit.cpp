@@ -489,9 +489,14 @@ void Emitter::One(Ins& i) {
         self < groups_.size() && groups_[self].bytes != 0 && groups_[self].from == op.disp && !directForm;
     bool arenaChecked = false;   // ECX holds the operand's address less the arena's start
     direct_ = false;
+    // A store checked on its own is addressed directly too: the code map's check after it
+    // takes the address from ECX, as the arena check left it.
+    const bool checkedStore = (op.kind == OpKind::Fstp || op.kind == OpKind::MovMR || op.kind == OpKind::MovMI) &&
+                              op.base != kNoReg && op.index == kNoReg && !(loop_ && i.keptSlot >= 0) &&
+                              (b_.lo & 15) == 0;
     auto mem = [&](uint32_t n) {
         if (!groupChecked && (!inFrame || static_cast<int64_t>(op.disp) + n > 4)) {
-            if (directForm) {
+            if (directForm || checkedStore) {
                 NeedOperand(n, i, keepIn);
                 direct_ = true;
             } else {

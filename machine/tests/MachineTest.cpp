@@ -158,7 +158,8 @@ TEST_F(MachineTest, RunTimeErrorsEndTheCallWithoutACrash) {
 }
 
 // An access through a base register outside the arena names the address it reached, as the
-// interpreter does, whether its instruction is checked alone or with others through the base.
+// interpreter does, whether its instruction loads or stores, checked alone or with others
+// through the base.
 TEST_F(MachineTest, AnAccessOutsideTheArenaNamesTheAddressItReached) {
     const auto ebx = [](uint32_t v) { return std::vector<uint8_t>{0xBB} + MachineImm(v); };   // mov ebx, v
     struct Case { const char* what; std::vector<uint8_t> code; };
@@ -168,6 +169,9 @@ TEST_F(MachineTest, AnAccessOutsideTheArenaNamesTheAddressItReached) {
         {"a compare", ebx(0x1000) + std::vector<uint8_t>{0x39, 0x43, 0x04, 0xC3}},                   // cmp [ebx + 4], eax
         {"a wrapped address", ebx(0xFFFFFFF8) + std::vector<uint8_t>{0x8B, 0x43, 0x10, 0xC3}},       // mov eax, [ebx + 16]
         {"two loads", ebx(0x1000) + std::vector<uint8_t>{0x8B, 0x43, 0x04, 0x03, 0x43, 0x08, 0xC3}},  // and add eax, [ebx + 8]
+        {"a store", ebx(0x1000) + std::vector<uint8_t>{0x89, 0x43, 0x08, 0xC3}},                     // mov [ebx + 8], eax
+        {"a constant stored", ebx(0x1000) + std::vector<uint8_t>{0xC7, 0x43, 0x08} + MachineImm(5) + std::vector<uint8_t>{0xC3}},
+        {"a real stored", ebx(0x1000) + std::vector<uint8_t>{0xDD, 0x04, 0x24, 0xDD, 0x5B, 0x08, 0xC3}},  // fld qword [esp]; fstp qword [ebx + 8]
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
