@@ -851,12 +851,18 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
 // held: its first argument is a pushed constant of no kind, and the record's stores go to
 // host words outside the arena. Its ordinary way leaves the unit (and goes on in the code
 // after it, linked), so that the straight way after it knows what the call found.
-bool Emitter::StatementCall(const Ins& i) const {
+const Emitter::PushedWords* Emitter::RecordedCallWords(const Ins& i) const {
     const size_t k = static_cast<size_t>(&i - ins_.data());
     if (loop_ != nullptr || i.depthIn != 0 || !i.call.recorded || b_.quickRecord == nullptr || k >= pushedWords_.size())
-        return false;
+        return nullptr;
+    return &pushedWords_[k];
+}
+
+bool Emitter::StatementCall(const Ins& i) const {
+    const PushedWords* words = RecordedCallWords(i);
+    if (words == nullptr) return false;
     const QuickRecord& record = *b_.quickRecord;
-    const PushedWords& pushed = pushedWords_[k];
+    const PushedWords& pushed = *words;
     if (!pushed.firstKnown || (pushed.first & record.firstClear) != 0) return false;
     const auto outside = [&](const void* p, uint64_t bytes) {
         const auto address = reinterpret_cast<uintptr_t>(p);
@@ -871,11 +877,10 @@ bool Emitter::StatementCall(const Ins& i) const {
 // EDI its checks found, and its ordinary way meets it only where the call left the record
 // armed for them (see EmitOrdinaryWays).
 bool Emitter::RecordCall(const Ins& i) const {
-    const size_t k = static_cast<size_t>(&i - ins_.data());
-    if (loop_ != nullptr || i.depthIn != 0 || !i.call.recorded || b_.quickRecord == nullptr || k >= pushedWords_.size())
-        return false;
+    const PushedWords* words = RecordedCallWords(i);
+    if (words == nullptr) return false;
     const QuickRecord& record = *b_.quickRecord;
-    const PushedWords& pushed = pushedWords_[k];
+    const PushedWords& pushed = *words;
     const uint32_t kind = pushed.first & record.firstClear;
     return pushed.firstKnown && kind != 0 &&
            (kind == record.pushKindA || kind == record.pushKindB || kind == record.popKind);

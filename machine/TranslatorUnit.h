@@ -270,6 +270,9 @@ private:
     StatementStored stored_;
     void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
                       const PushedWords& pushed, const StatementStored* ready = nullptr, bool armedKnown = false);
+    // The pushed words of a debugged statement's call that may be made in place (outside a kept
+    // loop, with no reals held); null for any other call.
+    const PushedWords* RecordedCallWords(const Ins& i) const;
     bool StatementCall(const Ins& i) const;
     bool RecordCall(const Ins& i) const;
     void MoveRecordToRax();
