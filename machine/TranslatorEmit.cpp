@@ -14,13 +14,13 @@ namespace machine::translation {
 void Emitter::StoreGuest() { MoveGuest(0x89, regs_.written); }
 void Emitter::LoadGuest() { MoveGuest(0x8B, regs_.read); }
 
-void Emitter::MoveGuest(uint8_t opcode, uint32_t registers) {
+void Emitter::MoveGuest(uint8_t opcode, uint32_t registers, bool recordInRax) {
     static_assert(offsetof(UnitState, r) == 0);
     // A register the unit never writes is the record's already, and its host register may
     // never have been loaded.
     if (opcode == 0x89) registers &= regs_.written;
     if (registers == 0) return;
-    a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
+    if (!recordInRax) a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
     for (int g = 0; g < 8; ++g) {
         if (!(registers >> g & 1)) continue;
         a_.Rex(false, G(g), 0, RAX);
@@ -32,16 +32,8 @@ void Emitter::MoveGuest(uint8_t opcode, uint32_t registers) {
 
 void Emitter::BeforeLink() {
     StoreGuest();
-    const uint32_t unloaded = ~regs_.read & 0xFF;
-    if (unloaded == 0) return;
-    if (regs_.written == 0) a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
-    for (int g = 0; g < 8; ++g) {
-        if (!(unloaded >> g & 1)) continue;
-        a_.Rex(false, G(g), 0, RAX);
-        a_.B(0x8B);
-        a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
-        a_.B(static_cast<uint8_t>(4 * g));
-    }
+    // The stores left the record's address in RAX where there were any.
+    MoveGuest(0x8B, ~regs_.read & 0xFF, regs_.written != 0);
 }
 
 void Emitter::Count() {

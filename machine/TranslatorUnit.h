@@ -287,8 +287,9 @@ private:
     // regs_.read, and the record holds the others; its ways out store regs_.written.
     void StoreGuest();                                      // R8..R15 into the state record
     void LoadGuest();                                       // and back
-    // A bit per guest register; stores only those the unit may have written.
-    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF);
+    // A bit per guest register; stores only those the unit may have written. `recordInRax`:
+    // the record's address is in RAX already.
+    void MoveGuest(uint8_t opcode, uint32_t registers = 0xFF, bool recordInRax = false);
     // Before going on in another unit, which finds every guest register in R8..R15 and the
     // record holding the ones it does not write: the ones this unit wrote into the record,
     // the ones it never loaded out of it.
