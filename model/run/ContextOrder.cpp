@@ -13,8 +13,12 @@ void LayContextsInOrder(CList* order, int32_t count) {
     if (order == nullptr || count < kLargeStep) return;
     std::vector<CBlock*> blocks;
     std::vector<Handle> contexts;
-    std::vector<SignedByte> states;
-    std::vector<Ptr> before;
+    blocks.reserve(static_cast<size_t>(count));
+    contexts.reserve(static_cast<size_t>(count));
+    // Mostly they lie so already, from the run before: that is found out with a look at
+    // each context's address and nothing written.
+    bool together = true;
+    Ptr end = nullptr;
     for (int32_t position = 1; position <= count; ++position) {
         auto* obj = static_cast<CWorkShtObj*>(order->NthItem(position));
         // Only a plain library block: the resolved calls make no other.
@@ -22,8 +26,16 @@ void LayContextsInOrder(CList* order, int32_t count) {
         auto* block = static_cast<CBlock*>(obj);
         Handle h = block->DataHandle(0);
         if (h == nullptr || *h == nullptr) continue;
+        together = together && (end == nullptr || *h == end);
+        // The next block's contents begin a whole block (header and contents) further on.
+        end = *h + reinterpret_cast<const arena::Header*>(*h - arena::kHeaderSize)->total;
         blocks.push_back(block);
         contexts.push_back(h);
+    }
+    if (together) return;
+    std::vector<SignedByte> states;
+    std::vector<Ptr> before;
+    for (Handle h : contexts) {
         states.push_back(HGetState(h));
         before.push_back(*h);
     }
