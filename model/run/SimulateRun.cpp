@@ -23,54 +23,59 @@ using machine::RunWord;
 enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
 
 template <typename T>
-RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0) {
+RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From from = RunWord::kValue) {
     static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
-    return RunWord{kind, static_cast<uint8_t>(sizeof(T)), &at, value};
+    return RunWord{kind, static_cast<uint8_t>(sizeof(T)), false, from, reinterpret_cast<uintptr_t>(&at), value};
 }
 
-// What QuietSimulateCalls::Simulate<false> and the stretch's loop do for a call, in their
-// order. Every check that hands the call back comes before the first change the loop would
+// A word of the call's block.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define BLOCK_WORD(kind, field, ...) \
+    RunWord{kind, static_cast<uint8_t>(sizeof(CBlock::field)), true, RunWord::kValue, offsetof(CBlock, field), __VA_ARGS__}
+
+// What the stretch's loop and QuietSimulateCalls::Simulate<false> do for a call, in their
+// order, for every call of the run: the call's object is its block, its tag the order's
+// entry. Every check that hands the call back comes before the first change the loop would
 // not make again itself (it names the current block again).
-std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj* obj, const ResolvedBlockCall& call,
-                               CWorkShtObj** current, const BlockCallWords& words,
+std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
                                const QuietSimulateCalls& quiet) {
-    std::vector<RunWord> list;
-    list.push_back(Word(RunWord::kBackUnless, gAddressChanges, epoch));
-    CBlock* const block = call.block;
-    if (block == nullptr) {
-        list.push_back({RunWord::kBack});
-        return list;
-    }
-    list.push_back(Word(RunWord::kSet, *current, reinterpret_cast<uintptr_t>(obj)));
-    list.push_back(Word(RunWord::kSkipWhenZero, block->simulateFlag));
-    if (call.code == 0) {
-        list.push_back({RunWord::kBack});
-        return list;
-    }
-    list.push_back(Word(RunWord::kBackUnlessPositive, globals.abortCountdown));
-    list.push_back(Word(RunWord::kBackUnless, *words.reserveUsed, 0));
-    list.push_back({RunWord::kEntryChecks});
-    list.push_back(Word(RunWord::kDecrement, globals.abortCountdown));
-    list.push_back(Word(RunWord::kKeep, block->currentMessage, kMessage));
-    list.push_back(Word(RunWord::kKeep, block->executing, kExecuting));
-    list.push_back(Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport));
-    list.push_back(Word(RunWord::kKeep, globals.SYSGLOBAL0_9[2], kTrace));
-    list.push_back(Word(RunWord::kSet, block->currentMessage, static_cast<uint16_t>(SIMULATE)));
-    list.push_back(Word(RunWord::kSet, block->executing, 1));
-    list.push_back(Word(RunWord::kSet, *quiet.EnteredSlot(), reinterpret_cast<uintptr_t>(block)));
-    list.push_back(Word(RunWord::kSet, myEveryRa3, quiet.GlobalsAddress()));
-    list.push_back(Word(RunWord::kSet, myEveryRa4, call.context));
-    list.push_back(Word(RunWord::kSet, globalError, 0));
-    list.push_back({RunWord::kEntry});
-    list.push_back(Word(RunWord::kSet, globalError, 0));
-    list.push_back(Word(RunWord::kGiveBack, block->executing, kExecuting));
-    list.push_back(Word(RunWord::kGiveBack, block->currentMessage, kMessage));
-    return list;
+    return {
+        Word(RunWord::kBackUnless, gAddressChanges, epoch),
+        Word(RunWord::kSet, *current, 0, RunWord::kTag),
+        BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0),
+        Word(RunWord::kBackUnlessPositive, globals.abortCountdown),
+        Word(RunWord::kBackUnless, *words.reserveUsed, 0),
+        {RunWord::kEntryChecks},
+        Word(RunWord::kDecrement, globals.abortCountdown),
+        BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
+        BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
+        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport),
+        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[2], kTrace),
+        BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
+        BLOCK_WORD(RunWord::kSet, executing, 1),
+        Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
+        Word(RunWord::kSet, myEveryRa3, quiet.GlobalsAddress()),
+        Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
+        Word(RunWord::kSet, globalError, 0),
+        {RunWord::kEntry},
+        Word(RunWord::kSet, globalError, 0),
+        BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
+        BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
+    };
 }
+#undef BLOCK_WORD
+#pragma GCC diagnostic pop
 
 bool SamePlan(const machine::Machine::EntryPlan& a, const machine::Machine::EntryPlan& b) {
     return a.address == b.address && a.message == b.message && a.stamp == b.stamp && a.unit == b.unit &&
            a.word == b.word && a.flags == b.flags;
+}
+
+// A 32-bit address, as the run takes its calls' objects and tags; 0 where it is none.
+uint32_t Address32(const void* p) {
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    return address <= 0xFFFFFFFFu ? static_cast<uint32_t>(address) : 0;
 }
 
 }  // namespace
@@ -108,17 +113,14 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         machine::RunCall& call = list[static_cast<size_t>(k)];
         call.plan = c[k].plan;
         call.context = c[k].resolved.context;
-        call.globals = quiet.GlobalsAddress();
-        call.words = CallWords(c[k].epoch, c[k].obj, c[k].resolved, current, words, quiet);
-        // An entry whose plan was never worked out is handed back whole.
-        if (call.plan.unit == nullptr && call.words.back().kind != RunWord::kBack) {
-            call.words.resize(1);
-            call.words.push_back({RunWord::kBack});
-        }
+        call.object = Address32(c[k].resolved.block);
+        call.tag = Address32(c[k].obj);
+        // The general path's calls, and a block without a SIMULATE handler, go the loop's way.
+        call.handBack = c[k].resolved.block == nullptr || c[k].resolved.code == 0 || call.object == 0 || call.tag == 0;
         epochs_[static_cast<size_t>(k)] = c[k].epoch;
         plans_[static_cast<size_t>(k)] = c[k].plan;
     }
-    if (!run_.Make(list)) return false;
+    if (!run_.Make(list, CallWords(epoch, current, words, quiet), SIMULATE, quiet.GlobalsAddress())) return false;
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;
