@@ -20,7 +20,7 @@ namespace machine {
 namespace {
 
 // The state's fields as the code addresses them.
-constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kHostRuns = 16, kKept = 24;
+constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKept = 24;
 
 int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
 
@@ -126,15 +126,21 @@ private:
         size_t rel;
         int32_t at;
     };
-    void Word(const RunWord& w);
-    void Entry();
+    void Word(const RunWord& w, int32_t index);
+    // A way back before the entry, at the word `index`.
+    void BackIf(uint8_t cc, int32_t index) { before_.push_back({a_.Jcc32(cc), index}); }
+    void Entry(int32_t index);
     void Body(const std::vector<RunWord>& words);
     bool Plain(const RunCall& call) const;
 
     const EntryRun::MachineWords& m_;
     HostAsm a_;
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
-    std::vector<size_t> before_;    // the body's ways back before the entry (kBefore)
+    struct Before {
+        size_t rel;
+        int32_t word;
+    };
+    std::vector<Before> before_;    // the body's ways back before the entry (kBefore)
     std::vector<size_t> skipped_;   // the body's ways out of a call that is over
 };
 
@@ -149,7 +155,7 @@ int FromRegister(RunWord::From from) {
     }
 }
 
-void RunEmitter::Word(const RunWord& w) {
+void RunEmitter::Word(const RunWord& w, int32_t index) {
     const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
     switch (w.kind) {
     case RunWord::kBackUnless: {
@@ -172,13 +178,13 @@ void RunEmitter::Word(const RunWord& w) {
             MovImm(RAX, value);
             a_.B({0x48, 0x39, 0xC1});   // cmp rcx, rax
         }
-        before_.push_back(a_.Jcc32(kNe));
+        BackIf(kNe, index);
         break;
     }
     case RunWord::kBackUnlessPositive:
         Load(Aim(w), w.bytes, true);
         a_.B({0x48, 0x85, 0xC9});   // test rcx, rcx
-        before_.push_back(a_.Jcc32(kLe));
+        BackIf(kLe, index);
         break;
     case RunWord::kSkipWhenZero:
         Load(Aim(w), w.bytes);
@@ -197,13 +203,13 @@ void RunEmitter::Word(const RunWord& w) {
             MovImm(RCX, m_.stamp);
             a_.B({0x48, 0x39, 0xC8});   // cmp rax, rcx
         }
-        before_.push_back(a_.Jcc32(kNe));
+        BackIf(kNe, index);
         Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
-        before_.push_back(a_.Jcc32(kNe));
+        BackIf(kNe, index);
         // No record waits to be armed by the entry (EntryStretch::CallHeld with one).
         Mem(true, {0x83}, 7, RBP, m_.entryRecord);   // cmp qword [rbp + entryRecord_], 0
         a_.B(0x00);
-        before_.push_back(a_.Jcc32(kNe));
+        BackIf(kNe, index);
         break;
     case RunWord::kDecrement: {
         const At word = Aim(w);
@@ -226,7 +232,7 @@ void RunEmitter::Word(const RunWord& w) {
             Store(Aim(w), w.bytes, FromRegister(w.from));
         break;
     case RunWord::kEntry:
-        Entry();
+        Entry(index);
         break;
     case RunWord::kGiveBack:
         Load(RBX, kKept + 8 * static_cast<int32_t>(w.value), 8);
@@ -238,7 +244,7 @@ void RunEmitter::Word(const RunWord& w) {
 // Machine::RunEntry<true> for a plan that holds, held: what it puts only where it differs is
 // put here always (the same values). A unit that does not end the usual way, or ran host
 // code, leaves the body with 2 (kAfter), its answer kept for the caller to end the entry.
-void RunEmitter::Entry() {
+void RunEmitter::Entry(int32_t index) {
     const uint32_t sp = sp_;
     const uint32_t scaled = (message_ & 0xFFFF) << 2;
     const int32_t r = m_.r;
@@ -285,6 +291,7 @@ void RunEmitter::Entry() {
     const size_t over = a_.Jmp32();
     for (const size_t rel : unusual) a_.Bind(rel, a_.Size());
     Store(RBX, kWhy, 4, RAX);
+    StoreImm(RBX, kWord, 4, static_cast<uint32_t>(index));
     MovImm(RAX, EntryRunOutcome::kAfter);
     a_.B(0xC3);   // ret
     a_.Bind(over, a_.Size());
@@ -303,12 +310,15 @@ void RunEmitter::Entry() {
 // subtraction (0: none kept), R10 the unit and R11 its code. Out, EAX: 0 where the call is
 // made or over, else how it is handed back (EntryRunOutcome::Kind).
 void RunEmitter::Body(const std::vector<RunWord>& words) {
-    for (const RunWord& w : words) Word(w);
+    for (size_t k = 0; k < words.size(); ++k) Word(words[k], static_cast<int32_t>(k));
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
     a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
-    for (const size_t rel : before_) a_.Bind(rel, a_.Size());
-    MovImm(RAX, EntryRunOutcome::kBefore);
-    a_.B(0xC3);
+    for (const Before& b : before_) {
+        a_.Bind(b.rel, a_.Size());
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
+        MovImm(RAX, EntryRunOutcome::kBefore);
+        a_.B(0xC3);
+    }
 }
 
 // A call the run makes: one whose plan holds in the stamp the run is made in.
@@ -346,6 +356,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const s
         starts.push_back(a_.Size());
         if (!Plain(call)) {
             StoreImm(RBX, kAt, 4, static_cast<uint32_t>(at));
+            StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
             MovImm(RAX, EntryRunOutcome::kBefore);
             backs.push_back({a_.Jmp32(), -1});
             continue;
@@ -398,6 +409,7 @@ int32_t Offset(const Machine& m, const T& field) {
 bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
                     uint32_t globals) {
     static_assert(offsetof(State, at) == kAt && offsetof(State, kind) == kKind && offsetof(State, why) == kWhy &&
+                  offsetof(State, word) == kWord &&
                   offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept);
     Clear();
     const Machine& m = Machine::Get();
@@ -441,6 +453,7 @@ EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* hel
     out.kind = static_cast<EntryRunOutcome::Kind>(state_.kind);
     out.why = static_cast<UnitExit>(state_.why);
     out.hostRuns = state_.hostRuns;
+    out.word = state_.word;
     return out;
 }
 

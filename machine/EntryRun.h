@@ -91,7 +91,7 @@ private:
         int32_t at;
         uint32_t kind;
         uint32_t why;
-        uint32_t unused;
+        int32_t word;
         uint64_t hostRuns;
         uint64_t kept[kKeptSlots];
     };

@@ -691,6 +691,9 @@ struct EntryRunOutcome {
     Kind kind = kDone;
     UnitExit why = UnitExit::Continue;
     uint64_t hostRuns = 0;   // the machine's count of host code runs as the entry began
+    // The run's word that handed the call back (for kAfter, the entry's); -1: the call was
+    // handed back whole as the run was made.
+    int32_t word = -1;
 };
 
 // Outermost block entries made one after another (the SIMULATE calls of a run's step):

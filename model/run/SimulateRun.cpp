@@ -2,6 +2,7 @@
 #include "model/run/SimulateRun.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 
@@ -40,6 +41,7 @@ RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From 
 // not make again itself (it names the current block again).
 std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
                                const QuietSimulateCalls& quiet) {
+    // Keep the reasons in WordReasons in step.
     return {
         Word(RunWord::kBackUnless, gAddressChanges, epoch),
         Word(RunWord::kSet, *current, 0, RunWord::kTag),
@@ -66,6 +68,26 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
 }
 #undef BLOCK_WORD
 #pragma GCC diagnostic pop
+
+// Why each of CallWords' words hands a call back (the loop's call for those that do not).
+std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words) {
+    using HandBack = SimulateRun::HandBack;
+    std::vector<HandBack> reasons;
+    for (size_t k = 0; k < words.size(); ++k) {
+        switch (words[k].kind) {
+        case RunWord::kBackUnless:
+            reasons.push_back(k == 0 ? HandBack::kStateChanged : HandBack::kReserveUsed);
+            break;
+        case RunWord::kBackUnlessPositive: reasons.push_back(HandBack::kPollDue); break;
+        case RunWord::kEntryChecks: reasons.push_back(HandBack::kPlan); break;
+        case RunWord::kEntry: reasons.push_back(HandBack::kHostCode); break;
+        default: reasons.push_back(HandBack::kLoopCall);
+        }
+    }
+    return reasons;
+}
+
+std::array<int64_t, static_cast<size_t>(SimulateRun::HandBack::kCount)> gHandedBack{};
 
 bool SamePlan(const machine::Machine::EntryPlan& a, const machine::Machine::EntryPlan& b) {
     return a.address == b.address && a.message == b.message && a.stamp == b.stamp && a.unit == b.unit &&
@@ -120,7 +142,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         epochs_[static_cast<size_t>(k)] = c[k].epoch;
         plans_[static_cast<size_t>(k)] = c[k].plan;
     }
-    if (!run_.Make(list, CallWords(epoch, current, words, quiet), SIMULATE, quiet.GlobalsAddress())) return false;
+    const std::vector<RunWord> callWords = CallWords(epoch, current, words, quiet);
+    if (!run_.Make(list, callWords, SIMULATE, quiet.GlobalsAddress())) return false;
+    reasons_ = WordReasons(callWords);
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;
@@ -131,14 +155,17 @@ SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::Ent
                                   QuietSimulateCalls& quiet) {
     const machine::EntryRunOutcome out = entries.Run(run_, i);
     i = out.at;
-    switch (out.kind) {
-    case machine::EntryRunOutcome::kDone:
-        return Went::kDone;
-    case machine::EntryRunOutcome::kBefore:
-        return Went::kHandedBack;
-    case machine::EntryRunOutcome::kAfter:
-        break;
-    }
+    if (out.kind == machine::EntryRunOutcome::kDone) return Went::kDone;
+    HandBack why = out.word >= 0 && out.word < static_cast<int32_t>(reasons_.size())
+                           ? reasons_[static_cast<size_t>(out.word)]
+                           : HandBack::kLoopCall;
+    // After the entry: host code ran in a unit that ended the usual way, else the unit ended
+    // another way.
+    if (out.kind == machine::EntryRunOutcome::kAfter &&
+        (out.why != machine::UnitExit::Continue || entries.HostRuns() == out.hostRuns))
+        why = HandBack::kUnusualEnd;
+    ++gHandedBack[static_cast<size_t>(why)];
+    if (out.kind == machine::EntryRunOutcome::kBefore) return Went::kHandedBack;
     CBlock* const block = calls.calls_[static_cast<size_t>(i)].resolved.block;
     const QuietSimulateCalls::Outcome made = quiet.FinishHandedBack(
             block, out, static_cast<int16_t>(run_.Kept(kMessage)), static_cast<uint8_t>(run_.Kept(kExecuting)),
@@ -154,3 +181,5 @@ void SimulateRun::AfterHandedBack(const ResolvedCalls& calls, int32_t i) {
         staleAt_ = steps_;
     }
 }
+
+int64_t SimulateRun::HandedBack(HandBack why) { return gHandedBack[static_cast<size_t>(why)]; }

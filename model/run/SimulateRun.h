@@ -37,6 +37,20 @@ public:
     void AfterHandedBack(const ResolvedCalls& calls, int32_t i);
     // Runs made so far (for tests).
     int64_t Makes() const { return makes_; }
+    // Why a run handed a call back to the stretch's loop.
+    enum class HandBack : uint8_t {
+        kLoopCall,       // one the run leaves to the loop: the general path's, a block without a
+                         // SIMULATE handler, an entry whose plan did not hold as the run was made
+        kStateChanged,   // what the calls were worked out in changed (BlockCallEpoch)
+        kPollDue,        // the poll's countdown ran out
+        kReserveUsed,    // the memory reserve is taken
+        kPlan,           // the entry's plan no longer holds
+        kUnusualEnd,     // the unit did not end the usual way
+        kHostCode,       // host code ran in the call
+        kCount
+    };
+    // Calls handed back so far by every run, by why (for tests).
+    static int64_t HandedBack(HandBack why);
 
 private:
     bool Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
@@ -52,6 +66,7 @@ private:
         bool operator==(const Key&) const = default;
     };
     machine::EntryRun run_;
+    std::vector<HandBack> reasons_;   // by the run's word: why it hands a call back
     Key key_;
     bool stale_ = true;
     // Each call's state and plan as compiled in.
