@@ -719,38 +719,17 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B(static_cast<uint8_t>((pushed.first & record.firstKeep) % 64));
         no.push_back(a_.Jcc32(kCcB));
     }
-    if (!plainFirst) {
-        // The first argument's kind: mov ecx, [r12 + first]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
-        a_.B({0x41, 0x8B, 0x4C, 0x24, argAt});
-        a_.B({0x89, 0xCE});
-        a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
-        const size_t stores = a_.Jcc32(kCcE);
-        // A push: cmp esi, [rax + pushKindA]; jne B; bits A; jmp; B: cmp esi, [rax + pushKindB]; jne no; bits B
-        // (and ecx, [rax + firstKeep]; or ecx, [rax + bits]: the second word)
-        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindA))});
-        const size_t notA = a_.Jcc32(kCcNE);
-        a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
-        a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
-        const size_t toPush = a_.Jmp32();
-        a_.Bind(notA, a_.Size());
-        a_.B({0x3B, 0xB0});                          // cmp esi, [rax + popKind]; je: the pop
-        a_.D32(static_cast<uint32_t>(offsetof(QuickRecord, popKind)));
-        const size_t pop = a_.Jcc32(kCcE);
-        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
-        no.push_back(a_.Jcc32(kCcNE));
-        a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
-        a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsB))});
-        a_.Bind(toPush, a_.Size());
-        // The count, not negative, with room for four: mov rsi, [rax + copyFrom]; mov esi, [rsi];
-        // test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no
+    // A push: the count, not negative, with room for four (mov rsi, [rax + copyFrom]; mov esi,
+    // [rsi]; test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no); from there the
+    // call is made in place: rdx = the four slots (mov rdx, [rax + pushBase]; lea rdx, [rdx +
+    // rsi*8 - 32]), ECX the second word.
+    const auto pushWay = [&] {
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
         a_.B({0x85, 0xF6});
         no.push_back(a_.Jcc32(0x8));
         a_.B({0x83, 0xC6, 0x04});
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
         no.push_back(a_.Jcc32(0xF));
-        // From here the call is made in place: rdx = the four slots,
-        // mov rdx, [rax + pushBase]; lea rdx, [rdx + rsi*8 - 32]
         a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
         a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
         a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
@@ -759,9 +738,10 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
         a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
         made.push_back(a_.Jmp32());
-        // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
-        // cmp esi, 8; jl no; cmp esi, [rax + pushRoom]; jg no
-        a_.Bind(pop, a_.Size());
+    };
+    // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
+    // cmp esi, 8; jl no; cmp esi, [rax + pushRoom]; jg no
+    const auto popWay = [&] {
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
         a_.B({0x83, 0xFE, 0x08});
         no.push_back(a_.Jcc32(0xC));
@@ -791,6 +771,68 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x83, 0xE9, 0x04});
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x0E});
         made.push_back(a_.Jmp32());
+    };
+    // A pushed constant of a kind the record pushes or pops as it stands takes only that
+    // kind's way, where the kinds at run time would choose it too (A first, then the pop,
+    // then B); any other run time goes the call's own way, which is never wrong.
+    const uint32_t knownKind = pushed.firstKnown ? pushed.first & record.firstClear : 0;
+    const uint32_t knownKept = pushed.first & record.firstKeep;
+    const auto kindIs = [&](size_t field, uint32_t kind, uint8_t cc) {   // cmp dword [rax + field], kind; jcc no
+        a_.B({0x81, 0xB8});
+        a_.D32(static_cast<uint32_t>(field));
+        a_.D32(kind);
+        no.push_back(a_.Jcc32(cc));
+    };
+    const auto keptWith = [&](size_t bits) {   // mov ecx, first & firstKeep; or ecx, [rax + bits]
+        a_.B(0xB9);
+        a_.D32(knownKept);
+        a_.B({0x0B, 0x48, at(bits)});
+    };
+    if (knownKind != 0 && knownKind == record.pushKindA) {
+        kindIs(offsetof(QuickRecord, pushKindA), knownKind, kCcNE);
+        keptWith(offsetof(QuickRecord, pushBitsA));
+        pushWay();
+        return;
+    }
+    if (knownKind != 0 && knownKind == record.popKind) {
+        kindIs(offsetof(QuickRecord, pushKindA), knownKind, kCcE);
+        kindIs(offsetof(QuickRecord, popKind), knownKind, kCcNE);
+        popWay();
+        return;
+    }
+    if (knownKind != 0 && knownKind == record.pushKindB) {
+        kindIs(offsetof(QuickRecord, pushKindA), knownKind, kCcE);
+        kindIs(offsetof(QuickRecord, popKind), knownKind, kCcE);
+        kindIs(offsetof(QuickRecord, pushKindB), knownKind, kCcNE);
+        keptWith(offsetof(QuickRecord, pushBitsB));
+        pushWay();
+        return;
+    }
+    if (!plainFirst) {
+        // The first argument's kind: mov ecx, [r12 + first]; mov esi, ecx; and esi, [rax + firstClear]; jz: the stores
+        a_.B({0x41, 0x8B, 0x4C, 0x24, argAt});
+        a_.B({0x89, 0xCE});
+        a_.B({0x23, 0x70, at(offsetof(QuickRecord, firstClear))});
+        const size_t stores = a_.Jcc32(kCcE);
+        // A push: cmp esi, [rax + pushKindA]; jne B; bits A; jmp; B: cmp esi, [rax + pushKindB]; jne no; bits B
+        // (and ecx, [rax + firstKeep]; or ecx, [rax + bits]: the second word)
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindA))});
+        const size_t notA = a_.Jcc32(kCcNE);
+        a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+        a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
+        const size_t toPush = a_.Jmp32();
+        a_.Bind(notA, a_.Size());
+        a_.B({0x3B, 0xB0});                          // cmp esi, [rax + popKind]; je: the pop
+        a_.D32(static_cast<uint32_t>(offsetof(QuickRecord, popKind)));
+        const size_t pop = a_.Jcc32(kCcE);
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
+        no.push_back(a_.Jcc32(kCcNE));
+        a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
+        a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsB))});
+        a_.Bind(toPush, a_.Size());
+        pushWay();
+        a_.Bind(pop, a_.Size());
+        popWay();
         a_.Bind(stores, a_.Size());
         a_.B({0x48, 0x83, 0xB8});
         a_.D32(stopLines);

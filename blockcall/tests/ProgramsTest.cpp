@@ -1125,6 +1125,66 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
+// A unit made while the record pushes A records and pops looks at the record's kinds as it
+// runs: where they are cleared (as stepping out clears them), such calls take the short way,
+// while B records are still pushed in place.
+TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay) {
+    AimStackRecord();
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 1, 11, 21);   // 4
+    call(kMarkPushB | 2, 12, 22);   // 8
+    call(kMarkPop | 3, 0, 0);       // B and A off: 0
+    call(kMarkPushB | 4, 14, 24);   // 4
+    call(6, 16, 26);
+    LoadImm(b, EDX, 0x55);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0C\x00\x00", 4);
+    const std::vector<int64_t> expected = {-77, 0x50000004, 14, 24, -77, 0x50000002, 12, 22,
+                                           0,   0,          0,  0,  0,   0,          0,  0};
+    // Interpreted, then translated: the unit is made with the kinds as they are.
+    const auto made = RunStackingBothWays(code, context_, globals_, 0x55, {6, 0}, {0, 1});
+    EXPECT_EQ(made[0].slots, expected);
+    EXPECT_EQ(made[0].depth, 4);
+    EXPECT_EQ(made[1], made[0]);
+    // The same unit again, with the kinds cleared, then as they were.
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "as made");
+        gMarkRecord.pushKindA = cleared ? 0 : kMarkPushA;
+        gMarkRecord.popKind = cleared ? 0 : kMarkPop;
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        const size_t units = m.TranslatedCount();
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        EXPECT_EQ(m.TranslatedCount(), units);   // no unit made afresh
+        EXPECT_EQ(gMarkWholeCalls, 0);
+        EXPECT_EQ(gMarkShortCalls, cleared ? 3 : 1);
+        const StackSeen again{std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkDepth, gMarked,
+                              m.InstructionCount() - before};
+        EXPECT_EQ(again, made[0]);
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
 // After a push or pop made in place the count and EDI stand as its checks found them, but the
 // record's stack lies in the arena: the next statement looks at the context's word again, and
 // sees a store into it. A push whose ordinary way armed the record again is followed by a
