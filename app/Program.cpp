@@ -1,6 +1,7 @@
 // app/Program.cpp
 #include "app/Program.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -96,9 +97,19 @@ void CloseOpenLibraries() {
     __ForgetObject(gLibsHandler);
 }
 
+// Host tables that a run makes and drops again (a large model's resolved calls and its
+// simulation order, megabytes each) stay in the heap for the next run: given back to the
+// system, each of their pages is faulted in afresh next time, which on a virtual machine
+// can cost a large model as much as a fifth of its run.
+void KeepLargeTablesInTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the most the C library takes
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 }  // namespace
 
 std::unique_ptr<Program> Program::Start(const std::string& programFolder, const Options& options) {
+    KeepLargeTablesInTheHeap();
     arena::Init();
     InstallResourceSwap();
 
