@@ -30,12 +30,16 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "toolbox/memory/Arena.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/ContextOrder.h"
 #include "model/run/ResolvedCalls.h"
 #include "model/run/SimulateRun.h"
 #include "model/run/RunLoop.h"
+#include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -100,6 +104,11 @@ public:
             return false;
         }
         gActiveModelWorkSht = ws_;
+        return RunBuilt(order, mayStop);
+    }
+
+    // The chain built last run again in `order`.
+    bool RunBuilt(int16_t order, bool mayStop = false) {
         RunSetupValues setup;
         setup.deltaTime = kStep;
         setup.numSteps = kSteps;
@@ -202,6 +211,42 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
             machine::Machine::Get().SetTranslating(translated);
             ExpectSame(Run(c, 2), want, Named(path) + (translated ? ", translated" : ", interpreted"));
         }
+}
+
+// A model whose step outgrows the caches has its blocks' contexts laid side by side in the
+// step's order as a run begins, with the general path's results (which leaves them where
+// they are) bit for bit; the next run finds them so and moves none.
+TEST_F(GainChain, ALargeModelsContextsLieSideBySideInTheStepsOrder) {
+    const sample::GainChain c{300, 50, true, 1.0, 0.5, 1.0};
+    gResolvedBlockCalls = false;
+    const std::vector<double> general = Run(c, 2);
+    ExpectSame(general, GainChainExpected(c), "the general path");
+    gResolvedBlockCalls = true;
+    EXPECT_EQ(Run(c, 2), general);
+
+    const auto contexts = [&] {
+        std::vector<Ptr> in;
+        CList* order = GetSimOrder(Worksheet(), 2);
+        for (int32_t i = 1; order != nullptr && i <= order->GetNumItems(); ++i) {
+            auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+            if (obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock)
+                in.push_back(static_cast<CBlock*>(obj)->BlockContext());
+        }
+        return in;
+    };
+    const std::vector<Ptr> laid = contexts();
+    ASSERT_GE(laid.size(), static_cast<size_t>(kLargeStep));
+    for (size_t k = 0; k < laid.size(); ++k) {
+        // Block code finds its context where the header's first pair says.
+        ASSERT_EQ(static_cast<uint32_t>(parm::Get32(laid[k], kData0Fixed)), arena::AddressOf(laid[k])) << k;
+        if (k == 0) continue;
+        const Ptr end = laid[k - 1] + GetHandleSize(RecoverHandle(laid[k - 1]));
+        ASSERT_GE(laid[k] - end, 16) << "context " << k;   // the next one's header between
+        ASSERT_LT(laid[k] - end, 48) << "context " << k;
+    }
+    ASSERT_TRUE(RunBuilt(2));
+    EXPECT_EQ(Outputs(c.stages - 1), general);
+    EXPECT_EQ(contexts(), laid);
 }
 
 // The stages compiled with debugging give the same on every call path: each block's code

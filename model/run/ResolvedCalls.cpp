@@ -11,6 +11,7 @@
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/run/ContextOrder.h"
 #include "toolbox/memory/MasterPointers.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
@@ -29,11 +30,11 @@ uint64_t BlockCallEpoch() {
 namespace {
 
 // How many calls ahead a call's block and context are fetched, in a step of at least
-// kFetchAheadFrom calls: the blocks and contexts of a smaller model stay in the cache. A
-// call takes far less time than a line takes to come from memory, so the lines of many
-// calls are on their way at once.
+// kLargeStep calls: the blocks and contexts of a smaller model stay in the cache. A call
+// takes far less time than a line takes to come from memory, so the lines of many calls
+// are on their way at once.
 constexpr int32_t kAhead = 16;
-constexpr int32_t kFetchAheadFrom = 512;
+constexpr int32_t kFetchAheadFrom = kLargeStep;
 
 // What the resolved path leaves out of CallMod: nothing of it may be on for the call.
 bool GeneralPathNeeded() {
