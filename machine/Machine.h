@@ -284,6 +284,11 @@ private:
     [[gnu::noinline]] bool CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     template <bool kHeld = false>
     bool RunEntry(EntryPlan& plan, bool planned, uint32_t context, uint32_t globals, EntryRecord& record);
+    template <bool kHeld>
+    struct EntryRestore;
+    template <bool kHeld>
+    bool AfterEntryUnit(UnitExit why, uint64_t hostRuns, EntryRecord& record, EntryRestore<kHeld>& restore);
+    bool FinishHeldEntry(UnitExit why, uint64_t hostRuns, EntryRecord& record);
     // A held stretch's part of every entry, made once (see EntryStretch::CallHeld).
     inline void HoldEntries(EntryRecord& record);
     inline void ReleaseEntries(EntryRecord& record);
@@ -386,6 +391,7 @@ private:
     QuickRecord* quickRecord_ = nullptr;   // the record bounds_ names, which a direct form keeps armed
     QuickRecord* entryRecord_ = nullptr;   // the record the next CallEntry arms (EntryStretch::Call)
     friend class EntryStretch;
+    friend class EntryRun;
     // Units run nested (a host function called from a unit runs block code): their host code
     // stays where it is until none runs, and a host call made from a unit learns from
     // `unitsGone_` whether its unit still exists when the function returns.
@@ -547,6 +553,37 @@ template <bool kConditional = true, typename T>
     if (!kConditional || at != value) at = value;
 }
 
+// What an entry gives back as it ends (see RunEntry).
+template <bool kHeld>
+struct Machine::EntryRestore {
+    Machine& m;
+    EntryRecord& back;
+    // The unit ran straight back without host code: the flags, the x87 state and the
+    // stop are as they were, only the registers were written.
+    bool plain = false;
+    [[gnu::always_inline]] ~EntryRestore() {
+        // Held, the next entry sets every register but these two; the hold's end gives
+        // back the rest.
+        if (kHeld && plain) [[likely]] {
+            Put(m.r_[EDX], back.r[EDX]);
+            Put(m.r_[EBP], back.r[EBP]);
+            return;
+        }
+        const uint32_t eax = m.r_[EAX];
+        std::memcpy(m.r_, back.r, sizeof back.r);
+        m.r_[EAX] = eax;
+        if (!plain) [[unlikely]] {
+            m.lf_ = back.flags;
+            m.valid_ = 0; m.top_ = back.top; m.cc_ = back.cc;
+            m.stop_ = false;
+        }
+        back.warm = plain;
+        --m.depth_;
+        if (m.unitCw_ != back.cw) [[unlikely]] LoadControlWord(back.cw);
+        m.unitCw_ = back.cw;
+    }
+};
+
 // An entry whose checks are made: the unit of its handler where `planned` or the plan can be
 // made now (see EntryPlan), else the unit at the entry, good in this epoch. `kHeld`: of a
 // held stretch, planned; it stays held where it ends plain, else the hold ends with it.
@@ -555,34 +592,7 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
                               EntryRecord& record) {
     UnitState& s = record.unit;
     const uint32_t address = plan.address, message = plan.message;
-    struct Restore {
-        Machine& m;
-        EntryRecord& back;
-        // The unit ran straight back without host code: the flags, the x87 state and the
-        // stop are as they were, only the registers were written.
-        bool plain = false;
-        [[gnu::always_inline]] ~Restore() {
-            // Held, the next entry sets every register but these two; the hold's end gives
-            // back the rest.
-            if (kHeld && plain) [[likely]] {
-                Put(m.r_[EDX], back.r[EDX]);
-                Put(m.r_[EBP], back.r[EBP]);
-                return;
-            }
-            const uint32_t eax = m.r_[EAX];
-            std::memcpy(m.r_, back.r, sizeof back.r);
-            m.r_[EAX] = eax;
-            if (!plain) [[unlikely]] {
-                m.lf_ = back.flags;
-                m.valid_ = 0; m.top_ = back.top; m.cc_ = back.cc;
-                m.stop_ = false;
-            }
-            back.warm = plain;
-            --m.depth_;
-            if (m.unitCw_ != back.cw) [[unlikely]] LoadControlWord(back.cw);
-            m.unitCw_ = back.cw;
-        }
-    } restore{*this, record};
+    EntryRestore<kHeld> restore{*this, record};
     const uint64_t hostRuns = hostRuns_;
     if (!kHeld) ++depth_;
     // The fresh call's frame at the top of the empty machine stack: the return address to
@@ -634,7 +644,16 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
         entryRecord_ = nullptr;
     }
     if (!kHeld) ++unitsRunning_;
-    const UnitExit why = u->Run(s);
+    return AfterEntryUnit<kHeld>(u->Run(s), hostRuns, record, restore);
+}
+
+// The end of an entry whose unit returned `why`, `hostRuns` the count of host code runs as
+// the entry began.
+template <bool kHeld>
+[[gnu::always_inline]] inline bool Machine::AfterEntryUnit(UnitExit why, uint64_t hostRuns, EntryRecord& record,
+                                                           EntryRestore<kHeld>& restore) {
+    const UnitState& s = record.unit;
+    const uint32_t sp = stackHi_ - 16;
     // The usual end: the unit returned to the host through the frame's return address. The
     // flags, the condition bits and the reals it leaves are the ones the restore puts back
     // at once (the machine's x87 stack was empty, so the reals cannot overflow it).
@@ -651,6 +670,31 @@ inline bool Machine::RunEntry(EntryPlan& plan, bool planned, uint32_t context, u
     record.held = false;
     return EndEntry(why, s, sp + 4);
 }
+
+// The end of a held entry that an entry run (EntryRun) made and handed back: as RunEntry
+// ends it.
+inline bool Machine::FinishHeldEntry(UnitExit why, uint64_t hostRuns, EntryRecord& record) {
+    EntryRestore<true> restore{*this, record};
+    return AfterEntryUnit<true>(why, hostRuns, record, restore);
+}
+
+class EntryRun;
+// Where a run of held entries (EntryRun) handed back to its caller, and what it had done.
+struct EntryRunOutcome {
+    enum Kind : uint32_t {
+        kDone,     // every call made: `at` is the count
+        kBefore,   // call `at` is left to the caller whole: nothing of it was done that matters
+        kAfter,    // the entry of call `at` ended unusually: its unit returned `why`, the words
+                   // after the entry are not made (see EntryStretch::FinishHandedBack)
+    };
+    int32_t at = 0;
+    Kind kind = kDone;
+    UnitExit why = UnitExit::Continue;
+    uint64_t hostRuns = 0;   // the machine's count of host code runs as the entry began
+    // The run's word that handed the call back (for kAfter, the entry's); -1: the call was
+    // handed back whole as the run was made.
+    int32_t word = -1;
+};
 
 // Outermost block entries made one after another (the SIMULATE calls of a run's step):
 // what the record of their units holds for all of them is set once, and each entry has
@@ -696,6 +740,14 @@ public:
     void Release() {
         if (record_.held) [[unlikely]] m_.ReleaseEntries(record_);
     }
+    // Whether the stretch is held (see CallHeld).
+    bool Held() const { return record_.held; }
+    // The held entries of `run` (see EntryRun) from its call `from` on, made as CallHeld
+    // makes them, until one hands back; an entry that ended unusually is finished with
+    // FinishHandedBack.
+    EntryRunOutcome Run(EntryRun& run, int32_t from);   // EntryRun.cpp
+    // The rest of the entry a run handed back after its unit returned (EntryRunOutcome::kAfter).
+    bool FinishHandedBack(const EntryRunOutcome& out) { return m_.FinishHeldEntry(out.why, out.hostRuns, record_); }
     // The same with `armed`, a short way's record (see QuickRecord) made ready for the
     // entry's code (making it ready touches nothing of the machine's): where the entry takes
     // CallEntry's short way in, the record is armed for the count the entry's first unit

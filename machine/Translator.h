@@ -256,6 +256,8 @@ public:
     // Whether the guest bytes the unit was made from are still there.
     bool SameCode() const;
     uint32_t Entry() const { return entry_; }
+    // Where Run calls: a function of the UnitState* that answers the UnitExit.
+    const void* Code() const { return code_; }
     // Where a unit that goes on in this one jumps: past the prologue, the guest state in
     // host registers.
     const void* Body() const { return static_cast<const uint8_t*>(code_) + body_; }

@@ -21,6 +21,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
+#include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
 #include "examples/SampleModels.h"
@@ -29,11 +30,16 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/BlockHeader.h"
+#include "toolbox/memory/Arena.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/ContextOrder.h"
 #include "model/run/ResolvedCalls.h"
+#include "model/run/SimulateRun.h"
 #include "model/run/RunLoop.h"
+#include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -42,6 +48,19 @@
 namespace {
 
 constexpr int kPerRow = 51;
+
+// The ways a step's SIMULATE calls go: the general path (CallMod for every block), the
+// resolved calls through the stretch's loop alone, and the resolved calls through runs of
+// host code made from them, handing back to the loop what they are not made for.
+enum class CallPath { kGeneral, kLoop, kRun };
+constexpr CallPath kCallPaths[] = {CallPath::kRun, CallPath::kLoop, CallPath::kGeneral};
+void Take(CallPath path) {
+    gResolvedBlockCalls = path != CallPath::kGeneral;
+    gSimulateRuns = path == CallPath::kRun;
+}
+std::string Named(CallPath path) {
+    return path == CallPath::kGeneral ? "general" : path == CallPath::kLoop ? "resolved, loop" : "resolved, run";
+}
 constexpr int32_t kSteps = 4;
 constexpr double kStep = 0.1;
 
@@ -60,6 +79,7 @@ public:
         if (ws_ != nullptr) ws_->Dispose();
         gActiveModelWorkSht = nullptr;
         gResolvedBlockCalls = true;
+        gSimulateRuns = simulateRuns_;
         machine::Machine::Get().SetTranslating(true);
         sample::CloseLibraries();
         testsupport::StopHeadlessDesktop();
@@ -84,6 +104,11 @@ public:
             return false;
         }
         gActiveModelWorkSht = ws_;
+        return RunBuilt(order, mayStop);
+    }
+
+    // The chain built last run again in `order`.
+    bool RunBuilt(int16_t order, bool mayStop = false) {
         RunSetupValues setup;
         setup.deltaTime = kStep;
         setup.numSteps = kSteps;
@@ -112,6 +137,7 @@ public:
     CWorkSht* Worksheet() const { return ws_; }
 
 protected:
+    const Boolean simulateRuns_ = gSimulateRuns;
     std::unique_ptr<Program> program_;
     const testsupport::TempFolder temp_{"chain"};
     CWorkSht* ws_ = nullptr;
@@ -179,13 +205,48 @@ TEST_F(GainChain, LeftToRightOrderRunsAStageThatStartsARowAStepLate) {
 TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
     const sample::GainChain c{120, 40, true, 1.0, 0.5, 1.0};
     const std::vector<double> want = GainChainExpected(c);
-    for (const bool resolved : {true, false})
+    for (const CallPath path : kCallPaths)
         for (const bool translated : {true, false}) {
-            gResolvedBlockCalls = resolved;
+            Take(path);
             machine::Machine::Get().SetTranslating(translated);
-            ExpectSame(Run(c, 2), want, std::string(resolved ? "resolved" : "general") +
-                                            (translated ? ", translated" : ", interpreted"));
+            ExpectSame(Run(c, 2), want, Named(path) + (translated ? ", translated" : ", interpreted"));
         }
+}
+
+// A model whose step outgrows the caches has its blocks' contexts laid side by side in the
+// step's order as a run begins, with the general path's results (which leaves them where
+// they are) bit for bit; the next run finds them so and moves none.
+TEST_F(GainChain, ALargeModelsContextsLieSideBySideInTheStepsOrder) {
+    const sample::GainChain c{300, 50, true, 1.0, 0.5, 1.0};
+    gResolvedBlockCalls = false;
+    const std::vector<double> general = Run(c, 2);
+    ExpectSame(general, GainChainExpected(c), "the general path");
+    gResolvedBlockCalls = true;
+    EXPECT_EQ(Run(c, 2), general);
+
+    const auto contexts = [&] {
+        std::vector<Ptr> in;
+        CList* order = GetSimOrder(Worksheet(), 2);
+        for (int32_t i = 1; order != nullptr && i <= order->GetNumItems(); ++i) {
+            auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+            if (obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock)
+                in.push_back(static_cast<CBlock*>(obj)->BlockContext());
+        }
+        return in;
+    };
+    const std::vector<Ptr> laid = contexts();
+    ASSERT_GE(laid.size(), static_cast<size_t>(kLargeStep));
+    for (size_t k = 0; k < laid.size(); ++k) {
+        // Block code finds its context where the header's first pair says.
+        ASSERT_EQ(static_cast<uint32_t>(parm::Get32(laid[k], kData0Fixed)), arena::AddressOf(laid[k])) << k;
+        if (k == 0) continue;
+        const Ptr end = laid[k - 1] + GetHandleSize(RecoverHandle(laid[k - 1]));
+        ASSERT_GE(laid[k] - end, 16) << "context " << k;   // the next one's header between
+        ASSERT_LT(laid[k] - end, 48) << "context " << k;
+    }
+    ASSERT_TRUE(RunBuilt(2));
+    EXPECT_EQ(Outputs(c.stages - 1), general);
+    EXPECT_EQ(contexts(), laid);
 }
 
 // The stages compiled with debugging give the same on every call path: each block's code
@@ -197,11 +258,10 @@ TEST_F(GainChain, CodeCompiledWithDebuggingGivesTheSameResultOnEveryCallPath) {
     ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
     const sample::GainChain c{30, 10, true, 1.0, 0.5, 1.0};
     const std::vector<double> want = GainChainExpected(c);
-    for (const bool resolved : {true, false})
+    for (const CallPath path : kCallPaths)
         for (const bool translated : {true, false}) {
-            const std::string what = std::string(resolved ? "resolved" : "general") +
-                                     (translated ? ", translated" : ", interpreted");
-            gResolvedBlockCalls = resolved;
+            const std::string what = Named(path) + (translated ? ", translated" : ", interpreted");
+            Take(path);
             machine::Machine::Get().SetTranslating(translated);
             gDebuggerLastBlock = nullptr;
             ExpectSame(Run(c, 2), want, what);
@@ -231,12 +291,12 @@ CVocab* BlockType(const char* name) {
 }
 
 // Block code changes the model in the middle of a step: the Integrator of stage 3 in the
-// second step has the Multiply block type compiled again from a source that doubles its
+// third step has the Multiply block type compiled again from a source that doubles its
 // product, and places a new block. The Multiply blocks after it, in that step and every
 // later one, run the new code; the placed block joins the model (the order of a run under
 // way stays as it is).
 void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
-    const int stages = 6, changeStage = 3, changeStep = 1;
+    const int stages = 6, changeStage = 3, changeStep = 2;
     CVocab* multiply = BlockType("Multiply");
     ASSERT_NE(multiply, nullptr);
     Handle source = multiply->res[kVocabVORL];
@@ -274,11 +334,18 @@ void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
     const std::vector<double> want = EulerOutputs(c, {}, [&](int32_t step, int k) {
         return step > changeStep || (step == changeStep && k > changeStage) ? 2.0 : 1.0;
     });
-    ExpectSame(got, {want.begin(), want.end() - 1}, gResolvedBlockCalls ? "resolved" : "general");
+    ExpectSame(got, {want.begin(), want.end() - 1},
+               !gResolvedBlockCalls ? "general" : gSimulateRuns ? "resolved, run" : "resolved, loop");
 }
 
+// (The change compiles the library's block type again: one run of it a test.)
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByBlockCode) {
-    gResolvedBlockCalls = true;
+    Take(CallPath::kRun);
+    RunWithAModelChangedByBlockCode(*this);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughTheLoopAloneFollowAModelChangedByBlockCode) {
+    Take(CallPath::kLoop);
     RunWithAModelChangedByBlockCode(*this);
 }
 
@@ -290,19 +357,26 @@ TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
 // The same change made by a system function that translated code calls directly (as it
 // calls the integration helpers), outside the machine's count of host functions run.
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByADirectlyCalledSystemFunction) {
-    gResolvedBlockCalls = true;
+    Take(CallPath::kRun);
+    machine::BindDirect<&ChangingEuler>();
+    RunWithAModelChangedByBlockCode(*this);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughTheLoopAloneFollowAModelChangedByADirectlyCalledSystemFunction) {
+    Take(CallPath::kLoop);
     machine::BindDirect<&ChangingEuler>();
     RunWithAModelChangedByBlockCode(*this);
     machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
 }
 
 // The order being sent changed in the middle of a step (in stage 3's Integrator in the
-// second step), as the worksheet tells of such a change: the step's later calls and every
+// third step), as the worksheet tells of such a change: the step's later calls and every
 // later step follow the order as it then stands, the same on every call path, whether the
 // system function that makes the change runs as host code or translated code calls it
 // directly (the calls between two host calls then go on without the checks between them).
 TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
-    const int stages = 6, changeStage = 3, changeStep = 1;
+    const int stages = 6, changeStage = 3, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     auto block = [](CWorkSht* ws, const std::string& label) { return sample::FindBlock(ws, label.c_str()); };
     struct Change {
@@ -327,12 +401,11 @@ TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
         for (const bool direct : {false, true}) {
             if (direct) machine::BindDirect<&ChangingEuler>();
             std::vector<double> first;   // the general path's, translated
-            for (const bool resolved : {false, true})
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun})
                 for (const bool translated : {true, false}) {
                     const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
-                                             (resolved ? "resolved" : "general") +
-                                             (translated ? ", translated" : ", interpreted");
-                    gResolvedBlockCalls = resolved;
+                                             Named(path) + (translated ? ", translated" : ", interpreted");
+                    Take(path);
                     machine::Machine::Get().SetTranslating(translated);
                     bool made = false;
                     gChange = [&] {
@@ -372,9 +445,9 @@ TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
     gChange = [] { machine::Machine::Get().Abandon(machine::kErrorNoNumber, "stopped by the test"); };
     struct StoppedRun { std::string message; std::vector<double> outputs; };
     std::vector<StoppedRun> runs;
-    for (const bool resolved : {true, false}) {
+    for (const CallPath path : kCallPaths) {
         for (const bool translated : {true, false}) {
-            gResolvedBlockCalls = resolved;
+            Take(path);
             machine::Machine::Get().SetTranslating(translated);
             gCallsBefore = failStep * stages + failStage - 1;
             ASSERT_TRUE(BuildAndRun(c, 2, true));
@@ -453,9 +526,9 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
             std::vector<uint32_t> polls;
         };
         std::vector<Outcome> outcomes;
-        for (const bool resolved : {true, false})
+        for (const CallPath path : kCallPaths)
             for (const bool translated : {true, false}) {
-                gResolvedBlockCalls = resolved;
+                Take(path);
                 machine::Machine::Get().SetTranslating(translated);
                 gChainReserveUsed = false;
                 polls.clear();
@@ -488,6 +561,86 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
             EXPECT_NE(outcomes[0].message.find("Multiply, message SIMULATE, at time 0.2"), std::string::npos)
                 << outcomes[0].message;
         }
+    }
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+    gChainReserveUsed = false;
+    gResetCmdAbortPeriod = period;
+    ResetBlockCallApplication();
+}
+
+// Each reason a run of a step's calls hands a call back to the stretch's loop, made to
+// happen in the middle of a run (in stage 4's Integrator in the third step, through the
+// system function it calls, as host code or called directly): the run hands a call back
+// for that reason, and the run ends as the general path's does (the same outputs, and the
+// same message where it stops).
+TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
+    using HandBack = SimulateRun::HandBack;
+    const int stages = 6, changeStage = 4, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    ChainReserveApplication application;
+    KeepBlockCallWords(application, {[] { return const_cast<const Boolean*>(&gChainReserveUsed); },
+                                     [] { return &gChainNoDialog; }});
+    SetBlockCallApplication(application);
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const int32_t period = gResetCmdAbortPeriod;
+    CVocab* multiply = BlockType("Multiply");
+    ASSERT_NE(multiply, nullptr);
+    struct Case {
+        const char* what;
+        bool direct;   // the function called directly, outside the machine's count of host code
+        HandBack why;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a block placed", true, HandBack::kStateChanged,
+         [&] { ASSERT_NE(sample::PlaceBlock(Worksheet(), "Constant", Point{400, 400}, "Placed"), nullptr); }},
+        {"host code run", false, HandBack::kHostCode, [] {}},
+        {"block code said changed", false, HandBack::kPlan,
+         [&] {
+             Handle code = multiply->Res(kVocabMCOD);
+             ASSERT_NE(code, nullptr);
+             machine::Machine::Get().CodeChanged(arena::AddressOf(*code), static_cast<uint32_t>(GetHandleSize(code)));
+         }},
+        {"a poll due", true, HandBack::kPollDue,
+         [] {
+             globals.abortCountdown = 0;
+             gResetCmdAbortPeriod = kMaxAbortPeriod;
+         }},
+        {"the memory reserve taken", true, HandBack::kReserveUsed, [] { gChainReserveUsed = true; }},
+        {"an error raised", true, HandBack::kUnusualEnd,
+         [] { machine::Machine::Get().Abandon(machine::kErrorNoNumber, "stopped by the test"); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        if (test.direct)
+            machine::BindDirect<&ChangingEuler>();
+        else
+            machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+        struct Ended {
+            std::string message;
+            std::vector<double> outputs;
+        };
+        std::vector<Ended> ended;
+        int64_t handedBack = 0;
+        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun}) {
+            Take(path);
+            gChainReserveUsed = false;
+            gResetCmdAbortPeriod = period;
+            gChange = test.change;
+            gCallsBefore = changeStep * stages + changeStage - 1;
+            const int64_t before = SimulateRun::HandedBack(test.why);
+            ASSERT_TRUE(BuildAndRun(c, 2, true));
+            EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+            handedBack = SimulateRun::HandedBack(test.why) - before;
+            ended.push_back({RunStoppedBy(), Outputs(stages)});
+        }
+        EXPECT_GT(handedBack, 0) << "the run handed a call back for it";
+        EXPECT_EQ(ended[1].message, ended[0].message);
+        ExpectSame(ended[1].outputs, ended[0].outputs, "the run's outputs against the general path's");
     }
     machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
     SetSlotTarget(50, euler);

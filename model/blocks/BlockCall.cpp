@@ -506,3 +506,18 @@ void CBlock::DoResumeSim() {
     if (failed)
         userAbort();
 }
+
+QuietSimulateCalls::Outcome QuietSimulateCalls::FinishHandedBack(CBlock* block, const machine::EntryRunOutcome& out,
+                                                                 int16_t message, uint8_t executing, double report,
+                                                                 double trace) {
+    bool plain;
+    {
+        BlockBack back(block, message, executing, report, trace);
+        entries_.FinishHandedBack(out);
+        globalError = 0;
+        plain = entries_.HostRuns() == hostRuns_;
+        back.plain = plain;
+    }
+    if (plain) return Outcome::kMade;
+    return AfterHostCodeOrRecords();
+}

@@ -84,7 +84,42 @@ public:
     template <bool kDebuggedCode = true>
     Outcome Simulate(const ResolvedBlockCall& call, machine::Machine::EntryPlan& plan, bool debugged = false);
 
+    // What a run of the stretch's calls as one piece of host code (model/run/SimulateRun.h)
+    // makes alike for every call, where it stands.
+    CBlock* const* EnteredSlot() const { return enteredSlot_; }
+    uint32_t GlobalsAddress() const { return globalsBase_; }
+    // Whether calls may go through such a run now: the stretch is open, its entries held, and
+    // no host code ran in it.
+    bool RunMayGo() const { return open_ && entries_.Held() && entries_.HostRuns() == hostRuns_; }
+    // The rest of a call that such a run handed back after its entry (`out`): as Simulate
+    // ends it, with what the run kept as the call began (the block's message and executing
+    // flag, the report and trace file references).
+    Outcome FinishHandedBack(CBlock* block, const machine::EntryRunOutcome& out, int16_t message, uint8_t executing,
+                             double report, double trace);
+
 private:
+    // SavedCall's part that differs from call to call, given back on every way out: the
+    // report and trace file references only where host code may have switched reports or
+    // traces on (they were off when the stretch began).
+    struct BlockBack {
+        // Made field by field: an aggregate's padding would be cleared too.
+        explicit BlockBack(CBlock* b)
+            : block(b), message(b->currentMessage), executing(b->executing), report(globals.SYSGLOBAL0_9[1]),
+              trace(globals.SYSGLOBAL0_9[2]) {}
+        BlockBack(CBlock* b, int16_t m, uint8_t e, double r, double t)
+            : block(b), message(m), executing(e), report(r), trace(t) {}
+        CBlock* const block;
+        const int16_t message;
+        const uint8_t executing;
+        const double report, trace;
+        bool plain = false;
+        ~BlockBack() {
+            block->executing = executing;
+            block->currentMessage = message;
+            if (!plain) [[unlikely]]
+                GiveBackReportAndTrace(report, trace);
+        }
+    };
     void Close();
     // The rest of a call in which host code ran, as CallSimulateResolved ends it; or of one
     // in which none ran but debugged code left its records on the debugger's stack, cut as
@@ -118,26 +153,6 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
     if (call.code == 0 || globals.abortCountdown <= 0 || *words_.reserveUsed != 0) [[unlikely]]
         return Outcome::kNotMade;
     --globals.abortCountdown;
-    // SavedCall's part that differs from call to call, given back on every way out: the
-    // report and trace file references only where host code may have switched reports or
-    // traces on (they were off when the stretch began).
-    struct BlockBack {
-        // Made field by field: an aggregate's padding would be cleared too.
-        explicit BlockBack(CBlock* b)
-            : block(b), message(b->currentMessage), executing(b->executing), report(globals.SYSGLOBAL0_9[1]),
-              trace(globals.SYSGLOBAL0_9[2]) {}
-        CBlock* const block;
-        const int16_t message;
-        const uint8_t executing;
-        const double report, trace;
-        bool plain = false;
-        ~BlockBack() {
-            block->executing = executing;
-            block->currentMessage = message;
-            if (!plain) [[unlikely]]
-                GiveBackReportAndTrace(report, trace);
-        }
-    };
     bool plain;   // no host code ran in the call
     {
         BlockBack back(block);

@@ -11,6 +11,7 @@
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/run/ContextOrder.h"
 #include "toolbox/memory/MasterPointers.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
@@ -29,11 +30,11 @@ uint64_t BlockCallEpoch() {
 namespace {
 
 // How many calls ahead a call's block and context are fetched, in a step of at least
-// kFetchAheadFrom calls: the blocks and contexts of a smaller model stay in the cache. A
-// call takes far less time than a line takes to come from memory, so the lines of many
-// calls are on their way at once.
+// kLargeStep calls: the blocks and contexts of a smaller model stay in the cache. A call
+// takes far less time than a line takes to come from memory, so the lines of many calls
+// are on their way at once.
 constexpr int32_t kAhead = 16;
-constexpr int32_t kFetchAheadFrom = 512;
+constexpr int32_t kFetchAheadFrom = kLargeStep;
 
 // What the resolved path leaves out of CallMod: nothing of it may be on for the call.
 bool GeneralPathNeeded() {
@@ -112,6 +113,9 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     machine::EntryStretch entries;
     Call* const calls = calls_.data();
     const bool fetchAhead = count >= kFetchAheadFrom;
+    // A model large enough to fetch ahead keeps to the loop, which fetches.
+    const bool useRun = gSimulateRuns && !fetchAhead;
+    if (useRun) run_.BeginStep();
     int32_t i = 0;
     // As many calls as can go without the checks between them. Code compiled with debugging
     // has the debugger's record armed as it begins; a step without any keeps to plain calls.
@@ -119,6 +123,23 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         QuietSimulateCalls quiet(words, entries);
         if (!quiet.Open()) return;
         for (; i < count; ++i) {
+            // Plain calls with the entries held go through the run while it holds; it hands
+            // back here a call that needs the loop, or the stretch's end.
+            bool handedBack = false;
+            if (!kDebugged && useRun && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet)) {
+                switch (run_.Go(*this, i, entries, quiet)) {
+                case SimulateRun::Went::kDone:
+                    return;
+                case SimulateRun::Went::kLast:
+                    ++i;
+                    return;
+                case SimulateRun::Went::kMade:
+                    continue;
+                case SimulateRun::Went::kHandedBack:
+                    handedBack = true;
+                    break;
+                }
+            }
             // Read before every call, not once for the stretch: a fast form of a system function
             // runs without counting as host code, and may have moved memory (a plotter's points
             // growing) or even changed the model in the call before.
@@ -129,6 +150,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
             const QuietSimulateCalls::Outcome made =
                     kDebugged ? quiet.Simulate(call.resolved, call.plan, debugged_[static_cast<size_t>(i)] != 0)
                               : quiet.Simulate<false>(call.resolved, call.plan);
+            if (handedBack) run_.AfterHandedBack(*this, i);
             if (made == QuietSimulateCalls::Outcome::kNotMade) break;
             if (made == QuietSimulateCalls::Outcome::kLast) {
                 ++i;

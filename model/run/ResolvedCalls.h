@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/run/SimulateRun.h"
 #include "toolbox/MacTypes.h"
 
 class CBlock;
@@ -27,8 +28,11 @@ public:
     void SendSimulate(CList* order, int32_t count, CWorkShtObj** current);
     // Entries worked out again so far (for tests).
     int64_t Resolutions() const { return resolutions_; }
+    // Runs of calls made as one piece of host code so far (for tests).
+    int64_t RunsMade() const { return run_.Makes(); }
 
 private:
+    friend class SimulateRun;
     // One cache line each, in the order's order: a step reads them one after the other.
     struct alignas(64) Call {
         uint64_t epoch;              // the state it was worked out in; 0 never
@@ -49,6 +53,8 @@ private:
     std::vector<uint8_t> debugged_;
     int32_t debuggedCount_ = 0;
     int64_t resolutions_ = 0;
+    // The plain calls of a step as one piece of host code, where they can go that way.
+    SimulateRun run_;
 };
 
 // The step loop sends SIMULATE through the resolved calls; off, through CallMod for every

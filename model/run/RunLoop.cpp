@@ -18,6 +18,7 @@
 #include "model/blocktypes/RunFlags.h"
 #include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/ContextOrder.h"
 #include "model/run/ResolvedCalls.h"
 #include "model/run/RunStatus.h"
 #include "model/run/CTimeWindow.h"
@@ -448,6 +449,8 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         }
         Order order{GetSimOrder(ws, setup.simOrder), 0};
         order.count = order.list->GetNumItems();
+        // The step's resolved calls read the contexts in this order.
+        if (gResolvedBlockCalls) LayContextsInOrder(order.list, order.count);
         gSimPause = false;
         gSimStepMode = false;
         globals.CURRENTSIM = 0;

@@ -240,6 +240,39 @@ void* Allocate(size_t bytes, bool zeroFill) {
     return p;
 }
 
+bool AllocateTogether(const size_t* bytes, size_t count, void** blocks) {
+    State& s = Ready();
+    uint64_t sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] > 0x7FFFFFF0u) return false;
+        sum += TotalFor(bytes[i]);
+    }
+    if (count == 0) return true;
+    if (sum > 0x7FFFFFF0u || s.inUse + sum > s.budget) return false;
+    uint32_t total = static_cast<uint32_t>(sum);
+    uintptr_t stretch = Take(s, total);
+    if (stretch == 0 && s.quarantined > 0) {
+        ReleaseQuarantined(s, 0);
+        total = static_cast<uint32_t>(sum);
+        stretch = Take(s, total);
+    }
+    if (stretch == 0) return false;
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(stretch), total);
+    uintptr_t block = stretch;
+    for (size_t i = 0; i < count; ++i) {
+        auto* h = reinterpret_cast<Header*>(block);
+        h->total = TotalFor(bytes[i]);
+        if (i + 1 == count) h->total += total - static_cast<uint32_t>(sum);   // an extent taken whole
+        h->size = static_cast<uint32_t>(bytes[i]);
+        h->owner = 0;
+        blocks[i] = Payload(block);
+        block += h->total;
+    }
+    s.inUse += total;
+    Changed(stretch, total);
+    return true;
+}
+
 void Free(void* p) {
     if (p == nullptr) return;
     State& s = S();

@@ -16,6 +16,10 @@ void Init();
 // A 16-byte aligned block of at least `bytes`, or nullptr when the budget or the region
 // is exhausted. Every block carries a requested size and an owner word for its user.
 void* Allocate(size_t bytes, bool zeroFill);
+// Blocks of `bytes[0..count)` laid side by side in one fresh stretch, in the order given,
+// each then an ordinary block of its own (freed, resized or moved by itself), their
+// contents undefined; false, with nothing taken, when the stretch cannot be had.
+bool AllocateTogether(const size_t* bytes, size_t count, void** blocks);
 void Free(void* p);
 // What precedes every block. Read inline by BlockSize, which every block call reaches.
 struct Header {

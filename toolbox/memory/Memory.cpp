@@ -334,6 +334,46 @@ void MoveHHi(Handle h) {
     SetErr(SlotOf(h) < 0 ? nilHandleErr : noErr);
 }
 
+bool MoveHandlesTogether(const Handle* handles, size_t count) {
+    std::vector<Handle> moving;
+    std::vector<size_t> sizes;
+    bool together = true;
+    for (size_t i = 0; i < count; ++i) {
+        Handle h = handles[i];
+        if (SlotOf(h) < 0 || *h == nullptr || Locked(h)) continue;
+        // A handle named twice would be freed twice.
+        if (arena::Owner(*h) != reinterpret_cast<uintptr_t>(h)) continue;
+        if (!moving.empty()) {
+            const Ptr before = *moving.back();
+            const auto* header = reinterpret_cast<const arena::Header*>(before - arena::kHeaderSize);
+            together = together && before + header->total == *h;
+        }
+        arena::SetOwner(*h, 0);   // marks it taken until the loop is done
+        moving.push_back(h);
+        sizes.push_back(arena::BlockSize(*h));
+    }
+    for (Handle h : moving) arena::SetOwner(*h, reinterpret_cast<uintptr_t>(h));
+    if (together) {
+        SetErr(noErr);
+        return true;
+    }
+    std::vector<void*> blocks(moving.size());
+    if (!arena::AllocateTogether(sizes.data(), sizes.size(), blocks.data())) {
+        SetErr(memFullErr);
+        return false;
+    }
+    for (size_t i = 0; i < moving.size(); ++i) {
+        Handle h = moving[i];
+        std::memcpy(blocks[i], *h, sizes[i]);
+        arena::SetOwner(blocks[i], reinterpret_cast<uintptr_t>(h));
+        arena::Free(*h);
+        *h = static_cast<Ptr>(blocks[i]);
+    }
+    MasterPointersChanged();
+    SetErr(noErr);
+    return true;
+}
+
 OSErr HandToHand(Handle* theHndl) {
     Handle src = *theHndl;
     if (SlotOf(src) < 0) return SetErr(nilHandleErr);

@@ -37,6 +37,11 @@ void HSetState(Handle h, SignedByte flags);
 void HSetRBit(Handle h);
 void HClrRBit(Handle h);
 void MoveHHi(Handle h);
+// Moves the contents of `handles` side by side into one fresh stretch, in the order given,
+// so that code walking them in that order reads memory in order; null, empty, locked and
+// repeated handles stay where they are. Moves nothing where they already lie so. False,
+// with nothing moved (memFullErr), when the stretch cannot be had.
+bool MoveHandlesTogether(const Handle* handles, size_t count);
 
 OSErr HandToHand(Handle* theHndl);
 OSErr PtrToHand(const void* srcPtr, Handle* dstHndl, int32_t size);

@@ -279,6 +279,91 @@ TEST_F(MemoryTest, GrowthFitsTheBudgetWithoutItsRoom) {
     DisposeHandle(h);
 }
 
+// Handles scattered between others and named out of their address order: the unlocked ones
+// with contents come to lie one right after another in the order named, each still a
+// handle of its own with its bytes; a locked, an empty and a repeated handle stay.
+TEST_F(MemoryTest, HandlesMovedTogetherLieSideBySideInTheOrderNamed) {
+    const size_t inUseBefore = arena::BytesInUse();
+    const std::vector<Size> sizes = {66, 1, 5000, 130, 16, 4090};   // small and large blocks
+    std::vector<Handle> handles, between;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        handles.push_back(NewHandle(sizes[i]));
+        std::memset(*handles.back(), static_cast<int>(i + 1), static_cast<size_t>(sizes[i]));
+        between.push_back(NewHandle(48));
+    }
+    Handle locked = NewHandle(32), empty = NewEmptyHandle();
+    HLock(locked);
+    const Ptr lockedAt = *locked;
+    const std::vector<Handle> moved = {handles[3], handles[0], handles[5], handles[1], handles[4], handles[2]};
+    std::vector<Handle> named = {moved[0], locked, moved[1], nullptr, moved[2], moved[3], empty, moved[1]};
+    named.insert(named.end(), moved.begin() + 4, moved.end());
+
+    const uint64_t changes = gMasterPointerChanges;
+    ASSERT_TRUE(MoveHandlesTogether(named.data(), named.size()));
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_GT(gMasterPointerChanges, changes);
+    EXPECT_EQ(*locked, lockedAt);
+    EXPECT_EQ(*empty, nullptr);
+    for (size_t k = 0; k < moved.size(); ++k) {
+        Handle h = moved[k];
+        const size_t i = static_cast<size_t>(std::find(handles.begin(), handles.end(), h) - handles.begin());
+        ASSERT_EQ(GetHandleSize(h), sizes[i]);
+        EXPECT_EQ(std::count(*h, *h + sizes[i], static_cast<char>(i + 1)), static_cast<std::ptrdiff_t>(sizes[i])) << "handle " << i;
+        EXPECT_EQ(RecoverHandle(*h), h);
+        if (k > 0) {
+            // The next block's header, then its bytes: at most the alignment's slack between.
+            const Ptr end = *moved[k - 1] + GetHandleSize(moved[k - 1]);
+            EXPECT_GE(*h - end, 16) << k;
+            EXPECT_LT(*h - end, 48) << k;
+        }
+    }
+    // Already side by side: nothing moves again.
+    const uint64_t settled = gMasterPointerChanges;
+    std::vector<Ptr> at;
+    for (Handle h : moved) at.push_back(*h);
+    ASSERT_TRUE(MoveHandlesTogether(named.data(), named.size()));
+    EXPECT_EQ(gMasterPointerChanges, settled);
+    for (size_t k = 0; k < moved.size(); ++k) EXPECT_EQ(*moved[k], at[k]);
+
+    // Each is still its own block: it grows, shrinks and goes alone, and nothing is left over.
+    SetHandleSize(moved[1], 10000);
+    EXPECT_EQ(MemError(), noErr);
+    SetHandleSize(moved[2], 10);
+    EXPECT_EQ(MemError(), noErr);
+    for (Handle h : handles) DisposeHandle(h);
+    for (Handle h : between) DisposeHandle(h);
+    HUnlock(locked);
+    DisposeHandle(locked);
+    DisposeHandle(empty);
+    EXPECT_EQ(arena::BytesInUse(), inUseBefore);
+}
+
+// Without room for the stretch nothing moves, and the caller is told.
+TEST_F(MemoryTest, HandlesThatCannotBeMovedTogetherStayWhereTheyAre) {
+    Handle first = NewHandle(3000), gap = NewHandle(16), second = NewHandle(3000);
+    std::memset(*first, 7, 3000);
+    std::memset(*second, 9, 3000);
+    // Named from the higher address to the lower: never together already.
+    Handle named[] = {first, second};
+    if (*named[0] < *named[1]) std::swap(named[0], named[1]);
+    const Ptr at[] = {*named[0], *named[1]};
+    LeaveRoom(4000);
+    const uint64_t changes = gMasterPointerChanges;
+    EXPECT_FALSE(MoveHandlesTogether(named, 2));
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(gMasterPointerChanges, changes);
+    EXPECT_EQ(*named[0], at[0]);
+    EXPECT_EQ(*named[1], at[1]);
+    SetHeapBudget(SIZE_MAX);
+    EXPECT_TRUE(MoveHandlesTogether(named, 2));
+    EXPECT_EQ(*named[1] - (*named[0] + 3000), 24);   // the first's slack to 16 bytes, the second's header
+    EXPECT_EQ(std::count(*first, *first + 3000, 7), 3000);
+    EXPECT_EQ(std::count(*second, *second + 3000, 9), 3000);
+    DisposeHandle(first);
+    DisposeHandle(gap);
+    DisposeHandle(second);
+}
+
 TEST(Arena, RandomTrafficReturnsEveryByte) {
     const size_t before = arena::BytesInUse();
     std::mt19937 rng(7);

@@ -1,0 +1,478 @@
+// machine/EntryRun.cpp
+// The host code of a run of held entries: for each call, its own values moved into
+// registers and a direct call of the body, which makes the run's words in order, the entry
+// among them as Machine::RunEntry<true> makes it for a plan that holds. Each way back to
+// the caller is a stub out of line.
+//
+// Registers across the run (the host's callee-saved ones, which units keep): RBX the run's
+// State, RBP the machine, R12 the call's object, R13 the units' record, R14 the registers
+// the hold gives back at its end, R15 the machine's count of host code runs as the run
+// began (a call in which host code ran hands back, so it holds for every call the run
+// makes).
+#include "machine/EntryRun.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "machine/PerfMap.h"
+
+namespace machine {
+
+namespace {
+
+// The state's fields as the code addresses them.
+constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKept = 24;
+
+int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
+
+// Where a word is: a 32-bit absolute address (the arena lies below 2 GiB), or a base register
+// and a displacement (the host's words near the run's host base, R12; any other through RAX).
+struct At {
+    int base;   // -1: absolute
+    int32_t disp;
+};
+
+class RunEmitter {
+public:
+    explicit RunEmitter(const EntryRun::MachineWords& m) : m_(m) {}
+
+    // op with a memory operand, reg in the reg field.
+    void Mem(bool w, std::initializer_list<uint8_t> opcode, int reg, At at, bool word16 = false) {
+        if (word16) a_.B(0x66);
+        a_.Rex(w, reg, 0, at.base < 0 ? 0 : at.base);
+        a_.B(opcode);
+        if (at.base < 0) {
+            a_.B(static_cast<uint8_t>(0x04 | (reg & 7) << 3));
+            a_.B(0x25);
+        } else {
+            a_.B(static_cast<uint8_t>(0x80 | (reg & 7) << 3 | (at.base & 7)));
+            if ((at.base & 7) == RSP_) a_.B(0x24);
+        }
+        a_.D32(static_cast<uint32_t>(at.disp));
+    }
+    void Mem(bool w, std::initializer_list<uint8_t> opcode, int reg, int base, int32_t disp, bool word16 = false) {
+        Mem(w, opcode, reg, At{base, disp}, word16);
+    }
+    void MovImm(int reg, uint64_t value) {
+        a_.Rex(value > 0xFFFFFFFFu, 0, 0, reg);   // a 32-bit move zero-extends
+        a_.B(static_cast<uint8_t>(0xB8 | (reg & 7)));
+        a_.D32(static_cast<uint32_t>(value));
+        if (value > 0xFFFFFFFFu) a_.D32(static_cast<uint32_t>(value >> 32));
+    }
+    // Where a word is: in the call's object; in the arena, by its absolute address; near the
+    // machine, from RBP; else through RAX, set to it here.
+    At Aim(const RunWord& w) {
+        if (w.inObject) return At{R12, static_cast<int32_t>(w.at)};
+        if (w.at < 0x80000000u) return At{-1, static_cast<int32_t>(w.at)};
+        const int64_t fromMachine = static_cast<int64_t>(w.at - m_.machine);
+        if (fromMachine == static_cast<int32_t>(fromMachine)) return At{RBP, static_cast<int32_t>(fromMachine)};
+        MovImm(RAX, w.at);
+        return At{RAX, 0};
+    }
+    static At Guest(uint32_t address) { return At{-1, static_cast<int32_t>(address)}; }
+    // mov [at], imm of `bytes` (an 8-byte value that does not fit a sign-extended 32-bit
+    // immediate goes through RCX).
+    void StoreImm(At at, uint8_t bytes, uint64_t value) {
+        switch (bytes) {
+        case 1:
+            Mem(false, {0xC6}, 0, at);
+            a_.B(static_cast<uint8_t>(value));
+            break;
+        case 2:
+            Mem(false, {0xC7}, 0, at, true);
+            a_.B(static_cast<uint8_t>(value));
+            a_.B(static_cast<uint8_t>(value >> 8));
+            break;
+        case 4:
+            Mem(false, {0xC7}, 0, at);
+            a_.D32(static_cast<uint32_t>(value));
+            break;
+        default:
+            if (static_cast<int64_t>(value) == static_cast<int32_t>(value)) {
+                Mem(true, {0xC7}, 0, at);
+                a_.D32(static_cast<uint32_t>(value));
+            } else {
+                MovImm(RCX, value);
+                Mem(true, {0x89}, RCX, at);
+            }
+        }
+    }
+    void StoreImm(int base, int32_t disp, uint8_t bytes, uint64_t value) { StoreImm(At{base, disp}, bytes, value); }
+    // `reg` = the word at `at`, zero- or sign-extended.
+    void Load(At at, uint8_t bytes, bool signedWord = false, int reg = RCX) {
+        switch (bytes) {
+        case 1: Mem(signedWord, {0x0F, static_cast<uint8_t>(signedWord ? 0xBE : 0xB6)}, reg, at); break;
+        case 2: Mem(signedWord, {0x0F, static_cast<uint8_t>(signedWord ? 0xBF : 0xB7)}, reg, at); break;
+        case 4: Mem(signedWord, {static_cast<uint8_t>(signedWord ? 0x63 : 0x8B)}, reg, at); break;
+        default: Mem(true, {0x8B}, reg, at);
+        }
+    }
+    void Load(int base, int32_t disp, uint8_t bytes, int reg = RCX) { Load(At{base, disp}, bytes, false, reg); }
+    // [at] = `reg`'s low `bytes`.
+    void Store(At at, uint8_t bytes, int reg = RCX) {
+        switch (bytes) {
+        case 1: Mem(false, {0x88}, reg, at, false); break;
+        case 2: Mem(false, {0x89}, reg, at, true); break;
+        case 4: Mem(false, {0x89}, reg, at); break;
+        default: Mem(true, {0x89}, reg, at);
+        }
+    }
+    void Store(int base, int32_t disp, uint8_t bytes, int reg = RCX) { Store(At{base, disp}, bytes, reg); }
+
+    std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
+                              uint32_t globals, uint32_t stackHi);
+
+private:
+    struct Back {
+        size_t rel;
+        int32_t at;
+    };
+    void Word(const RunWord& w, int32_t index);
+    // A way back before the entry, at the word `index`.
+    void BackIf(uint8_t cc, int32_t index) { before_.push_back({a_.Jcc32(cc), index}); }
+    void Entry(int32_t index);
+    void Body(const std::vector<RunWord>& words);
+    bool Plain(const RunCall& call) const;
+
+    const EntryRun::MachineWords& m_;
+    HostAsm a_;
+    uint32_t message_ = 0, globals_ = 0, sp_ = 0;
+    bool flags_ = false;   // the body being made stores the flags
+    struct Before {
+        size_t rel;
+        int32_t word;
+    };
+    std::vector<Before> before_;    // the body's ways back before the entry (kBefore)
+    std::vector<size_t> skipped_;   // the body's ways out of a call that is over
+    struct Unusual {
+        std::vector<size_t> rels;
+        int32_t word;
+    };
+    std::vector<Unusual> unusual_;   // the body's ways back after an entry that ended unusually
+};
+
+constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
+
+// The register a value from the call comes in (see Body).
+int FromRegister(RunWord::From from) {
+    switch (from) {
+    case RunWord::kObject: return R12;
+    case RunWord::kTag: return RSI;
+    default: return RDI;   // the context
+    }
+}
+
+void RunEmitter::Word(const RunWord& w, int32_t index) {
+    const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
+    switch (w.kind) {
+    case RunWord::kBackUnless: {
+        const uint64_t value = w.value & mask;
+        const At word = Aim(w);
+        if (value <= 0x7FFFFFFFu) {
+            // cmp word, imm (sign-extended for 8 bytes: the value is below 2^31)
+            switch (w.bytes) {
+            case 1: Mem(false, {0x80}, 7, word); a_.B(static_cast<uint8_t>(value)); break;
+            case 2:
+                Mem(false, {0x81}, 7, word, true);
+                a_.B(static_cast<uint8_t>(value));
+                a_.B(static_cast<uint8_t>(value >> 8));
+                break;
+            case 4: Mem(false, {0x81}, 7, word); a_.D32(static_cast<uint32_t>(value)); break;
+            default: Mem(true, {0x81}, 7, word); a_.D32(static_cast<uint32_t>(value));
+            }
+        } else {
+            Load(word, w.bytes);
+            MovImm(RAX, value);
+            a_.B({0x48, 0x39, 0xC1});   // cmp rcx, rax
+        }
+        BackIf(kNe, index);
+        break;
+    }
+    case RunWord::kBackUnlessPositive:
+        Load(Aim(w), w.bytes, true);
+        a_.B({0x48, 0x85, 0xC9});   // test rcx, rcx
+        BackIf(kLe, index);
+        break;
+    case RunWord::kSkipWhenZero:
+        Load(Aim(w), w.bytes);
+        a_.B({0x48, 0x85, 0xC9});   // test rcx, rcx
+        skipped_.push_back(a_.Jcc32(kE));
+        break;
+    case RunWord::kEntryChecks:
+        // The plan holds (Machine::PlanHolds): the code stamp, which every call's plan was
+        // made in, and the handler-table word, read at the entry plus the stub's offset.
+        Mem(true, {0x8B}, RAX, RBP, m_.epoch);
+        Mem(true, {0x03}, RAX, RBP, m_.unitsGone);
+        if (m_.stamp <= 0x7FFFFFFFu) {
+            a_.B({0x48, 0x3D});   // cmp rax, imm32
+            a_.D32(static_cast<uint32_t>(m_.stamp));
+        } else {
+            MovImm(RCX, m_.stamp);
+            a_.B({0x48, 0x39, 0xC8});   // cmp rax, rcx
+        }
+        BackIf(kNe, index);
+        Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
+        BackIf(kNe, index);
+        break;
+    case RunWord::kDecrement: {
+        const At word = Aim(w);
+        switch (w.bytes) {
+        case 1: Mem(false, {0xFE}, 1, word); break;
+        case 2: Mem(false, {0xFF}, 1, word, true); break;
+        case 4: Mem(false, {0xFF}, 1, word); break;
+        default: Mem(true, {0xFF}, 1, word);
+        }
+        break;
+    }
+    case RunWord::kKeep:
+        Load(Aim(w), w.bytes);
+        Store(RBX, kKept + 8 * static_cast<int32_t>(w.value), 8);
+        break;
+    case RunWord::kSet:
+        if (w.from == RunWord::kValue)
+            StoreImm(Aim(w), w.bytes, w.value & mask);
+        else
+            Store(Aim(w), w.bytes, FromRegister(w.from));
+        break;
+    case RunWord::kEntry:
+        Entry(index);
+        break;
+    case RunWord::kGiveBack:
+        Load(RBX, kKept + 8 * static_cast<int32_t>(w.value), 8);
+        Store(Aim(w), w.bytes);
+        break;
+    }
+}
+
+// Machine::RunEntry<true> for a plan that holds, held: what it puts only where it differs is
+// put here always (the same values). A unit that does not end the usual way, or ran host
+// code, leaves the body with 2 (kAfter), its answer kept for the caller to end the entry.
+void RunEmitter::Entry(int32_t index) {
+    const uint32_t sp = sp_;
+    const uint32_t scaled = (message_ & 0xFFFF) << 2;
+    const int32_t r = m_.r;
+    // The frame: the return address to the host, the three arguments, and the stub's push.
+    StoreImm(Guest(sp), 4, m_.hostLo);
+    StoreImm(Guest(sp + 4), 4, message_);
+    Store(Guest(sp + 8), 4, RDI);
+    StoreImm(Guest(sp + 12), 4, globals_);
+    a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
+    Store(Guest(sp - 4), 4, RCX);
+    StoreImm(RBP, r + 4 * ESP, 4, sp);
+    Store(RBP, r + 4 * EBX, 4, RCX);
+    StoreImm(RBP, r + 4 * ESI, 4, globals_);
+    Store(RBP, r + 4 * EDI, 4, RDI);
+    StoreImm(RBP, r + 4 * ECX, 4, scaled);
+    a_.B({0x43, 0x8D, 0x44, 0x08, 0x25});   // lea eax, [r8 + r9 + 0x25]: the handler, less `scaled`
+    Store(RBP, r + 4 * EAX, 4, RAX);
+    StoreImm(R13, UnitOffset(offsetof(UnitState, held)), 4, 0);
+    StoreImm(R13, UnitOffset(offsetof(UnitState, form)), 8, 0);
+    if (flags_) Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
+    Mem(true, {0x81}, 0, RBP, m_.executed);   // add qword [rbp + executed_], imm32
+    a_.D32(kEntryStubInstructions);
+    Load(At{RBP, m_.cc}, 2, false, RAX);
+    Store(R13, UnitOffset(offsetof(UnitState, status)), 2, RAX);
+    StoreImm(R13, UnitOffset(offsetof(UnitState, depth)), 4, 0);
+    Store(R13, UnitOffset(offsetof(UnitState, unit)), 8, R10);
+    // The unit, called as Unit::Run calls it.
+    a_.B({0x4C, 0x89, 0xEF});   // mov rdi, r13
+    a_.B({0x41, 0xFF, 0xD3});   // call r11
+    // The usual end, no host code run (Machine::AfterEntryUnit).
+    std::vector<size_t> unusual;
+    a_.B({0x85, 0xC0});   // test eax, eax
+    unusual.push_back(a_.Jcc32(kNe));
+    Mem(false, {0x81}, 7, R13, UnitOffset(offsetof(UnitState, next)));   // cmp dword [r13 + next], hostLo
+    a_.D32(m_.hostLo);
+    unusual.push_back(a_.Jcc32(kNe));
+    Mem(false, {0x81}, 7, RBP, r + 4 * ESP);   // cmp dword [rbp + r_[ESP]], sp + 4
+    a_.D32(sp + 4);
+    unusual.push_back(a_.Jcc32(kNe));
+    Mem(true, {0x39}, R15, RBP, m_.hostRuns);   // cmp [rbp + hostRuns_], r15
+    unusual.push_back(a_.Jcc32(kNe));
+    unusual_.push_back({std::move(unusual), index});
+    Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
+    a_.B({0x48, 0xFF, 0xC0});   // inc rax
+    Mem(true, {0x01}, RAX, RBP, m_.executed);
+    // Held, the registers the next entry does not set are given back at once.
+    Load(R14, 4 * EDX, 4);
+    Store(RBP, r + 4 * EDX, 4);
+    Load(R14, 4 * EBP, 4);
+    Store(RBP, r + 4 * EBP, 4);
+}
+
+// The part every call shares (two bodies: for entries that keep the flags of the stub's
+// last subtraction for their unit, and for the others): in, R12 the call's object, ESI its
+// tag, EDI its context, R8D its entry's address, R9D its handler-table word, EDX those
+// flags, R10 the unit and R11 its code. Out, EAX: 0 where the call is
+// made or over, else how it is handed back (EntryRunOutcome::Kind).
+void RunEmitter::Body(const std::vector<RunWord>& words) {
+    for (size_t k = 0; k < words.size(); ++k) Word(words[k], static_cast<int32_t>(k));
+    for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
+    a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
+    for (const Before& b : before_) {
+        a_.Bind(b.rel, a_.Size());
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
+        MovImm(RAX, EntryRunOutcome::kBefore);
+        a_.B(0xC3);
+    }
+    for (const Unusual& u : unusual_) {
+        for (const size_t rel : u.rels) a_.Bind(rel, a_.Size());
+        Store(RBX, kWhy, 4, RAX);
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(u.word));
+        MovImm(RAX, EntryRunOutcome::kAfter);
+        a_.B(0xC3);
+    }
+    before_.clear();
+    skipped_.clear();
+    unusual_.clear();
+}
+
+// A call the run makes: one whose plan holds in the stamp the run is made in.
+bool RunEmitter::Plain(const RunCall& call) const {
+    return !call.handBack && call.plan.unit != nullptr && call.plan.stamp == m_.stamp &&
+           call.plan.message == message_;
+}
+
+std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const std::vector<RunWord>& words,
+                                      uint32_t message, uint32_t globals, uint32_t stackHi) {
+    message_ = message;
+    globals_ = globals;
+    sp_ = stackHi - 16;
+    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});   // push rbx .. r15
+    // Six pushes: the body, called from here, finds the stack 16-byte aligned for its call
+    // of the unit.
+    a_.B({0x48, 0x89, 0xFB});         // mov rbx, rdi
+    a_.B({0x49, 0x89, 0xF5});         // mov r13, rsi
+    a_.B({0x49, 0x89, 0xD6});         // mov r14, rdx
+    MovImm(RBP, m_.machine);
+    Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
+    Mem(true, {0x89}, R15, RBX, kHostRuns);
+    // Into the call `from` (RCX) through a table of offsets from the table.
+    a_.B({0x48, 0x8D, 0x05});         // lea rax, [rip + table]
+    const size_t tableRel = a_.Size();
+    a_.D32(0);
+    a_.B({0x48, 0x63, 0x0C, 0x88});   // movsxd rcx, dword [rax + rcx * 4]
+    a_.B({0x48, 0x01, 0xC8});         // add rax, rcx
+    a_.B({0xFF, 0xE0});               // jmp rax
+    std::vector<size_t> starts, toBody[2];
+    std::vector<Back> backs;
+    for (size_t k = 0; k < calls.size(); ++k) {
+        const RunCall& call = calls[k];
+        const int32_t at = static_cast<int32_t>(k);
+        starts.push_back(a_.Size());
+        if (!Plain(call)) {
+            StoreImm(RBX, kAt, 4, static_cast<uint32_t>(at));
+            StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
+            MovImm(RAX, EntryRunOutcome::kBefore);
+            backs.push_back({a_.Jmp32(), -1});
+            continue;
+        }
+        MovImm(R12, call.object);
+        MovImm(RSI, call.tag);
+        MovImm(RDI, call.context);
+        MovImm(R8, call.plan.address);
+        MovImm(R9, call.plan.word);
+        if (call.plan.flags != 0) MovImm(RDX, call.plan.flags);
+        MovImm(R10, reinterpret_cast<uintptr_t>(call.plan.unit));
+        MovImm(R11, reinterpret_cast<uintptr_t>(call.plan.unit->Code()));
+        a_.B(0xE8);   // call rel32: the body
+        toBody[call.plan.flags != 0 ? 1 : 0].push_back(a_.Size());
+        a_.D32(0);
+        a_.B({0x85, 0xC0});   // test eax, eax
+        backs.push_back({a_.Jcc32(kNe), at});
+    }
+    // Every call made.
+    starts.push_back(a_.Size());
+    StoreImm(RBX, kAt, 4, calls.size());
+    MovImm(RAX, EntryRunOutcome::kDone);
+    const size_t out = a_.Size();
+    Store(RBX, kKind, 4, RAX);
+    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});   // pop r15 .. rbx; ret
+    // A call handed back: where, and how (EAX).
+    for (const Back& b : backs) {
+        a_.Bind(b.rel, a_.Size());
+        if (b.at >= 0) StoreImm(RBX, kAt, 4, static_cast<uint32_t>(b.at));
+        a_.Bind(a_.Jmp32(), out);
+    }
+    for (const bool flags : {false, true}) {
+        if (toBody[flags].empty()) continue;
+        for (const size_t rel : toBody[flags]) a_.Bind(rel, a_.Size());
+        flags_ = flags;
+        Body(words);
+    }
+    while (a_.Size() % 4 != 0) a_.B(0xCC);
+    const size_t table = a_.Size();
+    a_.Bind(tableRel, table);
+    for (const size_t start : starts) a_.D32(static_cast<uint32_t>(static_cast<int64_t>(start) - static_cast<int64_t>(table)));
+    return a_.Bytes();
+}
+
+}  // namespace
+
+// Field offsets of the machine, taken from the object itself (it is not standard layout).
+template <typename T>
+int32_t Offset(const Machine& m, const T& field) {
+    return static_cast<int32_t>(reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&m));
+}
+
+bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
+                    uint32_t globals) {
+    static_assert(offsetof(State, at) == kAt && offsetof(State, kind) == kKind && offsetof(State, why) == kWhy &&
+                  offsetof(State, word) == kWord &&
+                  offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept);
+    Clear();
+    const Machine& m = Machine::Get();
+    // The frames are addressed as the arena's words are, by 32-bit absolute addresses.
+    if (m.stackHi_ >= 0x80000000u) return false;
+    // After the entry only the call's object is still at hand.
+    bool entered = false;
+    for (const RunWord& w : words) {
+        if (entered && (w.from == RunWord::kTag || w.from == RunWord::kContext)) return false;
+        if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
+            if (w.value >= kKeptSlots) return false;
+        }
+        entered = entered || w.kind == RunWord::kEntry;
+    }
+    const MachineWords machine{reinterpret_cast<uintptr_t>(&m), Offset(m, m.r_[0]), Offset(m, m.epoch_),
+                               Offset(m, m.unitsGone_), Offset(m, m.executed_),
+                               Offset(m, m.cc_), Offset(m, m.hostRuns_), m.hostLo_, m.epoch_ + m.unitsGone_};
+    RunEmitter emitter(machine);
+    const std::vector<uint8_t> bytes = emitter.Emit(calls, words, message, globals, m.stackHi_);
+    const void* placed = space_.Place(bytes);
+    if (placed == nullptr) return false;
+    NoteHostCode(placed, bytes.size(), "entry run");
+    code_ = reinterpret_cast<Code>(const_cast<void*>(placed));
+    count_ = static_cast<int32_t>(calls.size());
+    stackHi_ = m.stackHi_;
+    return true;
+}
+
+void EntryRun::Clear() {
+    code_ = nullptr;
+    count_ = 0;
+    space_.Clear();
+}
+
+EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* held) {
+    // Its frames were made for the machine's stack as it stood.
+    // No record waits to be armed by the next entry (EntryStretch::CallHeld with one): only
+    // a debugged stretch's entries arm one, and nothing the run calls sets it.
+    const Machine& m = Machine::Get();
+    if (m.stackHi_ != stackHi_ || m.entryRecord_ != nullptr) [[unlikely]]
+        return EntryRunOutcome{from, EntryRunOutcome::kBefore};
+    code_(&state_, &unit, held, from);
+    EntryRunOutcome out;
+    out.at = state_.at;
+    out.kind = static_cast<EntryRunOutcome::Kind>(state_.kind);
+    out.why = static_cast<UnitExit>(state_.why);
+    out.hostRuns = state_.hostRuns;
+    out.word = state_.word;
+    return out;
+}
+
+EntryRunOutcome EntryStretch::Run(EntryRun& run, int32_t from) {
+    return run.Run(from, record_.unit, record_.r);
+}
+
+}  // namespace machine

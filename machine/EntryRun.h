@@ -1,0 +1,108 @@
+// machine/EntryRun.h
+#pragma once
+// A run of held entries (EntryStretch::CallHeld) made as one piece of host code: a step's
+// calls of block code one after another, each call's own values (its entry's plan, its
+// context, the caller's object and tag) compiled into a few moves before a direct call of
+// the part every call shares, which makes the entry and calls the unit. What the caller
+// does around each entry is given once for the run as a short list of word actions
+// (RunWord), made in order for every call; the machine knows nothing of what the words mean.
+// Each call's own code is a few dozen bytes: a run of many calls stays in the instruction
+// cache beside the units it calls.
+//
+// The run hands back to its caller on anything it is not made for: a word that does not
+// read as it must, an entry whose plan no longer holds, a unit that did not end the usual
+// way or ran host code. The caller goes on from there its own way (EntryRunOutcome).
+#include <cstdint>
+#include <vector>
+
+#include "machine/HostCode.h"
+#include "machine/Machine.h"
+
+namespace machine {
+
+// One action on a word of memory (1, 2, 4 or 8 bytes), made for every call of a run. The
+// word is at `at`, or `at` bytes into the call's object (`inObject`); the value is `value`,
+// or the call's object, tag or context (`from`).
+struct RunWord {
+    enum Kind : uint8_t {
+        kBackUnless,           // hands the call back unless the word is the value
+        kBackUnlessPositive,   // hands the call back unless the word, signed, is above 0
+        kSkipWhenZero,         // the call is over where the word is 0; the next one begins
+        kEntryChecks,          // hands the call back unless the held entry can be made (no word)
+        kDecrement,            // the word one less
+        kKeep,                 // the word kept in slot `value` (EntryRun::Kept) for a hand back
+        kSet,                  // the word becomes the value
+        kEntry,                // the entry itself (no word)
+        kGiveBack,             // the word becomes what slot `value` kept
+    };
+    enum From : uint8_t { kValue, kObject, kTag, kContext };
+    Kind kind;
+    uint8_t bytes = 0;
+    bool inObject = false;
+    From from = kValue;
+    uintptr_t at = 0;
+    uint64_t value = 0;
+};
+
+// One call of a run: its entry (the plan as it stands when the run is made), the context,
+// and the caller's object and tag (32-bit addresses, in the arena). `handBack`: the run
+// hands the call back at once, for the caller to make whole.
+struct RunCall {
+    Machine::EntryPlan plan;
+    uint32_t context = 0;
+    uint32_t object = 0;
+    uint32_t tag = 0;
+    bool handBack = false;
+};
+
+class EntryRun {
+public:
+    static constexpr int kKeptSlots = 8;
+    EntryRun() = default;
+    EntryRun(const EntryRun&) = delete;
+    EntryRun& operator=(const EntryRun&) = delete;
+
+    // Makes the run of `calls`, each made with `words` in order, its entry that of `message`
+    // with `globals`. Every word that hands a call back must come before any that changes
+    // more than what the caller sets again when it makes the call itself: a call handed
+    // back before its entry is made whole by the caller. A call whose plan does not hold
+    // now (or is of another message) is handed back. False where the run cannot be made
+    // (no memory for its code), and nothing is made then.
+    bool Make(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
+              uint32_t globals);
+    void Clear();
+    bool Made() const { return code_ != nullptr; }
+    int32_t Count() const { return count_; }
+    // What slot `k` kept for the call last handed back after its entry.
+    uint64_t Kept(int k) const { return state_.kept[k]; }
+
+    // Where the run's code finds the machine's words (their offsets from the machine).
+    struct MachineWords {
+        uintptr_t machine;
+        int32_t r, epoch, unitsGone, executed, cc, hostRuns;
+        uint32_t hostLo;
+        uint64_t stamp;   // the machine's code stamp as the run is made
+    };
+
+private:
+    friend class EntryStretch;
+    // What the run's code writes for its caller (it addresses the fields by offset).
+    struct State {
+        int32_t at;
+        uint32_t kind;
+        uint32_t why;
+        int32_t word;
+        uint64_t hostRuns;
+        uint64_t kept[kKeptSlots];
+    };
+    using Code = void (*)(State* state, UnitState* unit, const uint32_t* held, int64_t from);
+    EntryRunOutcome Run(int32_t from, UnitState& unit, const uint32_t* held);
+
+    HostCodeSpace space_;
+    Code code_ = nullptr;
+    int32_t count_ = 0;
+    uint32_t stackHi_ = 0;   // the machine's stack top the frames were made for
+    State state_{};
+};
+
+}  // namespace machine

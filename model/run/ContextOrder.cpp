@@ -1,0 +1,53 @@
+// model/run/ContextOrder.cpp
+#include "model/run/ContextOrder.h"
+
+#include <vector>
+
+#include "framework/core/CList.h"
+#include "model/blocks/CBlock.h"
+#include "toolbox/memory/Arena.h"
+#include "toolbox/memory/Memory.h"
+#include "model/blocktypes/BlockHeader.h"
+
+void LayContextsInOrder(CList* order, int32_t count) {
+    if (order == nullptr || count < kLargeStep) return;
+    std::vector<CBlock*> blocks;
+    std::vector<Handle> contexts;
+    blocks.reserve(static_cast<size_t>(count));
+    contexts.reserve(static_cast<size_t>(count));
+    // Mostly they lie so already, from the run before: that is found out with a look at
+    // each context's address and nothing written.
+    bool together = true;
+    Ptr end = nullptr;
+    for (int32_t position = 1; position <= count; ++position) {
+        auto* obj = static_cast<CWorkShtObj*>(order->NthItem(position));
+        // Only a plain library block: the resolved calls make no other.
+        if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;
+        auto* block = static_cast<CBlock*>(obj);
+        Handle h = block->DataHandle(0);
+        if (h == nullptr || *h == nullptr) continue;
+        together = together && (end == nullptr || *h == end);
+        // The next block's contents begin a whole block (header and contents) further on.
+        end = *h + reinterpret_cast<const arena::Header*>(*h - arena::kHeaderSize)->total;
+        blocks.push_back(block);
+        contexts.push_back(h);
+    }
+    if (together) return;
+    std::vector<SignedByte> states;
+    std::vector<Ptr> before;
+    for (Handle h : contexts) {
+        states.push_back(HGetState(h));
+        before.push_back(*h);
+    }
+    for (Handle h : contexts) HUnlock(h);
+    const bool moved = MoveHandlesTogether(contexts.data(), contexts.size());
+    for (size_t i = 0; i < contexts.size(); ++i) HSetState(contexts[i], states[i]);
+    if (!moved) return;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Ptr now = *contexts[i];
+        if (now == before[i] || blocks[i]->numVars < 1 || GetHandleSize(contexts[i]) < kData0Fixed + 8) continue;
+        // Variable 0's (address, size) pair is the context's own address, as loading wrote it.
+        if (static_cast<uint32_t>(parm::Get32(now, kData0Fixed)) == arena::AddressOf(before[i]))
+            parm::Put32(now, kData0Fixed, static_cast<int32_t>(arena::AddressOf(now)));
+    }
+}

@@ -1,0 +1,185 @@
+// model/run/SimulateRun.cpp
+#include "model/run/SimulateRun.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+
+#include "blockcall/BlockMessages.h"
+#include "blockcall/GlobalsRecord.h"
+#include "blockcall/Trampoline.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/run/ResolvedCalls.h"
+#include "toolbox/memory/MasterPointers.h"
+
+Boolean gSimulateRuns = std::getenv("KORVAN_CALL_LOOP") == nullptr;
+
+namespace {
+
+using machine::RunWord;
+
+// The slots the run keeps a call's words in as it begins, for a hand back after the entry.
+enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
+
+template <typename T>
+RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From from = RunWord::kValue) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    return RunWord{kind, static_cast<uint8_t>(sizeof(T)), false, from, reinterpret_cast<uintptr_t>(&at), value};
+}
+
+// A word of the call's block.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define BLOCK_WORD(kind, field, ...) \
+    RunWord{kind, static_cast<uint8_t>(sizeof(CBlock::field)), true, RunWord::kValue, offsetof(CBlock, field), __VA_ARGS__}
+
+// What the stretch's loop and QuietSimulateCalls::Simulate<false> do for a call, in their
+// order, for every call of the run: the call's object is its block, its tag the order's
+// entry. Every check that hands the call back comes before the first change the loop would
+// not make again itself (it names the current block again).
+std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
+                               const QuietSimulateCalls& quiet) {
+    // Keep the reasons in WordReasons in step.
+    return {
+        Word(RunWord::kBackUnless, gAddressChanges, epoch),
+        Word(RunWord::kSet, *current, 0, RunWord::kTag),
+        BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0),
+        Word(RunWord::kBackUnlessPositive, globals.abortCountdown),
+        Word(RunWord::kBackUnless, *words.reserveUsed, 0),
+        {RunWord::kEntryChecks},
+        Word(RunWord::kDecrement, globals.abortCountdown),
+        BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
+        BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
+        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport),
+        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[2], kTrace),
+        BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
+        BLOCK_WORD(RunWord::kSet, executing, 1),
+        Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
+        Word(RunWord::kSet, myEveryRa3, quiet.GlobalsAddress()),
+        Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
+        Word(RunWord::kSet, globalError, 0),
+        {RunWord::kEntry},
+        Word(RunWord::kSet, globalError, 0),
+        BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
+        BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
+    };
+}
+#undef BLOCK_WORD
+#pragma GCC diagnostic pop
+
+// Why each of CallWords' words hands a call back (the loop's call for those that do not).
+std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words) {
+    using HandBack = SimulateRun::HandBack;
+    std::vector<HandBack> reasons;
+    for (size_t k = 0; k < words.size(); ++k) {
+        switch (words[k].kind) {
+        case RunWord::kBackUnless:
+            reasons.push_back(k == 0 ? HandBack::kStateChanged : HandBack::kReserveUsed);
+            break;
+        case RunWord::kBackUnlessPositive: reasons.push_back(HandBack::kPollDue); break;
+        case RunWord::kEntryChecks: reasons.push_back(HandBack::kPlan); break;
+        case RunWord::kEntry: reasons.push_back(HandBack::kHostCode); break;
+        default: reasons.push_back(HandBack::kLoopCall);
+        }
+    }
+    return reasons;
+}
+
+std::array<int64_t, static_cast<size_t>(SimulateRun::HandBack::kCount)> gHandedBack{};
+
+bool SamePlan(const machine::Machine::EntryPlan& a, const machine::Machine::EntryPlan& b) {
+    return a.address == b.address && a.message == b.message && a.stamp == b.stamp && a.unit == b.unit &&
+           a.word == b.word && a.flags == b.flags;
+}
+
+// A 32-bit address, as the run takes its calls' objects and tags; 0 where it is none.
+uint32_t Address32(const void* p) {
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    return address <= 0xFFFFFFFFu ? static_cast<uint32_t>(address) : 0;
+}
+
+}  // namespace
+
+bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
+                        const BlockCallWords& words, const QuietSimulateCalls& quiet) {
+    const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress()};
+    if (!stale_ && key == key_ && run_.Made()) [[likely]]
+        return true;
+    if (!stale_) {
+        stale_ = true;
+        staleAt_ = steps_;
+    }
+    if (triedThisStep_ || steps_ - staleAt_ < wait_) return false;
+    triedThisStep_ = true;
+    if (!Make(calls, count, current, words, quiet)) return false;
+    key_ = key;
+    return true;
+}
+
+bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
+                       const BlockCallWords& words, const QuietSimulateCalls& quiet) {
+    // A run that went stale in the step after it was made waits longer each time.
+    if (makes_ > 0) wait_ = staleAt_ - madeAt_ <= 1 ? std::min<int64_t>(wait_ * 2 + 1, 1024) : 0;
+    // Calls worked out in an earlier state would hand back at once: made at a later step.
+    const uint64_t epoch = BlockCallEpoch();
+    const ResolvedCalls::Call* const c = calls.calls_.data();
+    for (int32_t k = 0; k < count; ++k) {
+        if (c[k].epoch != epoch) return false;
+    }
+    std::vector<machine::RunCall> list(static_cast<size_t>(count));
+    epochs_.resize(static_cast<size_t>(count));
+    plans_.resize(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) {
+        machine::RunCall& call = list[static_cast<size_t>(k)];
+        call.plan = c[k].plan;
+        call.context = c[k].resolved.context;
+        call.object = Address32(c[k].resolved.block);
+        call.tag = Address32(c[k].obj);
+        // The general path's calls, and a block without a SIMULATE handler, go the loop's way.
+        call.handBack = c[k].resolved.block == nullptr || c[k].resolved.code == 0 || call.object == 0 || call.tag == 0;
+        epochs_[static_cast<size_t>(k)] = c[k].epoch;
+        plans_[static_cast<size_t>(k)] = c[k].plan;
+    }
+    const std::vector<RunWord> callWords = CallWords(epoch, current, words, quiet);
+    if (!run_.Make(list, callWords, SIMULATE, quiet.GlobalsAddress())) return false;
+    reasons_ = WordReasons(callWords);
+    ++makes_;
+    madeAt_ = steps_;
+    stale_ = false;
+    return true;
+}
+
+SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries,
+                                  QuietSimulateCalls& quiet) {
+    const machine::EntryRunOutcome out = entries.Run(run_, i);
+    i = out.at;
+    if (out.kind == machine::EntryRunOutcome::kDone) return Went::kDone;
+    HandBack why = out.word >= 0 && out.word < static_cast<int32_t>(reasons_.size())
+                           ? reasons_[static_cast<size_t>(out.word)]
+                           : HandBack::kLoopCall;
+    // After the entry: host code ran in a unit that ended the usual way, else the unit ended
+    // another way.
+    if (out.kind == machine::EntryRunOutcome::kAfter &&
+        (out.why != machine::UnitExit::Continue || entries.HostRuns() == out.hostRuns))
+        why = HandBack::kUnusualEnd;
+    ++gHandedBack[static_cast<size_t>(why)];
+    if (out.kind == machine::EntryRunOutcome::kBefore) return Went::kHandedBack;
+    CBlock* const block = calls.calls_[static_cast<size_t>(i)].resolved.block;
+    const QuietSimulateCalls::Outcome made = quiet.FinishHandedBack(
+            block, out, static_cast<int16_t>(run_.Kept(kMessage)), static_cast<uint8_t>(run_.Kept(kExecuting)),
+            std::bit_cast<double>(run_.Kept(kReport)), std::bit_cast<double>(run_.Kept(kTrace)));
+    return made == QuietSimulateCalls::Outcome::kLast ? Went::kLast : Went::kMade;
+}
+
+void SimulateRun::AfterHandedBack(const ResolvedCalls& calls, int32_t i) {
+    const ResolvedCalls::Call& call = calls.calls_[static_cast<size_t>(i)];
+    if (stale_ || i >= static_cast<int32_t>(plans_.size())) return;
+    if (call.epoch != epochs_[static_cast<size_t>(i)] || !SamePlan(call.plan, plans_[static_cast<size_t>(i)])) {
+        stale_ = true;
+        staleAt_ = steps_;
+    }
+}
+
+int64_t SimulateRun::HandedBack(HandBack why) { return gHandedBack[static_cast<size_t>(why)]; }

@@ -1,0 +1,84 @@
+// model/run/SimulateRun.h
+#pragma once
+// A step's quiet stretch of plain SIMULATE calls (QuietSimulateCalls) made as one piece of
+// host code (machine::EntryRun), made from the resolved calls and kept while they hold:
+// each call's block, context, entry plan and its unit's code compiled in, the checks the
+// stretch makes before each call made the same way, and anything unusual handed back to the
+// stretch's own loop, which goes on from there (see ResolvedCalls::SendSimulate).
+#include <cstdint>
+#include <vector>
+
+#include "machine/EntryRun.h"
+#include "model/blocks/ResolvedBlockCall.h"
+#include "toolbox/MacTypes.h"
+
+class CWorkShtObj;
+class ResolvedCalls;
+
+class SimulateRun {
+public:
+    // A new step begins (the run is made at most once a step).
+    void BeginStep() {
+        ++steps_;
+        triedThisStep_ = false;
+    }
+    // Whether the run can make the calls from here on: made for these resolved calls as they
+    // stand, and for the stretch's words; made now where it is due and the calls are all
+    // worked out in this state.
+    bool Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
+               const QuietSimulateCalls& quiet);
+    // Makes the calls of the open stretch `quiet` from `i` on until one is handed back or
+    // the stretch ends; `i` and the outcome as the stretch's loop goes on with them.
+    // Answers false where call `i` is left to the loop whole.
+    enum class Went : uint8_t { kHandedBack, kMade, kLast, kDone };
+    Went Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries, QuietSimulateCalls& quiet);
+    // After the loop made call `i` that the run handed back: where what the run compiled in
+    // for it no longer holds, the run is made again at a later step.
+    void AfterHandedBack(const ResolvedCalls& calls, int32_t i);
+    // Runs made so far (for tests).
+    int64_t Makes() const { return makes_; }
+    // Why a run handed a call back to the stretch's loop.
+    enum class HandBack : uint8_t {
+        kLoopCall,       // one the run leaves to the loop: the general path's, a block without a
+                         // SIMULATE handler, an entry whose plan did not hold as the run was made
+        kStateChanged,   // what the calls were worked out in changed (BlockCallEpoch)
+        kPollDue,        // the poll's countdown ran out
+        kReserveUsed,    // the memory reserve is taken
+        kPlan,           // the entry's plan no longer holds
+        kUnusualEnd,     // the unit did not end the usual way
+        kHostCode,       // host code ran in the call
+        kCount
+    };
+    // Calls handed back so far by every run, by why (for tests).
+    static int64_t HandedBack(HandBack why);
+
+private:
+    bool Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
+              const QuietSimulateCalls& quiet);
+    // What the run was made for, beside the calls themselves.
+    struct Key {
+        int64_t resolutions = -1;
+        int32_t count = 0;
+        CWorkShtObj** current = nullptr;
+        const Boolean* reserveUsed = nullptr;
+        CBlock* const* entered = nullptr;
+        uint32_t globalsBase = 0;
+        bool operator==(const Key&) const = default;
+    };
+    machine::EntryRun run_;
+    std::vector<HandBack> reasons_;   // by the run's word: why it hands a call back
+    Key key_;
+    bool stale_ = true;
+    // Each call's state and plan as compiled in.
+    std::vector<uint64_t> epochs_;
+    std::vector<machine::Machine::EntryPlan> plans_;
+    // A run that went stale within a step of being made waits twice as many steps as the
+    // last before it is made again: a model whose calls keep changing keeps to the loop.
+    int64_t steps_ = 0, madeAt_ = 0, staleAt_ = 0, wait_ = 0;
+    bool triedThisStep_ = false;
+    int64_t makes_ = 0;
+};
+
+// Off, a step's quiet stretches of plain calls go through the stretch's loop alone: the
+// results are the same. On unless KORVAN_CALL_LOOP is set in the environment.
+extern Boolean gSimulateRuns;
