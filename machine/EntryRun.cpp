@@ -1,19 +1,21 @@
 // machine/EntryRun.cpp
-// The host code of a run of held entries. Each call is its words' actions in order, the
-// entry among them done as Machine::RunEntry<true> does it for a plan that holds, with the
-// plan's values as immediates. Each way back to the caller is a stub out of line.
+// The host code of a run of held entries: for each call, its own values moved into
+// registers and a direct call of the body, which makes the run's words in order, the entry
+// among them as Machine::RunEntry<true> makes it for a plan that holds. Each way back to
+// the caller is a stub out of line.
 //
 // Registers across the run (the host's callee-saved ones, which units keep): RBX the run's
-// State, RBP the machine, R12 the host base (the first of the caller's words outside the
-// arena: the others near it are addressed from it), R13 the units' record, R14 the
-// registers the hold gives back at its end, R15 the machine's count of host code runs as
-// the run began (a call in which host code ran hands back, so it holds for every call the
-// run makes).
+// State, RBP the machine, R12 the call's object, R13 the units' record, R14 the registers
+// the hold gives back at its end, R15 the machine's count of host code runs as the run
+// began (a call in which host code ran hands back, so it holds for every call the run
+// makes).
 #include "machine/EntryRun.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include "machine/PerfMap.h"
 
 namespace machine {
 
@@ -136,12 +138,18 @@ private:
     const EntryRun::MachineWords& m_;
     HostAsm a_;
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
+    bool flags_ = false;   // the body being made stores the flags
     struct Before {
         size_t rel;
         int32_t word;
     };
     std::vector<Before> before_;    // the body's ways back before the entry (kBefore)
     std::vector<size_t> skipped_;   // the body's ways out of a call that is over
+    struct Unusual {
+        std::vector<size_t> rels;
+        int32_t word;
+    };
+    std::vector<Unusual> unusual_;   // the body's ways back after an entry that ended unusually
 };
 
 constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
@@ -206,10 +214,6 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         BackIf(kNe, index);
         Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
         BackIf(kNe, index);
-        // No record waits to be armed by the entry (EntryStretch::CallHeld with one).
-        Mem(true, {0x83}, 7, RBP, m_.entryRecord);   // cmp qword [rbp + entryRecord_], 0
-        a_.B(0x00);
-        BackIf(kNe, index);
         break;
     case RunWord::kDecrement: {
         const At word = Aim(w);
@@ -264,9 +268,7 @@ void RunEmitter::Entry(int32_t index) {
     Store(RBP, r + 4 * EAX, 4, RAX);
     StoreImm(R13, UnitOffset(offsetof(UnitState, held)), 4, 0);
     StoreImm(R13, UnitOffset(offsetof(UnitState, form)), 8, 0);
-    a_.B({0x85, 0xD2});   // test edx, edx
-    a_.B({0x74, 0x07});   // jz over the store
-    Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
+    if (flags_) Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
     Mem(true, {0x81}, 0, RBP, m_.executed);   // add qword [rbp + executed_], imm32
     a_.D32(kEntryStubInstructions);
     Load(At{RBP, m_.cc}, 2, false, RAX);
@@ -288,13 +290,7 @@ void RunEmitter::Entry(int32_t index) {
     unusual.push_back(a_.Jcc32(kNe));
     Mem(true, {0x39}, R15, RBP, m_.hostRuns);   // cmp [rbp + hostRuns_], r15
     unusual.push_back(a_.Jcc32(kNe));
-    const size_t over = a_.Jmp32();
-    for (const size_t rel : unusual) a_.Bind(rel, a_.Size());
-    Store(RBX, kWhy, 4, RAX);
-    StoreImm(RBX, kWord, 4, static_cast<uint32_t>(index));
-    MovImm(RAX, EntryRunOutcome::kAfter);
-    a_.B(0xC3);   // ret
-    a_.Bind(over, a_.Size());
+    unusual_.push_back({std::move(unusual), index});
     Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
     a_.B({0x48, 0xFF, 0xC0});   // inc rax
     Mem(true, {0x01}, RAX, RBP, m_.executed);
@@ -305,9 +301,10 @@ void RunEmitter::Entry(int32_t index) {
     Store(RBP, r + 4 * EBP, 4);
 }
 
-// The part every call shares: in, R12 the call's object, ESI its tag, EDI its context, R8D
-// its entry's address, R9D its handler-table word, EDX the flags of the stub's last
-// subtraction (0: none kept), R10 the unit and R11 its code. Out, EAX: 0 where the call is
+// The part every call shares (two bodies: for entries that keep the flags of the stub's
+// last subtraction for their unit, and for the others): in, R12 the call's object, ESI its
+// tag, EDI its context, R8D its entry's address, R9D its handler-table word, EDX those
+// flags, R10 the unit and R11 its code. Out, EAX: 0 where the call is
 // made or over, else how it is handed back (EntryRunOutcome::Kind).
 void RunEmitter::Body(const std::vector<RunWord>& words) {
     for (size_t k = 0; k < words.size(); ++k) Word(words[k], static_cast<int32_t>(k));
@@ -319,6 +316,16 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         MovImm(RAX, EntryRunOutcome::kBefore);
         a_.B(0xC3);
     }
+    for (const Unusual& u : unusual_) {
+        for (const size_t rel : u.rels) a_.Bind(rel, a_.Size());
+        Store(RBX, kWhy, 4, RAX);
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(u.word));
+        MovImm(RAX, EntryRunOutcome::kAfter);
+        a_.B(0xC3);
+    }
+    before_.clear();
+    skipped_.clear();
+    unusual_.clear();
 }
 
 // A call the run makes: one whose plan holds in the stamp the run is made in.
@@ -348,7 +355,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const s
     a_.B({0x48, 0x63, 0x0C, 0x88});   // movsxd rcx, dword [rax + rcx * 4]
     a_.B({0x48, 0x01, 0xC8});         // add rax, rcx
     a_.B({0xFF, 0xE0});               // jmp rax
-    std::vector<size_t> starts, toBody;
+    std::vector<size_t> starts, toBody[2];
     std::vector<Back> backs;
     for (size_t k = 0; k < calls.size(); ++k) {
         const RunCall& call = calls[k];
@@ -366,11 +373,11 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const s
         MovImm(RDI, call.context);
         MovImm(R8, call.plan.address);
         MovImm(R9, call.plan.word);
-        MovImm(RDX, call.plan.flags);
+        if (call.plan.flags != 0) MovImm(RDX, call.plan.flags);
         MovImm(R10, reinterpret_cast<uintptr_t>(call.plan.unit));
         MovImm(R11, reinterpret_cast<uintptr_t>(call.plan.unit->Code()));
         a_.B(0xE8);   // call rel32: the body
-        toBody.push_back(a_.Size());
+        toBody[call.plan.flags != 0 ? 1 : 0].push_back(a_.Size());
         a_.D32(0);
         a_.B({0x85, 0xC0});   // test eax, eax
         backs.push_back({a_.Jcc32(kNe), at});
@@ -388,9 +395,12 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const s
         if (b.at >= 0) StoreImm(RBX, kAt, 4, static_cast<uint32_t>(b.at));
         a_.Bind(a_.Jmp32(), out);
     }
-    const size_t body = a_.Size();
-    for (const size_t rel : toBody) a_.Bind(rel, body);
-    Body(words);
+    for (const bool flags : {false, true}) {
+        if (toBody[flags].empty()) continue;
+        for (const size_t rel : toBody[flags]) a_.Bind(rel, a_.Size());
+        flags_ = flags;
+        Body(words);
+    }
     while (a_.Size() % 4 != 0) a_.B(0xCC);
     const size_t table = a_.Size();
     a_.Bind(tableRel, table);
@@ -425,12 +435,13 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord
         entered = entered || w.kind == RunWord::kEntry;
     }
     const MachineWords machine{reinterpret_cast<uintptr_t>(&m), Offset(m, m.r_[0]), Offset(m, m.epoch_),
-                               Offset(m, m.unitsGone_), Offset(m, m.entryRecord_), Offset(m, m.executed_),
+                               Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), m.hostLo_, m.epoch_ + m.unitsGone_};
     RunEmitter emitter(machine);
     const std::vector<uint8_t> bytes = emitter.Emit(calls, words, message, globals, m.stackHi_);
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
+    NoteHostCode(placed, bytes.size(), "entry run");
     code_ = reinterpret_cast<Code>(const_cast<void*>(placed));
     count_ = static_cast<int32_t>(calls.size());
     stackHi_ = m.stackHi_;
@@ -445,7 +456,10 @@ void EntryRun::Clear() {
 
 EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* held) {
     // Its frames were made for the machine's stack as it stood.
-    if (Machine::Get().stackHi_ != stackHi_) [[unlikely]]
+    // No record waits to be armed by the next entry (EntryStretch::CallHeld with one): only
+    // a debugged stretch's entries arm one, and nothing the run calls sets it.
+    const Machine& m = Machine::Get();
+    if (m.stackHi_ != stackHi_ || m.entryRecord_ != nullptr) [[unlikely]]
         return EntryRunOutcome{from, EntryRunOutcome::kBefore};
     code_(&state_, &unit, held, from);
     EntryRunOutcome out;

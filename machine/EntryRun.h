@@ -79,7 +79,7 @@ public:
     // Where the run's code finds the machine's words (their offsets from the machine).
     struct MachineWords {
         uintptr_t machine;
-        int32_t r, epoch, unitsGone, entryRecord, executed, cc, hostRuns;
+        int32_t r, epoch, unitsGone, executed, cc, hostRuns;
         uint32_t hostLo;
         uint64_t stamp;   // the machine's code stamp as the run is made
     };

@@ -57,4 +57,12 @@ void NoteTranslatedUnit(const void* code, size_t bytes, uint32_t entry) {
     std::fflush(map);
 }
 
+void NoteHostCode(const void* code, size_t bytes, const char* name) {
+    if (code == nullptr || !Wanted()) return;
+    FILE* map = Map();
+    if (map == nullptr) return;
+    std::fprintf(map, "%" PRIxPTR " %zx %s\n", reinterpret_cast<uintptr_t>(code), bytes, name);
+    std::fflush(map);
+}
+
 }  // namespace machine

@@ -22,5 +22,7 @@ constexpr const char* kPerfMapVariable = "KORVAN_PERF_MAP";
 std::string PerfMapPath();
 // Notes a unit placed at `code`, `bytes` long, translated from `entry`.
 void NoteTranslatedUnit(const void* code, size_t bytes, uint32_t entry);
+// Notes other host code the machine made (a run of entries), under `name`.
+void NoteHostCode(const void* code, size_t bytes, const char* name);
 
 }  // namespace machine
