@@ -667,7 +667,7 @@ void Emitter::ArmedForCountAndEdi(std::vector<size_t>& no) {
 // The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
 // `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
 // they are made and the code goes on past them (the ways that push or pop through a jump
-// into `made`, bound there); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
+// into `made`, bound right after them, or falling through); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
 // and a first one of none of the bits of `firstClear` needs no look at its kind: a
 // debugged statement is only its stores. RCX, RDX, RSI.
 void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
@@ -722,8 +722,8 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     // A push: the count, not negative, with room for four (mov rsi, [rax + copyFrom]; mov esi,
     // [rsi]; test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no); from there the
     // call is made in place: rdx = the four slots (mov rdx, [rax + pushBase]; lea rdx, [rdx +
-    // rsi*8 - 32]), ECX the second word.
-    const auto pushWay = [&] {
+    // rsi*8 - 32]), ECX the second word. A way emitted last falls through into what follows.
+    const auto pushWay = [&](bool last) {
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
         a_.B({0x85, 0xF6});
         no.push_back(a_.Jcc32(0x8));
@@ -737,11 +737,11 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
         a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
         a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
-        made.push_back(a_.Jmp32());
+        if (!last) made.push_back(a_.Jmp32());
     };
     // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
     // cmp esi, 8; jl no; cmp esi, [rax + pushRoom]; jg no
-    const auto popWay = [&] {
+    const auto popWay = [&](bool last) {
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
         a_.B({0x83, 0xFE, 0x08});
         no.push_back(a_.Jcc32(0xC));
@@ -770,7 +770,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x48, 0xC1, 0xE9, 0x03});
         a_.B({0x83, 0xE9, 0x04});
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x0E});
-        made.push_back(a_.Jmp32());
+        if (!last) made.push_back(a_.Jmp32());
     };
     // A pushed constant of a kind the record pushes or pops as it stands takes only that
     // kind's way, where the kinds at run time would choose it too (A first, then the pop,
@@ -791,13 +791,13 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     if (knownKind != 0 && knownKind == record.pushKindA) {
         kindIs(offsetof(QuickRecord, pushKindA), knownKind, kCcNE);
         keptWith(offsetof(QuickRecord, pushBitsA));
-        pushWay();
+        pushWay(true);
         return;
     }
     if (knownKind != 0 && knownKind == record.popKind) {
         kindIs(offsetof(QuickRecord, pushKindA), knownKind, kCcE);
         kindIs(offsetof(QuickRecord, popKind), knownKind, kCcNE);
-        popWay();
+        popWay(true);
         return;
     }
     if (knownKind != 0 && knownKind == record.pushKindB) {
@@ -805,7 +805,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         kindIs(offsetof(QuickRecord, popKind), knownKind, kCcE);
         kindIs(offsetof(QuickRecord, pushKindB), knownKind, kCcNE);
         keptWith(offsetof(QuickRecord, pushBitsB));
-        pushWay();
+        pushWay(true);
         return;
     }
     if (!plainFirst) {
@@ -830,9 +830,9 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});
         a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsB))});
         a_.Bind(toPush, a_.Size());
-        pushWay();
+        pushWay(false);
         a_.Bind(pop, a_.Size());
-        popWay();
+        popWay(false);
         a_.Bind(stores, a_.Size());
         a_.B({0x48, 0x83, 0xB8});
         a_.D32(stopLines);
