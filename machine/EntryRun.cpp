@@ -119,6 +119,15 @@ public:
         }
     }
     void Store(int base, int32_t disp, uint8_t bytes, int reg = RCX) { Store(At{base, disp}, bytes, reg); }
+    // cmp word, 0 (the flags as for the word, signed)
+    void CompareWithZero(At at, uint8_t bytes) {
+        if (bytes == 1) {
+            Mem(false, {0x80}, 7, at);
+        } else {
+            Mem(bytes == 8, {0x83}, 7, at, bytes == 2);
+        }
+        a_.B(0x00);
+    }
 
     std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
                               uint32_t globals, uint32_t stackHi);
@@ -190,13 +199,11 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         break;
     }
     case RunWord::kBackUnlessPositive:
-        Load(Aim(w), w.bytes, true);
-        a_.B({0x48, 0x85, 0xC9});   // test rcx, rcx
+        CompareWithZero(Aim(w), w.bytes);
         BackIf(kLe, index);
         break;
     case RunWord::kSkipWhenZero:
-        Load(Aim(w), w.bytes);
-        a_.B({0x48, 0x85, 0xC9});   // test rcx, rcx
+        CompareWithZero(Aim(w), w.bytes);
         skipped_.push_back(a_.Jcc32(kE));
         break;
     case RunWord::kEntryChecks:

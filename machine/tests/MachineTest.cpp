@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "machine/Decoder.h"
+#include "machine/EntryRun.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "toolbox/memory/Arena.h"
@@ -781,6 +783,229 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
     }
     m.SetTranslating(translating);
     m.SetControlWord(savedMachine);
+}
+
+// A word beside the machine's own, and one far from it (on the stack of the test).
+uint64_t gRunNear = 0;
+uint16_t gRunNearSmall = 0;
+
+// A run of held entries makes its words in order around each call's entry, for every size
+// of word and every place (in the call's object, in the arena, near the machine, far from
+// it), and hands a call back where a word says so: before its entry, nothing of it done, or
+// after an entry that did not end plain, for the caller to finish. What the run leaves is
+// what the same words made around held calls leave, to the instruction.
+TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    const uint32_t d = EntriesData();
+    // mov eax, [esp+8]; add eax, [esp+12]; ret: the context and the globals
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C, 0xC3};
+    const std::vector<uint8_t> handlers[] = {
+        sum,
+        std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 40) + sum,                            // host code
+        std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + sum,   // faults
+    };
+    // Each handler at an entry of its own (stub, table, room, handler), for the one message.
+    uint32_t entryAt[std::size(handlers)];
+    for (size_t k = 0; k < std::size(handlers); ++k) {
+        std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
+        const size_t table = code.size();
+        code.resize(table + 4 + 32, 0x90);
+        const auto word = static_cast<uint32_t>(code.size() - table);
+        std::memcpy(&code[table], &word, 4);
+        entryAt[k] = MachinePlace(code + handlers[k]);
+    }
+    struct Object {
+        uint8_t skip;    // 0: the call is over
+        uint8_t small;
+        uint16_t kept;
+        int32_t count;   // not above 0: handed back
+        uint64_t wide;
+    };
+    auto* objects = static_cast<Object*>(arena::Allocate(3 * sizeof(Object), true));
+    auto* arenaWords = static_cast<uint32_t*>(arena::Allocate(16, true));
+    uint64_t far = 0;
+    uint32_t farContext = 0;
+    const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
+                         RunWord::From from = RunWord::kValue) {
+        return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
+    };
+    const auto field = [](RunWord::Kind kind, size_t offset, uint8_t bytes, uint64_t value = 0) {
+        return RunWord{kind, bytes, true, RunWord::kValue, offset, value};
+    };
+    constexpr uint64_t kFar = 0x100000005;   // past 31 bits
+    const std::vector<RunWord> words = {
+        word(RunWord::kBackUnless, &far, 8, kFar),
+        field(RunWord::kSkipWhenZero, offsetof(Object, skip), 1),
+        field(RunWord::kBackUnlessPositive, offsetof(Object, count), 4),
+        word(RunWord::kBackUnless, &arenaWords[0], 2, 7),
+        {RunWord::kEntryChecks},
+        field(RunWord::kDecrement, offsetof(Object, count), 4),
+        field(RunWord::kDecrement, offsetof(Object, wide), 8),
+        field(RunWord::kDecrement, offsetof(Object, small), 1),
+        word(RunWord::kDecrement, &gRunNearSmall, 2),
+        field(RunWord::kKeep, offsetof(Object, kept), 2, 0),
+        word(RunWord::kKeep, &gRunNear, 8, 1),
+        field(RunWord::kSet, offsetof(Object, kept), 2, 0xBEEF),
+        word(RunWord::kSet, &gRunNear, 8, 0, RunWord::kObject),
+        word(RunWord::kSet, &farContext, 4, 0, RunWord::kContext),
+        word(RunWord::kSet, &arenaWords[1], 4, 0, RunWord::kTag),
+        word(RunWord::kSet, &arenaWords[2], 8, 0x123456789A),
+        {RunWord::kEntry},
+        field(RunWord::kGiveBack, offsetof(Object, kept), 2, 0),
+        word(RunWord::kGiveBack, &gRunNear, 8, 1),
+    };
+    constexpr uint32_t kGlobals = 0x6000;
+    struct Call {
+        uint32_t handler, context;
+        int object;
+    };
+    // A plain call, a call that is over, a plain one, host code, a fault: each stretch from
+    // the first call on until one is handed back.
+    const Call calls[] = {{0, 0x5000, 0}, {0, 0x5100, 1}, {0, 0x5200, 2}, {1, 0x5300, 0}, {0, 0x5400, 1}, {2, 0x5500, 2}};
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        EntryRunOutcome::Kind kind;
+        int32_t at, word;
+    };
+    const Case cases[] = {
+        {"every call plain", [&] { objects[1].skip = 1; }, EntryRunOutcome::kAfter, 3, 16},
+        {"a call that is over", [] {}, EntryRunOutcome::kAfter, 3, 16},
+        {"the far word changed", [&] { far = 1; }, EntryRunOutcome::kBefore, 0, 0},
+        {"a count run out", [&] { objects[2].count = 0; }, EntryRunOutcome::kBefore, 2, 2},
+        {"an arena word changed", [&] { arenaWords[0] = 8; }, EntryRunOutcome::kBefore, 0, 3},
+        {"from the call after host code to the fault", [] {}, EntryRunOutcome::kAfter, 5, 16},
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    machine::HeldControlWord held;
+    struct Seen {
+        EntryRunOutcome::Kind kind;
+        int32_t at, word;
+        uint32_t eax;
+        uint64_t instructions;
+        int errors;
+        std::vector<uint8_t> objects;
+        uint64_t near, far;
+        uint16_t nearSmall;
+        uint32_t farContext, arena[4];
+        bool operator==(const Seen&) const = default;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t from = c.what == cases[5].what ? 4 : 0;
+        const auto sequence = [&](bool run) {
+            for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
+            far = kFar;
+            gRunNear = gRunNearSmall = 0;
+            farContext = 0;
+            arenaWords[0] = 7;
+            arenaWords[1] = arenaWords[2] = arenaWords[3] = 0;
+            c.set();
+            machine::EntryStretch stretch;
+            Machine::EntryPlan plans[std::size(handlers)];
+            for (uint32_t k = 0; k < std::size(handlers); ++k) plans[k] = Machine::EntryPlan(entryAt[k], 0);
+            // Every plan worked out, and the stretch held. Twice: the first entries translate
+            // the code, and the later ones find it.
+            for (int round = 0; round < 2; ++round) {
+                for (uint32_t k = 0; k < std::size(handlers); ++k) {
+                    stretch.Cool();
+                    stretch.CallNext(plans[k], 0x4000, kGlobals);
+                }
+            }
+            stretch.CallHeld(plans[0], 0x4000, kGlobals);
+            EXPECT_TRUE(stretch.Held());
+            const uint64_t count = m.InstructionCount();
+            const int errors = gReported.count;
+            Seen seen{};
+            if (run) {
+                std::vector<machine::RunCall> list;
+                for (const Call& call : calls)
+                    list.push_back({plans[call.handler], call.context, arena::AddressOf(&objects[call.object]),
+                                    0x7000u + call.context, false});
+                machine::EntryRun entryRun;
+                EXPECT_TRUE(entryRun.Make(list, words, 0, kGlobals));
+                EntryRunOutcome out = stretch.Run(entryRun, from);
+                if (out.kind == EntryRunOutcome::kAfter) {
+                    // The caller ends the entry, and gives back the words the run kept.
+                    stretch.FinishHandedBack(out);
+                    objects[calls[out.at].object].kept = static_cast<uint16_t>(entryRun.Kept(0));
+                    gRunNear = entryRun.Kept(1);
+                }
+                seen.kind = out.kind;
+                seen.at = out.at;
+                seen.word = out.word;
+            } else {
+                // The same words around held calls.
+                seen.kind = EntryRunOutcome::kDone;
+                seen.at = static_cast<int32_t>(std::size(calls));
+                seen.word = -1;
+                for (int32_t i = from; i < static_cast<int32_t>(std::size(calls)); ++i) {
+                    const Call& call = calls[i];
+                    Object& o = objects[call.object];
+                    auto back = [&](int32_t w) {
+                        seen.kind = EntryRunOutcome::kBefore;
+                        seen.at = i;
+                        seen.word = w;
+                    };
+                    if (far != kFar) { back(0); break; }
+                    if (o.skip == 0) continue;
+                    if (o.count <= 0) { back(2); break; }
+                    if (static_cast<uint16_t>(arenaWords[0]) != 7) { back(3); break; }
+                    --o.count; --o.wide; --o.small; --gRunNearSmall;
+                    const uint16_t kept = o.kept;
+                    const uint64_t nearKept = gRunNear;
+                    o.kept = 0xBEEF;
+                    gRunNear = arena::AddressOf(&o);
+                    farContext = call.context;
+                    arenaWords[1] = 0x7000u + call.context;
+                    const uint64_t wide = 0x123456789A;
+                    std::memcpy(&arenaWords[2], &wide, 8);
+                    const uint64_t hostRuns = m.HostRuns();
+                    stretch.CallHeld(plans[call.handler], call.context, kGlobals);
+                    o.kept = kept;
+                    gRunNear = nearKept;
+                    if (!stretch.Held() || m.HostRuns() != hostRuns) {
+                        seen.kind = EntryRunOutcome::kAfter;
+                        seen.at = i;
+                        seen.word = 16;
+                        break;
+                    }
+                }
+            }
+            seen.eax = m.Eax();
+            seen.instructions = m.InstructionCount() - count;
+            seen.errors = gReported.count - errors;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(objects);
+            seen.objects.assign(bytes, bytes + 3 * sizeof(Object));
+            seen.near = gRunNear;
+            seen.nearSmall = gRunNearSmall;
+            seen.far = far;
+            seen.farContext = farContext;
+            std::memcpy(seen.arena, arenaWords, 16);
+            return seen;
+        };
+        const Seen want = sequence(false);
+        EXPECT_EQ(want.kind, c.kind);
+        EXPECT_EQ(want.at, c.at);
+        EXPECT_EQ(want.word, c.word);
+        const Seen got = sequence(true);
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.at, want.at);
+        EXPECT_EQ(got.word, want.word);
+        EXPECT_EQ(got.eax, want.eax);
+        EXPECT_EQ(got.instructions, want.instructions);
+        EXPECT_EQ(got.errors, want.errors);
+        EXPECT_EQ(got.objects, want.objects);
+        EXPECT_EQ(got.near, want.near);
+        EXPECT_EQ(got.nearSmall, want.nearSmall);
+        EXPECT_EQ(got.far, want.far);
+        EXPECT_EQ(got.farContext, want.farContext);
+        EXPECT_EQ(std::vector<uint32_t>(got.arena, got.arena + 4), std::vector<uint32_t>(want.arena, want.arena + 4));
+    }
+    m.SetTranslating(translating);
 }
 
 // An entry kept from call to call (a plan, as a step's call of a block keeps it) goes where
