@@ -231,20 +231,29 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
     TRY {
         for (CWorkShtObj* obj : Objects(ws))
             if (obj->CalcSimOrder()) Failure(kSilentCancel, 0);
-        std::vector<CWorkShtObj*> sorted;
-        for (CWorkShtObj* obj : Objects(ws))
-            if (IsLibraryBlock(obj) || IsConText(obj)) sorted.push_back(obj);
-        if (orderSetting == kOrderCustom) {
-            std::stable_sort(sorted.begin(), sorted.end(), [](CWorkShtObj* a, CWorkShtObj* b) {
-                return a->simIndex < b->simIndex;
-            });
-        } else {
-            std::stable_sort(sorted.begin(), sorted.end(), [](CWorkShtObj* a, CWorkShtObj* b) {
-                if (a->modWhere.left != b->modWhere.left) return a->modWhere.left < b->modWhere.left;
-                return a->modWhere.top < b->modWhere.top;
-            });
+        // Sorted by keys read once, beside the blocks: comparisons that read the blocks
+        // themselves would fetch a large model's blocks from memory again and again.
+        struct Keyed {
+            int32_t first, second;
+            CWorkShtObj* obj;
+        };
+        std::vector<Keyed> keyed;
+        for (CWorkShtObj* obj : Objects(ws)) {
+            if (!IsLibraryBlock(obj) && !IsConText(obj)) continue;
+            if (orderSetting == kOrderCustom)
+                keyed.push_back({obj->simIndex, 0, obj});
+            else
+                keyed.push_back({obj->modWhere.left, obj->modWhere.top, obj});
         }
-        for (size_t i = 0; i < sorted.size(); ++i) sorted[i]->simIndex = static_cast<int32_t>(i + 1);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        });
+        std::vector<CWorkShtObj*> sorted;
+        sorted.reserve(keyed.size());
+        for (const Keyed& k : keyed) {
+            sorted.push_back(k.obj);
+            k.obj->simIndex = static_cast<int32_t>(sorted.size());
+        }
         order = new CList;
         order->IList();
         if (orderSetting == kOrderFlow) {

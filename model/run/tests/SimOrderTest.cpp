@@ -80,8 +80,9 @@ TEST_F(SimOrder, LeftToRightSortsByLeftEdgeThenTop) {
     At("B", 50, 90);
     At("A", 50, 10);
     At("Z", 10, 500);
-    EXPECT_EQ(Order(kOrderLeftToRight), "Z A B C");
-    EXPECT_EQ(Order(7), "Z A B C");   // any other setting is left to right
+    At("D", 50, 10);   // where A is: after it, as the worksheet has them
+    EXPECT_EQ(Order(kOrderLeftToRight), "Z A D B C");
+    EXPECT_EQ(Order(7), "Z A D B C");   // any other setting is left to right
 }
 
 TEST_F(SimOrder, CustomOrderKeepsPositionsAndPutsNewBlocksLast) {
@@ -89,11 +90,13 @@ TEST_F(SimOrder, CustomOrderKeepsPositionsAndPutsNewBlocksLast) {
     TestBlock* b = At("B", 20, 0);
     TestBlock* c = At("C", 30, 0);
     TestBlock* fresh = At("New", 0, 0);
+    TestBlock* twin = At("Twin", 5, 0);
     a->simIndex = 3;
     b->simIndex = 1;
     c->simIndex = 2;
     fresh->simIndex = kUnorderedSimIndex;
-    EXPECT_EQ(Order(kOrderCustom), "B C A New");
+    twin->simIndex = 1;   // B's place too: after B, as the worksheet has them
+    EXPECT_EQ(Order(kOrderCustom), "B Twin C A New");
 }
 
 TEST_F(SimOrder, FlowFollowsConnectionsRatherThanPosition) {
