@@ -25,6 +25,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
+#include "model/blocks/DebuggedEntries.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/CVocab.h"
