@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
     const bool resolvedOnly = argc > 2 && std::string(argv[2]) == "resolved";
     if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns",
                                  "lean Scicos ns");
-    for (int n : {10, 100, 1000}) {
+    std::vector<int> ns = {10, 100, 1000};
+    if (const char* only = std::getenv("CHAIN_N")) ns = {std::atoi(only)};
+    for (int n : ns) {
         if (wiringOnly) break;
         CWorkSht* ws = sample::BuildGainChain({n, 50, false, 1.0, -0.5, 0.0});
         if (ws == nullptr) {

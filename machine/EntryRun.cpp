@@ -24,6 +24,8 @@ namespace {
 // The state's fields as the code addresses them.
 constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKept = 24;
 
+constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
+
 int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
 
 // Where a word is: a 32-bit absolute address (the arena lies below 2 GiB), or a base register
@@ -119,6 +121,36 @@ public:
         }
     }
     void Store(int base, int32_t disp, uint8_t bytes, int reg = RCX) { Store(At{base, disp}, bytes, reg); }
+    // cmp word, value; false where the value does not fit the instruction's immediate
+    // (nothing is made then).
+    bool CompareImm(At at, uint8_t bytes, uint64_t value) {
+        if (value > 0x7FFFFFFFu && bytes == 8) return false;
+        switch (bytes) {
+        case 1: Mem(false, {0x80}, 7, at); a_.B(static_cast<uint8_t>(value)); break;
+        case 2:
+            Mem(false, {0x81}, 7, at, true);
+            a_.B(static_cast<uint8_t>(value));
+            a_.B(static_cast<uint8_t>(value >> 8));
+            break;
+        case 4: Mem(false, {0x81}, 7, at); a_.D32(static_cast<uint32_t>(value)); break;
+        default: Mem(true, {0x81}, 7, at); a_.D32(static_cast<uint32_t>(value));
+        }
+        return true;
+    }
+    // [at] = the value, or `reg`'s low `bytes`, for a word that mostly holds it already: only
+    // compared in line, the store itself out of line (a branch taken at every call, over the
+    // store, would cost more than the store).
+    void SettleImm(At at, uint8_t bytes, uint64_t value) {
+        if (!CompareImm(at, bytes, value)) {
+            StoreImm(at, bytes, value);
+            return;
+        }
+        settles_.push_back({a_.Jcc32(kNe), a_.Size(), at, bytes, value, -1});
+    }
+    void Settle(At at, uint8_t bytes, int reg) {
+        Mem(bytes == 8, {static_cast<uint8_t>(bytes == 1 ? 0x38 : 0x39)}, reg, at, bytes == 2);   // cmp [at], reg
+        settles_.push_back({a_.Jcc32(kNe), a_.Size(), at, bytes, 0, reg});
+    }
     // cmp word, 0 (the flags as for the word, signed)
     void CompareWithZero(At at, uint8_t bytes) {
         if (bytes == 1) {
@@ -159,9 +191,16 @@ private:
         int32_t word;
     };
     std::vector<Unusual> unusual_;   // the body's ways back after an entry that ended unusually
+    // The body's stores of settled words, out of line: where from, where back to, and the store.
+    struct SettleStore {
+        size_t rel, back;
+        At at;
+        uint8_t bytes;
+        uint64_t value;
+        int reg;   // -1: the value
+    };
+    std::vector<SettleStore> settles_;
 };
-
-constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
 
 // The register a value from the call comes in (see Body).
 int FromRegister(RunWord::From from) {
@@ -178,19 +217,7 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
     case RunWord::kBackUnless: {
         const uint64_t value = w.value & mask;
         const At word = Aim(w);
-        if (value <= 0x7FFFFFFFu) {
-            // cmp word, imm (sign-extended for 8 bytes: the value is below 2^31)
-            switch (w.bytes) {
-            case 1: Mem(false, {0x80}, 7, word); a_.B(static_cast<uint8_t>(value)); break;
-            case 2:
-                Mem(false, {0x81}, 7, word, true);
-                a_.B(static_cast<uint8_t>(value));
-                a_.B(static_cast<uint8_t>(value >> 8));
-                break;
-            case 4: Mem(false, {0x81}, 7, word); a_.D32(static_cast<uint32_t>(value)); break;
-            default: Mem(true, {0x81}, 7, word); a_.D32(static_cast<uint32_t>(value));
-            }
-        } else {
+        if (!CompareImm(word, w.bytes, value)) {
             Load(word, w.bytes);
             MovImm(RAX, value);
             a_.B({0x48, 0x39, 0xC1});   // cmp rcx, rax
@@ -233,14 +260,21 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         break;
     }
     case RunWord::kKeep:
+        // What a call keeps is mostly what the call before it kept.
         Load(Aim(w), w.bytes);
-        Store(RBX, kKept + 8 * static_cast<int32_t>(w.value), 8);
+        Settle(At{RBX, kKept + 8 * static_cast<int32_t>(w.value)}, 8, RCX);
         break;
     case RunWord::kSet:
         if (w.from == RunWord::kValue)
             StoreImm(Aim(w), w.bytes, w.value & mask);
         else
             Store(Aim(w), w.bytes, FromRegister(w.from));
+        break;
+    case RunWord::kSettle:
+        if (w.from == RunWord::kValue)
+            SettleImm(Aim(w), w.bytes, w.value & mask);
+        else
+            Settle(Aim(w), w.bytes, FromRegister(w.from));
         break;
     case RunWord::kEntry:
         Entry(index);
@@ -317,6 +351,14 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
     for (size_t k = 0; k < words.size(); ++k) Word(words[k], static_cast<int32_t>(k));
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
     a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
+    for (const SettleStore& o : settles_) {
+        a_.Bind(o.rel, a_.Size());
+        if (o.reg < 0)
+            StoreImm(o.at, o.bytes, o.value);
+        else
+            Store(o.at, o.bytes, o.reg);
+        a_.Bind(a_.Jmp32(), o.back);
+    }
     for (const Before& b : before_) {
         a_.Bind(b.rel, a_.Size());
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
@@ -333,6 +375,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
     before_.clear();
     skipped_.clear();
     unusual_.clear();
+    settles_.clear();
 }
 
 // A call the run makes: one whose plan holds in the stamp the run is made in.

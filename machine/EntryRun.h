@@ -32,6 +32,7 @@ struct RunWord {
         kDecrement,            // the word one less
         kKeep,                 // the word kept in slot `value` (EntryRun::Kept) for a hand back
         kSet,                  // the word becomes the value
+        kSettle,               // kSet for a word that mostly is the value already: only where it is not
         kEntry,                // the entry itself (no word)
         kGiveBack,             // the word becomes what slot `value` kept
     };

@@ -202,16 +202,30 @@ TEST_F(GainChain, LeftToRightOrderRunsAStageThatStartsARowAStepLate) {
     EXPECT_NE(got[51], GainChainExpected(wrapped)[51]);
 }
 
-// The resolved block calls, the general path, interpreted and translated code: one result.
+// The resolved block calls, the general path, interpreted and translated code: one result,
+// for a short step, for one long enough to fetch ahead (its translated calls still made by
+// a run, which the poll's countdown shows handing calls back) and for one too long for a
+// run (its calls all made by the loop).
 TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
-    const sample::GainChain c{120, 40, true, 1.0, 0.5, 1.0};
-    const std::vector<double> want = GainChainExpected(c);
-    for (const CallPath path : kCallPaths)
-        for (const bool translated : {true, false}) {
-            Take(path);
-            machine::Machine::Get().SetTranslating(translated);
-            ExpectSame(Run(c, 2), want, Named(path) + (translated ? ", translated" : ", interpreted"));
-        }
+    struct Case {
+        sample::GainChain chain;
+        bool runMakesCalls;
+    };
+    for (const Case& k : {Case{{120, 40, true, 1.0, 0.5, 1.0}, true}, Case{{300, 50, true, 1.0, 0.5, 1.0}, true},
+                          Case{{1100, 50, true, 1.0, 0.5, 1.0}, false}}) {
+        const std::string stages = std::to_string(k.chain.stages) + " stages, ";
+        const std::vector<double> want = GainChainExpected(k.chain);
+        for (const CallPath path : kCallPaths)
+            for (const bool translated : {true, false}) {
+                Take(path);
+                machine::Machine::Get().SetTranslating(translated);
+                const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
+                const std::string what = stages + Named(path) + (translated ? ", translated" : ", interpreted");
+                ExpectSame(Run(k.chain, 2), want, what);
+                if (path == CallPath::kRun && translated)
+                    EXPECT_EQ(SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue) > polls, k.runMakesCalls) << what;
+            }
+    }
 }
 
 // A model whose step outgrows the caches has its blocks' contexts laid side by side in the

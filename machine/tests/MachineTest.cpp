@@ -825,7 +825,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     auto* objects = static_cast<Object*>(arena::Allocate(3 * sizeof(Object), true));
     auto* arenaWords = static_cast<uint32_t*>(arena::Allocate(16, true));
     uint64_t far = 0;
-    uint32_t farContext = 0;
+    uint32_t farContext = 0, farSettled = 0;
     const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
                          RunWord::From from = RunWord::kValue) {
         return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
@@ -851,6 +851,11 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         word(RunWord::kSet, &farContext, 4, 0, RunWord::kContext),
         word(RunWord::kSet, &arenaWords[1], 4, 0, RunWord::kTag),
         word(RunWord::kSet, &arenaWords[2], 8, 0x123456789A),
+        // Settled: a word mostly so already (stored at the first call only), one that never is,
+        // and a value too wide to be compared in line.
+        word(RunWord::kSettle, &arenaWords[3], 4, 0x55),
+        word(RunWord::kSettle, &farSettled, 4, 0, RunWord::kContext),
+        field(RunWord::kSettle, offsetof(Object, wide), 8, kFar),
         {RunWord::kEntry},
         field(RunWord::kGiveBack, offsetof(Object, kept), 2, 0),
         word(RunWord::kGiveBack, &gRunNear, 8, 1),
@@ -870,12 +875,12 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         int32_t at, word;
     };
     const Case cases[] = {
-        {"every call plain", [&] { objects[1].skip = 1; }, EntryRunOutcome::kAfter, 3, 16},
-        {"a call that is over", [] {}, EntryRunOutcome::kAfter, 3, 16},
+        {"every call plain", [&] { objects[1].skip = 1; }, EntryRunOutcome::kAfter, 3, 19},
+        {"a call that is over", [] {}, EntryRunOutcome::kAfter, 3, 19},
         {"the far word changed", [&] { far = 1; }, EntryRunOutcome::kBefore, 0, 0},
         {"a count run out", [&] { objects[2].count = 0; }, EntryRunOutcome::kBefore, 2, 2},
         {"an arena word changed", [&] { arenaWords[0] = 8; }, EntryRunOutcome::kBefore, 0, 3},
-        {"from the call after host code to the fault", [] {}, EntryRunOutcome::kAfter, 5, 16},
+        {"from the call after host code to the fault", [] {}, EntryRunOutcome::kAfter, 5, 19},
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
@@ -890,7 +895,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         std::vector<uint8_t> objects;
         uint64_t near, far;
         uint16_t nearSmall;
-        uint32_t farContext, arena[4];
+        uint32_t farContext, farSettled, arena[4];
         bool operator==(const Seen&) const = default;
     };
     for (const Case& c : cases) {
@@ -900,7 +905,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
             for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
             far = kFar;
             gRunNear = gRunNearSmall = 0;
-            farContext = 0;
+            farContext = farSettled = 0;
             arenaWords[0] = 7;
             arenaWords[1] = arenaWords[2] = arenaWords[3] = 0;
             c.set();
@@ -963,6 +968,9 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                     arenaWords[1] = 0x7000u + call.context;
                     const uint64_t wide = 0x123456789A;
                     std::memcpy(&arenaWords[2], &wide, 8);
+                    arenaWords[3] = 0x55;
+                    farSettled = call.context;
+                    o.wide = kFar;
                     const uint64_t hostRuns = m.HostRuns();
                     stretch.CallHeld(plans[call.handler], call.context, kGlobals);
                     o.kept = kept;
@@ -970,7 +978,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                     if (!stretch.Held() || m.HostRuns() != hostRuns) {
                         seen.kind = EntryRunOutcome::kAfter;
                         seen.at = i;
-                        seen.word = 16;
+                        seen.word = 19;
                         break;
                     }
                 }
@@ -984,6 +992,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
             seen.nearSmall = gRunNearSmall;
             seen.far = far;
             seen.farContext = farContext;
+            seen.farSettled = farSettled;
             std::memcpy(seen.arena, arenaWords, 16);
             return seen;
         };
@@ -1003,6 +1012,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         EXPECT_EQ(got.nearSmall, want.nearSmall);
         EXPECT_EQ(got.far, want.far);
         EXPECT_EQ(got.farContext, want.farContext);
+        EXPECT_EQ(got.farSettled, want.farSettled);
         EXPECT_EQ(std::vector<uint32_t>(got.arena, got.arena + 4), std::vector<uint32_t>(want.arena, want.arena + 4));
     }
     m.SetTranslating(translating);

@@ -19,6 +19,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/CBreakPointList.h"
+#include "model/blocks/DebuggedEntries.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/DebugInfo.h"
@@ -36,12 +37,14 @@ CDebuggerChore* gDebuggerChore = nullptr;
 
 DEFINE_CLASS_INFO(CDebuggerChore, CChore)
 
+DebuggedEntryState gDebuggedEntries;
+
 namespace {
 // Translated code compiled with debugging calls DebuggerCall before every statement: it
 // takes the short way and makes the whole host call only where it may stop. Where the
 // short way leaves nothing for the next statement to do but record the last point, it
 // arms this record, and the next statements of the same code record it in place.
-machine::QuickRecord sStatementRecord;
+machine::QuickRecord& sStatementRecord = gDebuggedEntries.record;
 
 bool TellShortWay() {
     sStatementRecord.pointerTo = reinterpret_cast<void**>(&gDebuggerLastBlock);
@@ -239,7 +242,7 @@ void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
 // while the machine's instruction count, the context and the context's block word are
 // the same, nothing DebuggableBlock reads can have changed.
 struct SeenDebuggableBlock {
-    uint64_t count = ~uint64_t{0};
+    uint64_t& count = gDebuggedEntries.seenCount;
     uint32_t context = 0;
     CBlock* block = nullptr;
     CFastStack* stack = nullptr;
@@ -256,7 +259,10 @@ SeenDebuggableBlock sSeenBlock;
         return sSeenBlock.block;
     }
     CBlock* block = DebuggableBlock(machine, stack);
-    sSeenBlock = {block != nullptr ? count : ~uint64_t{0}, context, block, stack};
+    sSeenBlock.count = block != nullptr ? count : ~uint64_t{0};
+    sSeenBlock.context = context;
+    sSeenBlock.block = block;
+    sSeenBlock.stack = stack;
     return block;
 }
 
@@ -350,17 +356,13 @@ bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t
 
 namespace {
 
-// What the entries of a stretch into debugged code share. The first finds it; the next
-// keeps it while the entry before it ended warm (no host code ran in it, and only the
-// caller's own stores since: machine::EntryStretch::Warm) and its record came off in place
-// at the count the machine is at: the program is not quitting, the model shows no
-// debugger window, and the record's fields for the stack, and for the request where it
-// was kDebugRunToBreakpoint then and is still, stand as ArmStatementRecord set them.
-struct EntryFacts {
-    uint64_t afterCount = ~uint64_t{0};   // the machine's count as the last entry's record came off
-    bool holds = false;                   // for the entry under way: armed, and no window to hide
-};
-EntryFacts sEntryFacts;
+// What the entries of a stretch into debugged code share (DebuggedEntries.h). The first
+// finds it; the next keeps it while the entry before it ended warm (no host code ran in it,
+// and only the caller's own stores since: machine::EntryStretch::Warm) and its record came
+// off in place at the count the machine is at: the program is not quitting, the model
+// shows no debugger window, and the record's fields for the stack, and for the request
+// where it was kDebugRunToBreakpoint then and is still, stand as ArmStatementRecord set them.
+DebuggedEntryState& sEntryFacts = gDebuggedEntries;
 
 // DebuggerRecordForEntry's whole way, for the first entry of a stretch: DebuggableBlock's
 // grounds and ArmStatementRecord's, with the caller's block.
@@ -375,8 +377,7 @@ EntryFacts sEntryFacts;
 
 }  // namespace
 
-machine::QuickRecord* DebuggerRecordForEntry(CBlock* block, CFastStack* stack,
-                                             const machine::EntryStretch& entries) noexcept {
+machine::QuickRecord* DebuggerRecordForEntryWhole(CBlock* block, CFastStack* stack) noexcept {
     DisarmStatementRecord();
     sEntryFacts.holds = false;
     // The record holds only while the context's block word is the caller's block, and the
@@ -384,34 +385,8 @@ machine::QuickRecord* DebuggerRecordForEntry(CBlock* block, CFastStack* stack,
     if (myEveryRa4 == 0 || block == nullptr || block->itsVocab == nullptr || block->currentMessage == BLOCKREAD ||
         block->itsVocab->Res(kVocabVORL) == nullptr)
         return nullptr;
-    // The stretch's facts stand, and what a caller may change between two entries (the
-    // breakpoints, the request, the debugger's quiet, the stack) is as it was: only what
-    // belongs to the block changes.
-    if (entries.Owner().InstructionCount() != sEntryFacts.afterCount || !entries.Warm() ||
-        gDebugState != kDebugRunToBreakpoint || sStatementRecord.pushBitsA != 0 ||
-        gStopDebugging != 0 || stack == nullptr || sStatementRecord.copyFrom != &stack->numItems)
-        return RecordForFirstEntry(block, stack);
-    sStatementRecord.stopLines = BreakpointLinesFor(block->globalIndex);
-    sStatementRecord.armedEdi = myEveryRa4;
-    sStatementRecord.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
-    sStatementRecord.pointer = block;
-    sStatementRecord.pushWord0 = block->globalIndex;
-    sEntryFacts.holds = true;
-    return &sStatementRecord;
-}
-
-bool DebuggerCutEntryRecord(CFastStack* stack, const machine::EntryStretch& entries) noexcept {
-    sEntryFacts.afterCount = ~uint64_t{0};
-    if (!sEntryFacts.holds || stack == nullptr || stack->numItems != kDebugRecordWords)
-        return false;
-    // CutNonEmptyDebuggerStack's usual case, back to an empty stack.
-    gDebuggerLastStackNumItems = kDebugRecordWords;
-    CObject** slots = &stack->Slot(0);
-    slots[0] = slots[1] = slots[2] = slots[3] = nullptr;
-    stack->numItems = 0;
-    gDebugState = kDebugRunToBreakpoint;
-    if (entries.Warm()) sEntryFacts.afterCount = entries.Owner().InstructionCount();
-    return true;
+    // The stretch's facts do not stand (DebuggerRecordForEntry makes the entry where they do).
+    return RecordForFirstEntry(block, stack);
 }
 
 namespace {

@@ -12,11 +12,6 @@
 #include "toolbox/MacTypes.h"
 
 class CBlock;
-class CFastStack;
-namespace machine {
-class EntryStretch;
-struct QuickRecord;
-}
 
 // The first argument of DebuggerCall: the line in bits 0-27, the kind in bits 28-30.
 constexpr int32_t kDebugLineMask = 0x0FFFFFFF;
@@ -62,19 +57,6 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 // next host function but a direct form, record the last point and push and pop their
 // records in place.
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept;
-// The record DebuggerCallWithoutStop arms, made ready for an entry of `entries` into the
-// code of `block`, whose context myEveryRa4 holds, as the short way of that code's first
-// call would make it: the entry arms it (machine::EntryStretch::CallNext), and that call
-// and the next ones are made in place. `stack`: the active model's debugger call stack as
-// the caller read it, no host code having run since. Null where the short way would not
-// arm it.
-machine::QuickRecord* DebuggerRecordForEntry(CBlock* block, CFastStack* stack,
-                                             const machine::EntryStretch& entries) noexcept;
-// After an entry made with that record in which no host code ran: cuts `stack` as the end
-// of a block call cuts the debugger's call stack where that is only stores (the entry left
-// one record, its function's, and the model shows no debugger window to hide) and answers
-// true; else nothing changed and the caller's whole way cuts it.
-bool DebuggerCutEntryRecord(CFastStack* stack, const machine::EntryStretch& entries) noexcept;
 // Slot 1494: stops at the last point when `condition` is not 0; in code not compiled with
 // debugging it reports run-time error 233 and the code goes on.
 void DebuggerBreakpoint(int32_t condition);

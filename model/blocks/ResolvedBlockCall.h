@@ -9,6 +9,7 @@
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggedEntries.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "toolbox/MacTypes.h"
 

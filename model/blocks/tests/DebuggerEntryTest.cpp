@@ -25,6 +25,8 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
+#include "model/blocks/DebuggedEntries.h"
+#include "model/blocks/DebuggedEntries.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "model/blocktypes/CVocab.h"
@@ -1107,6 +1109,23 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
          },
          {{third, kFirstLine}, {second, kLastLine}, {third, kFirstLine}}, false},
         {"a step asked for", [&] { gDebugState = kDebugStep; }, {{third, kEntryLine}}, false},
+        {"a step into asked for", [&] { gDebugState = kDebugStepInto; }, {{third, kEntryLine}}, false},
+        // CurrentTime is 0: the first condition holds, the second does not.
+        {"breakpoints with conditions set",
+         [&] {
+             const auto lessThan = [&](CBlock* block, const char* literal) {
+                 Handle h = model.list->AppendBreakpoint(block->globalIndex, kLastLine, 0);
+                 (*h)[breakpoint::kLeft] = 11;
+                 std::memcpy(*h + breakpoint::kLeft + 1, "CURRENTTIME", 11);
+                 (*h)[breakpoint::kCompare] = breakpoint::kLess;
+                 (*h)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
+                 (*h)[breakpoint::kRightLiteral] = static_cast<char>(std::strlen(literal));
+                 std::memcpy(*h + breakpoint::kRightLiteral + 1, literal, std::strlen(literal));
+             };
+             lessThan(second, "1");
+             lessThan(third, "-1");
+         },
+         {{second, kLastLine}}, false},
         // The poll's countdown runs out before the next call, and inside its code.
         {"a poll due at a call", [&] { globals.abortCountdown = 0; }, {}, false, 1},
         {"a poll due in a call's code", [&] { globals.abortCountdown = 1; }, {}, false, 1},
