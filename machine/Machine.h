@@ -218,6 +218,9 @@ public:
         return static_cast<int>((w + (w >> 4)) & 0x0Fu);
     }
     uint16_t ControlWord() const { return cw_; }
+    // Whether block code is under way: an entry (a held stretch among them) or a call in place
+    // that has not returned. Its frames and registers hold addresses of block data.
+    bool RunsBlockCode() const { return depth_ != 0 || inPlace_ != 0; }
     // Changes the control word block code runs with; inside a call of block code it takes
     // effect at once.
     void SetControlWord(uint16_t cw);

@@ -18,6 +18,7 @@
 #include "framework/core/CList.h"
 #include "dialogs/libraries/BlockTypeCompile.h"
 #include "machine/HostCall.h"
+#include "machine/KeptInPlace.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
@@ -261,6 +262,28 @@ TEST_F(GainChain, ALargeModelsContextsLieSideBySideInTheStepsOrder) {
     ASSERT_TRUE(RunBuilt(2));
     EXPECT_EQ(Outputs(c.stages - 1), general);
     EXPECT_EQ(contexts(), laid);
+}
+
+// A context whose address may be kept where the move would not follow it (a DLL was given
+// it) stays where it is while the others are laid in the step's order; the results stay the
+// general path's.
+TEST_F(GainChain, AContextKeptInPlaceStaysWhereItIsWhenTheOthersAreLaid) {
+    const sample::GainChain c{300, 50, true, 1.0, 0.5, 1.0};
+    gResolvedBlockCalls = false;
+    const std::vector<double> general = Run(c, 2);
+    ExpectSame(general, GainChainExpected(c), "the general path");
+    CBlock* const kept = sample::FindBlock(Worksheet(), sample::StageLabel(150).c_str());
+    CBlock* const other = sample::FindBlock(Worksheet(), sample::StageLabel(151).c_str());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(other, nullptr);
+    const Ptr keptAt = kept->BlockContext(), otherAt = other->BlockContext();
+    machine::KeepInPlace(arena::AddressOf(keptAt));
+    gResolvedBlockCalls = true;
+    ASSERT_TRUE(RunBuilt(2));
+    EXPECT_EQ(Outputs(c.stages - 1), general);
+    EXPECT_EQ(kept->BlockContext(), keptAt);
+    EXPECT_NE(other->BlockContext(), otherAt);
+    machine::ForgetKeptInPlace(arena::AddressOf(keptAt));
 }
 
 // The stages compiled with debugging give the same on every call path: each block's code

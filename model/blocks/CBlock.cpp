@@ -18,6 +18,7 @@
 #include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/WorksheetView.h"
 #include "model/blocks/ErrorReporter.h"
+#include "machine/KeptInPlace.h"
 #include "shell/ByteOrder.h"
 #include "shell/ErrorState.h"
 #include "toolbox/memory/Arena.h"
@@ -171,6 +172,8 @@ void CBlock::Dispose() {
     for (int32_t i = 0; i < numVars; ++i) {
         Handle h = DataHandle(i);
         if (h != nullptr) {
+            // Another block's variable area may come to lie where this one did.
+            if (i == 0) machine::ForgetKeptInPlace(arena::AddressOf(*h));
             HUnlock(h);
             DisposeHandle(h);
             reinterpret_cast<uint32_t*>(*dataHandles)[i] = 0;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "framework/core/CList.h"
+#include "machine/KeptInPlace.h"
+#include "machine/Machine.h"
 #include "model/blocks/CBlock.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
@@ -11,6 +13,9 @@
 
 void LayContextsInOrder(CList* order, int32_t count) {
     if (order == nullptr || count < kLargeStep) return;
+    // A run started from block code: the code under way holds its context's address in its
+    // registers and frames, and so may the code that called it.
+    if (machine::Machine::Get().RunsBlockCode()) return;
     std::vector<CBlock*> blocks;
     std::vector<Handle> contexts;
     blocks.reserve(static_cast<size_t>(count));
@@ -25,7 +30,8 @@ void LayContextsInOrder(CList* order, int32_t count) {
         if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;
         auto* block = static_cast<CBlock*>(obj);
         Handle h = block->DataHandle(0);
-        if (h == nullptr || *h == nullptr) continue;
+        // One whose address went where the move would not follow it (a DLL, another block's array).
+        if (h == nullptr || *h == nullptr || machine::KeptInPlace(arena::AddressOf(*h))) continue;
         together = together && (end == nullptr || *h == end);
         // The next block's contents begin a whole block (header and contents) further on.
         end = *h + reinterpret_cast<const arena::Header*>(*h - arena::kHeaderSize)->total;

@@ -15,5 +15,7 @@ constexpr int32_t kLargeStep = 512;
 // side, in that order, where there are at least kLargeStep positions. For a run that has
 // loaded its blocks and sent them nothing yet: their handles are locked as loading left
 // them and the addresses their headers hold follow the move, as after a move before the
-// lock. Nothing moves where they already lie so, or where the memory cannot be had.
+// lock. Nothing moves where they already lie so, or where the memory cannot be had, or
+// while block code is under way (a run that block code started); nor does a context whose
+// address may be kept where the move cannot follow it (machine::KeptInPlace).
 void LayContextsInOrder(CList* order, int32_t count);

@@ -12,6 +12,7 @@
 
 #include "blockcall/Trampoline.h"
 #include "framework/core/CKorvanArray.h"
+#include "machine/KeptInPlace.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/worksheet/CWorkSht.h"
 #include "framework/core/CanFail.h"
@@ -288,6 +289,9 @@ int32_t getPassedArray(double passed, KORVAN_ARRAY_PARAMS(a)) {
     SetPair(b, aNumber, *h, static_cast<int32_t>(GetHandleSize(h)));
     ForgetAliasOf(b, aNumber);
     if (own != h) gAliases.push_back({b, aNumber, source, n});
+    // Array 0 is the source's variable area: its address now sits in the receiver's data,
+    // which nothing would set anew if the area moved.
+    if (n == 0) machine::KeepInPlace(arena::AddressOf(*h));
     return 1;
 }
 

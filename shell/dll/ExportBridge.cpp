@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/KeptInPlace.h"
 #include "machine/Machine.h"
 
 namespace {
@@ -72,6 +73,9 @@ void CallBridge(size_t index, machine::Machine& m) {
                 return Fail(m, b, "was given an address outside the block code's space.");
             pointers[k] = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
             values[k] = &pointers[k];
+            // The function may keep it: the calling block's variable area (which its code
+            // reaches through EDI), where its arrays and strings lie, stays where it is.
+            if (address != 0) machine::KeepInPlace(m.R(machine::EDI));
         } else {
             ints[k] = static_cast<int32_t>(m.Read32(at));
             values[k] = &ints[k];

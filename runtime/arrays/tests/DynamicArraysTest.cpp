@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "blockcall/Trampoline.h"
+#include "machine/KeptInPlace.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "blockcall/math/tests/ErrorRecorder.h"
@@ -167,6 +168,27 @@ TEST_F(DynamicArrays, GetPassedArrayAcceptsOnlyAUsableArray) {
     EXPECT_EQ(b_->DataHandle(2), nullptr);
     EXPECT_EQ(Pair(b_, 2), Pair(a_, 1));
     EXPECT_EQ(Data(b_, 2)[3], 7.0);
+}
+
+// Array 0 of another block is that block's variable area: taken over, its address sits in
+// the receiver's pair, where nothing would follow the area if it moved; so the area is kept
+// where it is until the block is disposed.
+TEST_F(DynamicArrays, AVariableAreaTakenOverByAnotherBlockIsKeptInPlace) {
+    Make(1, 4);
+    const double passed = passArray(1, kTypeReal, 8, 32, nullptr);
+    Run(b_);
+    uint64_t bits;
+    std::memcpy(&bits, &passed, 8);
+    bits &= ~(uint64_t{0xFFFF} << 32);   // array 0 of the same source block
+    double whole;
+    std::memcpy(&whole, &bits, 8);
+    ASSERT_EQ(getPassedArray(whole, 3, kTypeReal, 8, 0, nullptr), 1);
+    const uint32_t area = arena::AddressOf(a_->BlockContext());
+    EXPECT_EQ(Pair(b_, 3).first, area);
+    EXPECT_TRUE(machine::KeptInPlace(area));
+    InstallBlockArrays();
+    __ForgetObject(a_);
+    EXPECT_FALSE(machine::KeptInPlace(area));
 }
 
 TEST_F(DynamicArrays, TakenOverArraysAreClearedWhenTheSourceChanges) {

@@ -7,11 +7,13 @@
 
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
+#include "machine/KeptInPlace.h"
 #include "shell/ResourceSwap.h"
 #include "shell/dll/DLLs.h"
 #include "shell/host/HostPaths.h"
 #include "testsupport/ProgramResources.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/memory/Arena.h"
 
 using vorl::test::RunBlock;
 using vorl::test::kFirstStatic;
@@ -61,6 +63,8 @@ TEST_F(CompiledDLLCalls, BlockCodeCallsAnExportAndGetsItsResult) {
     EXPECT_EQ(b.At<int32_t>(kFirstStatic + 8), 5);
     EXPECT_DOUBLE_EQ(b.At<double>(kFirstStatic + 12), 0 + 1 + 4 + 9 + 16 + 1000.0) << "library number 1";
     EXPECT_TRUE(dialogs::AlertLog().empty());
+    // The library was given addresses of the block's arrays, which it may keep.
+    EXPECT_TRUE(machine::KeptInPlace(arena::AddressOf(b.data)));
 }
 
 TEST_F(CompiledDLLCalls, MissingLibrariesAndExportsGiveZeroAndUndescribedOnesAnError) {

@@ -5,8 +5,10 @@
 #include "devtools/driver/tests/ProgramPrototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "blockcall/BlockMessages.h"
+#include "model/run/ContextOrder.h"
 #include "runtime/simcontrol/SimControl.h"
 #include "runtime/simcontrol/tests/SimControlFixture.h"
+#include "toolbox/memory/Arena.h"
 
 namespace {
 
@@ -113,6 +115,38 @@ TEST_F(CompiledOpenModel, BlockCodeRunsTheModelItBelongsTo) {
     EXPECT_FALSE(gInBlock);
     EXPECT_EQ(myEveryRa3, ra3);
     EXPECT_EQ(myEveryRa4, 0u);
+}
+
+// A model large enough for a run to lay its blocks' variable areas side by side: a run that
+// block code starts moves none of them, for the code that started it goes on with its own
+// where it was; a run started from outside lays them in order.
+TEST_F(CompiledOpenModel, ARunStartedFromBlockCodeLeavesEveryBlocksDataWhereItIs) {
+    RunBlock compiled("INTEGER r, steps, after;\r"
+                      "on dialogclick { r = vorlRunSimulation(0); after = steps; }\r"
+                      "on simulate { steps += 1; }");
+    ASSERT_EQ(compiled.errors, 0) << compiled.error.message;
+    PlaceCompiled(compiled);
+    std::vector<CBlock*> others;
+    for (int32_t i = 0; i < kLargeStep; ++i)
+        others.push_back(Place("Compiled", {static_cast<int16_t>(i % 50 * 60), static_cast<int16_t>(i / 50 * 60)}));
+    const auto contexts = [&] {
+        std::vector<uint32_t> at{arena::AddressOf(block_->BlockContext())};
+        for (CBlock* b : others) at.push_back(arena::AddressOf(b->BlockContext()));
+        return at;
+    };
+    const std::vector<uint32_t> before = contexts();
+    RunSetupValues setup;
+    setup.numSteps = 3;
+    FakeDocument::runLoopSetup = &setup;
+    EXPECT_FALSE(block_->CallMod(DIALOGCLICK, false, true));
+    EXPECT_EQ(Static(4), 3);
+    EXPECT_EQ(Static(8), 3);   // written after the run, where the click's code has its data
+    EXPECT_EQ(contexts(), before);
+
+    ASSERT_FALSE(RunSimulation(ws_, setup));
+    EXPECT_EQ(Static(4), 6);
+    EXPECT_NE(contexts(), before);
+    for (CBlock* b : others) b->Dispose();
 }
 
 }  // namespace
