@@ -1,6 +1,6 @@
 // machine/EntryRun.cpp
 // The host code of a run of held entries: for each call, its own values moved into
-// registers and a direct call of the body, which makes the run's words in order, the entry
+// registers, its entry's plan record named, and a direct call of the body, which makes the run's words in order, the entry
 // among them as Machine::RunEntry<true> makes it for a plan that holds. Each way back to
 // the caller is a stub out of line.
 //
@@ -23,6 +23,12 @@ namespace {
 
 // The state's fields as the code addresses them.
 constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKept = 24;
+
+// An entry's plan lies in a record after the code that the calls of that entry share (the
+// blocks of one type): a call's code moves in only its own values and names the record, for
+// the body to load the rest. Each call's code is run once a step, and moved in whole, the
+// plan's two 64-bit words among it, it took twice the bytes to bring in and decode.
+constexpr int32_t kPlanAddress = 0, kPlanWord = 4, kPlanFlags = 8, kPlanUnit = 16, kPlanCode = 24, kPlanBytes = 32;
 
 constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
 
@@ -364,10 +370,15 @@ void RunEmitter::Entry(int32_t index) {
 
 // The part every call shares (two bodies: for entries that keep the flags of the stub's
 // last subtraction for their unit, and for the others): in, R12 the call's object, ESI its
-// tag, EDI its context, R8D its entry's address, R9D its handler-table word, EDX those
-// flags, R10 the unit and R11 its code. Out, EAX: 0 where the call is
-// made or over, else how it is handed back (EntryRunOutcome::Kind).
+// tag, EDI its context and RAX its entry's plan record, from which R8D gets the entry's
+// address, R9D its handler-table word, EDX those flags, R10 the unit and R11 its code. Out,
+// EAX: 0 where the call is made or over, else how it is handed back (EntryRunOutcome::Kind).
 void RunEmitter::Body(const std::vector<RunWord>& words) {
+    Load(RAX, kPlanAddress, 4, R8);
+    Load(RAX, kPlanWord, 4, R9);
+    if (flags_) Load(RAX, kPlanFlags, 4, RDX);
+    Mem(true, {0x8B}, R10, RAX, kPlanUnit);
+    Mem(true, {0x8B}, R11, RAX, kPlanCode);
     for (size_t k = 0; k < words.size(); ++k) Word(words[k], static_cast<int32_t>(k));
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
     a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
@@ -438,6 +449,10 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     std::vector<std::vector<size_t>> toBody[2];
     toBody[0].resize(wordLists.size());
     toBody[1].resize(wordLists.size());
+    struct ToPlan {
+        size_t rel, call;
+    };
+    std::vector<ToPlan> toPlan;
     std::vector<Back> backs;
     for (size_t k = 0; k < calls.size(); ++k) {
         const RunCall& call = calls[k];
@@ -451,13 +466,14 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
             continue;
         }
         MovImm(R12, call.object);
-        MovImm(RSI, call.tag);
+        if (call.tag == call.object)
+            a_.B({0x44, 0x89, 0xE6});   // mov esi, r12d
+        else
+            MovImm(RSI, call.tag);
         MovImm(RDI, call.context);
-        MovImm(R8, call.plan.address);
-        MovImm(R9, call.plan.word);
-        if (call.plan.flags != 0) MovImm(RDX, call.plan.flags);
-        MovImm(R10, reinterpret_cast<uintptr_t>(call.plan.unit));
-        MovImm(R11, reinterpret_cast<uintptr_t>(call.plan.unit->Code()));
+        a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
+        toPlan.push_back({a_.Size(), k});
+        a_.D32(0);
         a_.B(0xE8);   // call rel32: the body
         toBody[call.plan.flags != 0 ? 1 : 0][call.words].push_back(a_.Size());
         a_.D32(0);
@@ -489,6 +505,29 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     const size_t table = a_.Size();
     a_.Bind(tableRel, table);
     for (const size_t start : starts) a_.D32(static_cast<uint32_t>(static_cast<int64_t>(start) - static_cast<int64_t>(table)));
+    // The plan records, one for each plan the calls have.
+    while (a_.Size() % kPlanBytes != 0) a_.B(0xCC);
+    const size_t plans = a_.Size();
+    std::vector<const Machine::EntryPlan*> planned;
+    for (const ToPlan& t : toPlan) {
+        const Machine::EntryPlan& plan = calls[t.call].plan;
+        const auto same = [&plan](const Machine::EntryPlan* p) {
+            return p->address == plan.address && p->word == plan.word && p->flags == plan.flags && p->unit == plan.unit;
+        };
+        const auto it = std::find_if(planned.begin(), planned.end(), same);
+        a_.Bind(t.rel, plans + static_cast<size_t>(it - planned.begin()) * kPlanBytes);
+        if (it != planned.end()) continue;
+        planned.push_back(&plan);
+        a_.D32(plan.address);
+        a_.D32(plan.word);
+        a_.D32(plan.flags);
+        a_.D32(0);
+        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(plan.unit->Code());
+        a_.D32(static_cast<uint32_t>(unit));
+        a_.D32(static_cast<uint32_t>(unit >> 32));
+        a_.D32(static_cast<uint32_t>(code));
+        a_.D32(static_cast<uint32_t>(code >> 32));
+    }
     return a_.Bytes();
 }
 

@@ -1,13 +1,13 @@
 // machine/EntryRun.h
 #pragma once
 // A run of held entries (EntryStretch::CallHeld) made as one piece of host code: a step's
-// calls of block code one after another, each call's own values (its entry's plan, its
-// context, the caller's object and tag) compiled into a few moves before a direct call of
-// the part every call shares, which makes the entry and calls the unit. What the caller
-// does around each entry is given once for the run as a short list of word actions
-// (RunWord), made in order for every call; the machine knows nothing of what the words mean.
-// Each call's own code is a few dozen bytes: a run of many calls stays in the instruction
-// cache beside the units it calls.
+// calls of block code one after another, each call's own values (its context, the caller's
+// object and tag) compiled into a few moves and its entry's plan into a record that the
+// calls of that entry share, before a direct call of the part every call shares, which
+// makes the entry and calls the unit. What the caller does around each entry is given once
+// for the run as a short list of word actions (RunWord), made in order for every call; the
+// machine knows nothing of what the words mean. Each call's own code is a few dozen bytes:
+// a run of many calls stays in the instruction cache beside the units it calls.
 //
 // The run hands back to its caller on anything it is not made for: a word that does not
 // read as it must, an entry whose plan no longer holds, a unit that did not end the usual

@@ -34,6 +34,9 @@ namespace {
 // takes far less time than a line takes to come from memory, so the lines of many calls
 // are on their way at once.
 constexpr int32_t kAhead = 16;
+// The calls' own records lie in order, one line each: fetched further ahead still, so that
+// the record a call's fetching reads is there when it reads it.
+constexpr int32_t kRecordsAhead = 32;
 constexpr int32_t kFetchAheadFrom = kLargeStep;
 
 // The longest step whose plain calls go through a made run: each call has a few dozen bytes
@@ -60,6 +63,10 @@ namespace {
 inline void ResolvedPrefetch(const void* at) {
     __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
 }
+// For a line the call writes: fetched to be written, it needs no second asking when it is.
+inline void ResolvedPrefetchToWrite(const void* at) {
+    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
+}
 
 }  // namespace
 
@@ -76,10 +83,11 @@ static_assert(offsetof(CBlock, executing) < offsetof(CBlock, simulateFlag) &&
 // the line of the block's fields that the call reads and writes, and the context's first
 // two lines (its header and first variables, which a block's code reads first).
 inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count) {
+    if (i + kRecordsAhead < count) ResolvedPrefetch(&calls[i + kRecordsAhead]);
     if (i + kAhead >= count) return;
     const Call& ahead = calls[i + kAhead];
     if (CBlock* block = ahead.resolved.block) {
-        ResolvedPrefetch(&block->executing);   // and the other fields beside it
+        ResolvedPrefetchToWrite(&block->executing);   // and the other fields beside it
         const auto* context = reinterpret_cast<const char*>(static_cast<uintptr_t>(ahead.resolved.context));
         ResolvedPrefetch(context);
         ResolvedPrefetch(context + 64);
