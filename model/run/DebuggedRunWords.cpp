@@ -10,6 +10,7 @@
 #include "model/blocks/CBreakPointList.h"
 #include "model/blocks/DebuggedEntries.h"
 #include "model/blocks/DebuggerEntry.h"
+#include "model/worksheet/CWorkSht.h"
 
 namespace {
 
@@ -83,6 +84,13 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
     };
     Insert(list, Find(list, RunWord::kEntryChecks) + 1, facts, factsWhy);
     return list;
+}
+
+bool DebuggedRunMayGo(const CFastStack* stack) {
+    CWorkSht* const model = gActiveModelWorkSht;
+    return gNoBreakpointRecords && gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint &&
+           gDebuggedEntries.record.pushBitsA == 0 && model != nullptr && model->blockCallStack == stack &&
+           model->TopWorkSht()->debuggerWindow == nullptr;
 }
 
 RunWordList PlainCallWordsBesideDebugged(const RunWordList& plain, CFastStack* stack, uint8_t recordsWhy) {

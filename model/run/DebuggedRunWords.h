@@ -27,6 +27,11 @@ constexpr uint64_t kDebuggedIndexSlot = 4;
 // a call whose code left any other records is handed back made through its entry.
 // `factsWhy`, `recordsWhy`: the reasons of the words those hand back with.
 RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8_t factsWhy, uint8_t recordsWhy);
+// Whether the facts DebuggedCallWords' calls stand on may hold in the stretch now: no list
+// holds a breakpoint, the debugger is neither quiet nor asked to step, and the active model,
+// whose debugger call stack is `stack`, shows no debugger window. Where they cannot, every
+// debugged call would be handed back, and the stretch keeps to its loop.
+bool DebuggedRunMayGo(const CFastStack* stack);
 // `plain` for a plain call in such a stretch: a call after which the debugger's stack is
 // not empty (debugged code it called left records) is handed back made through its entry.
 RunWordList PlainCallWordsBesideDebugged(const RunWordList& plain, CFastStack* stack, uint8_t recordsWhy);
