@@ -219,6 +219,9 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
             for (const bool translated : {true, false}) {
                 Take(path);
                 machine::Machine::Get().SetTranslating(translated);
+                // The poll's period adapts to how long earlier runs took: a short one makes
+                // the poll fall due inside this run whatever ran before it.
+                gResetCmdAbortPeriod = globals.abortCountdown = 64;
                 const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
                 const std::string what = stages + Named(path) + (translated ? ", translated" : ", interpreted");
                 ExpectSame(Run(k.chain, 2), want, what);
