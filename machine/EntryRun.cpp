@@ -222,7 +222,8 @@ int FromRegister(RunWord::From from) {
     switch (from) {
     case RunWord::kObject: return R12;
     case RunWord::kTag: return RSI;
-    case RunWord::kCount: return RCX;   // loaded there by Count
+    case RunWord::kCount:
+    case RunWord::kObjectWord: return RCX;   // loaded there first
     default: return RDI;   // the context
     }
 }
@@ -290,6 +291,7 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         break;
     case RunWord::kSet:
         if (w.from == RunWord::kCount) Count(w.value);
+        if (w.from == RunWord::kObjectWord) Load(At{R12, static_cast<int32_t>(w.value)}, w.bytes);
         if (w.from == RunWord::kValue)
             StoreImm(Aim(w), w.bytes, w.value & mask);
         else
@@ -560,6 +562,7 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
         for (const RunWord& w : words) {
             if (entered && (w.from == RunWord::kTag || w.from == RunWord::kContext)) return false;
             if (!entered && w.kind == RunWord::kMadeUnless) return false;
+            if (w.from == RunWord::kObjectWord && (w.kind != RunWord::kSet || w.value > 0x7FFFFFFF)) return false;
             if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
                 if (w.value >= kKeptSlots) return false;
             }

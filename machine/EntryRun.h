@@ -39,8 +39,9 @@ struct RunWord {
                                // (EntryRunOutcome::kMade), unless the word is the value
     };
     // kCount: the machine's instruction count plus `value` (just before the entry word,
-    // plus the stub's instructions, the count the entry's unit begins at).
-    enum From : uint8_t { kValue, kObject, kTag, kContext, kCount };
+    // plus the stub's instructions, the count the entry's unit begins at); kObjectWord: the
+    // word of the same size `value` bytes into the call's object (kSet only).
+    enum From : uint8_t { kValue, kObject, kTag, kContext, kCount, kObjectWord };
     Kind kind;
     uint8_t bytes = 0;
     bool inObject = false;

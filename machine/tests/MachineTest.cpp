@@ -1021,8 +1021,8 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
 // A run's calls each made with the list of words they name. A word may take the machine's
 // instruction count: just before the entry, plus the stub's instructions, it is the count a
 // record the entry arms is armed with (EntryStretch::CallHeld with one), and after it the
-// count the entry left. A word after the entry hands the call back made through it, its
-// instructions counted once.
+// count the entry left; or a word of the call's object. A word after the entry hands the
+// call back made through it, its instructions counted once.
 TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     using machine::EntryRunOutcome;
     using machine::RunWord;
@@ -1035,7 +1035,9 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     std::memcpy(&code[table], &handlerWord, 4);
     const uint32_t entry = MachinePlace(code + sum);
     uint64_t expected = 0, armed = 0, after = 0;
-    uint32_t flag = 0;
+    uint32_t flag = 0, copied = 0;
+    auto* object = static_cast<uint32_t*>(arena::Allocate(16, true));
+    object[2] = 0x5EED;
     const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
                          RunWord::From from = RunWord::kValue) {
         return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
@@ -1045,6 +1047,7 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
         {word(RunWord::kBackUnless, &expected, 8, 0, RunWord::kCount),
          {RunWord::kEntryChecks},
          word(RunWord::kSet, &armed, 8, machine::kEntryStubInstructions, RunWord::kCount),
+         word(RunWord::kSet, &copied, 4, 8, RunWord::kObjectWord),
          {RunWord::kEntry},
          word(RunWord::kSet, &after, 8, 0, RunWord::kCount)},
     };
@@ -1084,9 +1087,11 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
         const uint64_t runStart = m.InstructionCount();
         expected = runStart + c.expectedOff;
         armed = after = 0;
+        copied = 0;
         flag = c.flag;
-        const std::vector<machine::RunCall> calls = {{plan, 0x5000, 0x1000, 0x2000, false, 1},
-                                                     {plan, 0x5100, 0x1000, 0x2000, false, 0}};
+        const uint32_t objectAt = arena::AddressOf(object);
+        const std::vector<machine::RunCall> calls = {{plan, 0x5000, objectAt, 0x2000, false, 1},
+                                                     {plan, 0x5100, objectAt, 0x2000, false, 0}};
         machine::EntryRun run;
         ASSERT_TRUE(run.Make(calls, lists, 0, 0x6000));
         const EntryRunOutcome out = stretch.Run(run, 0);
@@ -1097,13 +1102,16 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
         if (out.kind == EntryRunOutcome::kBefore) {
             EXPECT_EQ(m.InstructionCount(), runStart) << "nothing of the call made";
             EXPECT_EQ(armed, 0u);
+            EXPECT_EQ(copied, 0u);
             continue;
         }
         EXPECT_EQ(m.InstructionCount() - runStart, both);
         EXPECT_EQ(armed - runStart, record.armedCount - start) << "armed as the entry arms a record";
         EXPECT_EQ(after - runStart, afterFirst - start);
+        EXPECT_EQ(copied, 0x5EEDu) << "the object's word";
         EXPECT_TRUE(stretch.Held());
     }
+    arena::Free(object);
     m.SetTranslating(translating);
 }
 

@@ -55,6 +55,7 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
     Insert(list, Find(list, RunWord::kEntry) + 1, after, recordsWhy);
     // Just before the entry: the record made ready as DebuggerRecordForEntry makes it, and
     // armed with the count the entry's unit begins at, as the machine arms an entry's record.
+    static_assert(sizeof(r.pushWord0) == sizeof(CBlock::globalIndex));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     const std::vector<RunWord> ready{
@@ -63,9 +64,7 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
             Word(RunWord::kSet, r.armedEdi, 0, RunWord::kContext),
             Word(RunWord::kSet, r.armedWord, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pointer, 0, RunWord::kObject),
-            RunWord{RunWord::kKeep, static_cast<uint8_t>(sizeof(CBlock::globalIndex)), true, RunWord::kValue,
-                    offsetof(CBlock, globalIndex), kDebuggedIndexSlot},
-            Word(RunWord::kGiveBack, r.pushWord0, kDebuggedIndexSlot),
+            Word(RunWord::kSet, r.pushWord0, offsetof(CBlock, globalIndex), RunWord::kObjectWord),
             Word(RunWord::kSettle, d.holds, 1),
             Word(RunWord::kSet, r.armedCount, machine::kEntryStubInstructions, RunWord::kCount),
     };

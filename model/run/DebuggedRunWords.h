@@ -18,9 +18,6 @@ struct RunWordList {
     std::vector<uint8_t> reasons;
 };
 
-// The kept slot DebuggedCallWords copies the block's number through.
-constexpr uint64_t kDebuggedIndexSlot = 4;
-
 // `plain` (a plain call's words) for a call of code compiled with debugging, whose
 // debugger call stack is `stack`: the stretch's facts checked with the other checks, the
 // record made ready just before the entry, and the call's own record taken off after it;

@@ -24,7 +24,6 @@ using machine::RunWord;
 
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
 enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
-static_assert(kDebuggedIndexSlot > kTrace);
 
 // The lists of words a call is made with.
 enum List : uint8_t { kPlainList, kDebuggedList };
