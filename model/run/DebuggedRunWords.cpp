@@ -70,8 +70,9 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
     };
 #pragma GCC diagnostic pop
     Insert(list, Find(list, RunWord::kEntry), ready, recordsWhy);
-    // With the other checks: the stretch's facts (DebuggerRecordForEntry's), and the stack's
-    // slots where the words above take them off.
+    // With the other checks: the stretch's facts (DebuggerRecordForEntry's). The stack's slots
+    // stay where the words above take them off while the run's first word holds: a handle that
+    // moves changes the addresses' epoch.
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
             Word(RunWord::kBackUnless, gNoBreakpointRecords, 1),
@@ -79,7 +80,6 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
             Word(RunWord::kBackUnless, r.pushBitsA, 0),
             Word(RunWord::kBackUnless, gStopDebugging, 0),
             Word(RunWord::kBackUnless, r.copyFrom, reinterpret_cast<uintptr_t>(&stack->numItems)),
-            Word(RunWord::kBackUnless, *stack->objects, slotsAt),
     };
     Insert(list, Find(list, RunWord::kEntryChecks) + 1, facts, factsWhy);
     return list;
