@@ -167,8 +167,8 @@ public:
         a_.B(0x00);
     }
 
-    std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
-                              uint32_t globals, uint32_t stackHi);
+    std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
+                              uint32_t message, uint32_t globals, uint32_t stackHi);
 
 private:
     struct Back {
@@ -178,6 +178,14 @@ private:
     void Word(const RunWord& w, int32_t index);
     // A way back before the entry, at the word `index`.
     void BackIf(uint8_t cc, int32_t index) { before_.push_back({a_.Jcc32(cc), index}); }
+    // RCX = the machine's instruction count plus `add`.
+    void Count(uint64_t add) {
+        Load(RBP, m_.executed, 8);
+        if (add != 0) {
+            a_.B({0x48, 0x81, 0xC1});   // add rcx, imm32
+            a_.D32(static_cast<uint32_t>(add));
+        }
+    }
     void Entry(int32_t index);
     void Body(const std::vector<RunWord>& words);
     bool Plain(const RunCall& call) const;
@@ -191,6 +199,7 @@ private:
         int32_t word;
     };
     std::vector<Before> before_;    // the body's ways back before the entry (kBefore)
+    std::vector<Before> made_;      // the body's ways back after an entry made (kMade)
     std::vector<size_t> skipped_;   // the body's ways out of a call that is over
     struct Unusual {
         std::vector<size_t> rels;
@@ -213,6 +222,8 @@ int FromRegister(RunWord::From from) {
     switch (from) {
     case RunWord::kObject: return R12;
     case RunWord::kTag: return RSI;
+    case RunWord::kCount:
+    case RunWord::kObjectWord: return RCX;   // loaded there first
     default: return RDI;   // the context
     }
 }
@@ -220,7 +231,15 @@ int FromRegister(RunWord::From from) {
 void RunEmitter::Word(const RunWord& w, int32_t index) {
     const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
     switch (w.kind) {
-    case RunWord::kBackUnless: {
+    case RunWord::kBackUnless:
+    case RunWord::kMadeUnless: {
+        std::vector<Before>& backs = w.kind == RunWord::kMadeUnless ? made_ : before_;
+        if (w.from == RunWord::kCount) {
+            Count(w.value);
+            Mem(w.bytes == 8, {static_cast<uint8_t>(w.bytes == 1 ? 0x38 : 0x39)}, RCX, Aim(w), w.bytes == 2);
+            backs.push_back({a_.Jcc32(kNe), index});
+            break;
+        }
         const uint64_t value = w.value & mask;
         const At word = Aim(w);
         if (!CompareImm(word, w.bytes, value)) {
@@ -228,7 +247,7 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
             MovImm(RAX, value);
             a_.B({0x48, 0x39, 0xC1});   // cmp rcx, rax
         }
-        BackIf(kNe, index);
+        backs.push_back({a_.Jcc32(kNe), index});
         break;
     }
     case RunWord::kBackUnlessPositive:
@@ -271,12 +290,15 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         Settle(At{RBX, kKept + 8 * static_cast<int32_t>(w.value)}, 8, RCX);
         break;
     case RunWord::kSet:
+        if (w.from == RunWord::kCount) Count(w.value);
+        if (w.from == RunWord::kObjectWord) Load(At{R12, static_cast<int32_t>(w.value)}, w.bytes);
         if (w.from == RunWord::kValue)
             StoreImm(Aim(w), w.bytes, w.value & mask);
         else
             Store(Aim(w), w.bytes, FromRegister(w.from));
         break;
     case RunWord::kSettle:
+        if (w.from == RunWord::kCount) Count(w.value);
         if (w.from == RunWord::kValue)
             SettleImm(Aim(w), w.bytes, w.value & mask);
         else
@@ -376,6 +398,12 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         MovImm(RAX, EntryRunOutcome::kBefore);
         a_.B(0xC3);
     }
+    for (const Before& b : made_) {
+        a_.Bind(b.rel, a_.Size());
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
+        MovImm(RAX, EntryRunOutcome::kMade);
+        a_.B(0xC3);
+    }
     for (const Unusual& u : unusual_) {
         for (const size_t rel : u.rels) a_.Bind(rel, a_.Size());
         Store(RBX, kWhy, 4, RAX);
@@ -384,6 +412,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         a_.B(0xC3);
     }
     before_.clear();
+    made_.clear();
     skipped_.clear();
     unusual_.clear();
     settles_.clear();
@@ -395,8 +424,9 @@ bool RunEmitter::Plain(const RunCall& call) const {
            call.plan.message == message_;
 }
 
-std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const std::vector<RunWord>& words,
-                                      uint32_t message, uint32_t globals, uint32_t stackHi) {
+std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
+                                      const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
+                                      uint32_t globals, uint32_t stackHi) {
     message_ = message;
     globals_ = globals;
     sp_ = stackHi - 16;
@@ -416,7 +446,11 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const s
     a_.B({0x48, 0x63, 0x0C, 0x88});   // movsxd rcx, dword [rax + rcx * 4]
     a_.B({0x48, 0x01, 0xC8});         // add rax, rcx
     a_.B({0xFF, 0xE0});               // jmp rax
-    std::vector<size_t> starts, toBody[2];
+    std::vector<size_t> starts;
+    // The calls of each body, by flags kept and list of words.
+    std::vector<std::vector<size_t>> toBody[2];
+    toBody[0].resize(wordLists.size());
+    toBody[1].resize(wordLists.size());
     struct ToPlan {
         size_t rel, call;
     };
@@ -443,7 +477,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const s
         toPlan.push_back({a_.Size(), k});
         a_.D32(0);
         a_.B(0xE8);   // call rel32: the body
-        toBody[call.plan.flags != 0 ? 1 : 0].push_back(a_.Size());
+        toBody[call.plan.flags != 0 ? 1 : 0][call.words].push_back(a_.Size());
         a_.D32(0);
         a_.B({0x85, 0xC0});   // test eax, eax
         backs.push_back({a_.Jcc32(kNe), at});
@@ -462,10 +496,12 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls, const s
         a_.Bind(a_.Jmp32(), out);
     }
     for (const bool flags : {false, true}) {
-        if (toBody[flags].empty()) continue;
-        for (const size_t rel : toBody[flags]) a_.Bind(rel, a_.Size());
-        flags_ = flags;
-        Body(words);
+        for (size_t list = 0; list < wordLists.size(); ++list) {
+            if (toBody[flags][list].empty()) continue;
+            for (const size_t rel : toBody[flags][list]) a_.Bind(rel, a_.Size());
+            flags_ = flags;
+            Body(wordLists[list]);
+        }
     }
     while (a_.Size() % 4 != 0) a_.B(0xCC);
     const size_t table = a_.Size();
@@ -507,6 +543,11 @@ int32_t Offset(const Machine& m, const T& field) {
 
 bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
                     uint32_t globals) {
+    return Make(calls, std::vector<std::vector<RunWord>>{words}, message, globals);
+}
+
+bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
+                    uint32_t message, uint32_t globals) {
     static_assert(offsetof(State, at) == kAt && offsetof(State, kind) == kKind && offsetof(State, why) == kWhy &&
                   offsetof(State, word) == kWord &&
                   offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept);
@@ -514,20 +555,28 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord
     const Machine& m = Machine::Get();
     // The frames are addressed as the arena's words are, by 32-bit absolute addresses.
     if (m.stackHi_ >= 0x80000000u) return false;
-    // After the entry only the call's object is still at hand.
-    bool entered = false;
-    for (const RunWord& w : words) {
-        if (entered && (w.from == RunWord::kTag || w.from == RunWord::kContext)) return false;
-        if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
-            if (w.value >= kKeptSlots) return false;
+    // After the entry only the call's object is still at hand; a call is made up to a word
+    // only after its entry.
+    for (const std::vector<RunWord>& words : wordLists) {
+        bool entered = false;
+        for (const RunWord& w : words) {
+            if (entered && (w.from == RunWord::kTag || w.from == RunWord::kContext)) return false;
+            if (!entered && w.kind == RunWord::kMadeUnless) return false;
+            if (w.from == RunWord::kObjectWord && (w.kind != RunWord::kSet || w.value > 0x7FFFFFFF)) return false;
+            if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
+                if (w.value >= kKeptSlots) return false;
+            }
+            entered = entered || w.kind == RunWord::kEntry;
         }
-        entered = entered || w.kind == RunWord::kEntry;
+    }
+    for (const RunCall& call : calls) {
+        if (call.words >= wordLists.size()) return false;
     }
     const MachineWords machine{reinterpret_cast<uintptr_t>(&m), Offset(m, m.r_[0]), Offset(m, m.epoch_),
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), m.hostLo_, m.epoch_ + m.unitsGone_};
     RunEmitter emitter(machine);
-    const std::vector<uint8_t> bytes = emitter.Emit(calls, words, message, globals, m.stackHi_);
+    const std::vector<uint8_t> bytes = emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
     NoteHostCode(placed, bytes.size(), "entry run");

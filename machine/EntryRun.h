@@ -35,8 +35,13 @@ struct RunWord {
         kSettle,               // kSet for a word that mostly is the value already: only where it is not
         kEntry,                // the entry itself (no word)
         kGiveBack,             // the word becomes what slot `value` kept
+        kMadeUnless,           // after the entry: hands the call back, made up to this word
+                               // (EntryRunOutcome::kMade), unless the word is the value
     };
-    enum From : uint8_t { kValue, kObject, kTag, kContext };
+    // kCount: the machine's instruction count plus `value` (just before the entry word,
+    // plus the stub's instructions, the count the entry's unit begins at); kObjectWord: the
+    // word of the same size `value` bytes into the call's object (kSet only).
+    enum From : uint8_t { kValue, kObject, kTag, kContext, kCount, kObjectWord };
     Kind kind;
     uint8_t bytes = 0;
     bool inObject = false;
@@ -47,13 +52,15 @@ struct RunWord {
 
 // One call of a run: its entry (the plan as it stands when the run is made), the context,
 // and the caller's object and tag (32-bit addresses, in the arena). `handBack`: the run
-// hands the call back at once, for the caller to make whole.
+// hands the call back at once, for the caller to make whole. `words`: which of the run's
+// lists of words the call is made with.
 struct RunCall {
     Machine::EntryPlan plan;
     uint32_t context = 0;
     uint32_t object = 0;
     uint32_t tag = 0;
     bool handBack = false;
+    uint8_t words = 0;
 };
 
 class EntryRun {
@@ -71,6 +78,9 @@ public:
     // (no memory for its code), and nothing is made then.
     bool Make(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
               uint32_t globals);
+    // The same, each call made with the list of `wordLists` it names (RunCall::words).
+    bool Make(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
+              uint32_t message, uint32_t globals);
     void Clear();
     bool Made() const { return code_ != nullptr; }
     int32_t Count() const { return count_; }

@@ -689,6 +689,8 @@ struct EntryRunOutcome {
         kBefore,   // call `at` is left to the caller whole: nothing of it was done that matters
         kAfter,    // the entry of call `at` ended unusually: its unit returned `why`, the words
                    // after the entry are not made (see EntryStretch::FinishHandedBack)
+        kMade,     // the entry of call `at` ended the usual way with no host code run; the
+                   // words after it up to `word` are made, that one and the rest are not
     };
     int32_t at = 0;
     Kind kind = kDone;

@@ -222,6 +222,9 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
             for (const bool translated : {true, false}) {
                 Take(path);
                 machine::Machine::Get().SetTranslating(translated);
+                // The poll's period adapts to how long earlier runs took: a short one makes
+                // the poll fall due inside this run whatever ran before it.
+                gResetCmdAbortPeriod = globals.abortCountdown = 64;
                 const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
                 const std::string what = stages + Named(path) + (translated ? ", translated" : ", interpreted");
                 ExpectSame(Run(k.chain, 2), want, what);
@@ -689,6 +692,60 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     gChainReserveUsed = false;
     gResetCmdAbortPeriod = period;
     ResetBlockCallApplication();
+}
+
+// The stages compiled with debugging, and the debugger asked to be quiet in the middle of a
+// step (from the system function stage 4's Integrator calls directly in the third step, no
+// host code run): every call path gives the same outputs and leaves the same last point,
+// none recorded after it; a run hands the debugged calls after it back to the loop, whose
+// whole way finds the debugger quiet.
+TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAskedToBeQuietMidStep) {
+    sample::CloseLibraries();
+    const std::string library = temp_.Path() + "/SampleDebugging.lik";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
+    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    const int stages = 6, changeStage = 4, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    machine::BindDirect<&ChangingEuler>();
+    // The last point: the block's type and the line (each path builds the chain anew).
+    struct Ended {
+        std::vector<double> outputs;
+        std::string lastType;
+        int32_t lastLine;
+    };
+    std::vector<Ended> ended;
+    for (const CallPath path : kCallPaths) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        gStopDebugging = 0;
+        gDebuggerLastBlock = nullptr;
+        gChange = [] { gStopDebugging = 1; };
+        gCallsBefore = changeStep * stages + changeStage - 1;
+        const int64_t before = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
+        ASSERT_TRUE(BuildAndRun(c, 2));
+        EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+        if (path == CallPath::kRun) EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+        ASSERT_NE(gDebuggerLastBlock, nullptr);
+        const unsigned char* type = gDebuggerLastBlock->itsVocab->vocabName;
+        ended.push_back({Outputs(stages), std::string(reinterpret_cast<const char*>(type + 1), type[0]),
+                         gDebuggerLastLineNum});
+    }
+    gStopDebugging = 0;
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+    ASSERT_EQ(ended.size(), std::size(kCallPaths));
+    EXPECT_EQ(ended[0].lastType, "Integrator") << "the point the function was called from";
+    for (size_t k = 1; k < ended.size(); ++k) {
+        SCOPED_TRACE(Named(kCallPaths[k]));
+        ExpectSame(ended[k].outputs, ended[0].outputs, "against the run's outputs");
+        EXPECT_EQ(ended[k].lastType, ended[0].lastType);
+        EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
+    }
 }
 
 // A block type compiled again in place, once to other code and once back, runs the code

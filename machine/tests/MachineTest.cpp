@@ -1018,6 +1018,103 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     m.SetTranslating(translating);
 }
 
+// A run's calls each made with the list of words they name. A word may take the machine's
+// instruction count: just before the entry, plus the stub's instructions, it is the count a
+// record the entry arms is armed with (EntryStretch::CallHeld with one), and after it the
+// count the entry left; or a word of the call's object. A word after the entry hands the
+// call back made through it, its instructions counted once.
+TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    // mov eax, [esp+8]; add eax, [esp+12]; ret
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C, 0xC3};
+    std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
+    const size_t table = code.size();
+    code.resize(table + 4 + 32, 0x90);
+    const auto handlerWord = static_cast<uint32_t>(code.size() - table);
+    std::memcpy(&code[table], &handlerWord, 4);
+    const uint32_t entry = MachinePlace(code + sum);
+    uint64_t expected = 0, armed = 0, after = 0;
+    uint32_t flag = 0, copied = 0;
+    auto* object = static_cast<uint32_t*>(arena::Allocate(16, true));
+    object[2] = 0x5EED;
+    const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
+                         RunWord::From from = RunWord::kValue) {
+        return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
+    };
+    const std::vector<std::vector<RunWord>> lists = {
+        {{RunWord::kEntryChecks}, {RunWord::kEntry}, word(RunWord::kMadeUnless, &flag, 4, 0)},
+        {word(RunWord::kBackUnless, &expected, 8, 0, RunWord::kCount),
+         {RunWord::kEntryChecks},
+         word(RunWord::kSet, &armed, 8, machine::kEntryStubInstructions, RunWord::kCount),
+         word(RunWord::kSet, &copied, 4, 8, RunWord::kObjectWord),
+         {RunWord::kEntry},
+         word(RunWord::kSet, &after, 8, 0, RunWord::kCount)},
+    };
+    struct Case {
+        const char* what;
+        uint64_t expectedOff;   // from the count the run starts at
+        uint32_t flag;
+        EntryRunOutcome::Kind kind;
+        int32_t at, word;
+    };
+    const Case cases[] = {
+        {"every call made", 0, 0, EntryRunOutcome::kDone, 2, -1},
+        {"the count not the word's", 1, 0, EntryRunOutcome::kBefore, 0, 0},
+        {"a word after the entry not so", 0, 1, EntryRunOutcome::kMade, 1, 2},
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    machine::HeldControlWord held;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine::EntryStretch stretch;
+        Machine::EntryPlan plan(entry, 0);
+        for (int round = 0; round < 2; ++round) {
+            stretch.Cool();
+            stretch.CallNext(plan, 0x4000, 0x6000);
+        }
+        stretch.CallHeld(plan, 0x4000, 0x6000);
+        ASSERT_TRUE(stretch.Held());
+        // The same calls held, the first arming a record as a debugged entry does.
+        const uint64_t start = m.InstructionCount();
+        machine::QuickRecord record;
+        stretch.CallHeld(plan, 0x5000, 0x6000, &record);
+        const uint64_t afterFirst = m.InstructionCount();
+        stretch.CallHeld(plan, 0x5100, 0x6000);
+        const uint64_t both = m.InstructionCount() - start;
+        const uint64_t runStart = m.InstructionCount();
+        expected = runStart + c.expectedOff;
+        armed = after = 0;
+        copied = 0;
+        flag = c.flag;
+        const uint32_t objectAt = arena::AddressOf(object);
+        const std::vector<machine::RunCall> calls = {{plan, 0x5000, objectAt, 0x2000, false, 1},
+                                                     {plan, 0x5100, objectAt, 0x2000, false, 0}};
+        machine::EntryRun run;
+        ASSERT_TRUE(run.Make(calls, lists, 0, 0x6000));
+        const EntryRunOutcome out = stretch.Run(run, 0);
+        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(out.at, c.at);
+        if (out.kind != EntryRunOutcome::kDone) EXPECT_EQ(out.word, c.word);
+        EXPECT_EQ(m.Eax(), 0x5100u + 0x6000u) << "the last call's context and globals";
+        if (out.kind == EntryRunOutcome::kBefore) {
+            EXPECT_EQ(m.InstructionCount(), runStart) << "nothing of the call made";
+            EXPECT_EQ(armed, 0u);
+            EXPECT_EQ(copied, 0u);
+            continue;
+        }
+        EXPECT_EQ(m.InstructionCount() - runStart, both);
+        EXPECT_EQ(armed - runStart, record.armedCount - start) << "armed as the entry arms a record";
+        EXPECT_EQ(after - runStart, afterFirst - start);
+        EXPECT_EQ(copied, 0x5EEDu) << "the object's word";
+        EXPECT_TRUE(stretch.Held());
+    }
+    arena::Free(object);
+    m.SetTranslating(translating);
+}
+
 // An entry kept from call to call (a plan, as a step's call of a block keeps it) goes where
 // the entry stub would go at every call: after block code in the entry before stored another
 // handler's word into the table, after the host did, after the handler's code changed and

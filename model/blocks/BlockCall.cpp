@@ -509,15 +509,21 @@ void CBlock::DoResumeSim() {
 
 QuietSimulateCalls::Outcome QuietSimulateCalls::FinishHandedBack(CBlock* block, const machine::EntryRunOutcome& out,
                                                                  int16_t message, uint8_t executing, double report,
-                                                                 double trace) {
+                                                                 double trace, bool debuggedCode, bool debugged) {
     bool plain;
     {
         BlockBack back(block, message, executing, report, trace);
-        entries_.FinishHandedBack(out);
+        if (out.kind != machine::EntryRunOutcome::kMade) {
+            entries_.FinishHandedBack(out);
+            if (debugged && entries_.HostRuns() == hostRuns_) DebuggerCutEntryRecord(stack_, entries_);
+        } else if (debugged) {
+            // The run made the entry but not the cut: the code left records of its own.
+            gDebuggedEntries.afterCount = ~uint64_t{0};
+        }
         globalError = 0;
         plain = entries_.HostRuns() == hostRuns_;
         back.plain = plain;
     }
-    if (plain) return Outcome::kMade;
+    if (plain && (!debuggedCode || stack_ == nullptr || stack_->numItems == 0)) return Outcome::kMade;
     return AfterHostCodeOrRecords();
 }

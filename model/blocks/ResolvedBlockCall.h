@@ -89,14 +89,18 @@ public:
     // makes alike for every call, where it stands.
     CBlock* const* EnteredSlot() const { return enteredSlot_; }
     uint32_t GlobalsAddress() const { return globalsBase_; }
+    // The active model's debugger call stack (null: none) as the stretch found it.
+    CFastStack* Stack() const { return stack_; }
     // Whether calls may go through such a run now: the stretch is open, its entries held, and
     // no host code ran in it.
     bool RunMayGo() const { return open_ && entries_.Held() && entries_.HostRuns() == hostRuns_; }
     // The rest of a call that such a run handed back after its entry (`out`): as Simulate
     // ends it, with what the run kept as the call began (the block's message and executing
-    // flag, the report and trace file references).
+    // flag, the report and trace file references); or the rest of a call it handed back
+    // made through its entry (machine::EntryRunOutcome::kMade). `debuggedCode`, `debugged`:
+    // as for Simulate.
     Outcome FinishHandedBack(CBlock* block, const machine::EntryRunOutcome& out, int16_t message, uint8_t executing,
-                             double report, double trace);
+                             double report, double trace, bool debuggedCode = false, bool debugged = false);
 
 private:
     // SavedCall's part that differs from call to call, given back on every way out: the

@@ -137,10 +137,10 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         QuietSimulateCalls quiet(words, entries);
         if (!quiet.Open()) return;
         for (; i < count; ++i) {
-            // Plain calls with the entries held go through the run while it holds; it hands
+            // Calls with the entries held go through the run while it holds; it hands
             // back here a call that needs the loop, or the stretch's end.
             bool handedBack = false;
-            if (!kDebugged && useRun && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet)) {
+            if (useRun && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet, kDebugged)) {
                 switch (run_.Go(*this, i, entries, quiet)) {
                 case SimulateRun::Went::kDone:
                     return;

@@ -11,6 +11,8 @@
 #include "blockcall/Trampoline.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/run/DebuggedRunWords.h"
 #include "model/run/ResolvedCalls.h"
 #include "toolbox/memory/MasterPointers.h"
 
@@ -22,6 +24,9 @@ using machine::RunWord;
 
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
 enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
+
+// The lists of words a call is made with.
+enum List : uint8_t { kPlainList, kDebuggedList };
 
 template <typename T>
 RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From from = RunWord::kValue) {
@@ -103,8 +108,12 @@ uint32_t Address32(const void* p) {
 }  // namespace
 
 bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
-                        const BlockCallWords& words, const QuietSimulateCalls& quiet) {
-    const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress()};
+                        const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
+    // Debugged calls are made only with the stack their records go on, and where they need
+    // not all be handed back.
+    if (debugged && (quiet.Stack() == nullptr || !DebuggedRunMayGo(quiet.Stack()))) return false;
+    const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
+                  debugged ? quiet.Stack() : nullptr};
     if (!stale_ && key == key_ && run_.Made()) [[likely]]
         return true;
     if (!stale_) {
@@ -113,13 +122,13 @@ bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj**
     }
     if (triedThisStep_ || steps_ - staleAt_ < wait_) return false;
     triedThisStep_ = true;
-    if (!Make(calls, count, current, words, quiet)) return false;
+    if (!Make(calls, count, current, words, quiet, debugged)) return false;
     key_ = key;
     return true;
 }
 
 bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
-                       const BlockCallWords& words, const QuietSimulateCalls& quiet) {
+                       const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
     // A run that went stale in the step after it was made waits longer each time.
     if (makes_ > 0) wait_ = staleAt_ - madeAt_ <= 1 ? std::min<int64_t>(wait_ * 2 + 1, 1024) : 0;
     // Calls worked out in an earlier state would hand back at once: made at a later step.
@@ -131,6 +140,7 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     std::vector<machine::RunCall> list(static_cast<size_t>(count));
     epochs_.resize(static_cast<size_t>(count));
     plans_.resize(static_cast<size_t>(count));
+    lists_.assign(static_cast<size_t>(count), kPlainList);
     for (int32_t k = 0; k < count; ++k) {
         machine::RunCall& call = list[static_cast<size_t>(k)];
         call.plan = c[k].plan;
@@ -139,12 +149,34 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         call.tag = Address32(c[k].obj);
         // The general path's calls, and a block without a SIMULATE handler, go the loop's way.
         call.handBack = c[k].resolved.block == nullptr || c[k].resolved.code == 0 || call.object == 0 || call.tag == 0;
+        // A debugged call whose code the debugger cannot follow takes the loop's whole way.
+        if (!call.handBack && debugged && calls.debugged_[static_cast<size_t>(k)] != 0) {
+            CVocab* const vocab = c[k].resolved.block->itsVocab;
+            call.handBack = call.context == 0 || vocab == nullptr || vocab->Res(kVocabVORL) == nullptr;
+            call.words = kDebuggedList;
+            lists_[static_cast<size_t>(k)] = kDebuggedList;
+        }
         epochs_[static_cast<size_t>(k)] = c[k].epoch;
         plans_[static_cast<size_t>(k)] = c[k].plan;
     }
-    const std::vector<RunWord> callWords = CallWords(epoch, current, words, quiet);
-    if (!run_.Make(list, callWords, SIMULATE, quiet.GlobalsAddress())) return false;
-    reasons_ = WordReasons(callWords);
+    RunWordList plain;
+    plain.words = CallWords(epoch, current, words, quiet);
+    for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
+    std::vector<RunWordList> lists{plain};
+    if (debugged) {
+        const auto facts = static_cast<uint8_t>(HandBack::kDebuggerFacts);
+        const auto records = static_cast<uint8_t>(HandBack::kRecords);
+        lists = {PlainCallWordsBesideDebugged(plain, quiet.Stack(), records),
+                 DebuggedCallWords(plain, quiet.Stack(), facts, records)};
+    }
+    std::vector<std::vector<RunWord>> wordLists;
+    reasons_.clear();
+    for (const RunWordList& l : lists) {
+        wordLists.push_back(l.words);
+        reasons_.emplace_back();
+        for (const uint8_t why : l.reasons) reasons_.back().push_back(static_cast<HandBack>(why));
+    }
+    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress())) return false;
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;
@@ -156,8 +188,9 @@ SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::Ent
     const machine::EntryRunOutcome out = entries.Run(run_, i);
     i = out.at;
     if (out.kind == machine::EntryRunOutcome::kDone) return Went::kDone;
-    HandBack why = out.word >= 0 && out.word < static_cast<int32_t>(reasons_.size())
-                           ? reasons_[static_cast<size_t>(out.word)]
+    const uint8_t list = lists_[static_cast<size_t>(i)];
+    HandBack why = out.word >= 0 && out.word < static_cast<int32_t>(reasons_[list].size())
+                           ? reasons_[list][static_cast<size_t>(out.word)]
                            : HandBack::kLoopCall;
     // After the entry: host code ran in a unit that ended the usual way, else the unit ended
     // another way.
@@ -169,7 +202,8 @@ SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::Ent
     CBlock* const block = calls.calls_[static_cast<size_t>(i)].resolved.block;
     const QuietSimulateCalls::Outcome made = quiet.FinishHandedBack(
             block, out, static_cast<int16_t>(run_.Kept(kMessage)), static_cast<uint8_t>(run_.Kept(kExecuting)),
-            std::bit_cast<double>(run_.Kept(kReport)), std::bit_cast<double>(run_.Kept(kTrace)));
+            std::bit_cast<double>(run_.Kept(kReport)), std::bit_cast<double>(run_.Kept(kTrace)),
+            key_.stack != nullptr, list == kDebuggedList);
     return made == QuietSimulateCalls::Outcome::kLast ? Went::kLast : Went::kMade;
 }
 

@@ -12,6 +12,7 @@
 #include "model/blocks/ResolvedBlockCall.h"
 #include "toolbox/MacTypes.h"
 
+class CFastStack;
 class CWorkShtObj;
 class ResolvedCalls;
 
@@ -25,8 +26,10 @@ public:
     // Whether the run can make the calls from here on: made for these resolved calls as they
     // stand, and for the stretch's words; made now where it is due and the calls are all
     // worked out in this state.
+    // `debugged`: the stretch may have code compiled with debugging, whose calls the run
+    // makes with the debugger's words around them (DebuggedRunWords.h).
     bool Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
-               const QuietSimulateCalls& quiet);
+               const QuietSimulateCalls& quiet, bool debugged = false);
     // Makes the calls of the open stretch `quiet` from `i` on until one is handed back or
     // the stretch ends; `i` and the outcome as the stretch's loop goes on with them.
     // Answers false where call `i` is left to the loop whole.
@@ -47,6 +50,8 @@ public:
         kPlan,           // the entry's plan no longer holds
         kUnusualEnd,     // the unit did not end the usual way
         kHostCode,       // host code ran in the call
+        kDebuggerFacts,  // what the debugger's record stands on for a debugged call does not stand
+        kRecords,        // the code left records on the debugger's stack other than its own
         kCount
     };
     // Calls handed back so far by every run, by why (for tests).
@@ -54,7 +59,7 @@ public:
 
 private:
     bool Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
-              const QuietSimulateCalls& quiet);
+              const QuietSimulateCalls& quiet, bool debugged);
     // What the run was made for, beside the calls themselves.
     struct Key {
         int64_t resolutions = -1;
@@ -63,10 +68,12 @@ private:
         const Boolean* reserveUsed = nullptr;
         CBlock* const* entered = nullptr;
         uint32_t globalsBase = 0;
+        CFastStack* stack = nullptr;   // a run with debugged calls: the debugger's stack
         bool operator==(const Key&) const = default;
     };
     machine::EntryRun run_;
-    std::vector<HandBack> reasons_;   // by the run's word: why it hands a call back
+    std::vector<std::vector<HandBack>> reasons_;   // by list and word: why it hands a call back
+    std::vector<uint8_t> lists_;                   // by call: its list of words (plain or debugged)
     Key key_;
     bool stale_ = true;
     // Each call's state and plan as compiled in.

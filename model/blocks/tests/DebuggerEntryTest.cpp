@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "blockcall/BlockMessages.h"
+#include "blockcall/GlobalsRecord.h"
 #include "blockcall/Trampoline.h"
+#include "blockcall/math/RealMath.h"
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/CFastStack.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
@@ -33,6 +36,8 @@
 #include "toolbox/memory/Arena.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/run/ResolvedCalls.h"
+#include "model/run/SimulateRun.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/ModelDocuments.h"
@@ -1039,13 +1044,28 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
     ResetModelDocuments();
 }
 
+// The square root as the run-time library computes it, for block code to call instead: at
+// its `gSqrtCallsBefore`-th call it first runs `gSqrtHook`. Called directly, as the
+// library's is, it changes what it changes with no host code run.
+std::function<void()> gSqrtHook;
+int gSqrtCallsBefore = -1;
+double HookedSqrt(double x) {
+    if (gSqrtCallsBefore >= 0 && gSqrtCallsBefore-- == 0) gSqrtHook();
+    return runtime::sqrtExtended(x);
+}
+
 // A run's steps of calls of three blocks of debugged code, a block of code compiled
 // without debugging after the first, made as a step's quiet stretches make them
 // (translated and interpreted) and each the whole way: the stops, the debugger's stack at each stop, the
 // last point, the request, the stack's count, the results, an error's alert and the
 // machine's instruction count are the same, with nothing to stop at, a breakpoint set, a
 // step asked for, a debugger window shown or a poll due during a step, and an error raised
-// inside a debugged call.
+// inside a debugged call. The same again for four steps of a run's resolved calls, which
+// make the debugged calls through a run of host code from the second step on, against
+// four steps the whole way, each change made in the third step from the square root that
+// `second` calls directly, with no host code run: the run makes the call of `third` after
+// it where what its record stands on still holds, and hands it back where it does not (a
+// later change is made in `third`'s square root).
 TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
     DebuggerEntryOneModel model;
     SetModelDocuments(model);
@@ -1099,6 +1119,18 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         std::vector<std::pair<CBlock*, int32_t>> stops;
         bool unwinds;
         uint32_t polls = 0;
+        std::function<void()> later = nullptr;   // right after it; a step after it through a run
+    };
+    // A breakpoint on the last line of `block`'s code that holds where CurrentTime is less
+    // than `literal`.
+    const auto lessThan = [&](CBlock* block, const char* literal) {
+        Handle h = model.list->AppendBreakpoint(block->globalIndex, kLastLine, 0);
+        (*h)[breakpoint::kLeft] = 11;
+        std::memcpy(*h + breakpoint::kLeft + 1, "CURRENTTIME", 11);
+        (*h)[breakpoint::kCompare] = breakpoint::kLess;
+        (*h)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
+        (*h)[breakpoint::kRightLiteral] = static_cast<char>(std::strlen(literal));
+        std::memcpy(*h + breakpoint::kRightLiteral + 1, literal, std::strlen(literal));
     };
     const Case cases[] = {
         {"nothing to stop at", nullptr, {}, false},
@@ -1113,34 +1145,63 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         // CurrentTime is 0: the first condition holds, the second does not.
         {"breakpoints with conditions set",
          [&] {
-             const auto lessThan = [&](CBlock* block, const char* literal) {
-                 Handle h = model.list->AppendBreakpoint(block->globalIndex, kLastLine, 0);
-                 (*h)[breakpoint::kLeft] = 11;
-                 std::memcpy(*h + breakpoint::kLeft + 1, "CURRENTTIME", 11);
-                 (*h)[breakpoint::kCompare] = breakpoint::kLess;
-                 (*h)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
-                 (*h)[breakpoint::kRightLiteral] = static_cast<char>(std::strlen(literal));
-                 std::memcpy(*h + breakpoint::kRightLiteral + 1, literal, std::strlen(literal));
-             };
              lessThan(second, "1");
              lessThan(third, "-1");
          },
          {{second, kLastLine}}, false},
+        // The step's first call comes right after the last one's: through a run, its record's
+        // facts stand but for what these change.
+        {"a breakpoint set in the step's first block",
+         [&] { model.list->AppendBreakpoint(first->globalIndex, kLastLine, 0); }, {{first, kLastLine}}, false},
+        {"a condition that holds in the step's first block", [&] { lessThan(first, "1"); }, {{first, kLastLine}}, false},
+        {"a condition that does not hold in the step's first block", [&] { lessThan(first, "-1"); }, {}, false},
+        {"the debugger asked to be quiet", [&] { gStopDebugging = 1; }, {}, false},
+        {"a debugger window shown, then hidden", [&] { ws_->ShowDebugger(false); }, {}, false, 0,
+         [&] { ws_->HideDebugger(); }},
         // The poll's countdown runs out before the next call, and inside its code.
         {"a poll due at a call", [&] { globals.abortCountdown = 0; }, {}, false, 1},
         {"a poll due in a call's code", [&] { globals.abortCountdown = 1; }, {}, false, 1},
         {"a debugger window shown", [&] { ws_->ShowDebugger(false); }, {}, false},
         {"an error raised", [&] { globals.CURRENTTIME = 10; }, {}, true},
     };
+    const uint32_t sqrtSlot = SlotTarget(32);
+    SetSlotTarget(32, machine::RegisterHostCall(machine::Native<&HookedSqrt>, "test sqrt"));
+    machine::BindDirect<&HookedSqrt>();
+    CList* order = new CList;
+    order->IList();
+    for (CBlock* block : {first, plain, second, third}) order->Append(block);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Seen seen[2][2];   // [translated][the whole way]
-        for (const bool translated : {true, false})
-        for (const bool whole : {false, true}) {
+        Seen runSeen[2];   // [the whole way]: four steps, the change in the third
+        // Through a run, a step's calls are made as the run's step makes them; the calls are
+        // worked out in the first step and go through a run from the second on.
+        struct Way {
+            bool translated, whole, run;
+        };
+        constexpr Way kWays[] = {{true, false, false}, {true, true, false}, {false, false, false},
+                                 {false, true, false}, {true, false, true}, {true, true, true}};
+        for (const Way way : kWays) {
+            const bool translated = way.translated, whole = way.whole;
             SCOPED_TRACE(translated ? "translated" : "interpreted");
-            SCOPED_TRACE(whole ? "the whole way" : "quiet stretches");
+            SCOPED_TRACE(whole ? "the whole way" : way.run ? "a run's steps" : "quiet stretches");
             m.SetTranslating(translated);
-            Seen& s = seen[translated][whole];
+            Seen& s = way.run ? runSeen[whole] : seen[translated][whole];
+            const int steps = way.run ? 4 : 2;
+            ResolvedCalls calls;
+            // Through a run, in `second`'s call of the third step (the square root's eighth).
+            bool duringMade = false;
+            gSqrtCallsBefore = way.run && c.during ? 7 : -1;
+            gSqrtHook = [&] {
+                if (duringMade) {
+                    c.later();
+                    return;
+                }
+                duringMade = true;
+                c.during();
+                if (c.later) gSqrtCallsBefore = 0;
+            };
+            const int64_t factsBefore = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
             for (CBlock* block : {first, second, third})
                 std::memset(block->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(debugStatics));
             std::memset(plain->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(plainStatics));
@@ -1167,10 +1228,17 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
                 machine::EntryStretch entries;
                 const BlockCallWords words = BlockCallWords::Now();
                 bool during = c.during != nullptr;
-                for (int n = 0; n < 2 && !s.unwound; ++n) {
+                for (int n = 0; n < steps && !s.unwound; ++n) {
                     std::optional<QuietSimulateCalls> stretch;
                     TRY {
-                        for (size_t i = 0; i < step.size(); ++i) {
+                        if (way.run && !whole) {
+                            const Boolean simulation = gSimulation;
+                            gSimulation = true;
+                            CWorkShtObj* current = nullptr;
+                            calls.SendSimulate(order, static_cast<int32_t>(step.size()), &current);
+                            gSimulation = simulation;
+                        }
+                        for (size_t i = 0; i < step.size() && !(way.run && !whole); ++i) {
                             const bool debugged = step[i].block != plain;
                             if (whole) {
                                 EXPECT_FALSE(CallSimulateResolved(step[i], words, entries));
@@ -1186,11 +1254,13 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
                                     stretch.reset();
                                 }
                             }
-                            if (during && step[i].block == second) {
+                            if (during && step[i].block == second && !way.run) {
                                 during = false;
                                 c.during();
+                                if (c.later) c.later();
                             }
                         }
+
                     } CATCH {
                         NO_PROPAGATE;
                         s.unwound = true;
@@ -1212,10 +1282,19 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
                          staticsOf(third, debugStatics)};
             std::vector<std::pair<CBlock*, int32_t>> stops;
             for (const auto& stop : s.stops) stops.emplace_back(stop.block, stop.line);
-            EXPECT_EQ(stops, c.stops);
+            if (way.run && c.during) EXPECT_EQ(gSqrtCallsBefore, -1) << "the change was made";
+            if (!way.run) {
+                EXPECT_EQ(stops, c.stops);
+                EXPECT_EQ(s.polls, c.polls);
+            } else if (!whole && c.during == nullptr) {
+                // The debugged calls went through the run: one after the plain call hands back,
+                // the record's facts not standing after another entry, and the others are made.
+                EXPECT_GT(calls.RunsMade(), 0);
+                EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), factsBefore);
+            }
             EXPECT_EQ(s.unwound, c.unwinds);
-            EXPECT_EQ(s.polls, c.polls);
-            EXPECT_EQ(s.lastBlock, third);
+            // A quiet debugger records no point after it is asked to be.
+            if (gStopDebugging == 0 && !way.run) EXPECT_EQ(s.lastBlock, third);
             if (c.unwinds) {
                 EXPECT_EQ(s.lastLine, kIndexLine);
                 EXPECT_NE(s.alert.find("Array index out of range"), std::string::npos) << s.alert;
@@ -1240,7 +1319,13 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         // machine's own way of counting such an end); both ways of making the calls share it.
         if (c.unwinds) seen[0][0].instructions = seen[1][0].instructions;
         EXPECT_EQ(seen[1][0], seen[0][0]);
+        EXPECT_EQ(runSeen[0], runSeen[1]) << "a run's steps against the whole way";
     }
+    order->Dispose();
+    gSqrtHook = nullptr;
+    gSqrtCallsBefore = -1;
+    machine::RegisterDirect(&machine::Native<&HookedSqrt>, nullptr);
+    SetSlotTarget(32, sqrtSlot);
     globals.CURRENTTIME = 0;
     gResetCmdAbortPeriod = kInitialAbortPeriod;
     for (CBlock* block : {first, plain, second, third}) block->UnloadMod(false);

@@ -1,0 +1,99 @@
+// model/run/DebuggedRunWords.cpp
+#include "model/run/DebuggedRunWords.h"
+
+#include <algorithm>
+
+#include "framework/core/CFastStack.h"
+#include "machine/Decoder.h"
+#include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
+#include "model/blocks/DebuggedEntries.h"
+#include "model/blocks/DebuggerEntry.h"
+#include "model/worksheet/CWorkSht.h"
+
+namespace {
+
+using machine::RunWord;
+
+template <typename T>
+RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From from = RunWord::kValue) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    return RunWord{kind, static_cast<uint8_t>(sizeof(T)), false, from, reinterpret_cast<uintptr_t>(&at), value};
+}
+
+// Where the first word of `kind` is in `list`.
+size_t Find(const RunWordList& list, RunWord::Kind kind) {
+    return static_cast<size_t>(std::find_if(list.words.begin(), list.words.end(),
+                                            [kind](const RunWord& w) { return w.kind == kind; }) -
+                               list.words.begin());
+}
+
+void Insert(RunWordList& list, size_t at, const std::vector<RunWord>& words, uint8_t why) {
+    list.words.insert(list.words.begin() + static_cast<std::ptrdiff_t>(at), words.begin(), words.end());
+    list.reasons.insert(list.reasons.begin() + static_cast<std::ptrdiff_t>(at), words.size(), why);
+}
+
+}  // namespace
+
+RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8_t factsWhy, uint8_t recordsWhy) {
+    DebuggedEntryState& d = gDebuggedEntries;
+    machine::QuickRecord& r = d.record;
+    CObject** const slots = &stack->Slot(0);
+    const auto slotsAt = reinterpret_cast<uintptr_t>(slots);
+    RunWordList list = plain;
+    // After the entry: the cut of the call's own record (DebuggerCutEntryRecord), where the
+    // code left that one alone. The caller's way takes off any other.
+    std::vector<RunWord> after{Word(RunWord::kMadeUnless, stack->numItems, kDebugRecordWords),
+                               Word(RunWord::kSettle, gDebuggerLastStackNumItems, kDebugRecordWords)};
+    for (int k = 0; k < kDebugRecordWords; ++k) {
+        after.push_back(RunWord{RunWord::kSet, 8, false, RunWord::kValue, slotsAt + 8 * static_cast<uintptr_t>(k), 0});
+    }
+    after.push_back(Word(RunWord::kSet, stack->numItems, 0));
+    after.push_back(Word(RunWord::kSettle, gDebugState, kDebugRunToBreakpoint));
+    after.push_back(Word(RunWord::kSet, d.afterCount, 0, RunWord::kCount));
+    Insert(list, Find(list, RunWord::kEntry) + 1, after, recordsWhy);
+    // Just before the entry: the record made ready as DebuggerRecordForEntry makes it, and
+    // armed with the count the entry's unit begins at, as the machine arms an entry's record.
+    static_assert(sizeof(r.pushWord0) == sizeof(CBlock::globalIndex));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    const std::vector<RunWord> ready{
+            Word(RunWord::kSet, d.seenCount, ~uint64_t{0}),
+            Word(RunWord::kSettle, r.stopLines, 0),
+            Word(RunWord::kSet, r.armedEdi, 0, RunWord::kContext),
+            Word(RunWord::kSet, r.armedWord, 0, RunWord::kObject),
+            Word(RunWord::kSet, r.pointer, 0, RunWord::kObject),
+            Word(RunWord::kSet, r.pushWord0, offsetof(CBlock, globalIndex), RunWord::kObjectWord),
+            Word(RunWord::kSettle, d.holds, 1),
+            Word(RunWord::kSet, r.armedCount, machine::kEntryStubInstructions, RunWord::kCount),
+    };
+#pragma GCC diagnostic pop
+    Insert(list, Find(list, RunWord::kEntry), ready, recordsWhy);
+    // With the other checks: the stretch's facts (DebuggerRecordForEntry's). The stack's slots
+    // stay where the words above take them off while the run's first word holds: a handle that
+    // moves changes the addresses' epoch.
+    const std::vector<RunWord> facts{
+            Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
+            Word(RunWord::kBackUnless, gNoBreakpointRecords, 1),
+            Word(RunWord::kBackUnless, gDebugState, kDebugRunToBreakpoint),
+            Word(RunWord::kBackUnless, r.pushBitsA, 0),
+            Word(RunWord::kBackUnless, gStopDebugging, 0),
+            Word(RunWord::kBackUnless, r.copyFrom, reinterpret_cast<uintptr_t>(&stack->numItems)),
+    };
+    Insert(list, Find(list, RunWord::kEntryChecks) + 1, facts, factsWhy);
+    return list;
+}
+
+bool DebuggedRunMayGo(const CFastStack* stack) {
+    CWorkSht* const model = gActiveModelWorkSht;
+    return gNoBreakpointRecords && gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint &&
+           gDebuggedEntries.record.pushBitsA == 0 && model != nullptr && model->blockCallStack == stack &&
+           model->TopWorkSht()->debuggerWindow == nullptr;
+}
+
+RunWordList PlainCallWordsBesideDebugged(const RunWordList& plain, CFastStack* stack, uint8_t recordsWhy) {
+    RunWordList list = plain;
+    Insert(list, Find(list, RunWord::kEntry) + 1, {Word(RunWord::kMadeUnless, stack->numItems, 0)}, recordsWhy);
+    return list;
+}
