@@ -245,9 +245,14 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
         if (!gSimulation)
             LoadMod(message);
         saved.Enter(message);
-        myEveryRa4 = ContextAddress();
-
+        // The context's address is for the block's code and what runs before it (the shown
+        // call, the poll): a message that shows nothing and reaches no handler leaves it
+        // unread, and so is not made to find it (three lines from memory in a large model,
+        // whose phase messages mostly reach none).
+        bool contextSet = false;
         if (gShowBlockMessages) {
+            myEveryRa4 = ContextAddress();
+            contextSet = true;
             ShowBlockCall();
             myAbort();
             globals.abortCountdown = -1;
@@ -256,7 +261,9 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
         Handle code = itsVocab != nullptr ? itsVocab->Res(kVocabMCOD) : nullptr;
         // A message the code's handler table does not reach is not sent: the entry stub
         // would jump through whatever lies past the table.
-        if (code == nullptr || !HandlerTableHolds(code, message, itsVocab->codeLoad)) {
+        const bool reached = code != nullptr && HandlerTableHolds(code, message, itsVocab->codeLoad);
+        if (reached && !contextSet) myEveryRa4 = ContextAddress();
+        if (!reached) {
             globalError = 0;
         } else if (inRun) {
             PauseAndPoll(message);
