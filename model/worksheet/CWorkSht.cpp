@@ -16,6 +16,7 @@
 #include "framework/views/CPane.h"
 #include "shell/ErrorAlert.h"
 #include "model/worksheet/CNetList.h"
+#include "model/blocks/PrefetchBlock.h"
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/BlockHotLinks.h"
 #include "model/worksheet/CWorkShtObj.h"
@@ -312,9 +313,14 @@ void CWorkSht::ReleaseNode(int32_t node) {
 }
 
 void CWorkSht::RelinkAllBlockNodes() {
-    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i)
+    // Each block of a large model comes from memory: the fields relinking reads are asked
+    // for some blocks ahead.
+    constexpr int32_t kAhead = 8;
+    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i) {
+        if (i + kAhead <= globalBlocks->GetNumItems()) PrefetchBlockForMessage(ObjectAt(globalBlocks, i + kAhead));
         if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
             obj->RelinkAllNodes();
+    }
 }
 
 CObject* CWorkSht::_ReadObjFromScrap() { return nullptr; }
