@@ -75,6 +75,9 @@ public:
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library);
         ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
         gReportTraceSettings = ReportTraceSettings{};
+        // The poll's period grows with every quick poll of the process: each test begins
+        // from the first period, so that where a poll falls does not hang on the tests before.
+        ResetAbortPeriod();
     }
     void TearDown() override {
         if (ws_ != nullptr) ws_->Dispose();

@@ -9,6 +9,7 @@
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/PrefetchBlock.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/blocks/DebuggerEntry.h"
@@ -98,6 +99,15 @@ void RunAlert(int16_t error) {
 
 namespace {
 
+// How many blocks ahead a pass over the blocks asks for the fields a message call reads.
+constexpr int32_t kMessageAhead = 8;
+
+// In a pass over a worksheet's objects, at slot i.
+inline void PrefetchObjectAhead(CKorvanArray* objects, int32_t i) {
+    if (i + kMessageAhead < objects->GetNumItems())
+        PrefetchBlockForMessage(static_cast<CWorkShtObj*>(objects->Slot(i + kMessageAhead)));
+}
+
 // The blocks of the order, fetched once per run so that the step loop allocates nothing.
 struct Order {
     CList* list;
@@ -105,10 +115,16 @@ struct Order {
     CWorkShtObj* At(int32_t i) const { return static_cast<CWorkShtObj*>(list->NthItem(i)); }
 };
 
+// In a pass over the order, at position i.
+inline void PrefetchAhead(const Order& order, int32_t i) {
+    if (i + kMessageAhead <= order.count) PrefetchBlockForMessage(order.At(i + kMessageAhead));
+}
+
 // Sends one phase message to each block in order; a failure passes on with `current`
 // naming the block.
 void SendPhase(const Order& order, int16_t message, CWorkShtObj** current, bool updateTables) {
     for (int32_t i = 1; i <= order.count; ++i) {
+        PrefetchAhead(order, i);
         CWorkShtObj* obj = order.At(i);
         *current = obj;
         if (obj == nullptr) continue;
@@ -175,8 +191,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     sAborted = false;
     globals.runWord0 = globals.runWord1 = 0;
     ShowRunStatus(kStatusCheckData);
-    for (int32_t i = 1; i <= order.count; ++i)
+    for (int32_t i = 1; i <= order.count; ++i) {
+        PrefetchAhead(order, i);
         if (CWorkShtObj* obj = order.At(i)) obj->CleanMod();
+    }
     SetNodeValues(ws, true, 0.0, true, 1.0);
 
     TRY {
@@ -203,6 +221,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         globals.DELTATIME = setup.deltaTime;
         gSimulationPhase = kPhaseStepSize;
         for (int32_t i = 1; i <= order.count; ++i) {
+            PrefetchAhead(order, i);
             current = order.At(i);
             if (current == nullptr) continue;
             globals.DELTATIME = setup.deltaTime;
@@ -287,8 +306,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         gSimulateMsgsPhase = true;
         SendPhase(order, FINALCALC, &current, false);
         gSimulateMsgsPhase = false;
-        for (int32_t i = 1; i <= order.count; ++i)
+        for (int32_t i = 1; i <= order.count; ++i) {
+            PrefetchAhead(order, i);
             if (CWorkShtObj* obj = order.At(i)) obj->UpdateAllTables();
+        }
         // Every block may be reported again in this run's BLOCKREPORT phase, and its
         // plots are ended.
         for (int32_t i = 0; ws->globalBlocks != nullptr && i < ws->globalBlocks->GetNumItems(); ++i)
@@ -329,6 +350,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
 int16_t LoadMods(CWorkSht* ws, int16_t value) {
     if (ws->objects == nullptr) return 0;
     for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
+        PrefetchObjectAhead(ws->objects, i);
         auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i));
         if (obj == nullptr) continue;
         if (int16_t result = obj->LoadMod(value)) {
@@ -343,14 +365,18 @@ int16_t LoadMods(CWorkSht* ws, int16_t value) {
 
 void UnloadMods(CWorkSht* ws, Boolean force) {
     if (ws->objects == nullptr) return;
-    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i)
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
+        PrefetchObjectAhead(ws->objects, i);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->UnloadMod(force);
+    }
 }
 
 void CleanMods(CWorkSht* ws) {
     if (ws->objects == nullptr) return;
-    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i)
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
+        PrefetchObjectAhead(ws->objects, i);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->CleanMod();
+    }
 }
 
 void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnected, double connectedValue) {
@@ -376,9 +402,11 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
         }
     }
     if (ws->objects == nullptr) return;
-    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i)
+    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
+        PrefetchObjectAhead(ws->objects, i);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i)))
             obj->SetNodeValues(setAll, value, setConnected, connectedValue);
+    }
 }
 
 Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
