@@ -5,13 +5,14 @@
 // object and tag) compiled into a few moves and its entry's plan into a record that the
 // calls of that entry share, before a direct call of the part every call shares, which
 // makes the entry and calls the unit. What the caller does around each entry is given once
-// for the run as a short list of word actions (RunWord), made in order for every call; the
-// machine knows nothing of what the words mean. Each call's own code is a few dozen bytes:
+// for the run as a short list of word actions (RunWord), made in order for every call (or a
+// few such lists, each call naming its own); the machine knows nothing of what the words mean. Each call's own code is a few dozen bytes:
 // a run of many calls stays in the instruction cache beside the units it calls.
 //
 // The run hands back to its caller on anything it is not made for: a word that does not
 // read as it must, an entry whose plan no longer holds, a unit that did not end the usual
-// way or ran host code. The caller goes on from there its own way (EntryRunOutcome).
+// way or ran host code, or a word after a plain entry that says so. The caller goes on from
+// there its own way (EntryRunOutcome).
 #include <cstdint>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/run/ContextOrder.h"
+#include "model/run/DebuggedRunWords.h"
 #include "toolbox/memory/MasterPointers.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
@@ -136,11 +137,14 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     const auto quietStretch = [&]<bool kDebugged>() {
         QuietSimulateCalls quiet(words, entries);
         if (!quiet.Open()) return;
+        // Debugged calls go through the run where what their records stand on may hold; looked
+        // at once a stretch, as the loop is right whatever changes in it.
+        const bool runMayGo = useRun && (!kDebugged || DebuggedRunMayGo(quiet.Stack()));
         for (; i < count; ++i) {
             // Calls with the entries held go through the run while it holds; it hands
             // back here a call that needs the loop, or the stretch's end.
             bool handedBack = false;
-            if (useRun && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet, kDebugged)) {
+            if (runMayGo && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet, kDebugged)) {
                 switch (run_.Go(*this, i, entries, quiet)) {
                 case SimulateRun::Went::kDone:
                     return;

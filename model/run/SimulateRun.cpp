@@ -109,9 +109,8 @@ uint32_t Address32(const void* p) {
 
 bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
                         const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
-    // Debugged calls are made only with the stack their records go on, and where they need
-    // not all be handed back.
-    if (debugged && (quiet.Stack() == nullptr || !DebuggedRunMayGo(quiet.Stack()))) return false;
+    // Debugged calls are made only with the stack their records go on.
+    if (debugged && quiet.Stack() == nullptr) return false;
     const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
                   debugged ? quiet.Stack() : nullptr};
     if (!stale_ && key == key_ && run_.Made()) [[likely]]
