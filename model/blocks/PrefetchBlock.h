@@ -10,14 +10,16 @@
 
 // The lines of `obj` that a message call reads (CallMod): its class and kind, its code and
 // the call's own fields, its run flags and data handles, and the context address it last
-// worked out. Asking for a line reads nothing and never fails, whatever `obj` is.
+// worked out; and its clients, which updating its tables after the call reads. Asking for a
+// line reads nothing and never fails, whatever `obj` is.
 inline void PrefetchBlockForMessage(const CWorkShtObj* obj) {
     const char* const at = reinterpret_cast<const char*>(obj);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     // Each pair may lie on either side of a line's end.
     for (const size_t field : {size_t{0}, offsetof(CBlock, itsVocab), offsetof(CBlock, currentMessage),
-                               offsetof(CBlock, reportOn), offsetof(CBlock, dataHandles), sizeof(CBlock) - 1})
+                               offsetof(CBlock, serverList), offsetof(CBlock, reportOn), offsetof(CBlock, dataHandles),
+                               sizeof(CBlock) - 1})
         __builtin_prefetch(at + field);
 #pragma GCC diagnostic pop
 }
