@@ -228,8 +228,9 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
                 const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
                 const std::string what = stages + Named(path) + (translated ? ", translated" : ", interpreted");
                 ExpectSame(Run(k.chain, 2), want, what);
-                if (path == CallPath::kRun && translated)
+                if (path == CallPath::kRun && translated) {
                     EXPECT_EQ(SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue) > polls, k.runMakesCalls) << what;
+                }
             }
     }
 }
