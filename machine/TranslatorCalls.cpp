@@ -345,8 +345,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         // arena (the debugger's stack): nothing found before is taken to hold after.
         if (!(fromRecord && raxSet)) MoveRecordToRax();
         std::vector<size_t> made;
+        // Where no host code has run since the statement before stored its words, the words
+        // it stored outside the arena hold still, ready or not.
         const StatementStored before = stored_;
-        RecordStores(0, ordinary, made, pushedWords_[k], ready_ ? &before : nullptr, armedKnown_);
+        const bool storedHold = ready_ || (armedKnown_ && stored_.statement);
+        RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_);
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
         pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
@@ -358,16 +361,19 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
             madeKnown_ = true;
             ready_ = madeReady_ = armedKnown_ = true;
             const PushedWords& pushed = pushedWords_[k];
-            stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg};
+            stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg, true};
         } else if (RecordCall(i)) {
             // A push or pop of the record's stack may store anywhere in the arena: the count and
-            // EDI are as found, the context's word is looked at again.
+            // EDI are as found, the context's word is looked at again. It moves the stack's
+            // count, which the next statement copies.
             known_.valid = false;
             ready_ = false;
             armedKnown_ = madeReady_ = true;
+            stored_.statement = false;
         } else {
             known_.valid = false;
             ready_ = armedKnown_ = false;
+            stored_.statement = false;
         }
         return;
     }
@@ -539,6 +545,7 @@ void Emitter::MeetAt(LandState& at) const {
     at.armedKnown = at.armedKnown && armedKnown_;
     if (!(at.stored.secondKnown && stored_.secondKnown && at.stored.second == stored_.second)) at.stored.secondKnown = false;
     if (at.stored.thirdReg != stored_.thirdReg) at.stored.thirdReg = -1;
+    at.stored.statement = at.stored.statement && stored_.statement;
 }
 
 // A function whose result is read in place (see FastForm), when it has that form: the word
@@ -669,14 +676,15 @@ void Emitter::ArmedForCountAndEdi(std::vector<size_t>& no) {
 // they are made and the code goes on past them (the ways that push or pop through a jump
 // into `made`, bound right after them, or falling through); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
 // and a first one of none of the bits of `firstClear` needs no look at its kind: a
-// debugged statement is only its stores. RCX, RDX, RSI.
+// debugged statement is only its stores. `before`: what the statement before stored that
+// holds still (see StatementStored). RCX, RDX, RSI.
 void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                           const PushedWords& pushed, const StatementStored* ready, bool armedKnown) {
+                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
     // Where the unit knows the record armed for its state (see ready_), the line alone is looked at.
-    if (ready == nullptr && armedKnown && record.wordAt < b_.lo) {
+    if (!ready && armedKnown && record.wordAt < b_.lo) {
         // The count and EDI as the last check found them, EDI + wordAt in the arena then and
         // now: lea esi, [r15 + wordAt]; mov esi, [rsi]; cmp esi, [rax + armedWord]; jne no
         a_.B({0x41, 0x8D, 0xB7});
@@ -684,7 +692,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x8B, 0x36});
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
         no.push_back(a_.Jcc32(kCcNE));
-    } else if (ready == nullptr) {
+    } else if (!ready) {
         ArmedForCountAndEdi(no);
         // The word at [EDI + wordAt], in the arena. Where wordAt lies below the arena, EDI + wordAt
         // cannot wrap into it: lea esi, [r15 + wordAt - lo]; else mov esi, r15d; add esi,
@@ -863,11 +871,12 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x23, 0x48, at(offsetof(QuickRecord, firstKeep))});   // and ecx, [rax + firstKeep]
         storeTo(offsetof(QuickRecord, firstTo), record.firstTo, false, std::nullopt);
     }
-    // After a statement made in place along straight code (`ready`), the words it stored that
+    // After a statement made in place along straight code (`before`), the words it stored that
     // this one would store again stay as they are: a constant second argument the same as its,
-    // a third pushed from the register its came from, the copied word and the pointer.
-    const bool sameSecond = ready != nullptr && pushed.secondKnown && ready->secondKnown && pushed.second == ready->second;
-    const bool sameThird = ready != nullptr && pushed.thirdReg >= 0 && pushed.thirdReg == ready->thirdReg;
+    // a third pushed from the register its came from, the pointer, and while the arena is
+    // not written (`ready`) the copied word, which may lie in it.
+    const bool sameSecond = before != nullptr && pushed.secondKnown && before->secondKnown && pushed.second == before->second;
+    const bool sameThird = before != nullptr && pushed.thirdReg >= 0 && pushed.thirdReg == before->thirdReg;
     if (sameSecond) {
     } else if (pushed.secondKnown) {
         storeTo(offsetof(QuickRecord, secondTo), record.secondTo, false, pushed.second);
@@ -882,9 +891,10 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x41, 0x8B, 0x4C, 0x24, third});   // mov ecx, [r12 + third]
         storeTo(offsetof(QuickRecord, thirdTo), record.thirdTo, false, std::nullopt);
     }
-    if (ready != nullptr && plainFirst) return;
+    if (ready && before != nullptr && plainFirst) return;
     a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x0E});   // mov rsi, [rax + copyFrom]; mov ecx, [rsi]
     storeTo(offsetof(QuickRecord, copyTo), record.copyTo, false, std::nullopt);
+    if (before != nullptr && plainFirst) return;
     a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, pointer))});   // mov rcx, [rax + pointer]
     storeTo(offsetof(QuickRecord, pointerTo), record.pointerTo, true, std::nullopt);
 }

@@ -261,15 +261,18 @@ private:
     // What the statement whose call made ready_ true stored that the next one may store again:
     // its second argument (where a constant) and the register its third came from (while
     // straight code writes it no more). The pointer and the copied word are the same while
-    // no host code runs.
+    // no host code runs. `statement`: that statement's call is the last of the record's calls
+    // made in place along straight code, so that while armedKnown_ holds its stores outside
+    // the arena hold too.
     struct StatementStored {
         bool secondKnown = false;
         uint32_t second = 0;
         int thirdReg = -1;
+        bool statement = false;
     };
     StatementStored stored_;
-    void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                      const PushedWords& pushed, const StatementStored* ready = nullptr, bool armedKnown = false);
+    void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made, const PushedWords& pushed,
+                      const StatementStored* before = nullptr, bool armedKnown = false, bool ready = false);
     // The pushed words of a debugged statement's call that may be made in place (outside a kept
     // loop, with no reals held); null for any other call.
     const PushedWords* RecordedCallWords(const Ins& i) const;

@@ -805,6 +805,71 @@ TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
     code.Dispose();
 }
 
+// Statements after a comparison of reals, which stores into the stack, record their point
+// in place without storing again what the statement before stored (the include file, the
+// frame, the block): a stop asked for by such a statement, one after a call of a function
+// whose statements recorded their own frame, and a run-time error raised in one see the
+// same last point translated and interpreted.
+TEST_F(DebuggerEntry, StatementsAfterAComparisonOfRealsRecordTheirWholePoint) {
+    const std::string source =
+        "REAL a, b, c, arr[2];\r"
+        "INTEGER k;\r"
+        "REAL Twice(REAL x) {\r REAL y;\r y = x;\r if (y < 0) y = 0;\r return(y * 2);\r}\r"
+        "on simulate {\r a = 1;\r if (a < b) a = 2;\r c = a + 1;\r if (c > a) DebuggerBreakpoint(1);\r"
+        " b = Twice(a);\r if (b > a) DebuggerBreakpoint(1);\r k = 5;\r if (a < b) arr[k] = c;\r c = 0;\r}";
+    constexpr int32_t kFirstStop = 10, kSecondStop = 12, kIndexLine = 14;
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code, true);
+    ASSERT_NE(block, nullptr);
+    machine::Machine& m = machine::Machine::Get();
+    windows_.resume = kDebugRunToBreakpoint;
+    struct Seen {
+        std::vector<StopLog::Stop> stops;
+        std::vector<int32_t> counts;   // the debugger's stack as each stop recorded it
+        int32_t lastLine, lastInclude, lastFrame;
+        CBlock* lastBlock;
+        std::string alert;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        Seen& s = seen[translated ? 1 : 0];
+        // The later passes enter with the record armed.
+        for (int pass = 0; pass < 3; ++pass) {
+            windows_.stops.clear();
+            dialogs::ClearAlertLog();
+            ClearLastDebuggerPoint();
+            s.counts.clear();
+            windows_.atStop = [&](const DebugStop&) { s.counts.push_back(gDebuggerLastStackNumItems); };
+            gDebugState = kDebugRunToBreakpoint;
+            EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+            windows_.atStop = nullptr;
+            s.stops = windows_.stops;
+            s.lastLine = gDebuggerLastLineNum;
+            s.lastInclude = gDebuggerLastIncludeIndex;
+            s.lastFrame = gDebuggerLastFramePointer;
+            s.lastBlock = gDebuggerLastBlock;
+            s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
+            ASSERT_EQ(s.stops.size(), 2u);
+            EXPECT_EQ(s.stops[0].line, kFirstStop);
+            EXPECT_EQ(s.stops[1].line, kSecondStop);
+            // Both stops are in the handler's own frame, not the function's.
+            EXPECT_EQ(s.stops[1].frame, s.stops[0].frame);
+            for (const auto& stop : s.stops) EXPECT_EQ(stop.block, block);
+            EXPECT_EQ(s.lastBlock, block);
+            EXPECT_EQ(s.lastLine, kIndexLine);
+            EXPECT_NE(s.alert.find("Array index out of range"), std::string::npos) << s.alert;
+            EXPECT_NE(s.alert.find("line " + std::to_string(kIndexLine)), std::string::npos) << s.alert;
+            ws_->blockCallStack->numItems = 0;
+        }
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    m.SetTranslating(true);
+    code.Dispose();
+}
+
 // Block code may make another model active during its call (activating a worksheet,
 // opening a model): the call's end cuts the debugger's call stack of the model it began
 // in, not the records of the model now active.
