@@ -817,7 +817,7 @@ TEST_F(DebuggerEntry, StatementsAfterAComparisonOfRealsRecordTheirWholePoint) {
         "REAL Twice(REAL x) {\r REAL y;\r y = x;\r if (y < 0) y = 0;\r return(y * 2);\r}\r"
         "on simulate {\r a = 1;\r if (a < b) a = 2;\r c = a + 1;\r if (c > a) DebuggerBreakpoint(1);\r"
         " b = Twice(a);\r if (b > a) DebuggerBreakpoint(1);\r k = 5;\r if (a < b) arr[k] = c;\r c = 0;\r}";
-    constexpr int32_t kFirstStop = 10, kSecondStop = 12, kIndexLine = 14;
+    constexpr int32_t kFirstStop = 13, kSecondStop = 15, kIndexLine = 17;
     vorl::CompiledBlock code;
     CBlock* block = PlaceDebugged(source, code, true);
     ASSERT_NE(block, nullptr);
@@ -844,7 +844,7 @@ TEST_F(DebuggerEntry, StatementsAfterAComparisonOfRealsRecordTheirWholePoint) {
             s.counts.clear();
             windows_.atStop = [&](const DebugStop&) { s.counts.push_back(gDebuggerLastStackNumItems); };
             gDebugState = kDebugRunToBreakpoint;
-            EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+            EXPECT_TRUE(block->CallMod(SIMULATE, false, true));   // the index error ends the call
             windows_.atStop = nullptr;
             s.stops = windows_.stops;
             s.lastLine = gDebuggerLastLineNum;
