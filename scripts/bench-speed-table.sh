@@ -69,6 +69,8 @@ done
 scicos=""
 if command -v scilab-cli >/dev/null; then
     scicos=$("${pin[@]}" "$now/bench/bench_chain" 1 | awk '$1 ~ /^[0-9]+$/ && $5 != "-" {print "scicos_ns_N" $1, $5; print "lean_scicos_ns_N" $1, $6}')
+    # Debian's scilab-cli alone runs no diagram: Scicos comes with scilab-full-bin.
+    [ -n "$scicos" ] || echo "Scilab ran no Scicos diagram (is its Scicos module, Debian's scilab-full-bin, installed?): no Scicos rows." >&2
 else
     echo "Scilab's command-line interpreter (scilab-cli) is not installed: no Scicos rows." >&2
 fi

@@ -534,6 +534,18 @@ public:
     Boolean ReserveUsed() override { return gChainReserveUsed; }
 };
 
+// What the tests that change the model from the Integrator's system function leave behind,
+// put back: the system function, the poll's period and the block-call application.
+void PutBackIntegration(uint32_t euler, int32_t period) {
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+    gChainReserveUsed = false;
+    gResetCmdAbortPeriod = period;
+    ResetBlockCallApplication();
+}
+
 TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryPath) {
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
@@ -606,13 +618,7 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
                 << outcomes[0].message;
         }
     }
-    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
-    SetSlotTarget(50, euler);
-    gChange = nullptr;
-    gCallsBefore = -1;
-    gChainReserveUsed = false;
-    gResetCmdAbortPeriod = period;
-    ResetBlockCallApplication();
+    PutBackIntegration(euler, period);
 }
 
 // Each reason a run of a step's calls hands a call back to the stretch's loop, made to
@@ -686,13 +692,7 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
         EXPECT_EQ(ended[1].message, ended[0].message);
         ExpectSame(ended[1].outputs, ended[0].outputs, "the run's outputs against the general path's");
     }
-    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
-    SetSlotTarget(50, euler);
-    gChange = nullptr;
-    gCallsBefore = -1;
-    gChainReserveUsed = false;
-    gResetCmdAbortPeriod = period;
-    ResetBlockCallApplication();
+    PutBackIntegration(euler, period);
 }
 
 // The stages compiled with debugging, and the debugger asked to be quiet in the middle of a
