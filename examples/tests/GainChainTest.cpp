@@ -534,6 +534,14 @@ public:
     Boolean ReserveUsed() override { return gChainReserveUsed; }
 };
 
+// The changing system function called by translated code directly, or as host code.
+void CallChangingEulerDirectly(bool direct) {
+    if (direct)
+        machine::BindDirect<&ChangingEuler>();
+    else
+        machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+}
+
 // What the tests that change the model from the Integrator's system function leave behind,
 // put back: the system function, the poll's period and the block-call application.
 void PutBackIntegration(uint32_t euler, int32_t period) {
@@ -573,10 +581,7 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
     };
     for (const Case& test : cases)
     for (const bool direct : {false, true}) {
-        if (direct)
-            machine::BindDirect<&ChangingEuler>();
-        else
-            machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+        CallChangingEulerDirectly(direct);
         struct Outcome {
             std::string message;
             std::vector<uint32_t> polls;
@@ -666,10 +671,7 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        if (test.direct)
-            machine::BindDirect<&ChangingEuler>();
-        else
-            machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+        CallChangingEulerDirectly(test.direct);
         struct Ended {
             std::string message;
             std::vector<double> outputs;
