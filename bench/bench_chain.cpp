@@ -8,7 +8,8 @@
 // A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out) or
 // bench_chain [repeats] resolved (the chain with the resolved calls alone, without Scicos,
 // for profiling); bench_chain 1 write PATH writes the chain of 100 stages with a run of
-// 20,000 steps as a model, for timing the whole program on it.
+// 20,000 steps as a model, for timing the whole program on it. CHAIN_N=N in the environment
+// times the chain of N stages alone.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -100,10 +101,16 @@ int main(int argc, char** argv) {
     }
     const bool wiringOnly = argc > 2 && std::string(argv[2]) == "wiring";
     const bool resolvedOnly = argc > 2 && std::string(argv[2]) == "resolved";
+    std::vector<int> ns = {10, 100, 1000};
+    if (const char* only = std::getenv("CHAIN_N")) {
+        ns = {std::atoi(only)};
+        if (ns[0] < 1) {
+            std::fprintf(stderr, "bench_chain: CHAIN_N must be a number of stages of at least 1, not \"%s\"\n", only);
+            return 2;
+        }
+    }
     if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns",
                                  "lean Scicos ns");
-    std::vector<int> ns = {10, 100, 1000};
-    if (const char* only = std::getenv("CHAIN_N")) ns = {std::atoi(only)};
     for (int n : ns) {
         if (wiringOnly) break;
         CWorkSht* ws = sample::BuildGainChain({n, 50, false, 1.0, -0.5, 0.0});
