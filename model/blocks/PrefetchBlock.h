@@ -11,8 +11,10 @@
 // The lines of `obj` that a message call reads (CallMod): its class and kind, its code and
 // the call's own fields, its run flags and data handles, and the context address it last
 // worked out; and its clients, which updating its tables after the call reads. Asking for a
-// line reads nothing and never fails, whatever `obj` is.
+// line reads nothing and never fails, whatever object `obj` is.
 inline void PrefetchBlockForMessage(const CWorkShtObj* obj) {
+    // An empty slot has no lines; an offset from no object is not an address at all.
+    if (obj == nullptr) return;
     const char* const at = reinterpret_cast<const char*>(obj);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
