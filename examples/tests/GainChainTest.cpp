@@ -534,6 +534,14 @@ public:
     Boolean ReserveUsed() override { return gChainReserveUsed; }
 };
 
+// `application` made the block calls' own, its reserve word kept where the quiet stretches
+// (and a run) look at it.
+void TakeChainReserveApplication(ChainReserveApplication& application) {
+    KeepBlockCallWords(application, {[] { return const_cast<const Boolean*>(&gChainReserveUsed); },
+                                     [] { return &gChainNoDialog; }});
+    SetBlockCallApplication(application);
+}
+
 // The changing system function called by translated code directly, or as host code.
 void CallChangingEulerDirectly(bool direct) {
     if (direct)
@@ -558,9 +566,7 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     ChainReserveApplication application;
-    KeepBlockCallWords(application, {[] { return const_cast<const Boolean*>(&gChainReserveUsed); },
-                                     [] { return &gChainNoDialog; }});
-    SetBlockCallApplication(application);
+    TakeChainReserveApplication(application);
     ASSERT_EQ(BlockCallWords::Now().reserveUsed, &gChainReserveUsed);   // the quiet stretches' way
     const uint32_t euler = SlotTarget(50);
     SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
@@ -636,9 +642,7 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     ChainReserveApplication application;
-    KeepBlockCallWords(application, {[] { return const_cast<const Boolean*>(&gChainReserveUsed); },
-                                     [] { return &gChainNoDialog; }});
-    SetBlockCallApplication(application);
+    TakeChainReserveApplication(application);
     const uint32_t euler = SlotTarget(50);
     SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
     const int32_t period = gResetCmdAbortPeriod;
