@@ -793,7 +793,8 @@ uint16_t gRunNearSmall = 0;
 // of word and every place (in the call's object, in the arena, near the machine, far from
 // it), and hands a call back where a word says so: before its entry, nothing of it done, or
 // after an entry that did not end plain, for the caller to finish. What the run leaves is
-// what the same words made around held calls leave, to the instruction.
+// what the same words made around held calls leave, to the instruction, whether each call
+// has code of its own or a record (asking ahead for lines of its object and context).
 TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     using machine::EntryRunOutcome;
     using machine::RunWord;
@@ -898,8 +899,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         uint32_t farContext, farSettled, arena[4];
         bool operator==(const Seen&) const = default;
     };
+    const std::vector<machine::RunFetch> fetch = {{false, offsetof(Object, wide), true}, {true, 64, false}};
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
         const int32_t from = c.what == cases[5].what ? 4 : 0;
         const auto sequence = [&](bool run) {
             for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
@@ -931,7 +934,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                     list.push_back({plans[call.handler], call.context, arena::AddressOf(&objects[call.object]),
                                     0x7000u + call.context, false});
                 machine::EntryRun entryRun;
-                EXPECT_TRUE(entryRun.Make(list, words, 0, kGlobals));
+                EXPECT_TRUE(entryRun.Make(list, {words}, 0, kGlobals, form, fetch));
                 EntryRunOutcome out = stretch.Run(entryRun, from);
                 if (out.kind == EntryRunOutcome::kAfter) {
                     // The caller ends the entry, and gives back the words the run kept.
@@ -1067,8 +1070,9 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
         machine::EntryStretch stretch;
         Machine::EntryPlan plan(entry, 0);
         for (int round = 0; round < 2; ++round) {
@@ -1093,7 +1097,7 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
         const std::vector<machine::RunCall> calls = {{plan, 0x5000, objectAt, 0x2000, false, 1},
                                                      {plan, 0x5100, objectAt, 0x2000, false, 0}};
         machine::EntryRun run;
-        ASSERT_TRUE(run.Make(calls, lists, 0, 0x6000));
+        ASSERT_TRUE(run.Make(calls, lists, 0, 0x6000, form));
         const EntryRunOutcome out = stretch.Run(run, 0);
         EXPECT_EQ(out.kind, c.kind);
         EXPECT_EQ(out.at, c.at);
@@ -1130,7 +1134,7 @@ void SeeRunRegistersAtError(int16_t number, const char* text) {
 // sets, EDX and EBP as the hold gives them back), whether the call before wrote them all or
 // none; a host function and the error reporter find the machine's registers as they are in
 // the guest; and the run leaves them as the held calls leave them, during the hold and after
-// it. All of it the same interpreted, translated and through the run.
+// it. All of it the same interpreted, translated and through the run, of code or of records.
 TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
     using machine::EntryRunOutcome;
     // Each call's context: 32 bytes of its own, where its code keeps the registers it found
@@ -1181,7 +1185,7 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         std::vector<uint32_t> held, after, seen;   // the registers in the hold, after it, inside
         bool operator==(const Seen&) const = default;
     };
-    const auto sequence = [&](bool translated, bool run) {
+    const auto sequence = [&](bool translated, bool run, machine::RunForm form = machine::RunForm::kCode) {
         m.SetTranslating(translated);
         machine::HeldControlWord held;
         for (const machine::Reg r : {machine::ECX, machine::EDX, machine::EBX, machine::EBP, machine::ESI, machine::EDI})
@@ -1207,8 +1211,8 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         if (run) {
             std::vector<machine::RunCall> list;
             for (size_t k = 0; k < std::size(calls); ++k) list.push_back({plans[calls[k]], context(k), 0, 0, false});
-            EXPECT_TRUE(entryRun.Make(list, std::vector<machine::RunWord>{{machine::RunWord::kEntryChecks}, {machine::RunWord::kEntry}}, 0,
-                                      kGlobals));
+            EXPECT_TRUE(entryRun.Make(list, {{{machine::RunWord::kEntryChecks}, {machine::RunWord::kEntry}}}, 0, kGlobals,
+                                      form));
         }
         int handedBack = 0;
         for (int32_t k = 0; k < static_cast<int32_t>(std::size(calls));) {
@@ -1238,15 +1242,17 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         seen.seen = gRunRegistersSeen;
         return seen;
     };
-    const Seen want = sequence(false, false), held = sequence(true, false), got = sequence(true, true);
+    const Seen want = sequence(false, false), held = sequence(true, false), got = sequence(true, true),
+               records = sequence(true, true, machine::RunForm::kRecords);
     EXPECT_EQ(want.errors, 1) << gReported.text;
     EXPECT_EQ(want.seen.size(), 16u) << "the host function's registers and the fault's";
     // Held, the registers are the last call's but EDX and EBP, the hold's.
     EXPECT_EQ(held.held[machine::EDX], 0x3000u);
     EXPECT_EQ(held.held[machine::EBP], 0x6000u);
     EXPECT_EQ(held.held[machine::ECX], 5u);
-    for (const Seen* translated : {&held, &got}) {
-        SCOPED_TRACE(translated == &got ? "translated, through the run" : "translated, held calls");
+    for (const Seen* translated : {&held, &got, &records}) {
+        SCOPED_TRACE(translated == &held ? "translated, held calls"
+                                         : translated == &got ? "through the run of code" : "through the run of records");
         EXPECT_EQ(translated->found, want.found);
         EXPECT_EQ(translated->instructions, want.instructions);
         EXPECT_EQ(translated->errors, want.errors);
@@ -1254,6 +1260,7 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         EXPECT_EQ(translated->seen, want.seen);
     }
     EXPECT_EQ(got.held, held.held);
+    EXPECT_EQ(records.held, held.held);
     m.SetTranslating(translating);
     arena::Free(contexts);
 }

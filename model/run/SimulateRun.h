@@ -69,6 +69,7 @@ private:
         CBlock* const* entered = nullptr;
         uint32_t globalsBase = 0;
         CFastStack* stack = nullptr;   // a run with debugged calls: the debugger's stack
+        bool records = false;          // a run of records (gCodeRunLongest)
         bool operator==(const Key&) const = default;
     };
     machine::EntryRun run_;
@@ -89,3 +90,6 @@ private:
 // Off, a step's quiet stretches of plain calls go through the stretch's loop alone: the
 // results are the same. On unless KORVAN_CALL_LOOP is set in the environment.
 extern Boolean gSimulateRuns;
+// The longest step whose run gives each call code of its own; a longer step's run is one of
+// records (machine::RunForm). The results are the same either way.
+extern int32_t gCodeRunLongest;
