@@ -29,6 +29,14 @@ constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKep
 // the body to load the rest. Each call's code is run once a step, and moved in whole, the
 // plan's two 64-bit words among it, it took twice the bytes to bring in and decode.
 constexpr int32_t kPlanAddress = 0, kPlanWord = 4, kPlanFlags = 8, kPlanUnit = 16, kPlanCode = 24, kPlanBytes = 32;
+// A run of records finds each call's body through its plan record: where the body lies from
+// the record (the calls of one plan share a record, and so a body, as their code would).
+constexpr int32_t kPlanBody = 12;
+// A run of records: the words of a call's record, and how many calls ahead the loop asks
+// for the lines a call reads (RunFetch). A call takes far less time than a line takes to
+// come from memory, so the lines of many calls are on their way at once.
+constexpr int32_t kRecordObject = 0, kRecordTag = 4, kRecordContext = 8, kRecordPlan = 12, kRecordWords = 4;
+constexpr int32_t kRecordsAhead = 16;
 
 constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
 
@@ -169,6 +177,12 @@ public:
 
     std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
                               uint32_t message, uint32_t globals, uint32_t stackHi);
+    // The same calls as a run of records (RunForm::kRecords), into `records`, which stays
+    // where it is for as long as the code does.
+    std::vector<uint8_t> EmitRecords(const std::vector<RunCall>& calls,
+                                     const std::vector<std::vector<RunWord>>& wordLists,
+                                     const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
+                                     uint32_t stackHi, std::vector<uint32_t>& records);
 
 private:
     struct Back {
@@ -188,6 +202,8 @@ private:
     }
     void Entry(int32_t index);
     void Body(const std::vector<RunWord>& words);
+    void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
+    void Epilogue() { a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3}); }   // pop r15 .. rbx; ret
     bool Plain(const RunCall& call) const;
 
     const EntryRun::MachineWords& m_;
@@ -427,18 +443,7 @@ bool RunEmitter::Plain(const RunCall& call) const {
 std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
                                       const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
                                       uint32_t globals, uint32_t stackHi) {
-    message_ = message;
-    globals_ = globals;
-    sp_ = stackHi - 16;
-    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});   // push rbx .. r15
-    // Six pushes: the body, called from here, finds the stack 16-byte aligned for its call
-    // of the unit.
-    a_.B({0x48, 0x89, 0xFB});         // mov rbx, rdi
-    a_.B({0x49, 0x89, 0xF5});         // mov r13, rsi
-    a_.B({0x49, 0x89, 0xD6});         // mov r14, rdx
-    MovImm(RBP, m_.machine);
-    Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
-    Mem(true, {0x89}, R15, RBX, kHostRuns);
+    Prologue(message, globals, stackHi);
     // Into the call `from` (RCX) through a table of offsets from the table.
     a_.B({0x48, 0x8D, 0x05});         // lea rax, [rip + table]
     const size_t tableRel = a_.Size();
@@ -488,7 +493,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     MovImm(RAX, EntryRunOutcome::kDone);
     const size_t out = a_.Size();
     Store(RBX, kKind, 4, RAX);
-    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});   // pop r15 .. rbx; ret
+    Epilogue();
     // A call handed back: where, and how (EAX).
     for (const Back& b : backs) {
         a_.Bind(b.rel, a_.Size());
@@ -533,6 +538,132 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     return a_.Bytes();
 }
 
+void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) {
+    message_ = message;
+    globals_ = globals;
+    sp_ = stackHi - 16;
+    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});   // push rbx .. r15
+    // Six pushes: the body, called from here, finds the stack 16-byte aligned for its call
+    // of the unit.
+    a_.B({0x48, 0x89, 0xFB});         // mov rbx, rdi
+    a_.B({0x49, 0x89, 0xF5});         // mov r13, rsi
+    a_.B({0x49, 0x89, 0xD6});         // mov r14, rdx
+    MovImm(RBP, m_.machine);
+    Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
+    Mem(true, {0x89}, R15, RBX, kHostRuns);
+}
+
+// The loop keeps the call it makes in the state's `at` (RBX), where a call handed back is
+// found: the body and the plan record are those of the code form, the plan record naming
+// its body. A call the run does not make has a record of its own whose body hands it back.
+std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
+                                             const std::vector<std::vector<RunWord>>& wordLists,
+                                             const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
+                                             uint32_t stackHi, std::vector<uint32_t>& records) {
+    const size_t count = calls.size();
+    records.assign((count + kRecordsAhead) * kRecordWords, 0);
+    Prologue(message, globals, stackHi);
+    Store(RBX, kAt, 4, RCX);                   // the call `from`
+    const size_t loop = a_.Size();
+    Load(RBX, kAt, 4, RAX);
+    a_.B(0x3D);                                // cmp eax, count
+    a_.D32(static_cast<uint32_t>(count));
+    const size_t done = a_.Jcc32(0x3);         // jae: every call made
+    a_.B({0x48, 0xC1, 0xE0, 0x04});            // shl rax, 4: the record's offset
+    MovImm(RCX, reinterpret_cast<uintptr_t>(records.data()));
+    a_.B({0x48, 0x01, 0xC1});                  // add rcx, rax
+    for (const RunFetch& f : fetch) {
+        Load(RCX, kRecordsAhead * 4 * kRecordWords + (f.inContext ? kRecordContext : kRecordObject), 4, RDX);
+        Mem(false, {0x0F, static_cast<uint8_t>(f.write ? 0x0D : 0x18)}, 1, RDX, f.offset);   // prefetchw / t0
+    }
+    Load(RCX, kRecordObject, 4, R12);
+    Load(RCX, kRecordTag, 4, RSI);
+    Load(RCX, kRecordContext, 4, RDI);
+    Load(RCX, kRecordPlan, 4, RAX);
+    a_.B({0x48, 0x8D, 0x15});                  // lea rdx, [rip + the code's start]
+    const size_t start = a_.Size();
+    a_.D32(0);
+    a_.Bind(start, 0);
+    a_.B({0x48, 0x01, 0xD0});                  // add rax, rdx: the plan record
+    a_.B({0x48, 0x63, 0x50, static_cast<uint8_t>(kPlanBody)});   // movsxd rdx, dword [rax + body]
+    a_.B({0x48, 0x01, 0xC2});                  // add rdx, rax
+    a_.B({0xFF, 0xD2});                        // call rdx
+    a_.B({0x85, 0xC0});                        // test eax, eax
+    const size_t back = a_.Jcc32(kNe);
+    Mem(false, {0xFF}, 0, RBX, kAt);           // inc dword [rbx + at]
+    a_.Bind(a_.Jmp32(), loop);
+    a_.Bind(done, a_.Size());
+    MovImm(RAX, EntryRunOutcome::kDone);
+    a_.Bind(back, a_.Size());
+    Store(RBX, kKind, 4, RAX);
+    Epilogue();
+    // The bodies, by flags kept and list of words, and the body of a call handed back whole.
+    std::vector<size_t> bodies[2];
+    for (auto& b : bodies) b.assign(wordLists.size(), SIZE_MAX);
+    for (const RunCall& call : calls) {
+        if (!Plain(call)) continue;
+        size_t& body = bodies[call.plan.flags != 0 ? 1 : 0][call.words];
+        if (body != SIZE_MAX) continue;
+        body = a_.Size();
+        flags_ = call.plan.flags != 0;
+        Body(wordLists[call.words]);
+    }
+    const size_t handBack = a_.Size();
+    StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
+    MovImm(RAX, EntryRunOutcome::kBefore);
+    a_.B(0xC3);
+    // The plan records: the one of the calls handed back, then one for each plan and body.
+    while (a_.Size() % kPlanBytes != 0) a_.B(0xCC);
+    const auto planRecord = [&](const Machine::EntryPlan* plan, size_t body) {
+        const size_t at = a_.Size();
+        const auto unit = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit) : 0;
+        const auto code = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit->Code()) : 0;
+        a_.D32(plan != nullptr ? plan->address : 0);
+        a_.D32(plan != nullptr ? plan->word : 0);
+        a_.D32(plan != nullptr ? plan->flags : 0);
+        a_.D32(static_cast<uint32_t>(static_cast<int64_t>(body) - static_cast<int64_t>(at)));
+        a_.D32(static_cast<uint32_t>(unit));
+        a_.D32(static_cast<uint32_t>(unit >> 32));
+        a_.D32(static_cast<uint32_t>(code));
+        a_.D32(static_cast<uint32_t>(code >> 32));
+        return static_cast<uint32_t>(at);
+    };
+    const uint32_t handBackRecord = planRecord(nullptr, handBack);
+    struct Planned {
+        const Machine::EntryPlan* plan;
+        uint8_t words;
+        uint32_t at;
+    };
+    std::vector<Planned> planned;
+    for (size_t k = 0; k < count; ++k) {
+        const RunCall& call = calls[k];
+        uint32_t* const record = &records[k * kRecordWords];
+        record[kRecordObject / 4] = call.object;
+        record[kRecordTag / 4] = call.tag;
+        record[kRecordContext / 4] = call.context;
+        if (!Plain(call)) {
+            record[kRecordPlan / 4] = handBackRecord;
+            continue;
+        }
+        const Machine::EntryPlan& plan = call.plan;
+        const auto same = [&](const Planned& p) {
+            return p.words == call.words && p.plan->address == plan.address && p.plan->word == plan.word &&
+                   p.plan->flags == plan.flags && p.plan->unit == plan.unit;
+        };
+        auto it = std::find_if(planned.begin(), planned.end(), same);
+        if (it == planned.end()) {
+            const size_t body = bodies[plan.flags != 0 ? 1 : 0][call.words];
+            planned.push_back({&plan, call.words, planRecord(&plan, body)});
+            it = planned.end() - 1;
+        }
+        record[kRecordPlan / 4] = it->at;
+    }
+    // The loop asks ahead past the last call for the last call's lines again.
+    for (size_t k = count; count > 0 && k < count + kRecordsAhead; ++k)
+        std::copy_n(&records[(count - 1) * kRecordWords], kRecordWords, &records[k * kRecordWords]);
+    return a_.Bytes();
+}
+
 }  // namespace
 
 // Field offsets of the machine, taken from the object itself (it is not standard layout).
@@ -547,7 +678,7 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord
 }
 
 bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
-                    uint32_t message, uint32_t globals) {
+                    uint32_t message, uint32_t globals, RunForm form, const std::vector<RunFetch>& fetch) {
     static_assert(offsetof(State, at) == kAt && offsetof(State, kind) == kKind && offsetof(State, why) == kWhy &&
                   offsetof(State, word) == kWord &&
                   offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept);
@@ -576,9 +707,15 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), m.hostLo_, m.epoch_ + m.unitsGone_};
     RunEmitter emitter(machine);
-    const std::vector<uint8_t> bytes = emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
+    const std::vector<uint8_t> bytes =
+            form == RunForm::kRecords
+                    ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_, records_)
+                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
     const void* placed = space_.Place(bytes);
-    if (placed == nullptr) return false;
+    if (placed == nullptr) {
+        records_.clear();
+        return false;
+    }
     NoteHostCode(placed, bytes.size(), "entry run");
     code_ = reinterpret_cast<Code>(const_cast<void*>(placed));
     count_ = static_cast<int32_t>(calls.size());
@@ -590,6 +727,7 @@ void EntryRun::Clear() {
     code_ = nullptr;
     count_ = 0;
     space_.Clear();
+    records_.clear();
 }
 
 EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* held) {

@@ -54,15 +54,22 @@ constexpr int kPerRow = 51;
 
 // The ways a step's SIMULATE calls go: the general path (CallMod for every block), the
 // resolved calls through the stretch's loop alone, and the resolved calls through runs of
-// host code made from them, handing back to the loop what they are not made for.
-enum class CallPath { kGeneral, kLoop, kRun };
-constexpr CallPath kCallPaths[] = {CallPath::kRun, CallPath::kLoop, CallPath::kGeneral};
+// host code made from them, handing back to the loop what they are not made for: each call
+// with code of its own, or (as a large model's step has it) a record each, walked by a loop.
+enum class CallPath { kGeneral, kLoop, kRun, kRecords };
+constexpr CallPath kCallPaths[] = {CallPath::kRun, CallPath::kRecords, CallPath::kLoop, CallPath::kGeneral};
+const int32_t kCodeRunLongest = gCodeRunLongest;
 void Take(CallPath path) {
     gResolvedBlockCalls = path != CallPath::kGeneral;
-    gSimulateRuns = path == CallPath::kRun;
+    gSimulateRuns = path == CallPath::kRun || path == CallPath::kRecords;
+    gCodeRunLongest = path == CallPath::kRecords ? 0 : kCodeRunLongest;
 }
+bool ThroughARun(CallPath path) { return path == CallPath::kRun || path == CallPath::kRecords; }
 std::string Named(CallPath path) {
-    return path == CallPath::kGeneral ? "general" : path == CallPath::kLoop ? "resolved, loop" : "resolved, run";
+    return path == CallPath::kGeneral ? "general"
+           : path == CallPath::kLoop  ? "resolved, loop"
+           : path == CallPath::kRun   ? "resolved, run"
+                                      : "resolved, run of records";
 }
 constexpr int32_t kSteps = 4;
 constexpr double kStep = 0.1;
@@ -86,6 +93,7 @@ public:
         gActiveModelWorkSht = nullptr;
         gResolvedBlockCalls = true;
         gSimulateRuns = simulateRuns_;
+        gCodeRunLongest = kCodeRunLongest;
         machine::Machine::Get().SetTranslating(true);
         sample::CloseLibraries();
         testsupport::StopHeadlessDesktop();
@@ -208,16 +216,16 @@ TEST_F(GainChain, LeftToRightOrderRunsAStageThatStartsARowAStepLate) {
 }
 
 // The resolved block calls, the general path, interpreted and translated code: one result,
-// for a short step, for one long enough to fetch ahead (its translated calls still made by
-// a run, which the poll's countdown shows handing calls back) and for one too long for a
-// run (its calls all made by the loop).
+// for a short step, for one long enough to fetch ahead and for one too long for a run with
+// code of each call's own (its run one of records); their translated calls made by a run,
+// which the poll's countdown shows handing calls back.
 TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
     struct Case {
         sample::GainChain chain;
         bool runMakesCalls;
     };
     for (const Case& k : {Case{{120, 40, true, 1.0, 0.5, 1.0}, true}, Case{{300, 50, true, 1.0, 0.5, 1.0}, true},
-                          Case{{1100, 50, true, 1.0, 0.5, 1.0}, false}}) {
+                          Case{{1100, 50, true, 1.0, 0.5, 1.0}, true}}) {
         const std::string stages = std::to_string(k.chain.stages) + " stages, ";
         const std::vector<double> want = GainChainExpected(k.chain);
         for (const CallPath path : kCallPaths)
@@ -230,7 +238,7 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
                 const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
                 const std::string what = stages + Named(path) + (translated ? ", translated" : ", interpreted");
                 ExpectSame(Run(k.chain, 2), want, what);
-                if (path == CallPath::kRun && translated) {
+                if (ThroughARun(path) && translated) {
                     EXPECT_EQ(SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue) > polls, k.runMakesCalls) << what;
                 }
             }
@@ -381,12 +389,20 @@ void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
         return step > changeStep || (step == changeStep && k > changeStage) ? 2.0 : 1.0;
     });
     ExpectSame(got, {want.begin(), want.end() - 1},
-               !gResolvedBlockCalls ? "general" : gSimulateRuns ? "resolved, run" : "resolved, loop");
+               !gResolvedBlockCalls ? "general"
+               : !gSimulateRuns     ? "resolved, loop"
+               : gCodeRunLongest > 0 ? "resolved, run"
+                                     : "resolved, run of records");
 }
 
 // (The change compiles the library's block type again: one run of it a test.)
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByBlockCode) {
     Take(CallPath::kRun);
+    RunWithAModelChangedByBlockCode(*this);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughARunOfRecordsFollowAModelChangedByBlockCode) {
+    Take(CallPath::kRecords);
     RunWithAModelChangedByBlockCode(*this);
 }
 
@@ -404,6 +420,13 @@ TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
 // calls the integration helpers), outside the machine's count of host functions run.
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByADirectlyCalledSystemFunction) {
     Take(CallPath::kRun);
+    machine::BindDirect<&ChangingEuler>();
+    RunWithAModelChangedByBlockCode(*this);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughARunOfRecordsFollowAModelChangedByADirectlyCalledSystemFunction) {
+    Take(CallPath::kRecords);
     machine::BindDirect<&ChangingEuler>();
     RunWithAModelChangedByBlockCode(*this);
     machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
@@ -447,7 +470,7 @@ TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
         for (const bool direct : {false, true}) {
             if (direct) machine::BindDirect<&ChangingEuler>();
             std::vector<double> first;   // the general path's, translated
-            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun})
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
                 for (const bool translated : {true, false}) {
                     const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
                                              Named(path) + (translated ? ", translated" : ", interpreted");
@@ -683,8 +706,8 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
             std::vector<double> outputs;
         };
         std::vector<Ended> ended;
-        int64_t handedBack = 0;
-        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun}) {
+        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kRecords}) {
+            SCOPED_TRACE(Named(path));
             Take(path);
             gChainReserveUsed = false;
             gResetCmdAbortPeriod = period;
@@ -693,12 +716,15 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
             const int64_t before = SimulateRun::HandedBack(test.why);
             ASSERT_TRUE(BuildAndRun(c, 2, true));
             EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-            handedBack = SimulateRun::HandedBack(test.why) - before;
+            if (ThroughARun(path)) {
+                EXPECT_GT(SimulateRun::HandedBack(test.why), before) << "the run handed a call back for it";
+            }
             ended.push_back({RunStoppedBy(), Outputs(stages)});
         }
-        EXPECT_GT(handedBack, 0) << "the run handed a call back for it";
-        EXPECT_EQ(ended[1].message, ended[0].message);
-        ExpectSame(ended[1].outputs, ended[0].outputs, "the run's outputs against the general path's");
+        for (size_t k = 1; k < ended.size(); ++k) {
+            EXPECT_EQ(ended[k].message, ended[0].message);
+            ExpectSame(ended[k].outputs, ended[0].outputs, "the run's outputs against the general path's");
+        }
     }
     PutBackIntegration(euler, period);
 }
@@ -735,7 +761,9 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAske
         const int64_t before = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
         ASSERT_TRUE(BuildAndRun(c, 2));
         EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-        if (path == CallPath::kRun) EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+        if (ThroughARun(path)) {
+            EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+        }
         EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
         ASSERT_NE(gDebuggerLastBlock, nullptr);
         const unsigned char* type = gDebuggerLastBlock->itsVocab->vocabName;

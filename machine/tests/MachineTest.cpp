@@ -793,7 +793,8 @@ uint16_t gRunNearSmall = 0;
 // of word and every place (in the call's object, in the arena, near the machine, far from
 // it), and hands a call back where a word says so: before its entry, nothing of it done, or
 // after an entry that did not end plain, for the caller to finish. What the run leaves is
-// what the same words made around held calls leave, to the instruction.
+// what the same words made around held calls leave, to the instruction, whether each call
+// has code of its own or a record (asking ahead for lines of its object and context).
 TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     using machine::EntryRunOutcome;
     using machine::RunWord;
@@ -898,8 +899,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         uint32_t farContext, farSettled, arena[4];
         bool operator==(const Seen&) const = default;
     };
+    const std::vector<machine::RunFetch> fetch = {{false, offsetof(Object, wide), true}, {true, 64, false}};
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
         const int32_t from = c.what == cases[5].what ? 4 : 0;
         const auto sequence = [&](bool run) {
             for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
@@ -931,7 +934,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                     list.push_back({plans[call.handler], call.context, arena::AddressOf(&objects[call.object]),
                                     0x7000u + call.context, false});
                 machine::EntryRun entryRun;
-                EXPECT_TRUE(entryRun.Make(list, words, 0, kGlobals));
+                EXPECT_TRUE(entryRun.Make(list, {words}, 0, kGlobals, form, fetch));
                 EntryRunOutcome out = stretch.Run(entryRun, from);
                 if (out.kind == EntryRunOutcome::kAfter) {
                     // The caller ends the entry, and gives back the words the run kept.
@@ -1067,8 +1070,9 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
         machine::EntryStretch stretch;
         Machine::EntryPlan plan(entry, 0);
         for (int round = 0; round < 2; ++round) {
@@ -1093,7 +1097,7 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
         const std::vector<machine::RunCall> calls = {{plan, 0x5000, objectAt, 0x2000, false, 1},
                                                      {plan, 0x5100, objectAt, 0x2000, false, 0}};
         machine::EntryRun run;
-        ASSERT_TRUE(run.Make(calls, lists, 0, 0x6000));
+        ASSERT_TRUE(run.Make(calls, lists, 0, 0x6000, form));
         const EntryRunOutcome out = stretch.Run(run, 0);
         EXPECT_EQ(out.kind, c.kind);
         EXPECT_EQ(out.at, c.at);

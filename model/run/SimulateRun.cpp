@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 
 #include "blockcall/BlockMessages.h"
@@ -18,6 +19,10 @@
 #include "toolbox/memory/MasterPointers.h"
 
 Boolean gSimulateRuns = std::getenv("KORVAN_CALL_LOOP") == nullptr;
+// Past a few thousand calls, code of each call's own (a few dozen bytes) no longer stays in
+// the cache beside the calls' blocks and contexts (a run of 4,000 calls was no faster than
+// the loop, one of 6,000 half again slower).
+int32_t gCodeRunLongest = 2048;
 
 namespace {
 
@@ -97,6 +102,16 @@ std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words
 
 std::array<int64_t, static_cast<size_t>(SimulateRun::HandBack::kCount)> gHandedBack{};
 
+// What a call reads that a run of records asks for ahead: the line of the block's fields the
+// call reads and writes (ResolvedCalls::Prefetch), and the context's first two lines (its
+// header and first variables, which a block's code reads first).
+std::vector<machine::RunFetch> CallLines() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    return {{false, static_cast<int32_t>(offsetof(CBlock, executing)), true}, {true, 0, false}, {true, 64, false}};
+#pragma GCC diagnostic pop
+}
+
 bool SamePlan(const machine::Machine::EntryPlan& a, const machine::Machine::EntryPlan& b) {
     return a.address == b.address && a.message == b.message && a.stamp == b.stamp && a.unit == b.unit &&
            a.word == b.word && a.flags == b.flags;
@@ -115,7 +130,7 @@ bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj**
     // Debugged calls are made only with the stack their records go on.
     if (debugged && quiet.Stack() == nullptr) return false;
     const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
-                  debugged ? quiet.Stack() : nullptr, debugged ? gBreakpointListChanges : 0};
+                  debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
     if (!stale_ && key == key_ && run_.Made()) [[likely]]
         return true;
     if (!stale_) {
@@ -190,7 +205,11 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         reasons_.emplace_back();
         for (const uint8_t why : l.reasons) reasons_.back().push_back(static_cast<HandBack>(why));
     }
-    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress())) return false;
+    // A step of many calls: each call's code of its own would stream from memory with its
+    // block and context; as records the run's code stays small, and the lines the calls read
+    // are asked for ahead, as the loop asks for them.
+    const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
+    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines())) return false;
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;

@@ -69,7 +69,8 @@ private:
         CBlock* const* entered = nullptr;
         uint32_t globalsBase = 0;
         CFastStack* stack = nullptr;   // a run with debugged calls: the debugger's stack
-        uint64_t breakpoints = 0;      // and the breakpoint lists' change count
+        bool records = false;          // a run of records (gCodeRunLongest)
+        uint64_t breakpoints = 0;      // a run with debugged calls: the breakpoint lists' change count
         bool operator==(const Key&) const = default;
     };
     machine::EntryRun run_;
@@ -90,3 +91,6 @@ private:
 // Off, a step's quiet stretches of plain calls go through the stretch's loop alone: the
 // results are the same. On unless KORVAN_CALL_LOOP is set in the environment.
 extern Boolean gSimulateRuns;
+// The longest step whose run gives each call code of its own; a longer step's run is one of
+// records (machine::RunForm). The results are the same either way.
+extern int32_t gCodeRunLongest;
