@@ -823,7 +823,7 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
         RunBuilt(2);
         reports.push_back(testing::internal::GetCapturedStderr());
         EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-        if (path == CallPath::kRun) {
+        if (ThroughARun(path)) {
             EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
         }
         EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
