@@ -730,8 +730,9 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     // A push: the count, not negative, with room for four (mov rsi, [rax + copyFrom]; mov esi,
     // [rsi]; test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no); from there the
     // call is made in place: rdx = the four slots (mov rdx, [rax + pushBase]; lea rdx, [rdx +
-    // rsi*8 - 32]), ECX the second word. A way emitted last falls through into what follows.
-    const auto pushWay = [&](bool last) {
+    // rsi*8 - 32]), ECX the second word, or `secondWord` where that is a constant. A way
+    // emitted last falls through into what follows.
+    const auto pushWay = [&](bool last, std::optional<uint32_t> secondWord = std::nullopt) {
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
         a_.B({0x85, 0xF6});
         no.push_back(a_.Jcc32(0x8));
@@ -740,7 +741,12 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         no.push_back(a_.Jcc32(0xF));
         a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
         a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
-        a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
+        if (secondWord) {
+            a_.B({0x48, 0xC7, 0x42, 0x08});                 // mov qword [rdx + 8], sign-extended word
+            a_.D32(*secondWord);
+        } else {
+            a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
+        }
         a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
         a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
         a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
@@ -809,11 +815,9 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         return;
     }
     if (knownKind != 0 && knownKind == record.pushKindB) {
-        kindIs(offsetof(QuickRecord, pushKindA), knownKind, kCcE);
-        kindIs(offsetof(QuickRecord, popKind), knownKind, kCcE);
-        kindIs(offsetof(QuickRecord, pushKindB), knownKind, kCcNE);
-        keptWith(offsetof(QuickRecord, pushBitsB));
-        pushWay(true);
+        // B's kind and bits never change and are neither A's kind nor the pop's (see
+        // QuickRecord): the push is B's at every run time, its second word a constant.
+        pushWay(true, knownKept | record.pushBitsB);
         return;
     }
     if (!plainFirst) {
