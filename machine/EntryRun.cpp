@@ -4,16 +4,17 @@
 // among them as Machine::RunEntry<true> makes it for a plan that holds. Each way back to
 // the caller is a stub out of line.
 //
-// Registers across the run (the host's callee-saved ones, which units keep): RBX the run's
-// State, RBP the machine, R12 the call's object, R13 the units' record, R14 the registers
-// the hold gives back at its end, R15 the machine's count of host code runs as the run
-// began (a call in which host code ran hands back, so it holds for every call the run
-// makes).
+// Registers across the run (the host's callee-saved ones, which a unit's way out pops back
+// from words the run lays below its stack): RBX the run's State, RBP the machine, R12 the
+// call's object, R13 the units' record, R14 the registers the hold gives back at its end,
+// R15 the machine's count of host code runs as the run began (a call in which host code ran
+// hands back, so it holds for every call the run makes).
 #include "machine/EntryRun.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "machine/PerfMap.h"
 
@@ -29,8 +30,21 @@ constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKep
 // the body to load the rest. Each call's code is run once a step, and moved in whole, the
 // plan's two 64-bit words among it, it took twice the bytes to bring in and decode.
 constexpr int32_t kPlanAddress = 0, kPlanWord = 4, kPlanFlags = 8, kPlanUnit = 16, kPlanCode = 24, kPlanBytes = 32;
+// A run of records finds each call's body through its plan record: where the body lies from
+// the record (the calls of one plan share a record, and so a body, as their code would).
+constexpr int32_t kPlanBody = 12;
+// A run of records: the words of a call's record, and how many calls ahead the loop asks
+// for the lines a call reads (RunFetch). A call takes far less time than a line takes to
+// come from memory, so the lines of many calls are on their way at once.
+constexpr int32_t kRecordObject = 0, kRecordTag = 4, kRecordContext = 8, kRecordPlan = 12, kRecordWords = 4;
+constexpr int32_t kRecordsAhead = 16;
 
 constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
+
+// Where a unit called from the body pops the run's registers from (Unit::FromRun): below the
+// body's stack, under the unit's return address, RBX's highest.
+constexpr int8_t kPoppedRbx = -16, kPoppedRbp = -24, kPoppedR12 = -32, kPoppedR13 = -40, kPoppedR14 = -48,
+                 kPoppedR15 = -56;
 
 int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
 
@@ -169,6 +183,12 @@ public:
 
     std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
                               uint32_t message, uint32_t globals, uint32_t stackHi);
+    // The same calls as a run of records (RunForm::kRecords), into `records`, which stays
+    // where it is for as long as the code does.
+    std::vector<uint8_t> EmitRecords(const std::vector<RunCall>& calls,
+                                     const std::vector<std::vector<RunWord>>& wordLists,
+                                     const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
+                                     uint32_t stackHi, std::vector<uint32_t>& records);
 
 private:
     struct Back {
@@ -188,6 +208,9 @@ private:
     }
     void Entry(int32_t index);
     void Body(const std::vector<RunWord>& words);
+    void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
+    void GiveBackHeld();
+    void Epilogue() { a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3}); }   // pop r15 .. rbx; ret
     bool Plain(const RunCall& call) const;
 
     const EntryRun::MachineWords& m_;
@@ -315,8 +338,12 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
 }
 
 // Machine::RunEntry<true> for a plan that holds, held: what it puts only where it differs is
-// put here always (the same values). A unit that does not end the usual way, or ran host
-// code, leaves the body with 2 (kAfter), its answer kept for the caller to end the entry.
+// put here always (the same values). The unit is called at its entry for runs (Unit::FromRun)
+// with the registers in host registers: those the entry sets, and EDX and EBP as the hold
+// gives them back, so that the record holds every register as the unit left it once it
+// returns, and the run gives EDX and EBP back on its way out (see Emit). A unit that does not
+// end the usual way, or ran host code, leaves the body with 2 (kAfter), its answer kept for
+// the caller to end the entry.
 void RunEmitter::Entry(int32_t index) {
     const uint32_t sp = sp_;
     const uint32_t scaled = (message_ & 0xFFFF) << 2;
@@ -328,13 +355,6 @@ void RunEmitter::Entry(int32_t index) {
     StoreImm(Guest(sp + 12), 4, globals_);
     a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
     Store(Guest(sp - 4), 4, RCX);
-    StoreImm(RBP, r + 4 * ESP, 4, sp);
-    Store(RBP, r + 4 * EBX, 4, RCX);
-    StoreImm(RBP, r + 4 * ESI, 4, globals_);
-    Store(RBP, r + 4 * EDI, 4, RDI);
-    StoreImm(RBP, r + 4 * ECX, 4, scaled);
-    a_.B({0x43, 0x8D, 0x44, 0x08, 0x25});   // lea eax, [r8 + r9 + 0x25]: the handler, less `scaled`
-    Store(RBP, r + 4 * EAX, 4, RAX);
     StoreImm(R13, UnitOffset(offsetof(UnitState, held)), 4, 0);
     StoreImm(R13, UnitOffset(offsetof(UnitState, form)), 8, 0);
     if (flags_) Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
@@ -344,9 +364,22 @@ void RunEmitter::Entry(int32_t index) {
     Store(R13, UnitOffset(offsetof(UnitState, status)), 2, RAX);
     StoreImm(R13, UnitOffset(offsetof(UnitState, depth)), 4, 0);
     Store(R13, UnitOffset(offsetof(UnitState, unit)), 8, R10);
-    // The unit, called as Unit::Run calls it.
-    a_.B({0x4C, 0x89, 0xEF});   // mov rdi, r13
-    a_.B({0x41, 0xFF, 0xD3});   // call r11
+    // The unit's way out pops this call's object into R12 (the run's other words there are
+    // laid once a run).
+    a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
+    // The guest registers, R8..R15 for EAX..EDI, the unit's entry in RSI (the tag is not read
+    // after the entry).
+    a_.B({0x4C, 0x89, 0xDE});         // mov rsi, r11
+    a_.B({0x41, 0x89, 0xFF});         // mov r15d, edi: EDI, the context
+    a_.B({0x4C, 0x89, 0xEF});         // mov rdi, r13
+    Load(R14, 4 * EBP, 4, R13);
+    Load(R14, 4 * EDX, 4, R10);
+    MovImm(R14, globals_);            // ESI
+    MovImm(R12, sp);                  // ESP
+    a_.B({0x47, 0x8D, 0x44, 0x08, 0x25});   // lea r8d, [r8 + r9 + 0x25]: EAX, the handler less `scaled`
+    MovImm(R9, scaled);               // ECX
+    a_.B({0x41, 0x89, 0xCB});         // mov r11d, ecx: EBX
+    a_.B({0xFF, 0xD6});               // call rsi
     // The usual end, no host code run (Machine::AfterEntryUnit).
     std::vector<size_t> unusual;
     a_.B({0x85, 0xC0});   // test eax, eax
@@ -363,11 +396,6 @@ void RunEmitter::Entry(int32_t index) {
     Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
     a_.B({0x48, 0xFF, 0xC0});   // inc rax
     Mem(true, {0x01}, RAX, RBP, m_.executed);
-    // Held, the registers the next entry does not set are given back at once.
-    Load(R14, 4 * EDX, 4);
-    Store(RBP, r + 4 * EDX, 4);
-    Load(R14, 4 * EBP, 4);
-    Store(RBP, r + 4 * EBP, 4);
 }
 
 // The part every call shares (two bodies: for entries that keep the flags of the stub's
@@ -427,18 +455,7 @@ bool RunEmitter::Plain(const RunCall& call) const {
 std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
                                       const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
                                       uint32_t globals, uint32_t stackHi) {
-    message_ = message;
-    globals_ = globals;
-    sp_ = stackHi - 16;
-    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});   // push rbx .. r15
-    // Six pushes: the body, called from here, finds the stack 16-byte aligned for its call
-    // of the unit.
-    a_.B({0x48, 0x89, 0xFB});         // mov rbx, rdi
-    a_.B({0x49, 0x89, 0xF5});         // mov r13, rsi
-    a_.B({0x49, 0x89, 0xD6});         // mov r14, rdx
-    MovImm(RBP, m_.machine);
-    Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
-    Mem(true, {0x89}, R15, RBX, kHostRuns);
+    Prologue(message, globals, stackHi);
     // Into the call `from` (RCX) through a table of offsets from the table.
     a_.B({0x48, 0x8D, 0x05});         // lea rax, [rip + table]
     const size_t tableRel = a_.Size();
@@ -487,8 +504,9 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     StoreImm(RBX, kAt, 4, calls.size());
     MovImm(RAX, EntryRunOutcome::kDone);
     const size_t out = a_.Size();
+    GiveBackHeld();
     Store(RBX, kKind, 4, RAX);
-    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});   // pop r15 .. rbx; ret
+    Epilogue();
     // A call handed back: where, and how (EAX).
     for (const Back& b : backs) {
         a_.Bind(b.rel, a_.Size());
@@ -524,12 +542,160 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         a_.D32(plan.word);
         a_.D32(plan.flags);
         a_.D32(0);
-        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(plan.unit->Code());
+        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(plan.unit->FromRun());
         a_.D32(static_cast<uint32_t>(unit));
         a_.D32(static_cast<uint32_t>(unit >> 32));
         a_.D32(static_cast<uint32_t>(code));
         a_.D32(static_cast<uint32_t>(code >> 32));
     }
+    return a_.Bytes();
+}
+
+// On the way out with EAX the outcome: the hold's EDX and EBP back in the record, which holds
+// them as the last unit left them (see Entry); an entry that ended unusually is ended by the
+// caller, who gives back every register.
+void RunEmitter::GiveBackHeld() {
+    a_.B({0x83, 0xF8, static_cast<uint8_t>(EntryRunOutcome::kAfter)});   // cmp eax, kAfter
+    const size_t after = a_.Jcc32(kE);
+    for (const int g : {EDX, EBP}) {
+        Load(R14, 4 * g, 4);
+        Store(RBP, m_.r + 4 * g, 4);
+    }
+    a_.Bind(after, a_.Size());
+}
+
+void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) {
+    message_ = message;
+    globals_ = globals;
+    sp_ = stackHi - 16;
+    a_.B({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57});   // push rbx .. r15
+    // Six pushes: the body, called from here, finds the stack 16-byte aligned for its call
+    // of the unit.
+    a_.B({0x48, 0x89, 0xFB});         // mov rbx, rdi
+    a_.B({0x49, 0x89, 0xF5});         // mov r13, rsi
+    a_.B({0x49, 0x89, 0xD6});         // mov r14, rdx
+    MovImm(RBP, m_.machine);
+    Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
+    Mem(true, {0x89}, R15, RBX, kHostRuns);
+    // The words a unit's way out pops back into the run's registers (see Unit::FromRun), laid
+    // below the stack once: only units, one call below the body, reach down there. The body
+    // finds them 8 bytes further down (under the return address to the call's code).
+    for (const auto& [reg, at] : {std::pair{RBX, kPoppedRbx}, {RBP, kPoppedRbp}, {R13, kPoppedR13},
+                                  {R14, kPoppedR14}, {R15, kPoppedR15}}) {
+        a_.Rex(true, reg, 0, RSP_);
+        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, static_cast<uint8_t>(at - 8)});   // mov [rsp + at - 8], reg
+    }
+}
+
+// The loop keeps the call it makes in the state's `at` (RBX), where a call handed back is
+// found: the body and the plan record are those of the code form, the plan record naming
+// its body. A call the run does not make has a record of its own whose body hands it back.
+std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
+                                             const std::vector<std::vector<RunWord>>& wordLists,
+                                             const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
+                                             uint32_t stackHi, std::vector<uint32_t>& records) {
+    const size_t count = calls.size();
+    records.assign((count + kRecordsAhead) * kRecordWords, 0);
+    Prologue(message, globals, stackHi);
+    Store(RBX, kAt, 4, RCX);                   // the call `from`
+    const size_t loop = a_.Size();
+    Load(RBX, kAt, 4, RAX);
+    a_.B(0x3D);                                // cmp eax, count
+    a_.D32(static_cast<uint32_t>(count));
+    const size_t done = a_.Jcc32(0x3);         // jae: every call made
+    a_.B({0x48, 0xC1, 0xE0, 0x04});            // shl rax, 4: the record's offset
+    MovImm(RCX, reinterpret_cast<uintptr_t>(records.data()));
+    a_.B({0x48, 0x01, 0xC1});                  // add rcx, rax
+    for (const RunFetch& f : fetch) {
+        Load(RCX, kRecordsAhead * 4 * kRecordWords + (f.inContext ? kRecordContext : kRecordObject), 4, RDX);
+        Mem(false, {0x0F, static_cast<uint8_t>(f.write ? 0x0D : 0x18)}, 1, RDX, f.offset);   // prefetchw / t0
+    }
+    Load(RCX, kRecordObject, 4, R12);
+    Load(RCX, kRecordTag, 4, RSI);
+    Load(RCX, kRecordContext, 4, RDI);
+    Load(RCX, kRecordPlan, 4, RAX);
+    a_.B({0x48, 0x8D, 0x15});                  // lea rdx, [rip + the code's start]
+    const size_t start = a_.Size();
+    a_.D32(0);
+    a_.Bind(start, 0);
+    a_.B({0x48, 0x01, 0xD0});                  // add rax, rdx: the plan record
+    a_.B({0x48, 0x63, 0x50, static_cast<uint8_t>(kPlanBody)});   // movsxd rdx, dword [rax + body]
+    a_.B({0x48, 0x01, 0xC2});                  // add rdx, rax
+    a_.B({0xFF, 0xD2});                        // call rdx
+    a_.B({0x85, 0xC0});                        // test eax, eax
+    const size_t back = a_.Jcc32(kNe);
+    Mem(false, {0xFF}, 0, RBX, kAt);           // inc dword [rbx + at]
+    a_.Bind(a_.Jmp32(), loop);
+    a_.Bind(done, a_.Size());
+    MovImm(RAX, EntryRunOutcome::kDone);
+    a_.Bind(back, a_.Size());
+    GiveBackHeld();
+    Store(RBX, kKind, 4, RAX);
+    Epilogue();
+    // The bodies, by flags kept and list of words, and the body of a call handed back whole.
+    std::vector<size_t> bodies[2];
+    for (auto& b : bodies) b.assign(wordLists.size(), SIZE_MAX);
+    for (const RunCall& call : calls) {
+        if (!Plain(call)) continue;
+        size_t& body = bodies[call.plan.flags != 0 ? 1 : 0][call.words];
+        if (body != SIZE_MAX) continue;
+        body = a_.Size();
+        flags_ = call.plan.flags != 0;
+        Body(wordLists[call.words]);
+    }
+    const size_t handBack = a_.Size();
+    StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
+    MovImm(RAX, EntryRunOutcome::kBefore);
+    a_.B(0xC3);
+    // The plan records: the one of the calls handed back, then one for each plan and body.
+    while (a_.Size() % kPlanBytes != 0) a_.B(0xCC);
+    const auto planRecord = [&](const Machine::EntryPlan* plan, size_t body) {
+        const size_t at = a_.Size();
+        const auto unit = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit) : 0;
+        const auto code = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit->FromRun()) : 0;
+        a_.D32(plan != nullptr ? plan->address : 0);
+        a_.D32(plan != nullptr ? plan->word : 0);
+        a_.D32(plan != nullptr ? plan->flags : 0);
+        a_.D32(static_cast<uint32_t>(static_cast<int64_t>(body) - static_cast<int64_t>(at)));
+        a_.D32(static_cast<uint32_t>(unit));
+        a_.D32(static_cast<uint32_t>(unit >> 32));
+        a_.D32(static_cast<uint32_t>(code));
+        a_.D32(static_cast<uint32_t>(code >> 32));
+        return static_cast<uint32_t>(at);
+    };
+    const uint32_t handBackRecord = planRecord(nullptr, handBack);
+    struct Planned {
+        const Machine::EntryPlan* plan;
+        uint8_t words;
+        uint32_t at;
+    };
+    std::vector<Planned> planned;
+    for (size_t k = 0; k < count; ++k) {
+        const RunCall& call = calls[k];
+        uint32_t* const record = &records[k * kRecordWords];
+        record[kRecordObject / 4] = call.object;
+        record[kRecordTag / 4] = call.tag;
+        record[kRecordContext / 4] = call.context;
+        if (!Plain(call)) {
+            record[kRecordPlan / 4] = handBackRecord;
+            continue;
+        }
+        const Machine::EntryPlan& plan = call.plan;
+        const auto same = [&](const Planned& p) {
+            return p.words == call.words && p.plan->address == plan.address && p.plan->word == plan.word &&
+                   p.plan->flags == plan.flags && p.plan->unit == plan.unit;
+        };
+        auto it = std::find_if(planned.begin(), planned.end(), same);
+        if (it == planned.end()) {
+            const size_t body = bodies[plan.flags != 0 ? 1 : 0][call.words];
+            planned.push_back({&plan, call.words, planRecord(&plan, body)});
+            it = planned.end() - 1;
+        }
+        record[kRecordPlan / 4] = it->at;
+    }
+    // The loop asks ahead past the last call for the last call's lines again.
+    for (size_t k = count; count > 0 && k < count + kRecordsAhead; ++k)
+        std::copy_n(&records[(count - 1) * kRecordWords], kRecordWords, &records[k * kRecordWords]);
     return a_.Bytes();
 }
 
@@ -547,7 +713,7 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord
 }
 
 bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
-                    uint32_t message, uint32_t globals) {
+                    uint32_t message, uint32_t globals, RunForm form, const std::vector<RunFetch>& fetch) {
     static_assert(offsetof(State, at) == kAt && offsetof(State, kind) == kKind && offsetof(State, why) == kWhy &&
                   offsetof(State, word) == kWord &&
                   offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept);
@@ -576,9 +742,15 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), m.hostLo_, m.epoch_ + m.unitsGone_};
     RunEmitter emitter(machine);
-    const std::vector<uint8_t> bytes = emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
+    const std::vector<uint8_t> bytes =
+            form == RunForm::kRecords
+                    ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_, records_)
+                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
     const void* placed = space_.Place(bytes);
-    if (placed == nullptr) return false;
+    if (placed == nullptr) {
+        records_.clear();
+        return false;
+    }
     NoteHostCode(placed, bytes.size(), "entry run");
     code_ = reinterpret_cast<Code>(const_cast<void*>(placed));
     count_ = static_cast<int32_t>(calls.size());
@@ -590,6 +762,7 @@ void EntryRun::Clear() {
     code_ = nullptr;
     count_ = 0;
     space_.Clear();
+    records_.clear();
 }
 
 EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* held) {

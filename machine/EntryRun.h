@@ -64,6 +64,21 @@ struct RunCall {
     uint8_t words = 0;
 };
 
+// How a run lays out its calls. kCode: each call a few moves of its own values and a call of
+// its body, the fastest way while the run's code stays in the instruction cache. kRecords:
+// each call a record of its values, walked by one short loop, so that the code is the same
+// few hundred bytes however many calls the run has; the loop asks for the lines named by
+// the run's RunFetch list some calls ahead of the one it makes.
+enum class RunForm : uint8_t { kCode, kRecords };
+
+// A line that a call reads, asked for ahead of it by a run of records: `offset` bytes into
+// the call's object, or into its context (`inContext`); `write`: the call writes it.
+struct RunFetch {
+    bool inContext = false;
+    int32_t offset = 0;
+    bool write = false;
+};
+
 class EntryRun {
 public:
     static constexpr int kKeptSlots = 8;
@@ -80,8 +95,10 @@ public:
     bool Make(const std::vector<RunCall>& calls, const std::vector<RunWord>& words, uint32_t message,
               uint32_t globals);
     // The same, each call made with the list of `wordLists` it names (RunCall::words).
+    // `form`: as RunForm says; `fetch`, for a run of records.
     bool Make(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
-              uint32_t message, uint32_t globals);
+              uint32_t message, uint32_t globals, RunForm form = RunForm::kCode,
+              const std::vector<RunFetch>& fetch = {});
     void Clear();
     bool Made() const { return code_ != nullptr; }
     int32_t Count() const { return count_; }
@@ -111,6 +128,10 @@ private:
     EntryRunOutcome Run(int32_t from, UnitState& unit, const uint32_t* held);
 
     HostCodeSpace space_;
+    // A run of records: four words a call (its object, tag and context, and where its entry's
+    // plan record lies from the start of the run's code), and copies of the last call's after
+    // them for the loop's asking ahead.
+    std::vector<uint32_t> records_;
     Code code_ = nullptr;
     int32_t count_ = 0;
     uint32_t stackHi_ = 0;   // the machine's stack top the frames were made for

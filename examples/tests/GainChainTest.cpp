@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "app/ProgramSeams.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/Integration.h"
 #include "devtools/compiler/Prototypes.h"
@@ -33,6 +34,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "toolbox/memory/Arena.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/run/ReportTrace.h"
@@ -52,15 +54,22 @@ constexpr int kPerRow = 51;
 
 // The ways a step's SIMULATE calls go: the general path (CallMod for every block), the
 // resolved calls through the stretch's loop alone, and the resolved calls through runs of
-// host code made from them, handing back to the loop what they are not made for.
-enum class CallPath { kGeneral, kLoop, kRun };
-constexpr CallPath kCallPaths[] = {CallPath::kRun, CallPath::kLoop, CallPath::kGeneral};
+// host code made from them, handing back to the loop what they are not made for: each call
+// with code of its own, or (as a large model's step has it) a record each, walked by a loop.
+enum class CallPath { kGeneral, kLoop, kRun, kRecords };
+constexpr CallPath kCallPaths[] = {CallPath::kRun, CallPath::kRecords, CallPath::kLoop, CallPath::kGeneral};
+const int32_t kCodeRunLongest = gCodeRunLongest;
 void Take(CallPath path) {
     gResolvedBlockCalls = path != CallPath::kGeneral;
-    gSimulateRuns = path == CallPath::kRun;
+    gSimulateRuns = path == CallPath::kRun || path == CallPath::kRecords;
+    gCodeRunLongest = path == CallPath::kRecords ? 0 : kCodeRunLongest;
 }
+bool ThroughARun(CallPath path) { return path == CallPath::kRun || path == CallPath::kRecords; }
 std::string Named(CallPath path) {
-    return path == CallPath::kGeneral ? "general" : path == CallPath::kLoop ? "resolved, loop" : "resolved, run";
+    return path == CallPath::kGeneral ? "general"
+           : path == CallPath::kLoop  ? "resolved, loop"
+           : path == CallPath::kRun   ? "resolved, run"
+                                      : "resolved, run of records";
 }
 constexpr int32_t kSteps = 4;
 constexpr double kStep = 0.1;
@@ -84,6 +93,7 @@ public:
         gActiveModelWorkSht = nullptr;
         gResolvedBlockCalls = true;
         gSimulateRuns = simulateRuns_;
+        gCodeRunLongest = kCodeRunLongest;
         machine::Machine::Get().SetTranslating(true);
         sample::CloseLibraries();
         testsupport::StopHeadlessDesktop();
@@ -206,16 +216,16 @@ TEST_F(GainChain, LeftToRightOrderRunsAStageThatStartsARowAStepLate) {
 }
 
 // The resolved block calls, the general path, interpreted and translated code: one result,
-// for a short step, for one long enough to fetch ahead (its translated calls still made by
-// a run, which the poll's countdown shows handing calls back) and for one too long for a
-// run (its calls all made by the loop).
+// for a short step, for one long enough to fetch ahead and for one too long for a run with
+// code of each call's own (its run one of records); their translated calls made by a run,
+// which the poll's countdown shows handing calls back.
 TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
     struct Case {
         sample::GainChain chain;
         bool runMakesCalls;
     };
     for (const Case& k : {Case{{120, 40, true, 1.0, 0.5, 1.0}, true}, Case{{300, 50, true, 1.0, 0.5, 1.0}, true},
-                          Case{{1100, 50, true, 1.0, 0.5, 1.0}, false}}) {
+                          Case{{1100, 50, true, 1.0, 0.5, 1.0}, true}}) {
         const std::string stages = std::to_string(k.chain.stages) + " stages, ";
         const std::vector<double> want = GainChainExpected(k.chain);
         for (const CallPath path : kCallPaths)
@@ -228,7 +238,7 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
                 const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
                 const std::string what = stages + Named(path) + (translated ? ", translated" : ", interpreted");
                 ExpectSame(Run(k.chain, 2), want, what);
-                if (path == CallPath::kRun && translated) {
+                if (ThroughARun(path) && translated) {
                     EXPECT_EQ(SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue) > polls, k.runMakesCalls) << what;
                 }
             }
@@ -379,12 +389,20 @@ void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
         return step > changeStep || (step == changeStep && k > changeStage) ? 2.0 : 1.0;
     });
     ExpectSame(got, {want.begin(), want.end() - 1},
-               !gResolvedBlockCalls ? "general" : gSimulateRuns ? "resolved, run" : "resolved, loop");
+               !gResolvedBlockCalls ? "general"
+               : !gSimulateRuns     ? "resolved, loop"
+               : gCodeRunLongest > 0 ? "resolved, run"
+                                     : "resolved, run of records");
 }
 
 // (The change compiles the library's block type again: one run of it a test.)
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByBlockCode) {
     Take(CallPath::kRun);
+    RunWithAModelChangedByBlockCode(*this);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughARunOfRecordsFollowAModelChangedByBlockCode) {
+    Take(CallPath::kRecords);
     RunWithAModelChangedByBlockCode(*this);
 }
 
@@ -402,6 +420,13 @@ TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
 // calls the integration helpers), outside the machine's count of host functions run.
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByADirectlyCalledSystemFunction) {
     Take(CallPath::kRun);
+    machine::BindDirect<&ChangingEuler>();
+    RunWithAModelChangedByBlockCode(*this);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughARunOfRecordsFollowAModelChangedByADirectlyCalledSystemFunction) {
+    Take(CallPath::kRecords);
     machine::BindDirect<&ChangingEuler>();
     RunWithAModelChangedByBlockCode(*this);
     machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
@@ -445,7 +470,7 @@ TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
         for (const bool direct : {false, true}) {
             if (direct) machine::BindDirect<&ChangingEuler>();
             std::vector<double> first;   // the general path's, translated
-            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun})
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
                 for (const bool translated : {true, false}) {
                     const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
                                              Named(path) + (translated ? ", translated" : ", interpreted");
@@ -681,8 +706,8 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
             std::vector<double> outputs;
         };
         std::vector<Ended> ended;
-        int64_t handedBack = 0;
-        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun}) {
+        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kRecords}) {
+            SCOPED_TRACE(Named(path));
             Take(path);
             gChainReserveUsed = false;
             gResetCmdAbortPeriod = period;
@@ -691,12 +716,15 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
             const int64_t before = SimulateRun::HandedBack(test.why);
             ASSERT_TRUE(BuildAndRun(c, 2, true));
             EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-            handedBack = SimulateRun::HandedBack(test.why) - before;
+            if (ThroughARun(path)) {
+                EXPECT_GT(SimulateRun::HandedBack(test.why), before) << "the run handed a call back for it";
+            }
             ended.push_back({RunStoppedBy(), Outputs(stages)});
         }
-        EXPECT_GT(handedBack, 0) << "the run handed a call back for it";
-        EXPECT_EQ(ended[1].message, ended[0].message);
-        ExpectSame(ended[1].outputs, ended[0].outputs, "the run's outputs against the general path's");
+        for (size_t k = 1; k < ended.size(); ++k) {
+            EXPECT_EQ(ended[k].message, ended[0].message);
+            ExpectSame(ended[k].outputs, ended[0].outputs, "the run's outputs against the general path's");
+        }
     }
     PutBackIntegration(euler, period);
 }
@@ -733,7 +761,9 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAske
         const int64_t before = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
         ASSERT_TRUE(BuildAndRun(c, 2));
         EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-        if (path == CallPath::kRun) EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+        if (ThroughARun(path)) {
+            EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+        }
         EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
         ASSERT_NE(gDebuggerLastBlock, nullptr);
         const unsigned char* type = gDebuggerLastBlock->itsVocab->vocabName;
@@ -752,6 +782,64 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAske
         ExpectSame(ended[k].outputs, ended[0].outputs, "against the run's outputs");
         EXPECT_EQ(ended[k].lastType, ended[0].lastType);
         EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
+    }
+}
+
+// The stages compiled with debugging, with a breakpoint listed before the run that never
+// stops (in the gain block's checkdata handler), and one set in the middle of a step (from
+// the system function stage 4's Integrator calls directly in the third step, no host code
+// run) on the simulate handler of the gain block of stage 5, called right after: every call
+// path passes the new breakpoint from that call on, which a run without a display reports
+// once at its end. A run makes the debugged calls with the first breakpoint listed, and
+// hands back the call after the change.
+TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
+    sample::CloseLibraries();
+    const std::string library = temp_.Path() + "/SampleDebugging.lik";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
+    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    constexpr int32_t kCheckdataLine = 9, kSimulateLine = 22;   // of the Multiply block type
+    const int stages = 6, changeStage = 4, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    machine::BindDirect<&ChangingEuler>();
+    const std::shared_ptr<CBreakPointList> breakpoints = NewModelBreakpoints();
+    SetActiveModelBreakpoints(breakpoints);
+    std::vector<std::string> reports;
+    for (const CallPath path : kCallPaths) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        breakpoints->DisposeItems();
+        if (ws_ != nullptr) ws_->Dispose();
+        ws_ = sample::BuildGainChain(c);
+        ASSERT_NE(ws_, nullptr);
+        gActiveModelWorkSht = ws_;
+        const int32_t gain = sample::FindBlock(ws_, ("Gain " + std::to_string(changeStage + 1)).c_str())->globalIndex;
+        breakpoints->AppendBreakpoint(gain, kCheckdataLine, 0);
+        gChange = [&] { breakpoints->AppendBreakpoint(gain, kSimulateLine, 0); };
+        gCallsBefore = changeStep * stages + changeStage - 1;
+        const int64_t before = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
+        testing::internal::CaptureStderr();
+        RunBuilt(2);
+        reports.push_back(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+        if (ThroughARun(path)) {
+            EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+        }
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+    }
+    SetActiveModelBreakpoints(nullptr);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+    ASSERT_EQ(reports.size(), std::size(kCallPaths));
+    // Passed in the step of the change and the one after it.
+    EXPECT_NE(reports.back().find("\"Multiply\":22: block"), std::string::npos) << reports.back();
+    EXPECT_NE(reports.back().find("2 times, first at time 0.2;"), std::string::npos) << reports.back();
+    for (size_t k = 0; k + 1 < reports.size(); ++k) {
+        SCOPED_TRACE(Named(kCallPaths[k]));
+        EXPECT_EQ(reports[k], reports.back()) << "against the general path's report";
     }
 }
 

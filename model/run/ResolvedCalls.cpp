@@ -40,13 +40,6 @@ constexpr int32_t kAhead = 16;
 constexpr int32_t kRecordsAhead = 32;
 constexpr int32_t kFetchAheadFrom = kLargeStep;
 
-// The longest step whose plain calls go through a made run: each call has a few dozen bytes
-// of the run's code of its own, and past a few thousand calls the code no longer stays in
-// the cache beside the calls' blocks and contexts (a run of 4,000 calls is no faster than
-// the loop, one of 6,000 half again slower). A longer step keeps to the loop, which fetches
-// ahead.
-constexpr int32_t kRunLongest = 2048;
-
 // What the resolved path leaves out of CallMod: nothing of it may be on for the call.
 bool GeneralPathNeeded() {
     if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
@@ -129,7 +122,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     machine::EntryStretch entries;
     Call* const calls = calls_.data();
     const bool fetchAhead = count >= kFetchAheadFrom;
-    const bool useRun = gSimulateRuns && count <= kRunLongest;
+    const bool useRun = gSimulateRuns;
     if (useRun) run_.BeginStep();
     int32_t i = 0;
     // As many calls as can go without the checks between them. Code compiled with debugging

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 
 #include "blockcall/BlockMessages.h"
@@ -11,12 +12,17 @@
 #include "blockcall/Trampoline.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/run/DebuggedRunWords.h"
 #include "model/run/ResolvedCalls.h"
 #include "toolbox/memory/MasterPointers.h"
 
 Boolean gSimulateRuns = std::getenv("KORVAN_CALL_LOOP") == nullptr;
+// Past a few thousand calls, code of each call's own (a few dozen bytes) no longer stays in
+// the cache beside the calls' blocks and contexts (a run of 4,000 calls was no faster than
+// the loop, one of 6,000 half again slower).
+int32_t gCodeRunLongest = 2048;
 
 namespace {
 
@@ -25,8 +31,10 @@ using machine::RunWord;
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
 enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
 
-// The lists of words a call is made with.
+// The lists of words a call is made with: a debugged call's list is one of those after
+// kDebuggedList, one for each set of lines its block's breakpoints are on.
 enum List : uint8_t { kPlainList, kDebuggedList };
+constexpr size_t kMostLists = 256;
 
 template <typename T>
 RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From from = RunWord::kValue) {
@@ -94,6 +102,16 @@ std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words
 
 std::array<int64_t, static_cast<size_t>(SimulateRun::HandBack::kCount)> gHandedBack{};
 
+// What a call reads that a run of records asks for ahead: the line of the block's fields the
+// call reads and writes (ResolvedCalls::Prefetch), and the context's first two lines (its
+// header and first variables, which a block's code reads first).
+std::vector<machine::RunFetch> CallLines() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    return {{false, static_cast<int32_t>(offsetof(CBlock, executing)), true}, {true, 0, false}, {true, 64, false}};
+#pragma GCC diagnostic pop
+}
+
 bool SamePlan(const machine::Machine::EntryPlan& a, const machine::Machine::EntryPlan& b) {
     return a.address == b.address && a.message == b.message && a.stamp == b.stamp && a.unit == b.unit &&
            a.word == b.word && a.flags == b.flags;
@@ -112,7 +130,7 @@ bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj**
     // Debugged calls are made only with the stack their records go on.
     if (debugged && quiet.Stack() == nullptr) return false;
     const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
-                  debugged ? quiet.Stack() : nullptr};
+                  debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
     if (!stale_ && key == key_ && run_.Made()) [[likely]]
         return true;
     if (!stale_) {
@@ -140,6 +158,8 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     epochs_.resize(static_cast<size_t>(count));
     plans_.resize(static_cast<size_t>(count));
     lists_.assign(static_cast<size_t>(count), kPlainList);
+    // The lines of the debugged calls' breakpoints, by list from kDebuggedList on.
+    std::vector<uint64_t> stopLines{0};
     for (int32_t k = 0; k < count; ++k) {
         machine::RunCall& call = list[static_cast<size_t>(k)];
         call.plan = c[k].plan;
@@ -152,8 +172,15 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         if (!call.handBack && debugged && calls.debugged_[static_cast<size_t>(k)] != 0) {
             CVocab* const vocab = c[k].resolved.block->itsVocab;
             call.handBack = call.context == 0 || vocab == nullptr || vocab->Res(kVocabVORL) == nullptr;
-            call.words = kDebuggedList;
-            lists_[static_cast<size_t>(k)] = kDebuggedList;
+            const uint64_t lines = BreakpointLinesFor(c[k].resolved.block->globalIndex);
+            size_t list = static_cast<size_t>(std::find(stopLines.begin(), stopLines.end(), lines) - stopLines.begin());
+            if (list == stopLines.size()) stopLines.push_back(lines);
+            // A model with breakpoints on more sets of lines than the run has lists for: the
+            // calls beyond go the loop's way.
+            call.handBack = call.handBack || kDebuggedList + list >= kMostLists;
+            list = std::min(kDebuggedList + list, kMostLists - 1);
+            call.words = static_cast<uint8_t>(list);
+            lists_[static_cast<size_t>(k)] = static_cast<uint8_t>(list);
         }
         epochs_[static_cast<size_t>(k)] = c[k].epoch;
         plans_[static_cast<size_t>(k)] = c[k].plan;
@@ -165,8 +192,11 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     if (debugged) {
         const auto facts = static_cast<uint8_t>(HandBack::kDebuggerFacts);
         const auto records = static_cast<uint8_t>(HandBack::kRecords);
-        lists = {PlainCallWordsBesideDebugged(plain, quiet.Stack(), records),
-                 DebuggedCallWords(plain, quiet.Stack(), facts, records)};
+        lists = {PlainCallWordsBesideDebugged(plain, quiet.Stack(), records)};
+        for (const uint64_t lines : stopLines) {
+            if (lists.size() == kMostLists) break;
+            lists.push_back(DebuggedCallWords(plain, quiet.Stack(), lines, facts, records));
+        }
     }
     std::vector<std::vector<RunWord>> wordLists;
     reasons_.clear();
@@ -175,7 +205,11 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         reasons_.emplace_back();
         for (const uint8_t why : l.reasons) reasons_.back().push_back(static_cast<HandBack>(why));
     }
-    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress())) return false;
+    // A step of many calls: each call's code of its own would stream from memory with its
+    // block and context; as records the run's code stays small, and the lines the calls read
+    // are asked for ahead, as the loop asks for them.
+    const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
+    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines())) return false;
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;
@@ -202,7 +236,7 @@ SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::Ent
     const QuietSimulateCalls::Outcome made = quiet.FinishHandedBack(
             block, out, static_cast<int16_t>(run_.Kept(kMessage)), static_cast<uint8_t>(run_.Kept(kExecuting)),
             std::bit_cast<double>(run_.Kept(kReport)), std::bit_cast<double>(run_.Kept(kTrace)),
-            key_.stack != nullptr, list == kDebuggedList);
+            key_.stack != nullptr, list >= kDebuggedList);
     return made == QuietSimulateCalls::Outcome::kLast ? Went::kLast : Went::kMade;
 }
 
