@@ -15,6 +15,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/Integration.h"
 #include "devtools/compiler/Prototypes.h"
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "dialogs/libraries/BlockTypeCompile.h"
 #include "machine/HostCall.h"
@@ -277,6 +278,34 @@ TEST_F(GainChain, ALargeModelsContextsLieSideBySideInTheStepsOrder) {
     ASSERT_TRUE(RunBuilt(2));
     EXPECT_EQ(Outputs(c.stages - 1), general);
     EXPECT_EQ(contexts(), laid);
+}
+
+// A run links every block's connectors to their values once its blocks are loaded: links
+// left pointing elsewhere before the run (at a word of no connector) are the values' again
+// in the run, on every call path.
+TEST_F(GainChain, ARunLinksEveryBlocksConnectorsToTheirValuesAsItBegins) {
+    const sample::GainChain c{20, 0, false, 1.0, 0.5, 1.0};
+    auto* elsewhere = static_cast<double*>(arena::Allocate(sizeof(double), true));
+    ASSERT_NE(elsewhere, nullptr);
+    for (const CallPath path : kCallPaths) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        ASSERT_TRUE(BuildAndRun(c, 2));
+        int unlinked = 0;
+        CKorvanArray* blocks = Worksheet()->globalBlocks;
+        for (int32_t i = 1; i <= blocks->GetNumItems(); ++i) {
+            auto* obj = static_cast<CWorkShtObj*>(blocks->NthItem(i));
+            if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;
+            auto* block = static_cast<CBlock*>(obj);
+            for (int con = 0; con < block->numCons && block->BlockContext() != nullptr; ++con, ++unlinked)
+                parm::Put32(block->BlockContext(), kData0Fixed + 8 * block->numVars + 4 * con,
+                            static_cast<int32_t>(arena::AddressOf(elsewhere)));
+        }
+        ASSERT_GT(unlinked, 2 * c.stages);
+        ASSERT_TRUE(RunBuilt(2));
+        ExpectSame(Outputs(c.stages - 1), GainChainExpected(c), "after the links were left elsewhere");
+    }
+    arena::Free(elsewhere);
 }
 
 // A context whose address may be kept where the move would not follow it (a DLL was given
