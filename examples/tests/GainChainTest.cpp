@@ -467,64 +467,68 @@ TEST_F(GainChain, TheResolvedCallsThroughTheLoopAloneFollowAModelChangedByADirec
 }
 
 // The order being sent changed in the middle of a step (in stage 3's Integrator in the
-// third step), as the worksheet tells of such a change: the step's later calls and every
-// later step follow the order as it then stands, the same on every call path, whether the
-// system function that makes the change runs as host code or translated code calls it
-// directly (the calls between two host calls then go on without the checks between them).
+// first step, whose calls are all worked out before the first is made, or in the third),
+// as the worksheet tells of such a change: the step's later calls and every later step
+// follow the order as it then stands, the same on every call path, whether the system
+// function that makes the change runs as host code or translated code calls it directly
+// (the calls between two host calls then go on without the checks between them).
 TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
-    const int stages = 6, changeStage = 3, changeStep = 2;
-    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    auto block = [](CWorkSht* ws, const std::string& label) { return sample::FindBlock(ws, label.c_str()); };
-    struct Change {
-        const char* what;
-        std::function<void(CWorkSht*, CList*)> make;
-    };
-    const Change changes[] = {
-        {"stage 4 taken out", [&](CWorkSht* ws, CList* order) { order->Remove(block(ws, sample::StageLabel(4))); }},
-        {"stage 5 moved before stage 4",
-         [&](CWorkSht* ws, CList* order) {
-             order->MoveToIndex(block(ws, sample::StageLabel(5)), order->FindIndex(block(ws, "Gain 4")));
-         }},
-        {"stage 2 in the order a second time, after stage 4",
-         [&](CWorkSht* ws, CList* order) {
-             order->InsertAfter(block(ws, sample::StageLabel(2)), block(ws, sample::StageLabel(4)));
-         }},
-    };
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
-    const std::vector<double> unchanged = GainChainExpected(c);
-    for (const Change& change : changes) {
-        for (const bool direct : {false, true}) {
-            if (direct) machine::BindDirect<&ChangingEuler>();
-            std::vector<double> first;   // the general path's, translated
-            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
-                for (const bool translated : {true, false}) {
-                    const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
-                                             Named(path) + (translated ? ", translated" : ", interpreted");
-                    Take(path);
-                    machine::Machine::Get().SetTranslating(translated);
-                    bool made = false;
-                    gChange = [&] {
-                        CList* order = static_cast<CList*>(Worksheet()->simOrder);
-                        ASSERT_NE(order, nullptr);
-                        change.make(Worksheet(), order);
-                        ChangedSimOrderOf(Worksheet());
-                        made = true;
-                    };
-                    gCallsBefore = changeStep * stages + changeStage - 1;
-                    const std::vector<double> got = Run(c, 2);
-                    EXPECT_TRUE(made) << what;
-                    if (first.empty()) {
-                        first = got;
-                        EXPECT_NE(got, unchanged) << what << ": the change shows in the outputs";
-                    } else {
-                        ExpectSame(got, first, what);
+    for (const int changeStep : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "in step " << changeStep + 1);
+        const int stages = 6, changeStage = 3;
+        const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+        auto block = [](CWorkSht* ws, const std::string& label) { return sample::FindBlock(ws, label.c_str()); };
+        struct Change {
+            const char* what;
+            std::function<void(CWorkSht*, CList*)> make;
+        };
+        const Change changes[] = {
+            {"stage 4 taken out", [&](CWorkSht* ws, CList* order) { order->Remove(block(ws, sample::StageLabel(4))); }},
+            {"stage 5 moved before stage 4",
+             [&](CWorkSht* ws, CList* order) {
+                 order->MoveToIndex(block(ws, sample::StageLabel(5)), order->FindIndex(block(ws, "Gain 4")));
+             }},
+            {"stage 2 in the order a second time, after stage 4",
+             [&](CWorkSht* ws, CList* order) {
+                 order->InsertAfter(block(ws, sample::StageLabel(2)), block(ws, sample::StageLabel(4)));
+             }},
+        };
+        const uint32_t euler = SlotTarget(50);
+        SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+        const std::vector<double> unchanged = GainChainExpected(c);
+        for (const Change& change : changes) {
+            for (const bool direct : {false, true}) {
+                if (direct) machine::BindDirect<&ChangingEuler>();
+                std::vector<double> first;   // the general path's, translated
+                for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
+                    for (const bool translated : {true, false}) {
+                        const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
+                                                 Named(path) + (translated ? ", translated" : ", interpreted");
+                        Take(path);
+                        machine::Machine::Get().SetTranslating(translated);
+                        bool made = false;
+                        gChange = [&] {
+                            CList* order = static_cast<CList*>(Worksheet()->simOrder);
+                            ASSERT_NE(order, nullptr);
+                            change.make(Worksheet(), order);
+                            ChangedSimOrderOf(Worksheet());
+                            made = true;
+                        };
+                        gCallsBefore = changeStep * stages + changeStage - 1;
+                        const std::vector<double> got = Run(c, 2);
+                        EXPECT_TRUE(made) << what;
+                        if (first.empty()) {
+                            first = got;
+                            EXPECT_NE(got, unchanged) << what << ": the change shows in the outputs";
+                        } else {
+                            ExpectSame(got, first, what);
+                        }
                     }
-                }
-            if (direct) machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+                if (direct) machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+            }
         }
+        SetSlotTarget(50, euler);
     }
-    SetSlotTarget(50, euler);
     gChange = nullptr;
     gCallsBefore = -1;
 }
