@@ -4,16 +4,17 @@
 // among them as Machine::RunEntry<true> makes it for a plan that holds. Each way back to
 // the caller is a stub out of line.
 //
-// Registers across the run (the host's callee-saved ones, which units keep): RBX the run's
-// State, RBP the machine, R12 the call's object, R13 the units' record, R14 the registers
-// the hold gives back at its end, R15 the machine's count of host code runs as the run
-// began (a call in which host code ran hands back, so it holds for every call the run
-// makes).
+// Registers across the run (the host's callee-saved ones, which a unit's way out pops back
+// from words the run lays below its stack): RBX the run's State, RBP the machine, R12 the
+// call's object, R13 the units' record, R14 the registers the hold gives back at its end,
+// R15 the machine's count of host code runs as the run began (a call in which host code ran
+// hands back, so it holds for every call the run makes).
 #include "machine/EntryRun.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "machine/PerfMap.h"
 
@@ -39,6 +40,11 @@ constexpr int32_t kRecordObject = 0, kRecordTag = 4, kRecordContext = 8, kRecord
 constexpr int32_t kRecordsAhead = 16;
 
 constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
+
+// Where a unit called from the body pops the run's registers from (Unit::FromRun): below the
+// body's stack, under the unit's return address, RBX's highest.
+constexpr int8_t kPoppedRbx = -16, kPoppedRbp = -24, kPoppedR12 = -32, kPoppedR13 = -40, kPoppedR14 = -48,
+                 kPoppedR15 = -56;
 
 int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
 
@@ -203,6 +209,7 @@ private:
     void Entry(int32_t index);
     void Body(const std::vector<RunWord>& words);
     void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
+    void GiveBackHeld();
     void Epilogue() { a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3}); }   // pop r15 .. rbx; ret
     bool Plain(const RunCall& call) const;
 
@@ -331,8 +338,12 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
 }
 
 // Machine::RunEntry<true> for a plan that holds, held: what it puts only where it differs is
-// put here always (the same values). A unit that does not end the usual way, or ran host
-// code, leaves the body with 2 (kAfter), its answer kept for the caller to end the entry.
+// put here always (the same values). The unit is called at its entry for runs (Unit::FromRun)
+// with the registers in host registers: those the entry sets, and EDX and EBP as the hold
+// gives them back, so that the record holds every register as the unit left it once it
+// returns, and the run gives EDX and EBP back on its way out (see Emit). A unit that does not
+// end the usual way, or ran host code, leaves the body with 2 (kAfter), its answer kept for
+// the caller to end the entry.
 void RunEmitter::Entry(int32_t index) {
     const uint32_t sp = sp_;
     const uint32_t scaled = (message_ & 0xFFFF) << 2;
@@ -344,13 +355,6 @@ void RunEmitter::Entry(int32_t index) {
     StoreImm(Guest(sp + 12), 4, globals_);
     a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
     Store(Guest(sp - 4), 4, RCX);
-    StoreImm(RBP, r + 4 * ESP, 4, sp);
-    Store(RBP, r + 4 * EBX, 4, RCX);
-    StoreImm(RBP, r + 4 * ESI, 4, globals_);
-    Store(RBP, r + 4 * EDI, 4, RDI);
-    StoreImm(RBP, r + 4 * ECX, 4, scaled);
-    a_.B({0x43, 0x8D, 0x44, 0x08, 0x25});   // lea eax, [r8 + r9 + 0x25]: the handler, less `scaled`
-    Store(RBP, r + 4 * EAX, 4, RAX);
     StoreImm(R13, UnitOffset(offsetof(UnitState, held)), 4, 0);
     StoreImm(R13, UnitOffset(offsetof(UnitState, form)), 8, 0);
     if (flags_) Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
@@ -360,9 +364,22 @@ void RunEmitter::Entry(int32_t index) {
     Store(R13, UnitOffset(offsetof(UnitState, status)), 2, RAX);
     StoreImm(R13, UnitOffset(offsetof(UnitState, depth)), 4, 0);
     Store(R13, UnitOffset(offsetof(UnitState, unit)), 8, R10);
-    // The unit, called as Unit::Run calls it.
-    a_.B({0x4C, 0x89, 0xEF});   // mov rdi, r13
-    a_.B({0x41, 0xFF, 0xD3});   // call r11
+    // The unit's way out pops this call's object into R12 (the run's other words there are
+    // laid once a run).
+    a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
+    // The guest registers, R8..R15 for EAX..EDI, the unit's entry in RSI (the tag is not read
+    // after the entry).
+    a_.B({0x4C, 0x89, 0xDE});         // mov rsi, r11
+    a_.B({0x41, 0x89, 0xFF});         // mov r15d, edi: EDI, the context
+    a_.B({0x4C, 0x89, 0xEF});         // mov rdi, r13
+    Load(R14, 4 * EBP, 4, R13);
+    Load(R14, 4 * EDX, 4, R10);
+    MovImm(R14, globals_);            // ESI
+    MovImm(R12, sp);                  // ESP
+    a_.B({0x47, 0x8D, 0x44, 0x08, 0x25});   // lea r8d, [r8 + r9 + 0x25]: EAX, the handler less `scaled`
+    MovImm(R9, scaled);               // ECX
+    a_.B({0x41, 0x89, 0xCB});         // mov r11d, ecx: EBX
+    a_.B({0xFF, 0xD6});               // call rsi
     // The usual end, no host code run (Machine::AfterEntryUnit).
     std::vector<size_t> unusual;
     a_.B({0x85, 0xC0});   // test eax, eax
@@ -379,11 +396,6 @@ void RunEmitter::Entry(int32_t index) {
     Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
     a_.B({0x48, 0xFF, 0xC0});   // inc rax
     Mem(true, {0x01}, RAX, RBP, m_.executed);
-    // Held, the registers the next entry does not set are given back at once.
-    Load(R14, 4 * EDX, 4);
-    Store(RBP, r + 4 * EDX, 4);
-    Load(R14, 4 * EBP, 4);
-    Store(RBP, r + 4 * EBP, 4);
 }
 
 // The part every call shares (two bodies: for entries that keep the flags of the stub's
@@ -492,6 +504,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     StoreImm(RBX, kAt, 4, calls.size());
     MovImm(RAX, EntryRunOutcome::kDone);
     const size_t out = a_.Size();
+    GiveBackHeld();
     Store(RBX, kKind, 4, RAX);
     Epilogue();
     // A call handed back: where, and how (EAX).
@@ -529,13 +542,26 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         a_.D32(plan.word);
         a_.D32(plan.flags);
         a_.D32(0);
-        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(plan.unit->Code());
+        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(plan.unit->FromRun());
         a_.D32(static_cast<uint32_t>(unit));
         a_.D32(static_cast<uint32_t>(unit >> 32));
         a_.D32(static_cast<uint32_t>(code));
         a_.D32(static_cast<uint32_t>(code >> 32));
     }
     return a_.Bytes();
+}
+
+// On the way out with EAX the outcome: the hold's EDX and EBP back in the record, which holds
+// them as the last unit left them (see Entry); an entry that ended unusually is ended by the
+// caller, who gives back every register.
+void RunEmitter::GiveBackHeld() {
+    a_.B({0x83, 0xF8, static_cast<uint8_t>(EntryRunOutcome::kAfter)});   // cmp eax, kAfter
+    const size_t after = a_.Jcc32(kE);
+    for (const int g : {EDX, EBP}) {
+        Load(R14, 4 * g, 4);
+        Store(RBP, m_.r + 4 * g, 4);
+    }
+    a_.Bind(after, a_.Size());
 }
 
 void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) {
@@ -551,6 +577,14 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
     MovImm(RBP, m_.machine);
     Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
     Mem(true, {0x89}, R15, RBX, kHostRuns);
+    // The words a unit's way out pops back into the run's registers (see Unit::FromRun), laid
+    // below the stack once: only units, one call below the body, reach down there. The body
+    // finds them 8 bytes further down (under the return address to the call's code).
+    for (const auto& [reg, at] : {std::pair{RBX, kPoppedRbx}, {RBP, kPoppedRbp}, {R13, kPoppedR13},
+                                  {R14, kPoppedR14}, {R15, kPoppedR15}}) {
+        a_.Rex(true, reg, 0, RSP_);
+        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, static_cast<uint8_t>(at - 8)});   // mov [rsp + at - 8], reg
+    }
 }
 
 // The loop keeps the call it makes in the state's `at` (RBX), where a call handed back is
@@ -595,6 +629,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     a_.Bind(done, a_.Size());
     MovImm(RAX, EntryRunOutcome::kDone);
     a_.Bind(back, a_.Size());
+    GiveBackHeld();
     Store(RBX, kKind, 4, RAX);
     Epilogue();
     // The bodies, by flags kept and list of words, and the body of a call handed back whole.
@@ -617,7 +652,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     const auto planRecord = [&](const Machine::EntryPlan* plan, size_t body) {
         const size_t at = a_.Size();
         const auto unit = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit) : 0;
-        const auto code = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit->Code()) : 0;
+        const auto code = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit->FromRun()) : 0;
         a_.D32(plan != nullptr ? plan->address : 0);
         a_.D32(plan != nullptr ? plan->word : 0);
         a_.D32(plan != nullptr ? plan->flags : 0);

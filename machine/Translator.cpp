@@ -52,6 +52,7 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     if (!unit->code_) return nullptr;
     NoteTranslatedUnit(unit->code_, bytes.size(), entry);
     unit->body_ = emitter.Body();
+    unit->fromRun_ = emitter.FromRun();
     unit->entry_ = entry;
     unit->readsFlags_ = ins[0].liveIn;
     // The guest bytes, joined into stretches, kept to be compared in later epochs.

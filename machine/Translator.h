@@ -261,6 +261,11 @@ public:
     // Where a unit that goes on in this one jumps: past the prologue, the guest state in
     // host registers.
     const void* Body() const { return static_cast<const uint8_t*>(code_) + body_; }
+    // Where a run of entries (EntryRun) calls: the guest registers in R8..R15 (EAX first),
+    // RDI the UnitState, the flags in the record, and below the caller's stack, under the
+    // return address, the six words the unit's way out pops into RBX, RBP and R12..R15
+    // (RBX's highest). The unit saves nothing of the caller's; it ends as Run's call does.
+    const void* FromRun() const { return static_cast<const uint8_t*>(code_) + fromRun_; }
     // Whether the unit reads the guest flags before it writes them (else `flags` is not read).
     bool ReadsFlags() const { return readsFlags_; }
     size_t Instructions() const { return instructions_; }
@@ -272,6 +277,7 @@ private:
     friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
     const void* code_ = nullptr;   // in the machine's code space
     size_t body_ = 0;
+    size_t fromRun_ = 0;
     uint32_t entry_ = 0;
     bool readsFlags_ = true;
     size_t instructions_ = 0;

@@ -1057,6 +1057,28 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
     }
 }
 
+void Emitter::EmitFromRun() {
+    fromRun_ = a_.Size();
+    a_.B({0x48, 0x83, 0xEC, 0x30});   // sub rsp, 48: where the prologue's six pushes would be
+    // The record holds what the unit does not write (see BeforeLink); what it writes is
+    // stored at every way out.
+    const uint32_t kept = ~regs_.written & 0xFF;
+    if (kept != 0) {
+        a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
+        for (int g = 0; g < 8; ++g) {
+            if (!(kept >> g & 1)) continue;
+            a_.Rex(false, G(g), 0, RAX);
+            a_.B(0x89);
+            a_.B(static_cast<uint8_t>(0x40 | (G(g) & 7) << 3 | RAX));
+            a_.B(static_cast<uint8_t>(4 * g));
+        }
+    }
+    a_.B({0x48, 0x8B, 0xAF});   // mov rbp, [rdi + map]
+    a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
+    a_.B({0x31, 0xDB});         // xor ebx, ebx
+    a_.Bind(a_.Jmp32(), body_);
+}
+
 std::vector<uint8_t> Emitter::Emit() {
     for (size_t k = 0; k < ins_.size(); ++k) at_[ins_[k].addr] = k;
     regs_ = RegistersUsed(ins_);
@@ -1145,6 +1167,7 @@ std::vector<uint8_t> Emitter::Emit() {
     a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});
     EmitStubs();
     EmitRecordedWays();
+    EmitFromRun();
     for (const LabelJump& j : labelJumps_) a_.Bind(j.rel, j.kept ? ins_[j.k].keptLabel : ins_[j.k].label);
     return a_.Bytes();
 }

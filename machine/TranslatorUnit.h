@@ -125,6 +125,7 @@ public:
         : b_(b), ins_(ins), loops_(loops) {}
     std::vector<uint8_t> Emit();
     size_t Body() const { return body_; }
+    size_t FromRun() const { return fromRun_; }
 
 private:
     // Registers and operands.
@@ -443,6 +444,11 @@ private:
     bool KeepsKnown(const Ins& i) const;
     size_t exit_ = 0;
     size_t body_ = 0;
+    size_t fromRun_ = 0;
+    // The entry a run of entries (EntryRun) calls: every guest register in its host register,
+    // as a unit that goes on in this one finds them, and no host register saved: the common
+    // exit's pops find the caller's own words below its stack.
+    void EmitFromRun();
     std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
     void LinkLookup();             // ECX: the guest address; goes on in its unit when linked
 };

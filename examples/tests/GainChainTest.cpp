@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "app/ProgramSeams.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/Integration.h"
 #include "devtools/compiler/Prototypes.h"
@@ -34,6 +35,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "toolbox/memory/Arena.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/run/ReportTrace.h"
@@ -813,6 +815,64 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAske
         ExpectSame(ended[k].outputs, ended[0].outputs, "against the run's outputs");
         EXPECT_EQ(ended[k].lastType, ended[0].lastType);
         EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
+    }
+}
+
+// The stages compiled with debugging, with a breakpoint listed before the run that never
+// stops (in the gain block's checkdata handler), and one set in the middle of a step (from
+// the system function stage 4's Integrator calls directly in the third step, no host code
+// run) on the simulate handler of the gain block of stage 5, called right after: every call
+// path passes the new breakpoint from that call on, which a run without a display reports
+// once at its end. A run makes the debugged calls with the first breakpoint listed, and
+// hands back the call after the change.
+TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
+    sample::CloseLibraries();
+    const std::string library = temp_.Path() + "/SampleDebugging.lik";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
+    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    constexpr int32_t kCheckdataLine = 9, kSimulateLine = 22;   // of the Multiply block type
+    const int stages = 6, changeStage = 4, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    machine::BindDirect<&ChangingEuler>();
+    const std::shared_ptr<CBreakPointList> breakpoints = NewModelBreakpoints();
+    SetActiveModelBreakpoints(breakpoints);
+    std::vector<std::string> reports;
+    for (const CallPath path : kCallPaths) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        breakpoints->DisposeItems();
+        if (ws_ != nullptr) ws_->Dispose();
+        ws_ = sample::BuildGainChain(c);
+        ASSERT_NE(ws_, nullptr);
+        gActiveModelWorkSht = ws_;
+        const int32_t gain = sample::FindBlock(ws_, ("Gain " + std::to_string(changeStage + 1)).c_str())->globalIndex;
+        breakpoints->AppendBreakpoint(gain, kCheckdataLine, 0);
+        gChange = [&] { breakpoints->AppendBreakpoint(gain, kSimulateLine, 0); };
+        gCallsBefore = changeStep * stages + changeStage - 1;
+        const int64_t before = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
+        testing::internal::CaptureStderr();
+        RunBuilt(2);
+        reports.push_back(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+        if (ThroughARun(path)) {
+            EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+        }
+        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+    }
+    SetActiveModelBreakpoints(nullptr);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+    ASSERT_EQ(reports.size(), std::size(kCallPaths));
+    // Passed in the step of the change and the one after it.
+    EXPECT_NE(reports.back().find("\"Multiply\":22: block"), std::string::npos) << reports.back();
+    EXPECT_NE(reports.back().find("2 times, first at time 0.2;"), std::string::npos) << reports.back();
+    for (size_t k = 0; k + 1 < reports.size(); ++k) {
+        SCOPED_TRACE(Named(kCallPaths[k]));
+        EXPECT_EQ(reports[k], reports.back()) << "against the general path's report";
     }
 }
 

@@ -1119,6 +1119,152 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     m.SetTranslating(translating);
 }
 
+// The registers a host function and the error reporter find inside a call of block code.
+std::vector<uint32_t> gRunRegistersSeen;
+void SeeRunRegisters() {
+    for (int k = 0; k < 8; ++k) gRunRegistersSeen.push_back(Machine::Get().R(static_cast<machine::Reg>(k)));
+}
+void SeeRunRegistersAtError(int16_t number, const char* text) {
+    SeeRunRegisters();
+    testsupport::KeepReportedError(number, text);
+}
+
+// A run's calls hand their units every register in host registers and take none back from
+// them: each call's code finds every register as a held call finds it (the ones the entry
+// sets, EDX and EBP as the hold gives them back), whether the call before wrote them all or
+// none; a host function and the error reporter find the machine's registers as they are in
+// the guest; and the run leaves them as the held calls leave them, during the hold and after
+// it. All of it the same interpreted, translated and through the run, of code or of records.
+TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
+    using machine::EntryRunOutcome;
+    // Each call's context: 32 bytes of its own, where its code keeps the registers it found
+    // (the calls' stores clear of the code map's stretches), then the host function's address.
+    constexpr size_t kCalls = 11;
+    auto* const contexts = static_cast<uint32_t*>(arena::Allocate(32 * kCalls + 48, true));
+    const uint32_t first = (arena::AddressOf(contexts) + 31) & ~31u;
+    uint32_t* const slot = contexts + kCalls * 8 + 8;
+    *slot = machine::RegisterHostCall(machine::Native<&SeeRunRegisters>, "SeeRunRegisters");
+    // mov [edi + 4r], r for EAX..EDI: reads every register and writes none
+    std::vector<uint8_t> readAll;
+    for (uint8_t r = 0; r < 8; ++r) readAll = readAll + std::vector<uint8_t>{0x89, static_cast<uint8_t>(0x47 | r << 3), static_cast<uint8_t>(4 * r)};
+    // mov edx, 15; mov ebp, 13; mov ebx, 7; mov esi, 9; mov edi, 11; mov ecx, 5
+    const std::vector<uint8_t> writeAll = std::vector<uint8_t>{0xBA} + MachineImm(15) + std::vector<uint8_t>{0xBD} +
+                                          MachineImm(13) + std::vector<uint8_t>{0xBB} + MachineImm(7) +
+                                          std::vector<uint8_t>{0xBE} + MachineImm(9) + std::vector<uint8_t>{0xBF} +
+                                          MachineImm(11) + std::vector<uint8_t>{0xB9} + MachineImm(5);
+    const std::vector<uint8_t> ret = {0xC3};
+    const std::vector<uint8_t> handlers[] = {
+        readAll + ret,
+        readAll + writeAll + ret,
+        // mov ebx, 7; call [slot]: some registers written, the others not, in the machine
+        readAll + std::vector<uint8_t>{0xBB} + MachineImm(7) + std::vector<uint8_t>{0xFF, 0x15} + MachineImm(arena::AddressOf(slot)) + ret,
+        // mov edx, 15; mov ebx, 16; mov eax, [ebx]: faults
+        readAll + std::vector<uint8_t>{0xBA} + MachineImm(15) + std::vector<uint8_t>{0xBB} + MachineImm(16) +
+                std::vector<uint8_t>{0x8B, 0x03} + ret,
+    };
+    enum { kRead, kWrite, kHost, kFault };
+    uint32_t entryAt[std::size(handlers)];
+    for (size_t k = 0; k < std::size(handlers); ++k) {
+        std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
+        const size_t table = code.size();
+        code.resize(table + 4 + 32, 0x90);
+        const auto word = static_cast<uint32_t>(code.size() - table);
+        std::memcpy(&code[table], &word, 4);
+        entryAt[k] = MachinePlace(code + handlers[k]);
+    }
+    const int calls[kCalls] = {kRead, kWrite, kRead, kHost, kRead, kWrite, kFault, kRead, kWrite, kRead, kWrite};
+    constexpr uint32_t kGlobals = 0x6000;
+    const auto context = [first](size_t k) { return first + 32 * static_cast<uint32_t>(k); };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    machine::SetErrorReporter(SeeRunRegistersAtError);
+    struct Seen {
+        std::vector<uint32_t> found;   // by the calls' code
+        uint64_t instructions;
+        int errors;
+        std::vector<uint32_t> held, after, seen;   // the registers in the hold, after it, inside
+        bool operator==(const Seen&) const = default;
+    };
+    const auto sequence = [&](bool translated, bool run, machine::RunForm form = machine::RunForm::kCode) {
+        m.SetTranslating(translated);
+        machine::HeldControlWord held;
+        for (const machine::Reg r : {machine::ECX, machine::EDX, machine::EBX, machine::EBP, machine::ESI, machine::EDI})
+            m.R(r) = 0x1000u * (r + 1);
+        Seen seen{};
+        machine::EntryStretch stretch;
+        Machine::EntryPlan plans[std::size(handlers)];
+        for (uint32_t k = 0; k < std::size(handlers); ++k) plans[k] = Machine::EntryPlan(entryAt[k], 0);
+        // Every plan worked out, twice (the first entries translate the code), and the stretch held.
+        for (int round = 0; round < 2; ++round) {
+            for (uint32_t k = 0; k < std::size(handlers); ++k) {
+                stretch.Cool();
+                stretch.CallNext(plans[k], context(0), kGlobals);
+            }
+        }
+        stretch.CallHeld(plans[kRead], context(0), kGlobals);
+        EXPECT_EQ(stretch.Held(), translated) << "entries are held where they run translated";
+        std::memset(contexts, 0, 32 * kCalls + 32);
+        gRunRegistersSeen.clear();
+        const uint64_t count = m.InstructionCount();
+        const int errors = gReported.count;
+        machine::EntryRun entryRun;
+        if (run) {
+            std::vector<machine::RunCall> list;
+            for (size_t k = 0; k < std::size(calls); ++k) list.push_back({plans[calls[k]], context(k), 0, 0, false});
+            EXPECT_TRUE(entryRun.Make(list, {{{machine::RunWord::kEntryChecks}, {machine::RunWord::kEntry}}}, 0, kGlobals,
+                                      form));
+        }
+        int handedBack = 0;
+        for (int32_t k = 0; k < static_cast<int32_t>(std::size(calls));) {
+            if (run && stretch.Held()) {
+                const EntryRunOutcome out = stretch.Run(entryRun, k);
+                k = out.at;
+                if (out.kind == EntryRunOutcome::kDone) break;
+                ++handedBack;
+                if (out.kind == EntryRunOutcome::kAfter) {
+                    stretch.FinishHandedBack(out);
+                    ++k;
+                    continue;
+                }
+            }
+            stretch.CallHeld(plans[calls[k]], context(static_cast<size_t>(k)), kGlobals);
+            ++k;
+        }
+        if (run) EXPECT_EQ(handedBack, 2) << "the host function's call and the fault";
+        EXPECT_EQ(stretch.Held(), translated);
+        for (int k = 0; k < 8; ++k) seen.held.push_back(m.R(static_cast<machine::Reg>(k)));
+        stretch.Release();
+        for (int k = 0; k < 8; ++k) seen.after.push_back(m.R(static_cast<machine::Reg>(k)));
+        const auto* found = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(first));
+        seen.found.assign(found, found + 8 * kCalls);
+        seen.instructions = m.InstructionCount() - count;
+        seen.errors = gReported.count - errors;
+        seen.seen = gRunRegistersSeen;
+        return seen;
+    };
+    const Seen want = sequence(false, false), held = sequence(true, false), got = sequence(true, true),
+               records = sequence(true, true, machine::RunForm::kRecords);
+    EXPECT_EQ(want.errors, 1) << gReported.text;
+    EXPECT_EQ(want.seen.size(), 16u) << "the host function's registers and the fault's";
+    // Held, the registers are the last call's but EDX and EBP, the hold's.
+    EXPECT_EQ(held.held[machine::EDX], 0x3000u);
+    EXPECT_EQ(held.held[machine::EBP], 0x6000u);
+    EXPECT_EQ(held.held[machine::ECX], 5u);
+    for (const Seen* translated : {&held, &got, &records}) {
+        SCOPED_TRACE(translated == &held ? "translated, held calls"
+                                         : translated == &got ? "through the run of code" : "through the run of records");
+        EXPECT_EQ(translated->found, want.found);
+        EXPECT_EQ(translated->instructions, want.instructions);
+        EXPECT_EQ(translated->errors, want.errors);
+        EXPECT_EQ(translated->after, want.after);
+        EXPECT_EQ(translated->seen, want.seen);
+    }
+    EXPECT_EQ(got.held, held.held);
+    EXPECT_EQ(records.held, held.held);
+    m.SetTranslating(translating);
+    arena::Free(contexts);
+}
+
 // An entry kept from call to call (a plan, as a step's call of a block keeps it) goes where
 // the entry stub would go at every call: after block code in the entry before stored another
 // handler's word into the table, after the host did, after the handler's code changed and

@@ -70,6 +70,7 @@ std::vector<IndexedBreakpoint> sIndex;
 bool sIndexCurrent = true;
 
 void ListsChanged() {
+    ++gBreakpointListChanges;
     sIndexCurrent = false;
     gNoBreakpointRecords = false;   // until the index is made again
 }

@@ -65,6 +65,8 @@ bool BreakpointRecordIsSound(const uint8_t* record);
 // places are indexed once after each change of a list; the flag is read where it is.
 // While no list holds a record, the answer is one test of a word.
 inline bool gNoBreakpointRecords = true;   // no list has a record, as of its last change
+// Counts the changes of every list: the answers below, once read, hold while it stands.
+inline uint64_t gBreakpointListChanges = 0;
 bool EnabledBreakpointIndexedAt(int32_t globalIndex, int32_t line, int32_t include);
 inline bool EnabledBreakpointMayBeAt(int32_t globalIndex, int32_t line, int32_t include) {
     return !gNoBreakpointRecords && EnabledBreakpointIndexedAt(globalIndex, line, include);

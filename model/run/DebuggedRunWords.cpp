@@ -36,7 +36,8 @@ void Insert(RunWordList& list, size_t at, const std::vector<RunWord>& words, uin
 
 }  // namespace
 
-RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8_t factsWhy, uint8_t recordsWhy) {
+RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint64_t stopLines, uint8_t factsWhy,
+                              uint8_t recordsWhy) {
     DebuggedEntryState& d = gDebuggedEntries;
     machine::QuickRecord& r = d.record;
     CObject** const slots = &stack->Slot(0);
@@ -60,7 +61,7 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     const std::vector<RunWord> ready{
             Word(RunWord::kSet, d.seenCount, ~uint64_t{0}),
-            Word(RunWord::kSettle, r.stopLines, 0),
+            Word(RunWord::kSettle, r.stopLines, stopLines),
             Word(RunWord::kSet, r.armedEdi, 0, RunWord::kContext),
             Word(RunWord::kSet, r.armedWord, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pointer, 0, RunWord::kObject),
@@ -72,10 +73,10 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
     Insert(list, Find(list, RunWord::kEntry), ready, recordsWhy);
     // With the other checks: the stretch's facts (DebuggerRecordForEntry's). The stack's slots
     // stay where the words above take them off while the run's first word holds: a handle that
-    // moves changes the addresses' epoch.
+    // moves changes the addresses' epoch. The block's lines hold until a list changes.
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
-            Word(RunWord::kBackUnless, gNoBreakpointRecords, 1),
+            Word(RunWord::kBackUnless, gBreakpointListChanges, gBreakpointListChanges),
             Word(RunWord::kBackUnless, gDebugState, kDebugRunToBreakpoint),
             Word(RunWord::kBackUnless, r.pushBitsA, 0),
             Word(RunWord::kBackUnless, gStopDebugging, 0),
@@ -87,7 +88,7 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8
 
 bool DebuggedRunMayGo(const CFastStack* stack) {
     CWorkSht* const model = gActiveModelWorkSht;
-    return gNoBreakpointRecords && gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint &&
+    return gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint &&
            gDebuggedEntries.record.pushBitsA == 0 && model != nullptr && model->blockCallStack == stack &&
            model->TopWorkSht()->debuggerWindow == nullptr;
 }

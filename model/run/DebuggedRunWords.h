@@ -22,12 +22,16 @@ struct RunWordList {
 // debugger call stack is `stack`: the stretch's facts checked with the other checks, the
 // record made ready just before the entry, and the call's own record taken off after it;
 // a call whose code left any other records is handed back made through its entry.
-// `factsWhy`, `recordsWhy`: the reasons of the words those hand back with.
-RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint8_t factsWhy, uint8_t recordsWhy);
-// Whether the facts DebuggedCallWords' calls stand on may hold in the stretch now: no list
-// holds a breakpoint, the debugger is neither quiet nor asked to step, and the active model,
-// whose debugger call stack is `stack`, shows no debugger window. Where they cannot, every
-// debugged call would be handed back, and the stretch keeps to its loop.
+// `stopLines`: the lines the breakpoint lists mark for the call's block
+// (BreakpointLinesFor), as of the lists' change count the words are made at; a call after
+// any change of a list is handed back. `factsWhy`, `recordsWhy`: the reasons of the words
+// those hand back with.
+RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint64_t stopLines, uint8_t factsWhy,
+                              uint8_t recordsWhy);
+// Whether the facts DebuggedCallWords' calls stand on may hold in the stretch now: the
+// debugger is neither quiet nor asked to step, and the active model, whose debugger call
+// stack is `stack`, shows no debugger window. Where they cannot, every debugged call would
+// be handed back, and the stretch keeps to its loop.
 bool DebuggedRunMayGo(const CFastStack* stack);
 // `plain` for a plain call in such a stretch: a call after which the debugger's stack is
 // not empty (debugged code it called left records) is handed back made through its entry.

@@ -12,6 +12,7 @@
 #include "blockcall/Trampoline.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/run/DebuggedRunWords.h"
 #include "model/run/ResolvedCalls.h"
@@ -30,8 +31,10 @@ using machine::RunWord;
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
 enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
 
-// The lists of words a call is made with.
+// The lists of words a call is made with: a debugged call's list is one of those after
+// kDebuggedList, one for each set of lines its block's breakpoints are on.
 enum List : uint8_t { kPlainList, kDebuggedList };
+constexpr size_t kMostLists = 256;
 
 template <typename T>
 RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From from = RunWord::kValue) {
@@ -127,7 +130,7 @@ bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj**
     // Debugged calls are made only with the stack their records go on.
     if (debugged && quiet.Stack() == nullptr) return false;
     const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
-                  debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest};
+                  debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
     if (!stale_ && key == key_ && run_.Made()) [[likely]]
         return true;
     if (!stale_) {
@@ -155,6 +158,8 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     epochs_.resize(static_cast<size_t>(count));
     plans_.resize(static_cast<size_t>(count));
     lists_.assign(static_cast<size_t>(count), kPlainList);
+    // The lines of the debugged calls' breakpoints, by list from kDebuggedList on.
+    std::vector<uint64_t> stopLines{0};
     for (int32_t k = 0; k < count; ++k) {
         machine::RunCall& call = list[static_cast<size_t>(k)];
         call.plan = c[k].plan;
@@ -167,8 +172,15 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         if (!call.handBack && debugged && calls.debugged_[static_cast<size_t>(k)] != 0) {
             CVocab* const vocab = c[k].resolved.block->itsVocab;
             call.handBack = call.context == 0 || vocab == nullptr || vocab->Res(kVocabVORL) == nullptr;
-            call.words = kDebuggedList;
-            lists_[static_cast<size_t>(k)] = kDebuggedList;
+            const uint64_t lines = BreakpointLinesFor(c[k].resolved.block->globalIndex);
+            size_t list = static_cast<size_t>(std::find(stopLines.begin(), stopLines.end(), lines) - stopLines.begin());
+            if (list == stopLines.size()) stopLines.push_back(lines);
+            // A model with breakpoints on more sets of lines than the run has lists for: the
+            // calls beyond go the loop's way.
+            call.handBack = call.handBack || kDebuggedList + list >= kMostLists;
+            list = std::min(kDebuggedList + list, kMostLists - 1);
+            call.words = static_cast<uint8_t>(list);
+            lists_[static_cast<size_t>(k)] = static_cast<uint8_t>(list);
         }
         epochs_[static_cast<size_t>(k)] = c[k].epoch;
         plans_[static_cast<size_t>(k)] = c[k].plan;
@@ -180,8 +192,11 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     if (debugged) {
         const auto facts = static_cast<uint8_t>(HandBack::kDebuggerFacts);
         const auto records = static_cast<uint8_t>(HandBack::kRecords);
-        lists = {PlainCallWordsBesideDebugged(plain, quiet.Stack(), records),
-                 DebuggedCallWords(plain, quiet.Stack(), facts, records)};
+        lists = {PlainCallWordsBesideDebugged(plain, quiet.Stack(), records)};
+        for (const uint64_t lines : stopLines) {
+            if (lists.size() == kMostLists) break;
+            lists.push_back(DebuggedCallWords(plain, quiet.Stack(), lines, facts, records));
+        }
     }
     std::vector<std::vector<RunWord>> wordLists;
     reasons_.clear();
@@ -221,7 +236,7 @@ SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::Ent
     const QuietSimulateCalls::Outcome made = quiet.FinishHandedBack(
             block, out, static_cast<int16_t>(run_.Kept(kMessage)), static_cast<uint8_t>(run_.Kept(kExecuting)),
             std::bit_cast<double>(run_.Kept(kReport)), std::bit_cast<double>(run_.Kept(kTrace)),
-            key_.stack != nullptr, list == kDebuggedList);
+            key_.stack != nullptr, list >= kDebuggedList);
     return made == QuietSimulateCalls::Outcome::kLast ? Went::kLast : Went::kMade;
 }
 

@@ -70,11 +70,12 @@ private:
         uint32_t globalsBase = 0;
         CFastStack* stack = nullptr;   // a run with debugged calls: the debugger's stack
         bool records = false;          // a run of records (gCodeRunLongest)
+        uint64_t breakpoints = 0;      // a run with debugged calls: the breakpoint lists' change count
         bool operator==(const Key&) const = default;
     };
     machine::EntryRun run_;
     std::vector<std::vector<HandBack>> reasons_;   // by list and word: why it hands a call back
-    std::vector<uint8_t> lists_;                   // by call: its list of words (plain or debugged)
+    std::vector<uint8_t> lists_;                   // by call: its list of words (plain or a debugged one)
     Key key_;
     bool stale_ = true;
     // Each call's state and plan as compiled in.

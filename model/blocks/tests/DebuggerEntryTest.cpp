@@ -1124,8 +1124,8 @@ double HookedSqrt(double x) {
 // (translated and interpreted) and each the whole way: the stops, the debugger's stack at each stop, the
 // last point, the request, the stack's count, the results, an error's alert and the
 // machine's instruction count are the same, with nothing to stop at, a breakpoint set, a
-// step asked for, a debugger window shown or a poll due during a step, and an error raised
-// inside a debugged call. The same again for four steps of a run's resolved calls, which
+// step asked for, a debugger window shown or a poll due during a step, an error raised
+// inside a debugged call, and breakpoints listed before the steps that never stop. The same again for four steps of a run's resolved calls, which
 // make the debugged calls through a run of host code from the second step on, against
 // four steps the whole way, each change made in the third step from the square root that
 // `second` calls directly, with no host code run: the run makes the call of `third` after
@@ -1140,6 +1140,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         "INTEGER Twice(INTEGER x) {\r return(x + x);\r}\r"
         "on simulate {\r a = sqrt(16) + a;\r k = Twice(2);\r if (CurrentTime > 5) arr[k] = a;\r b = a + k;\r}";
     constexpr int32_t kEntryLine = 6, kFirstLine = 7, kIndexLine = 9, kLastLine = 10;
+    constexpr int32_t kDeclarationLine = 2;   // no statement: a breakpoint there never stops
     constexpr int16_t kNoPollDue = 32767;
     vorl::CompiledBlock debugCode, plainCode;
     ASSERT_TRUE(CompileSource(source, true, debugCode, true));   // sqrt has a direct form
@@ -1185,6 +1186,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         bool unwinds;
         uint32_t polls = 0;
         std::function<void()> later = nullptr;   // right after it; a step after it through a run
+        std::function<void()> before = nullptr;  // before the first step
     };
     // A breakpoint on the last line of `block`'s code that holds where CurrentTime is less
     // than `literal`.
@@ -1228,6 +1230,17 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         {"a poll due in a call's code", [&] { globals.abortCountdown = 1; }, {}, false, 1},
         {"a debugger window shown", [&] { ws_->ShowDebugger(false); }, {}, false},
         {"an error raised", [&] { globals.CURRENTTIME = 10; }, {}, true},
+        // Breakpoints listed before the steps that never stop: on a line of no statement, and
+        // with a condition that does not hold. A run makes the debugged calls all the same, and
+        // hands back a call of a block it was making once a breakpoint is set in it.
+        {"a breakpoint listed on a line of no statement", nullptr, {}, false, 0, nullptr,
+         [&] { model.list->AppendBreakpoint(second->globalIndex, kDeclarationLine, 0); }},
+        {"a breakpoint listed whose condition does not hold", nullptr, {}, false, 0, nullptr,
+         [&] { lessThan(second, "-1"); }},
+        {"a breakpoint listed on a line of no statement, then one set",
+         [&] { model.list->AppendBreakpoint(third->globalIndex, kFirstLine, 0); },
+         {{third, kFirstLine}, {third, kFirstLine}}, false, 0, nullptr,
+         [&] { model.list->AppendBreakpoint(third->globalIndex, kDeclarationLine, 0); }},
     };
     const uint32_t sqrtSlot = SlotTarget(32);
     SetSlotTarget(32, machine::RegisterHostCall(machine::Native<&HookedSqrt>, "test sqrt"));
@@ -1271,6 +1284,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
                 std::memset(block->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(debugStatics));
             std::memset(plain->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(plainStatics));
             model.list->DisposeItems();
+            if (c.before) c.before();
             EnabledBreakpointIndexedAt(0, 0, 0);   // indexed as a run's first statement finds it
             windows_.stops.clear();
             windows_.resume = kDebugRunToBreakpoint;
