@@ -464,7 +464,15 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
         globals.DELTATIME = setup.deltaTime;
 
         sNoCodeBlockType = nullptr;
-        int16_t loaded = LoadMods(ws, 6);
+        // Every block is relinked below, once all are loaded: a large model's blocks each
+        // come from memory, and are not relinked twice.
+        const int16_t loaded = [ws] {
+            struct Leave {
+                Leave() { gLoadLeavesRelinking = true; }
+                ~Leave() { gLoadLeavesRelinking = false; }
+            } leave;
+            return LoadMods(ws, 6);
+        }();
         if (loaded == 1) TellNoCode(sNoCodeBlockType);
         if (loaded != 0) {
             RunAlert(loaded == 1 ? kRunErrNoCode : kRunErrNoMemory);
