@@ -381,8 +381,9 @@ void CleanMods(CWorkSht* ws) {
 
 void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnected, double connectedValue) {
     if (ws->IsTopLevel()) {
-        for (int32_t slot = 0; slot < ws->ValueCapacity(); ++slot)
-            if (double* v = ws->ValueSlot(slot)) *v = value;
+        // Every slot up to the capacity, in one pass: the store is one array (ValueSlot).
+        const int32_t capacity = ws->ValueCapacity();
+        if (capacity > 0) std::fill_n(ws->ValueSlot(0), capacity, value);
     }
     if (connectedValue != value && ws->nets != nullptr) {
         for (int32_t i = 1; i <= ws->nets->GetNumItems(); ++i) {
