@@ -742,7 +742,8 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
         int errors;
         bool operator==(const Seen&) const = default;
     };
-    auto sequence = [&](bool heldStretch) {
+    // Held: by its first entry, or before it (EntryStretch::Hold).
+    auto sequence = [&](bool heldStretch, bool holdFirst = false) {
         std::memcpy(host + table + 24, &words[6], 4);
         m.CodeChanged(entry6, 4);
         m.SetControlWord(0x027F);
@@ -754,6 +755,8 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
             machine::EntryStretch entries;
             Machine::EntryPlan plans[std::size(handlers)];
             for (uint32_t k = 0; k < std::size(handlers); ++k) plans[k] = Machine::EntryPlan(at, k);
+            // Only where the machine is as a first entry finds it: translating.
+            if (holdFirst) EXPECT_EQ(entries.Hold(), m.Translating());
             for (const auto& call : calls) {
                 SCOPED_TRACE(call.what);
                 const uint64_t count = m.InstructionCount();
@@ -779,7 +782,14 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(testing::Message() << "held, round " << round);
             EXPECT_EQ(sequence(true), want);
+            EXPECT_EQ(sequence(true, true), want) << "held before the first entry";
         }
+    }
+    {
+        // Without the control word held, a stretch is not held before its first entry.
+        machine::EntryStretch entries;
+        EXPECT_FALSE(entries.Hold());
+        EXPECT_FALSE(entries.Held());
     }
     m.SetTranslating(translating);
     m.SetControlWord(savedMachine);
@@ -901,8 +911,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     };
     const std::vector<machine::RunFetch> fetch = {{false, offsetof(Object, wide), true}, {true, 64, false}};
     for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    for (const bool holdFirst : {false, true}) {
         SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(holdFirst ? "held before any entry" : "held by an entry");
         const int32_t from = c.what == cases[5].what ? 4 : 0;
         const auto sequence = [&](bool run) {
             for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
@@ -923,7 +935,13 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                     stretch.CallNext(plans[k], 0x4000, kGlobals);
                 }
             }
-            stretch.CallHeld(plans[0], 0x4000, kGlobals);
+            if (holdFirst) {
+                // The run's first call is the stretch's first entry.
+                stretch.Cool();
+                EXPECT_TRUE(stretch.Hold());
+            } else {
+                stretch.CallHeld(plans[0], 0x4000, kGlobals);
+            }
             EXPECT_TRUE(stretch.Held());
             const uint64_t count = m.InstructionCount();
             const int errors = gReported.count;

@@ -148,6 +148,8 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         // Debugged calls go through the run where what their records stand on may hold; looked
         // at once a stretch, as the loop is right whatever changes in it.
         const bool runMayGo = useRun && (!kDebugged || DebuggedRunMayGo(quiet.Stack()));
+        // Held before its first call, the stretch's run makes that call too.
+        if (runMayGo) entries.Hold();
         for (; i < count; ++i) {
             // Calls with the entries held go through the run while it holds; it hands
             // back here a call that needs the loop, or the stretch's end.
