@@ -1125,6 +1125,26 @@ bool Machine::MakePlan(EntryPlan& plan, const UnitLink& link) {
     return true;
 }
 
+// Whether the machine is as a fresh outermost entry may find it: the unit's own checks
+// (Enter's) and Call's state, the control word held (HeldControlWord) and in the unit
+// already. Where it is, `record` keeps what Call gives back, but for the x87 stack, empty
+// before and after, and the control word, the hold's before and after.
+inline bool Machine::KeepEntryState(EntryRecord& record) {
+    // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
+    // the store of the entry just made.
+    int depth = depth_;
+    __asm__("" : "+r"(depth));
+    if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
+        (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F))
+        return false;
+    std::memcpy(record.r, r_, sizeof record.r);
+    record.flags = lf_;
+    record.top = top_;
+    record.cc = cc_;
+    record.cw = unitCw_;
+    return true;
+}
+
 // An entry's unit is good in this epoch when its link says so: a unit is linked only in the
 // epoch it was found good in, as the units' own link lookups rely on. A plan that holds
 // says so for the entry's stub and its handler's unit at once.
@@ -1136,28 +1156,25 @@ bool Machine::CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globa
         return link.guest == address && link.seen == epoch_;
     };
     if (!record.warm) {
-        // depth_ on its own: read together with inPlace_ as one wider word, it would wait for
-        // the store of the entry just made.
-        int depth = depth_;
-        __asm__("" : "+r"(depth));
-        // The unit's own checks (Enter's) and Call's state: a fresh outermost call whose
-        // control word the hold has in the unit already.
-        if (depth != 0 || inPlace_ != 0 || held_ == 0 || stop_ || valid_ != 0 || !translating_ ||
-            (cw_ & 0x3F) != 0x3F || unitCw_ != (cw_ | 0x3F) || (!planned && !linked()))
+        if ((!planned && !linked()) || !KeepEntryState(record))
             return CallEntryInFull(address, message, context, globals);
-        // What Call gives back, but for the x87 stack, empty before and after, and the
-        // control word, the hold's before and after.
-        std::memcpy(record.r, r_, sizeof record.r);
-        record.flags = lf_;
-        record.top = top_;
-        record.cc = cc_;
-        record.cw = unitCw_;
     } else if (!planned && !linked()) {
         // The state the last entry checked holds, and the record has what it gives back.
         record.warm = false;
         return CallEntryInFull(address, message, context, globals);
     }
     return RunEntry(plan, planned, context, globals, record);
+}
+
+// The machine kept as the first entry of a held stretch keeps it, and held, with no entry
+// made: what the first entry would check and keep holds as much before it as after it.
+bool Machine::HoldBeforeEntries(EntryRecord& record) {
+    if (!record.warm) {
+        if (!KeepEntryState(record)) return false;
+        record.warm = true;
+    }
+    HoldEntries(record);
+    return true;
 }
 
 // CallEntryHeld's way for an entry not held or whose plan no longer holds.
@@ -1189,6 +1206,7 @@ void Machine::LoadControlWord(uint16_t cw) {
 inline void Machine::PrepareUnitState(UnitState& s) {
     s.r = r_;
     s.held = 0;
+    s.fromRun = 0;
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
     s.forms = &gFormTable;

@@ -168,6 +168,8 @@ public:
     // CallEntry for a held stretch (EntryStretch::CallHeld).
     inline bool CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     [[gnu::noinline]] bool CallEntryToHold(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
+    // A stretch held before its first entry (EntryStretch::Hold).
+    bool HoldBeforeEntries(EntryRecord& record);
     void PrepareEntries(UnitState& prepared);
     // Calls guest code at `address` in the current state, as a `call` instruction would:
     // pushes a return address and runs until the code returns through it. Registers and
@@ -285,6 +287,7 @@ private:
     bool MakePlan(EntryPlan& plan, const UnitLink& link);
     // CallEntry but for a warm entry whose plan holds: the checks, then RunEntry or Call's way.
     [[gnu::noinline]] bool CallEntryChecked(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
+    inline bool KeepEntryState(EntryRecord& record);
     template <bool kHeld = false>
     bool RunEntry(EntryPlan& plan, bool planned, uint32_t context, uint32_t globals, EntryRecord& record);
     template <bool kHeld>
@@ -742,6 +745,10 @@ public:
         m_.entryRecord_ = armed;
         return m_.CallEntryHeld(plan, context, globals, record_);
     }
+    // Holds the stretch before its first entry, where the machine is as that entry would
+    // find it, so that a run (Run) may make the first entry too; false, nothing done, where
+    // it is not, and the first CallHeld takes the checked way as ever.
+    bool Hold() { return record_.held || m_.HoldBeforeEntries(record_); }
     void Release() {
         if (record_.held) [[unlikely]] m_.ReleaseEntries(record_);
     }

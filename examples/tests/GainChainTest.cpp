@@ -16,6 +16,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/Integration.h"
 #include "devtools/compiler/Prototypes.h"
+#include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "dialogs/libraries/BlockTypeCompile.h"
 #include "machine/HostCall.h"
@@ -281,6 +282,34 @@ TEST_F(GainChain, ALargeModelsContextsLieSideBySideInTheStepsOrder) {
     EXPECT_EQ(contexts(), laid);
 }
 
+// A run links every block's connectors to their values once its blocks are loaded: links
+// left pointing elsewhere before the run (at a word of no connector) are the values' again
+// in the run, on every call path.
+TEST_F(GainChain, ARunLinksEveryBlocksConnectorsToTheirValuesAsItBegins) {
+    const sample::GainChain c{20, 0, false, 1.0, 0.5, 1.0};
+    auto* elsewhere = static_cast<double*>(arena::Allocate(sizeof(double), true));
+    ASSERT_NE(elsewhere, nullptr);
+    for (const CallPath path : kCallPaths) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        ASSERT_TRUE(BuildAndRun(c, 2));
+        int unlinked = 0;
+        CKorvanArray* blocks = Worksheet()->globalBlocks;
+        for (int32_t i = 1; i <= blocks->GetNumItems(); ++i) {
+            auto* obj = static_cast<CWorkShtObj*>(blocks->NthItem(i));
+            if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;
+            auto* block = static_cast<CBlock*>(obj);
+            for (int con = 0; con < block->numCons && block->BlockContext() != nullptr; ++con, ++unlinked)
+                parm::Put32(block->BlockContext(), kData0Fixed + 8 * block->numVars + 4 * con,
+                            static_cast<int32_t>(arena::AddressOf(elsewhere)));
+        }
+        ASSERT_GT(unlinked, 2 * c.stages);
+        ASSERT_TRUE(RunBuilt(2));
+        ExpectSame(Outputs(c.stages - 1), GainChainExpected(c), "after the links were left elsewhere");
+    }
+    arena::Free(elsewhere);
+}
+
 // A context whose address may be kept where the move would not follow it (a DLL was given
 // it) stays where it is while the others are laid in the step's order; the results stay the
 // general path's.
@@ -440,64 +469,68 @@ TEST_F(GainChain, TheResolvedCallsThroughTheLoopAloneFollowAModelChangedByADirec
 }
 
 // The order being sent changed in the middle of a step (in stage 3's Integrator in the
-// third step), as the worksheet tells of such a change: the step's later calls and every
-// later step follow the order as it then stands, the same on every call path, whether the
-// system function that makes the change runs as host code or translated code calls it
-// directly (the calls between two host calls then go on without the checks between them).
+// first step, whose calls are all worked out before the first is made, or in the third),
+// as the worksheet tells of such a change: the step's later calls and every later step
+// follow the order as it then stands, the same on every call path, whether the system
+// function that makes the change runs as host code or translated code calls it directly
+// (the calls between two host calls then go on without the checks between them).
 TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
-    const int stages = 6, changeStage = 3, changeStep = 2;
-    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    auto block = [](CWorkSht* ws, const std::string& label) { return sample::FindBlock(ws, label.c_str()); };
-    struct Change {
-        const char* what;
-        std::function<void(CWorkSht*, CList*)> make;
-    };
-    const Change changes[] = {
-        {"stage 4 taken out", [&](CWorkSht* ws, CList* order) { order->Remove(block(ws, sample::StageLabel(4))); }},
-        {"stage 5 moved before stage 4",
-         [&](CWorkSht* ws, CList* order) {
-             order->MoveToIndex(block(ws, sample::StageLabel(5)), order->FindIndex(block(ws, "Gain 4")));
-         }},
-        {"stage 2 in the order a second time, after stage 4",
-         [&](CWorkSht* ws, CList* order) {
-             order->InsertAfter(block(ws, sample::StageLabel(2)), block(ws, sample::StageLabel(4)));
-         }},
-    };
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
-    const std::vector<double> unchanged = GainChainExpected(c);
-    for (const Change& change : changes) {
-        for (const bool direct : {false, true}) {
-            if (direct) machine::BindDirect<&ChangingEuler>();
-            std::vector<double> first;   // the general path's, translated
-            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
-                for (const bool translated : {true, false}) {
-                    const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
-                                             Named(path) + (translated ? ", translated" : ", interpreted");
-                    Take(path);
-                    machine::Machine::Get().SetTranslating(translated);
-                    bool made = false;
-                    gChange = [&] {
-                        CList* order = static_cast<CList*>(Worksheet()->simOrder);
-                        ASSERT_NE(order, nullptr);
-                        change.make(Worksheet(), order);
-                        ChangedSimOrderOf(Worksheet());
-                        made = true;
-                    };
-                    gCallsBefore = changeStep * stages + changeStage - 1;
-                    const std::vector<double> got = Run(c, 2);
-                    EXPECT_TRUE(made) << what;
-                    if (first.empty()) {
-                        first = got;
-                        EXPECT_NE(got, unchanged) << what << ": the change shows in the outputs";
-                    } else {
-                        ExpectSame(got, first, what);
+    for (const int changeStep : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "in step " << changeStep + 1);
+        const int stages = 6, changeStage = 3;
+        const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+        auto block = [](CWorkSht* ws, const std::string& label) { return sample::FindBlock(ws, label.c_str()); };
+        struct Change {
+            const char* what;
+            std::function<void(CWorkSht*, CList*)> make;
+        };
+        const Change changes[] = {
+            {"stage 4 taken out", [&](CWorkSht* ws, CList* order) { order->Remove(block(ws, sample::StageLabel(4))); }},
+            {"stage 5 moved before stage 4",
+             [&](CWorkSht* ws, CList* order) {
+                 order->MoveToIndex(block(ws, sample::StageLabel(5)), order->FindIndex(block(ws, "Gain 4")));
+             }},
+            {"stage 2 in the order a second time, after stage 4",
+             [&](CWorkSht* ws, CList* order) {
+                 order->InsertAfter(block(ws, sample::StageLabel(2)), block(ws, sample::StageLabel(4)));
+             }},
+        };
+        const uint32_t euler = SlotTarget(50);
+        SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+        const std::vector<double> unchanged = GainChainExpected(c);
+        for (const Change& change : changes) {
+            for (const bool direct : {false, true}) {
+                if (direct) machine::BindDirect<&ChangingEuler>();
+                std::vector<double> first;   // the general path's, translated
+                for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
+                    for (const bool translated : {true, false}) {
+                        const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
+                                                 Named(path) + (translated ? ", translated" : ", interpreted");
+                        Take(path);
+                        machine::Machine::Get().SetTranslating(translated);
+                        bool made = false;
+                        gChange = [&] {
+                            CList* order = static_cast<CList*>(Worksheet()->simOrder);
+                            ASSERT_NE(order, nullptr);
+                            change.make(Worksheet(), order);
+                            ChangedSimOrderOf(Worksheet());
+                            made = true;
+                        };
+                        gCallsBefore = changeStep * stages + changeStage - 1;
+                        const std::vector<double> got = Run(c, 2);
+                        EXPECT_TRUE(made) << what;
+                        if (first.empty()) {
+                            first = got;
+                            EXPECT_NE(got, unchanged) << what << ": the change shows in the outputs";
+                        } else {
+                            ExpectSame(got, first, what);
+                        }
                     }
-                }
-            if (direct) machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+                if (direct) machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+            }
         }
+        SetSlotTarget(50, euler);
     }
-    SetSlotTarget(50, euler);
     gChange = nullptr;
     gCallsBefore = -1;
 }

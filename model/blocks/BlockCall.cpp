@@ -161,6 +161,8 @@ void CBlock::ShowBlockCall() {
     view.DrawArea(itsWorkSht->pane, &r);
 }
 
+Boolean gLoadLeavesRelinking = false;
+
 int16_t CBlock::LoadMod(int16_t message) {
     objKind = kObjLibraryBlock;
     if (++loadCount >= 2)
@@ -188,7 +190,7 @@ int16_t CBlock::LoadMod(int16_t message) {
                 parm::Put32(*data0, pair + 4, size);
             }
         }
-        RelinkAllNodes();
+        if (!gLoadLeavesRelinking) RelinkAllNodes();
     }
     int16_t result = itsVocab != nullptr ? itsVocab->MCODLoad(message) : 1;
     if (result != 0) {

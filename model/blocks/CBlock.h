@@ -276,6 +276,11 @@ private:
     void UpdateData0(CVocab* vocab);
 };
 
+// Set while a run loads its model's blocks: LoadMod leaves linking each block's connectors
+// to their values to the run, which relinks every block of the model once they are all
+// loaded (nothing runs between the two that reads or moves a link).
+extern Boolean gLoadLeavesRelinking;
+
 inline Handle CBlock::DataHandle(int32_t i) const {
     if (dataHandles == nullptr || i < 0 || i >= numVars) return nullptr;
     const uint32_t h = reinterpret_cast<const uint32_t*>(*dataHandles)[i];

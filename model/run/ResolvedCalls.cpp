@@ -9,6 +9,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocks/HandlerTable.h"
+#include "model/blocks/PrefetchBlock.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/run/ContextOrder.h"
@@ -110,6 +111,20 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
     SetDebugged(position, CompiledForDebugging(block) != 0);
 }
 
+// The first step's calls, worked out one pass ahead of them: the run of them is made at the
+// first step, not the second, and a large model's blocks are asked for some way ahead of
+// the one worked out. Each call still compares the state before it is made, as one worked
+// out at an earlier step does. Only in the first step: a model whose calls change the state
+// would have the rest of the step worked out again after every call.
+void ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch) {
+    constexpr int32_t kResolveAhead = 8;
+    for (int32_t i = from; i < count; ++i) {
+        if (count >= kFetchAheadFrom && i + kResolveAhead < count)
+            PrefetchBlockForMessage(static_cast<CWorkShtObj*>(order->NthItem(i + kResolveAhead + 1)));
+        if (calls_[static_cast<size_t>(i)].epoch != epoch) Resolve(calls_[static_cast<size_t>(i)], order, i + 1, epoch);
+    }
+}
+
 void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current) {
     if (static_cast<int32_t>(calls_.size()) != count) {
         calls_.assign(static_cast<size_t>(count), Call{});
@@ -133,6 +148,8 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         // Debugged calls go through the run where what their records stand on may hold; looked
         // at once a stretch, as the loop is right whatever changes in it.
         const bool runMayGo = useRun && (!kDebugged || DebuggedRunMayGo(quiet.Stack()));
+        // Held before its first call, the stretch's run makes that call too.
+        if (runMayGo) entries.Hold();
         for (; i < count; ++i) {
             // Calls with the entries held go through the run while it holds; it hands
             // back here a call that needs the loop, or the stretch's end.
@@ -182,7 +199,12 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         // The checked way, for one call.
         const uint64_t epoch = BlockCallEpoch();
         Call& call = calls[i];
-        if (call.epoch != epoch) Resolve(call, order, i + 1, epoch);
+        if (call.epoch != epoch) {
+            if (resolutions_ == 0)
+                ResolveAll(order, i, count, epoch);
+            else
+                Resolve(call, order, i + 1, epoch);
+        }
         if (fetchAhead) Prefetch(calls, i, count);
         *current = call.obj;
         if (call.obj != nullptr) {

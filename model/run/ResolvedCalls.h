@@ -44,6 +44,7 @@ private:
     };
     static_assert(sizeof(Call) == 64);
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
+    void ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch);
     void SetDebugged(int32_t position, bool debugged);
     static void Prefetch(const Call* calls, int32_t i, int32_t count);
 
