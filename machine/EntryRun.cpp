@@ -229,6 +229,16 @@ private:
         int32_t word;
     };
     std::vector<Unusual> unusual_;   // the body's ways back after an entry that ended unusually
+    // Each entry's ways out of line after its unit (FromUnitsOutOfLine): where the unit went
+    // out its own way, where a return to the host is not the usual end, where they go back to.
+    struct FromUnit {
+        size_t viaExit;
+        std::vector<size_t> unusual;
+        size_t back;
+        int32_t index;
+    };
+    std::vector<FromUnit> fromUnits_;
+    void FromUnitsOutOfLine();
     // The body's stores of settled words, out of line: where from, where back to, and the store.
     struct SettleStore {
         size_t rel, back;
@@ -380,22 +390,71 @@ void RunEmitter::Entry(int32_t index) {
     MovImm(R9, scaled);               // ECX
     a_.B({0x41, 0x89, 0xCB});         // mov r11d, ecx: EBX
     a_.B({0xFF, 0xD6});               // call rsi
-    // The usual end, no host code run (Machine::AfterEntryUnit).
-    std::vector<size_t> unusual;
-    a_.B({0x85, 0xC0});   // test eax, eax
-    unusual.push_back(a_.Jcc32(kNe));
-    Mem(false, {0x81}, 7, R13, UnitOffset(offsetof(UnitState, next)));   // cmp dword [r13 + next], hostLo
-    a_.D32(m_.hostLo);
-    unusual.push_back(a_.Jcc32(kNe));
-    Mem(false, {0x81}, 7, RBP, r + 4 * ESP);   // cmp dword [rbp + r_[ESP]], sp + 4
+    // The usual end, no host code run (Machine::AfterEntryUnit), as the guest's return to the
+    // host mostly comes back (kBackToRun): the registers and the count in host registers, of
+    // which the record takes EAX alone. Whatever reads the others of a held entry's end (the
+    // next entry, the hold's end) sets them again first. The run's registers come back
+    // from the words below the stack (RBP first, for the checks; the others once the guest's
+    // registers are not needed).
+    FromUnit from{};
+    a_.B({0x83, 0xF8, 0xFF});   // cmp eax, kBackToRun
+    static_assert(kBackToRun == 0xFFFFFFFF);
+    from.viaExit = a_.Jcc32(kNe);
+    Mem(true, {0x8B}, RBP, RSP_, kPoppedRbp);
+    a_.B({0x41, 0x81, 0xFC});   // cmp r12d, sp + 4: the guest's ESP
     a_.D32(sp + 4);
-    unusual.push_back(a_.Jcc32(kNe));
-    Mem(true, {0x39}, R15, RBP, m_.hostRuns);   // cmp [rbp + hostRuns_], r15
-    unusual.push_back(a_.Jcc32(kNe));
-    unusual_.push_back({std::move(unusual), index});
-    Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
-    a_.B({0x48, 0xFF, 0xC0});   // inc rax
+    from.unusual.push_back(a_.Jcc32(kNe));
+    Mem(true, {0x8B}, RAX, RSP_, kPoppedR15);
+    Mem(true, {0x39}, RAX, RBP, m_.hostRuns);   // cmp [rbp + hostRuns_], rax: the count as the run began
+    from.unusual.push_back(a_.Jcc32(kNe));
+    Store(RBP, r + 4 * EAX, 4, R8);
+    a_.B({0x48, 0x8D, 0x43, 0x01});   // lea rax, [rbx + 1]
     Mem(true, {0x01}, RAX, RBP, m_.executed);
+    for (const auto& [reg, at] : {std::pair{RBX, kPoppedRbx}, {R12, kPoppedR12}, {R13, kPoppedR13}, {R14, kPoppedR14},
+                                  {R15, kPoppedR15}})
+        Mem(true, {0x8B}, reg, RSP_, at);
+    from.back = a_.Size();
+    from.index = index;
+    fromUnits_.push_back(std::move(from));
+}
+
+// The ways of Entry out of line: the unit that went out its own way (its answer in EAX, the
+// run's registers popped), and the return to the host that is not the usual end after all,
+// made what the unit's own way would have made for the caller to end the entry.
+void RunEmitter::FromUnitsOutOfLine() {
+    const int32_t r = m_.r;
+    for (const FromUnit& from : fromUnits_) {
+        std::vector<size_t> unusual;
+        a_.Bind(from.viaExit, a_.Size());
+        a_.B({0x85, 0xC0});   // test eax, eax
+        unusual.push_back(a_.Jcc32(kNe));
+        Mem(false, {0x81}, 7, R13, UnitOffset(offsetof(UnitState, next)));   // cmp dword [r13 + next], hostLo
+        a_.D32(m_.hostLo);
+        unusual.push_back(a_.Jcc32(kNe));
+        Mem(false, {0x81}, 7, RBP, r + 4 * ESP);   // cmp dword [rbp + r_[ESP]], sp + 4
+        a_.D32(sp_ + 4);
+        unusual.push_back(a_.Jcc32(kNe));
+        Mem(true, {0x39}, R15, RBP, m_.hostRuns);   // cmp [rbp + hostRuns_], r15
+        unusual.push_back(a_.Jcc32(kNe));
+        Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
+        a_.B({0x48, 0xFF, 0xC0});   // inc rax
+        Mem(true, {0x01}, RAX, RBP, m_.executed);
+        a_.Bind(a_.Jmp32(), from.back);
+        // RDI: the units' record, as the unit leaves it.
+        for (const size_t rel : from.unusual) a_.Bind(rel, a_.Size());
+        StoreImm(RDI, UnitOffset(offsetof(UnitState, next)), 4, m_.hostLo);
+        StoreImm(RDI, UnitOffset(offsetof(UnitState, depth)), 4, 0);
+        Store(RDI, UnitOffset(offsetof(UnitState, count)), 8, RBX);
+        Mem(true, {0x8B}, RAX, RDI, UnitOffset(offsetof(UnitState, r)));
+        for (int g = 0; g < 8; ++g) Store(RAX, 4 * g, 4, R8 + g);
+        a_.B({0x31, 0xC0});   // xor eax, eax: Continue
+        for (const auto& [reg, at] : {std::pair{RBX, kPoppedRbx}, {R12, kPoppedR12}, {R13, kPoppedR13},
+                                      {R14, kPoppedR14}, {R15, kPoppedR15}})
+            Mem(true, {0x8B}, reg, RSP_, at);
+        unusual.push_back(a_.Jmp32());
+        unusual_.push_back({std::move(unusual), from.index});
+    }
+    fromUnits_.clear();
 }
 
 // The part every call shares (two bodies: for entries that keep the flags of the stub's
@@ -432,6 +491,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         MovImm(RAX, EntryRunOutcome::kMade);
         a_.B(0xC3);
     }
+    FromUnitsOutOfLine();
     for (const Unusual& u : unusual_) {
         for (const size_t rel : u.rels) a_.Bind(rel, a_.Size());
         Store(RBX, kWhy, 4, RAX);
@@ -551,10 +611,12 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     return a_.Bytes();
 }
 
-// On the way out with EAX the outcome: the hold's EDX and EBP back in the record, which holds
-// them as the last unit left them (see Entry); an entry that ended unusually is ended by the
-// caller, who gives back every register.
+// On the way out with EAX the outcome: units called on the record go out their own ways
+// again, and the hold's EDX and EBP are back in the record, which holds them as the last unit
+// left them (see Entry); an entry that ended unusually is ended by the caller, who gives back
+// every register.
 void RunEmitter::GiveBackHeld() {
+    StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 0);
     a_.B({0x83, 0xF8, static_cast<uint8_t>(EntryRunOutcome::kAfter)});   // cmp eax, kAfter
     const size_t after = a_.Jcc32(kE);
     for (const int g : {EDX, EBP}) {
@@ -577,6 +639,8 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
     MovImm(RBP, m_.machine);
     Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
     Mem(true, {0x89}, R15, RBX, kHostRuns);
+    // The units return to the host straight back to the run (Unit::FromRun).
+    StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 1);
     // The words a unit's way out pops back into the run's registers (see Unit::FromRun), laid
     // below the stack once: only units, one call below the body, reach down there. The body
     // finds them 8 bytes further down (under the return address to the call's code).

@@ -1206,6 +1206,7 @@ void Machine::LoadControlWord(uint16_t cw) {
 inline void Machine::PrepareUnitState(UnitState& s) {
     s.r = r_;
     s.held = 0;
+    s.fromRun = 0;
     s.map = unitMap_;
     s.hostCall = &HostCallFromUnit;
     s.forms = &gFormTable;

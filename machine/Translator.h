@@ -173,6 +173,9 @@ struct UnitState {
     uint32_t hostCount;        // instructions a host call adds (1 when the function ran)
     uint32_t afterDepth;       // the x87 depth the unit goes on with after a host call
     uint32_t held;             // reals the guest keeps on its x87 stack over a direct call, in spill[1..]
+    // Not 0 while a run of entries (EntryRun) calls units on this record: a return to the
+    // host with an empty x87 stack goes straight back to the run (see Unit::FromRun).
+    uint32_t fromRun;
     UnitLink* links;           // the machine's table of units by entry address
     const uint64_t* epoch;     // the machine's code epoch
     const FastForm* const* forms;   // the fast forms by host-call entry (see FastForm)
@@ -247,6 +250,9 @@ struct GuestBounds {
     const uint64_t* executed = nullptr;
 };
 
+// What a unit called at Unit::FromRun answers where the guest returned to the host (no UnitExit).
+constexpr uint32_t kBackToRun = 0xFFFFFFFF;
+
 class Unit {
 public:
     UnitExit Run(UnitState& s) const {
@@ -264,7 +270,10 @@ public:
     // Where a run of entries (EntryRun) calls: the guest registers in R8..R15 (EAX first),
     // RDI the UnitState, the flags in the record, and below the caller's stack, under the
     // return address, the six words the unit's way out pops into RBX, RBP and R12..R15
-    // (RBX's highest). The unit saves nothing of the caller's; it ends as Run's call does.
+    // (RBX's highest). The unit saves nothing of the caller's, and ends as Run's call does
+    // but where the guest returns to the host with an empty x87 stack while the record's
+    // `fromRun` is set: then it comes back with EAX kBackToRun, the guest registers still in
+    // R8..R15 and its instruction count in RBX, nothing of them stored and nothing popped.
     const void* FromRun() const { return static_cast<const uint8_t*>(code_) + fromRun_; }
     // Whether the unit reads the guest flags before it writes them (else `flags` is not read).
     bool ReadsFlags() const { return readsFlags_; }

@@ -12,7 +12,7 @@ namespace machine::translation {
 // Looks the guest address in ECX up in the link table; when it names a unit good in this
 // epoch, jumps into that unit's body (the guest flags are in the state record by then).
 // Otherwise falls through with every register but RAX and RDX as it was.
-void Emitter::LinkLookup() {
+void Emitter::LinkLookup(size_t* hostJump) {
     // No unit starts at the host-call stretch's first address, where every outermost call
     // returns to the host: such a return leaves at once.
     size_t host = 0;
@@ -43,7 +43,11 @@ void Emitter::LinkLookup() {
     a_.B({0xFF, 0xE2});                          // jmp rdx
     a_.Bind(miss1, a_.Size());
     a_.Bind(miss2, a_.Size());
-    if (b_.hostSpan != 0) a_.Bind(host, a_.Size());
+    if (b_.hostSpan == 0) return;
+    if (hostJump != nullptr)
+        *hostJump = host;
+    else
+        a_.Bind(host, a_.Size());
 }
 
 // The return address is pushed and the target is in ECX. A call that reaches a host

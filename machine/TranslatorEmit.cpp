@@ -891,7 +891,20 @@ void Emitter::ReturnExit(int depth) {
         a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
         a_.D32(static_cast<uint32_t>(pending_));
     }
-    if (depth == 0) LinkLookup();
+    if (depth == 0 && b_.hostSpan != 0) {
+        // A return to the host goes straight back to a run that called the unit.
+        size_t host = 0;
+        LinkLookup(&host);
+        const size_t miss = a_.Jmp32();
+        a_.Bind(host, a_.Size());
+        a_.B({0x83, 0xBF});         // cmp dword [rdi + fromRun], 0
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, fromRun)));
+        a_.B(0x00);
+        toRun_.push_back(a_.Jcc32(kCcNE));
+        a_.Bind(miss, a_.Size());
+    } else if (depth == 0) {
+        LinkLookup();
+    }
     a_.B({0x89, 0x8F});             // mov [rdi + next], ecx
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, next)));
     for (int k = 0; k < depth; ++k) {
@@ -1077,6 +1090,13 @@ void Emitter::EmitFromRun() {
     a_.D32(static_cast<uint32_t>(offsetof(UnitState, map)));
     a_.B({0x31, 0xDB});         // xor ebx, ebx
     a_.Bind(a_.Jmp32(), body_);
+    // Back to the run: the registers and the count stay in host registers for it to take.
+    if (toRun_.empty()) return;
+    for (const size_t j : toRun_) a_.Bind(j, a_.Size());
+    a_.B({0x83, 0xC8, 0xFF});   // or eax, -1: kBackToRun
+    static_assert(kBackToRun == 0xFFFFFFFF);
+    a_.B({0x48, 0x83, 0xC4, 0x30});   // add rsp, 48
+    a_.B(0xC3);
 }
 
 std::vector<uint8_t> Emitter::Emit() {

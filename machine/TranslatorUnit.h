@@ -450,7 +450,10 @@ private:
     // exit's pops find the caller's own words below its stack.
     void EmitFromRun();
     std::vector<size_t> toExit_;   // rel32 positions that lead to the common exit
-    void LinkLookup();             // ECX: the guest address; goes on in its unit when linked
+    // ECX: the guest address; goes on in its unit when linked. `host`: where an address that
+    // is the host's return leaves (a rel32 for the caller to bind); else it falls through.
+    void LinkLookup(size_t* host = nullptr);
+    std::vector<size_t> toRun_;    // rel32 positions of returns to the host that go back to a run
 };
 
 // Planning (TranslatorPlan.cpp).

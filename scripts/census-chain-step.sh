@@ -34,15 +34,25 @@ gdb.execute("ignore 1 1")
 gdb.execute("run 1 resolved >/dev/null")
 gdb.execute("delete")
 mapPath = "/tmp/perf-%d.map" % gdb.selected_inferior().pid
-units = []
-for line in open(mapPath):
-    address, size, name = line.rstrip("\n").split(" ", 2)
-    units.append((int(address, 16), int(size, 16), " ".join(name.split()[:2])))
-os.remove(mapPath)
-start = next(a for a, _, name in units if name == "Multiply SIMULATE")
+def readMap():
+    units = []
+    for line in open(mapPath):
+        address, size, name = line.rstrip("\n").split(" ", 2)
+        units.append((int(address, 16), int(size, 16), " ".join(name.split()[:2])))
+    return units
+units = readMap()
+start, size = next((a, n) for a, n, name in units if name == "Multiply SIMULATE")
+# A run of entries calls a unit at an entry of its own, after the unit's ways out, which
+# alone moves the host stack pointer (sub rsp, 48); the plain entry where no run is made.
+found = gdb.execute("find /b 0x%x, 0x%x, 0x48, 0x83, 0xec, 0x30" % (start, start + size - 1), to_string=True)
+if found.startswith("0x"):
+    start = int(found.split()[0], 16)
 gdb.execute("break *0x%x" % start)
 gdb.execute("ignore 2 1000")   # well into the run
 gdb.execute("continue")
+# Read again: the run of entries the second run made is named now.
+units = readMap()
+os.remove(mapPath)
 arch = gdb.selected_frame().architecture()
 
 def where(pc):

@@ -1149,17 +1149,20 @@ void SeeRunRegistersAtError(int16_t number, const char* text) {
     testsupport::KeepReportedError(number, text);
 }
 
-// A run's calls hand their units every register in host registers and take none back from
-// them: each call's code finds every register as a held call finds it (the ones the entry
-// sets, EDX and EBP as the hold gives them back), whether the call before wrote them all or
-// none; a host function and the error reporter find the machine's registers as they are in
-// the guest; and the run leaves them as the held calls leave them, during the hold and after
-// it. All of it the same interpreted, translated and through the run, of code or of records.
+// A run's calls hand their units every register in host registers, and the usual return to
+// the host hands them back so: each call's code finds every register as a held call finds it
+// (the ones the entry sets, EDX and EBP as the hold gives them back), whether the call before
+// wrote them all or none, left a real, or returned from another unit it went on in; a host
+// function and the error reporter (after a fault, after a return a word short) find the
+// machine's registers as they are in the guest; and
+// the run leaves what the hold defines (the last result, the hold's EDX and EBP) as held
+// calls leave it, and every register after the hold. All of it the same interpreted,
+// translated and through the run, of code or of records.
 TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
     using machine::EntryRunOutcome;
     // Each call's context: 32 bytes of its own, where its code keeps the registers it found
     // (the calls' stores clear of the code map's stretches), then the host function's address.
-    constexpr size_t kCalls = 11;
+    constexpr size_t kCalls = 17;
     auto* const contexts = static_cast<uint32_t*>(arena::Allocate(32 * kCalls + 48, true));
     const uint32_t first = (arena::AddressOf(contexts) + 31) & ~31u;
     uint32_t* const slot = contexts + kCalls * 8 + 8;
@@ -1173,6 +1176,10 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
                                           std::vector<uint8_t>{0xBE} + MachineImm(9) + std::vector<uint8_t>{0xBF} +
                                           MachineImm(11) + std::vector<uint8_t>{0xB9} + MachineImm(5);
     const std::vector<uint8_t> ret = {0xC3};
+    double* const real = static_cast<double*>(arena::Allocate(8, true));
+    *real = 2.5;
+    // mov ebx, 7; ret: where the last handler goes on
+    const uint32_t goesOn = MachinePlace(std::vector<uint8_t>{0xBB} + MachineImm(7) + ret);
     const std::vector<uint8_t> handlers[] = {
         readAll + ret,
         readAll + writeAll + ret,
@@ -1181,8 +1188,11 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         // mov edx, 15; mov ebx, 16; mov eax, [ebx]: faults
         readAll + std::vector<uint8_t>{0xBA} + MachineImm(15) + std::vector<uint8_t>{0xBB} + MachineImm(16) +
                 std::vector<uint8_t>{0x8B, 0x03} + ret,
+        readAll + std::vector<uint8_t>{0xDD, 0x05} + MachineImm(arena::AddressOf(real)) + ret,   // fld [real]
+        readAll + std::vector<uint8_t>{0x68} + MachineImm(goesOn) + ret,                          // push goesOn; ret
+        readAll + std::vector<uint8_t>{0xFF, 0x34, 0x24} + ret,   // push [esp]; ret: to the host, a word short
     };
-    enum { kRead, kWrite, kHost, kFault };
+    enum { kRead, kWrite, kHost, kFault, kReal, kGoesOn, kShort };
     uint32_t entryAt[std::size(handlers)];
     for (size_t k = 0; k < std::size(handlers); ++k) {
         std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
@@ -1192,7 +1202,8 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         std::memcpy(&code[table], &word, 4);
         entryAt[k] = MachinePlace(code + handlers[k]);
     }
-    const int calls[kCalls] = {kRead, kWrite, kRead, kHost, kRead, kWrite, kFault, kRead, kWrite, kRead, kWrite};
+    const int calls[kCalls] = {kRead, kWrite, kRead, kHost, kRead,  kWrite, kReal, kRead,
+                               kGoesOn, kRead, kFault, kRead, kShort, kRead, kWrite, kRead, kWrite};
     constexpr uint32_t kGlobals = 0x6000;
     const auto context = [first](size_t k) { return first + 32 * static_cast<uint32_t>(k); };
     Machine& m = Machine::Get();
@@ -1250,7 +1261,7 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
             stretch.CallHeld(plans[calls[k]], context(static_cast<size_t>(k)), kGlobals);
             ++k;
         }
-        if (run) EXPECT_EQ(handedBack, 2) << "the host function's call and the fault";
+        if (run) EXPECT_EQ(handedBack, 3) << "the host function's call, the fault and the short return";
         EXPECT_EQ(stretch.Held(), translated);
         for (int k = 0; k < 8; ++k) seen.held.push_back(m.R(static_cast<machine::Reg>(k)));
         stretch.Release();
@@ -1264,12 +1275,11 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
     };
     const Seen want = sequence(false, false), held = sequence(true, false), got = sequence(true, true),
                records = sequence(true, true, machine::RunForm::kRecords);
-    EXPECT_EQ(want.errors, 1) << gReported.text;
-    EXPECT_EQ(want.seen.size(), 16u) << "the host function's registers and the fault's";
-    // Held, the registers are the last call's but EDX and EBP, the hold's.
+    EXPECT_EQ(want.errors, 2) << "the fault, and the stack out of balance";
+    EXPECT_EQ(want.seen.size(), 24u) << "the host function's registers and the two errors'";
+    // Held, the result is the last call's, EDX and EBP the hold's.
     EXPECT_EQ(held.held[machine::EDX], 0x3000u);
     EXPECT_EQ(held.held[machine::EBP], 0x6000u);
-    EXPECT_EQ(held.held[machine::ECX], 5u);
     for (const Seen* translated : {&held, &got, &records}) {
         SCOPED_TRACE(translated == &held ? "translated, held calls"
                                          : translated == &got ? "through the run of code" : "through the run of records");
@@ -1279,10 +1289,13 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         EXPECT_EQ(translated->after, want.after);
         EXPECT_EQ(translated->seen, want.seen);
     }
-    EXPECT_EQ(got.held, held.held);
-    EXPECT_EQ(records.held, held.held);
+    for (const machine::Reg r : {machine::EAX, machine::EDX, machine::EBP}) {
+        EXPECT_EQ(got.held[r], held.held[r]) << "register " << r;
+        EXPECT_EQ(records.held[r], held.held[r]) << "register " << r;
+    }
     m.SetTranslating(translating);
     arena::Free(contexts);
+    arena::Free(real);
 }
 
 // An entry kept from call to call (a plan, as a step's call of a block keeps it) goes where

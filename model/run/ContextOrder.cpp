@@ -7,9 +7,14 @@
 #include "machine/KeptInPlace.h"
 #include "machine/Machine.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/PrefetchBlock.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "model/blocktypes/BlockHeader.h"
+
+namespace {
+constexpr int32_t kContextAhead = 8;
+}
 
 void LayContextsInOrder(CList* order, int32_t count) {
     if (order == nullptr || count < kLargeStep) return;
@@ -25,6 +30,9 @@ void LayContextsInOrder(CList* order, int32_t count) {
     bool together = true;
     Ptr end = nullptr;
     for (int32_t position = 1; position <= count; ++position) {
+        // Each block of a large model comes from memory: asked for some blocks ahead.
+        if (position + kContextAhead <= count)
+            PrefetchBlockForMessage(static_cast<CWorkShtObj*>(order->NthItem(position + kContextAhead)));
         auto* obj = static_cast<CWorkShtObj*>(order->NthItem(position));
         // Only a plain library block: the resolved calls make no other.
         if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;

@@ -381,8 +381,9 @@ void CleanMods(CWorkSht* ws) {
 
 void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnected, double connectedValue) {
     if (ws->IsTopLevel()) {
-        for (int32_t slot = 0; slot < ws->ValueCapacity(); ++slot)
-            if (double* v = ws->ValueSlot(slot)) *v = value;
+        // Every slot up to the capacity, in one pass: the store is one array (ValueSlot).
+        const int32_t capacity = ws->ValueCapacity();
+        if (capacity > 0) std::fill_n(ws->ValueSlot(0), capacity, value);
     }
     if (connectedValue != value && ws->nets != nullptr) {
         for (int32_t i = 1; i <= ws->nets->GetNumItems(); ++i) {
@@ -402,8 +403,11 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
         }
     }
     if (ws->objects == nullptr) return;
+    // Only a hierarchical block has values of its own to set: of the others the call reads
+    // the class alone, and that is all that is asked for ahead (the lines a message call
+    // reads would be fetched for nothing).
     for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        PrefetchObjectAhead(ws->objects, i);
+        if (i + kMessageAhead < ws->objects->GetNumItems()) __builtin_prefetch(ws->objects->Slot(i + kMessageAhead));
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i)))
             obj->SetNodeValues(setAll, value, setConnected, connectedValue);
     }

@@ -40,6 +40,18 @@ std::vector<CWorkShtObj*> Objects(CWorkSht* ws) {
     return out;
 }
 
+// A large model's objects each come from memory: a pass over them asks for the lines it
+// reads (the class, the kind and place, the order index) some objects ahead.
+constexpr size_t kOrderAhead = 8;
+inline void PrefetchForOrder(const std::vector<CWorkShtObj*>& objects, size_t i) {
+    if (i + kOrderAhead >= objects.size()) return;
+    const CWorkShtObj* const obj = objects[i + kOrderAhead];
+    __builtin_prefetch(obj);
+    __builtin_prefetch(&obj->objKind);
+    __builtin_prefetch(&obj->modWhere);
+    __builtin_prefetch(&obj->simIndex);
+}
+
 // Case-insensitive substring search of a Pascal string in another.
 bool ContainsIgnoringCase(const unsigned char* text, const unsigned char* part) {
     if (part[0] == 0) return true;
@@ -229,8 +241,11 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
     Boolean failed = false;
     CList* order = nullptr;
     TRY {
-        for (CWorkShtObj* obj : Objects(ws))
-            if (obj->CalcSimOrder()) Failure(kSilentCancel, 0);
+        const std::vector<CWorkShtObj*> calculated = Objects(ws);
+        for (size_t i = 0; i < calculated.size(); ++i) {
+            PrefetchForOrder(calculated, i);
+            if (calculated[i]->CalcSimOrder()) Failure(kSilentCancel, 0);
+        }
         // Sorted by keys read once, beside the blocks: comparisons that read the blocks
         // themselves would fetch a large model's blocks from memory again and again.
         struct Keyed {
@@ -238,7 +253,10 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
             CWorkShtObj* obj;
         };
         std::vector<Keyed> keyed;
-        for (CWorkShtObj* obj : Objects(ws)) {
+        const std::vector<CWorkShtObj*> objects = Objects(ws);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            PrefetchForOrder(objects, i);
+            CWorkShtObj* const obj = objects[i];
             if (!IsLibraryBlock(obj) && !IsConText(obj)) continue;
             if (orderSetting == kOrderCustom)
                 keyed.push_back({obj->simIndex, 0, obj});
