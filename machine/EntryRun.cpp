@@ -5,10 +5,11 @@
 // the caller is a stub out of line.
 //
 // Registers across the run (the host's callee-saved ones, which a unit's way out pops back
-// from words the run lays below its stack): RBX the run's State, RBP the machine, R12 the
-// call's object, R13 the units' record, R14 the registers the hold gives back at its end,
-// R15 the machine's count of host code runs as the run began (a call in which host code ran
-// hands back, so it holds for every call the run makes).
+// from words the run lays below its stack, or the run takes back itself): RBX the run's
+// State, RBP the machine, R12 the call's object, R13 the units' record, R15 the machine's
+// count of host code runs as the run began (a call in which host code ran hands back, so it
+// holds for every call the run makes); R14, the registers the hold gives back at its end, in
+// the prologue only, which copies what the run needs of them into the State.
 #include "machine/EntryRun.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ namespace machine {
 namespace {
 
 // The state's fields as the code addresses them.
-constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKept = 24;
+constexpr int32_t kAt = 0, kKind = 4, kWhy = 8, kWord = 12, kHostRuns = 16, kKept = 24, kHeldEdx = 88, kHeldEbp = 92;
 
 // An entry's plan lies in a record after the code that the calls of that entry share (the
 // blocks of one type): a call's code moves in only its own values and names the record, for
@@ -382,8 +383,8 @@ void RunEmitter::Entry(int32_t index) {
     a_.B({0x4C, 0x89, 0xDE});         // mov rsi, r11
     a_.B({0x41, 0x89, 0xFF});         // mov r15d, edi: EDI, the context
     a_.B({0x4C, 0x89, 0xEF});         // mov rdi, r13
-    Load(R14, 4 * EBP, 4, R13);
-    Load(R14, 4 * EDX, 4, R10);
+    Load(RBX, kHeldEbp, 4, R13);
+    Load(RBX, kHeldEdx, 4, R10);
     MovImm(R14, globals_);            // ESI
     MovImm(R12, sp);                  // ESP
     a_.B({0x47, 0x8D, 0x44, 0x08, 0x25});   // lea r8d, [r8 + r9 + 0x25]: EAX, the handler less `scaled`
@@ -410,9 +411,10 @@ void RunEmitter::Entry(int32_t index) {
     Store(RBP, r + 4 * EAX, 4, R8);
     a_.B({0x48, 0x8D, 0x43, 0x01});   // lea rax, [rbx + 1]
     Mem(true, {0x01}, RAX, RBP, m_.executed);
-    for (const auto& [reg, at] : {std::pair{RBX, kPoppedRbx}, {R12, kPoppedR12}, {R13, kPoppedR13}, {R14, kPoppedR14},
-                                  {R15, kPoppedR15}})
-        Mem(true, {0x8B}, reg, RSP_, at);
+    // The run reads on only these: R15 is read only after a unit's own way out, which pops it.
+    Mem(true, {0x8B}, RBX, RSP_, kPoppedRbx);
+    Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
+    a_.B({0x49, 0x89, 0xFD});   // mov r13, rdi: the units' record, which the unit keeps
     from.back = a_.Size();
     from.index = index;
     fromUnits_.push_back(std::move(from));
@@ -619,8 +621,8 @@ void RunEmitter::GiveBackHeld() {
     StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 0);
     a_.B({0x83, 0xF8, static_cast<uint8_t>(EntryRunOutcome::kAfter)});   // cmp eax, kAfter
     const size_t after = a_.Jcc32(kE);
-    for (const int g : {EDX, EBP}) {
-        Load(R14, 4 * g, 4);
+    for (const auto& [g, at] : {std::pair{EDX, kHeldEdx}, {EBP, kHeldEbp}}) {
+        Load(RBX, at, 4);
         Store(RBP, m_.r + 4 * g, 4);
     }
     a_.Bind(after, a_.Size());
@@ -639,6 +641,10 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
     MovImm(RBP, m_.machine);
     Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
     Mem(true, {0x89}, R15, RBX, kHostRuns);
+    for (const auto& [g, at] : {std::pair{EDX, kHeldEdx}, {EBP, kHeldEbp}}) {   // RCX is the call `from`
+        Load(R14, 4 * g, 4, RAX);
+        Store(RBX, at, 4, RAX);
+    }
     // The units return to the host straight back to the run (Unit::FromRun).
     StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 1);
     // The words a unit's way out pops back into the run's registers (see Unit::FromRun), laid
@@ -780,7 +786,8 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
                     uint32_t message, uint32_t globals, RunForm form, const std::vector<RunFetch>& fetch) {
     static_assert(offsetof(State, at) == kAt && offsetof(State, kind) == kKind && offsetof(State, why) == kWhy &&
                   offsetof(State, word) == kWord &&
-                  offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept);
+                  offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept &&
+                  offsetof(State, heldEdx) == kHeldEdx && offsetof(State, heldEbp) == kHeldEbp);
     Clear();
     const Machine& m = Machine::Get();
     // The frames are addressed as the arena's words are, by 32-bit absolute addresses.

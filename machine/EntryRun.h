@@ -123,6 +123,7 @@ private:
         int32_t word;
         uint64_t hostRuns;
         uint64_t kept[kKeptSlots];
+        uint32_t heldEdx, heldEbp;   // what the hold gives back of EDX and EBP, as the run began
     };
     using Code = void (*)(State* state, UnitState* unit, const uint32_t* held, int64_t from);
     EntryRunOutcome Run(int32_t from, UnitState& unit, const uint32_t* held);
