@@ -6,10 +6,11 @@
 //
 // Registers across the run (the host's callee-saved ones, which a unit's way out pops back
 // from words the run lays below its stack, or the run takes back itself): RBX the run's
-// State, RBP the machine, R12 the call's object, R13 the units' record, R15 the machine's
-// count of host code runs as the run began (a call in which host code ran hands back, so it
-// holds for every call the run makes); R14, the registers the hold gives back at its end, in
-// the prologue only, which copies what the run needs of them into the State.
+// State, RBP the machine, R12 the call's object, R13 the units' record; R14 and R15 the
+// call's tag and context, up to its entry (the words a unit's way out pops into them: the
+// registers the hold gives back at its end, which the prologue copies what the run needs of
+// into the State, and the machine's count of host code runs as the run began, which holds
+// for every call the run makes, as a call in which host code ran hands back).
 #include "machine/EntryRun.h"
 
 #include <algorithm>
@@ -255,10 +256,10 @@ private:
 int FromRegister(RunWord::From from) {
     switch (from) {
     case RunWord::kObject: return R12;
-    case RunWord::kTag: return RSI;
+    case RunWord::kTag: return R14;
     case RunWord::kCount:
     case RunWord::kObjectWord: return RCX;   // loaded there first
-    default: return RDI;   // the context
+    default: return R15;   // the context
     }
 }
 
@@ -362,7 +363,7 @@ void RunEmitter::Entry(int32_t index) {
     // The frame: the return address to the host, the three arguments, and the stub's push.
     StoreImm(Guest(sp), 4, m_.hostLo);
     StoreImm(Guest(sp + 4), 4, message_);
-    Store(Guest(sp + 8), 4, RDI);
+    Store(Guest(sp + 8), 4, R15);
     StoreImm(Guest(sp + 12), 4, globals_);
     a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
     Store(Guest(sp - 4), 4, RCX);
@@ -378,10 +379,8 @@ void RunEmitter::Entry(int32_t index) {
     // The unit's way out pops this call's object into R12 (the run's other words there are
     // laid once a run).
     a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
-    // The guest registers, R8..R15 for EAX..EDI, the unit's entry in RSI (the tag is not read
-    // after the entry).
-    a_.B({0x4C, 0x89, 0xDE});         // mov rsi, r11
-    a_.B({0x41, 0x89, 0xFF});         // mov r15d, edi: EDI, the context
+    // The guest registers, R8..R15 for EAX..EDI: EDI is the context already, and ESI takes
+    // the tag's place (not read after the entry).
     a_.B({0x4C, 0x89, 0xEF});         // mov rdi, r13
     Load(RBX, kHeldEbp, 4, R13);
     Load(RBX, kHeldEdx, 4, R10);
@@ -460,16 +459,16 @@ void RunEmitter::FromUnitsOutOfLine() {
 }
 
 // The part every call shares (two bodies: for entries that keep the flags of the stub's
-// last subtraction for their unit, and for the others): in, R12 the call's object, ESI its
-// tag, EDI its context and RAX its entry's plan record, from which R8D gets the entry's
-// address, R9D its handler-table word, EDX those flags, R10 the unit and R11 its code. Out,
+// last subtraction for their unit, and for the others): in, R12 the call's object, R14D its
+// tag, R15D its context and RAX its entry's plan record, from which R8D gets the entry's
+// address, R9D its handler-table word, EDX those flags, R10 the unit and RSI its code. Out,
 // EAX: 0 where the call is made or over, else how it is handed back (EntryRunOutcome::Kind).
 void RunEmitter::Body(const std::vector<RunWord>& words) {
     Load(RAX, kPlanAddress, 4, R8);
     Load(RAX, kPlanWord, 4, R9);
     if (flags_) Load(RAX, kPlanFlags, 4, RDX);
     Mem(true, {0x8B}, R10, RAX, kPlanUnit);
-    Mem(true, {0x8B}, R11, RAX, kPlanCode);
+    Mem(true, {0x8B}, RSI, RAX, kPlanCode);
     for (size_t k = 0; k < words.size(); ++k) Word(words[k], static_cast<int32_t>(k));
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
     a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
@@ -548,10 +547,10 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         }
         MovImm(R12, call.object);
         if (call.tag == call.object)
-            a_.B({0x44, 0x89, 0xE6});   // mov esi, r12d
+            a_.B({0x45, 0x89, 0xE6});   // mov r14d, r12d
         else
-            MovImm(RSI, call.tag);
-        MovImm(RDI, call.context);
+            MovImm(R14, call.tag);
+        MovImm(R15, call.context);
         a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
         toPlan.push_back({a_.Size(), k});
         a_.D32(0);
@@ -681,8 +680,8 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
         Mem(false, {0x0F, static_cast<uint8_t>(f.write ? 0x0D : 0x18)}, 1, RDX, f.offset);   // prefetchw / t0
     }
     Load(RCX, kRecordObject, 4, R12);
-    Load(RCX, kRecordTag, 4, RSI);
-    Load(RCX, kRecordContext, 4, RDI);
+    Load(RCX, kRecordTag, 4, R14);
+    Load(RCX, kRecordContext, 4, R15);
     Load(RCX, kRecordPlan, 4, RAX);
     a_.B({0x48, 0x8D, 0x15});                  // lea rdx, [rip + the code's start]
     const size_t start = a_.Size();

@@ -53,10 +53,11 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // when the second of them has the bits B pushes (of its low word, `firstClear`'s), and then
 // the four beneath them, whose second has the bits A pushes; else the call goes its own
 // way. The count alone changes.
-// The emitted code addresses the fields by offset. `wordAt`, `firstClear`, `firstKeep` and
-// the five words stored into (`pointerTo`, `firstTo`, `secondTo`, `thirdTo`, `copyTo`)
-// are set before the record is told to the machine (SetQuickRecord) and never change:
-// units read them as they are made.
+// The emitted code addresses the fields by offset. `wordAt`, `firstClear`, `firstKeep`,
+// `pushKindB`, `pushBitsB` and the five words stored into (`pointerTo`, `firstTo`,
+// `secondTo`, `thirdTo`, `copyTo`) are set before the record is told to the machine
+// (SetQuickRecord) and never change: units read them as they are made. `pushKindA` and
+// `popKind` may change while it is armed, but never to pushKindB's kind.
 struct QuickRecord {
     uint64_t armedCount = ~uint64_t{0};   // never a count: not armed
     uint32_t armedEdi = 0;

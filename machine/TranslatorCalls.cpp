@@ -259,14 +259,16 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     };
     const size_t k = static_cast<size_t>(&i - ins_.data());
     // What a call before it in straight code found still holds (see Known).
-    const bool chained = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess &&
-                         known_.trampolineAt == i.trampolineAt;
+    const bool guessed = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess;
+    const bool chained = guessed && known_.fieldHolds && known_.trampolineAt == i.trampolineAt;
     // cmp guessed, guess; cmp dword [trampoline field], trampoline; cmp dword [field], host
-    if (!chained) {
+    if (!guessed) {
         a_.Rex(false, 0, 0, G(i.guessReg));
         a_.B({0x81, static_cast<uint8_t>(0xF8 | (G(i.guessReg) & 7))});
         a_.D32(i.guess);
         ordinary.push_back(a_.Jcc32(kCcNE));
+    }
+    if (!chained) {
         absolute(0x81, 7, i.trampolineAt);
         a_.D32(b_.trampoline);
         ordinary.push_back(a_.Jcc32(kCcNE));
@@ -335,7 +337,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], hostLo
         a_.D32(b_.hostLo);
     }
-    if (!(chained && known_.keptSame)) {
+    if (!(guessed && known_.keptSame)) {
         hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
         hostWord(b_.kept[1], 0x89, R15 & 7, true);
     }
@@ -369,8 +371,15 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         } else if (RecordCall(i)) {
             // A push or pop of the record's stack may store anywhere in the arena: the count and
             // EDI are as found, the context's word is looked at again. It moves the stack's
-            // count, which the next statement copies.
-            known_.valid = false;
+            // count, which the next statement copies. The guessed register and the trampoline's
+            // words, where they lie outside the arena, hold.
+            const auto outside = [&](const void* p) {
+                const auto a = reinterpret_cast<uintptr_t>(p);
+                return a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;
+            };
+            known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, nullptr, nullptr,
+                           outside(b_.kept[0]) && outside(b_.kept[1]), false};
+            madeKnown_ = true;
             ready_ = false;
             armedKnown_ = madeReady_ = true;
             stored_.statement = false;
@@ -734,8 +743,9 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     // A push: the count, not negative, with room for four (mov rsi, [rax + copyFrom]; mov esi,
     // [rsi]; test esi, esi; js no; add esi, 4; cmp esi, [rax + pushRoom]; jg no); from there the
     // call is made in place: rdx = the four slots (mov rdx, [rax + pushBase]; lea rdx, [rdx +
-    // rsi*8 - 32]), ECX the second word. A way emitted last falls through into what follows.
-    const auto pushWay = [&](bool last) {
+    // rsi*8 - 32]), ECX the second word, or `secondWord` where that is a constant. A way
+    // emitted last falls through into what follows.
+    const auto pushWay = [&](bool last, std::optional<uint32_t> secondWord = std::nullopt) {
         a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
         a_.B({0x85, 0xF6});
         no.push_back(a_.Jcc32(0x8));
@@ -744,7 +754,12 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         no.push_back(a_.Jcc32(0xF));
         a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
         a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
-        a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
+        if (secondWord) {
+            a_.B({0x48, 0xC7, 0x42, 0x08});                 // mov qword [rdx + 8], sign-extended word
+            a_.D32(*secondWord);
+        } else {
+            a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
+        }
         a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
         a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
         a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
@@ -813,11 +828,9 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         return;
     }
     if (knownKind != 0 && knownKind == record.pushKindB) {
-        kindIs(offsetof(QuickRecord, pushKindA), knownKind, kCcE);
-        kindIs(offsetof(QuickRecord, popKind), knownKind, kCcE);
-        kindIs(offsetof(QuickRecord, pushKindB), knownKind, kCcNE);
-        keptWith(offsetof(QuickRecord, pushBitsB));
-        pushWay(true);
+        // B's kind and bits never change and are neither A's kind nor the pop's (see
+        // QuickRecord): the push is B's at every run time, its second word a constant.
+        pushWay(true, knownKept | record.pushBitsB);
         return;
     }
     if (!plainFirst) {

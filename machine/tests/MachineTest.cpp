@@ -681,7 +681,7 @@ TEST_F(MachineTest, AStretchOfBlockEntriesDoesWhatTheEntryStubDoes) {
 // whatever one in between does: overwrite every register and its arguments' slots (reading
 // them as the one before left them), fault, run host code, leave a real, change the control word, store
 // another handler's word into the table. When the hold ends the registers and flags are the
-// caller's again.
+// caller's again. So too for a stretch held before its first entry (EntryStretch::Hold).
 TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
     const uint32_t d = EntriesData();
     // mov eax, [esp+4]; add eax, edx; add eax, ebp; add eax, ebx; add eax, esi; add eax, ecx;
@@ -804,7 +804,8 @@ uint16_t gRunNearSmall = 0;
 // it), and hands a call back where a word says so: before its entry, nothing of it done, or
 // after an entry that did not end plain, for the caller to finish. What the run leaves is
 // what the same words made around held calls leave, to the instruction, whether each call
-// has code of its own or a record (asking ahead for lines of its object and context).
+// has code of its own or a record (asking ahead for lines of its object and context), and
+// whether an entry held the stretch before the run or the run's first call is its first.
 TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     using machine::EntryRunOutcome;
     using machine::RunWord;
@@ -892,6 +893,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         {"a count run out", [&] { objects[2].count = 0; }, EntryRunOutcome::kBefore, 2, 2},
         {"an arena word changed", [&] { arenaWords[0] = 8; }, EntryRunOutcome::kBefore, 0, 3},
         {"from the call after host code to the fault", [] {}, EntryRunOutcome::kAfter, 5, 19},
+        {"from the call that runs host code", [] {}, EntryRunOutcome::kAfter, 3, 19},
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
@@ -915,7 +917,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     for (const bool holdFirst : {false, true}) {
         SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
         SCOPED_TRACE(holdFirst ? "held before any entry" : "held by an entry");
-        const int32_t from = c.what == cases[5].what ? 4 : 0;
+        const int32_t from = c.what == cases[5].what ? 4 : c.what == cases[6].what ? 3 : 0;
         const auto sequence = [&](bool run) {
             for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
             far = kFar;

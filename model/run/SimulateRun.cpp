@@ -19,10 +19,11 @@
 #include "toolbox/memory/MasterPointers.h"
 
 Boolean gSimulateRuns = std::getenv("KORVAN_CALL_LOOP") == nullptr;
-// Past a few thousand calls, code of each call's own (a few dozen bytes) no longer stays in
-// the cache beside the calls' blocks and contexts (a run of 4,000 calls was no faster than
-// the loop, one of 6,000 half again slower).
-int32_t gCodeRunLongest = 2048;
+// Past about a thousand calls, code of each call's own (a few dozen bytes) no longer stays in
+// the cache beside the calls' blocks and contexts, and a run of records, which asks ahead for
+// each call's lines, is the faster (a step of 2,001 calls takes a sixth less time, one of
+// 1,401 a fifteenth; one of 801 is a little slower).
+int32_t gCodeRunLongest = 1024;
 
 namespace {
 
