@@ -259,14 +259,16 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     };
     const size_t k = static_cast<size_t>(&i - ins_.data());
     // What a call before it in straight code found still holds (see Known).
-    const bool chained = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess &&
-                         known_.trampolineAt == i.trampolineAt;
+    const bool guessed = known_.valid && known_.reg == i.guessReg && known_.guess == i.guess;
+    const bool chained = guessed && known_.fieldHolds && known_.trampolineAt == i.trampolineAt;
     // cmp guessed, guess; cmp dword [trampoline field], trampoline; cmp dword [field], host
-    if (!chained) {
+    if (!guessed) {
         a_.Rex(false, 0, 0, G(i.guessReg));
         a_.B({0x81, static_cast<uint8_t>(0xF8 | (G(i.guessReg) & 7))});
         a_.D32(i.guess);
         ordinary.push_back(a_.Jcc32(kCcNE));
+    }
+    if (!chained) {
         absolute(0x81, 7, i.trampolineAt);
         a_.D32(b_.trampoline);
         ordinary.push_back(a_.Jcc32(kCcNE));
@@ -335,7 +337,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.B({0x41, 0xC7, 0x44, 0x24, 0xFC});    // mov dword [r12 - 4], hostLo
         a_.D32(b_.hostLo);
     }
-    if (!(chained && known_.keptSame)) {
+    if (!(guessed && known_.keptSame)) {
         hostWord(b_.kept[0], 0x89, R14 & 7, true);   // mov [kept], r14d; r15d
         hostWord(b_.kept[1], 0x89, R15 & 7, true);
     }
@@ -369,8 +371,15 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         } else if (RecordCall(i)) {
             // A push or pop of the record's stack may store anywhere in the arena: the count and
             // EDI are as found, the context's word is looked at again. It moves the stack's
-            // count, which the next statement copies.
-            known_.valid = false;
+            // count, which the next statement copies. The guessed register and the trampoline's
+            // words, where they lie outside the arena, hold.
+            const auto outside = [&](const void* p) {
+                const auto a = reinterpret_cast<uintptr_t>(p);
+                return a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;
+            };
+            known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, nullptr, nullptr,
+                           outside(b_.kept[0]) && outside(b_.kept[1]), false};
+            madeKnown_ = true;
             ready_ = false;
             armedKnown_ = madeReady_ = true;
             stored_.statement = false;

@@ -405,7 +405,9 @@ private:
     // ordinary way leaves the unit) that runs no host code, writes neither `reg` nor memory
     // outside the stack, the guessed register still holds `guess`, the trampoline's field
     // the trampoline, the switches `word` and `byte` (where not null) are clear, and where
-    // `keptSame` the trampoline's words hold ESI and EDI.
+    // `keptSame` the trampoline's words hold ESI and EDI. After a push or pop of the record's
+    // stack, which may store anywhere in the arena, only what lies outside it holds: the
+    // register and the trampoline's words, not the field (`fieldHolds` false).
     struct Known {
         bool valid = false;
         uint8_t reg = 0;
@@ -413,6 +415,7 @@ private:
         const int32_t* word = nullptr;
         const uint8_t* byte = nullptr;
         bool keptSame = false;
+        bool fieldHolds = true;
     };
     Known known_;
     bool madeKnown_ = false;             // the instruction just emitted set known_

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -177,6 +178,22 @@ void Finish(OpenText& text, std::string& announced) {
     text = OpenText{};
 }
 
+// A pass over a large model's blocks asks for the lines TakesPart reads some blocks ahead
+// (asking for a line never fails, whatever the object).
+constexpr int32_t kReportAhead = 8;
+inline void PrefetchTakesPart(CKorvanArray* blocks, int32_t i, int32_t n) {
+    if (i + kReportAhead >= n) return;
+    const auto* at = reinterpret_cast<const char*>(blocks->Slot(i + kReportAhead));
+    if (at == nullptr) return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + offsetof(CBlock, itsVocab));
+    __builtin_prefetch(at + offsetof(CBlock, reportOn));
+    __builtin_prefetch(at + offsetof(CBlock, reportSent));
+#pragma GCC diagnostic pop
+}
+
 // A block reported in the BLOCKREPORT phase: marked, of a block type, and not reported
 // yet in this run.
 bool TakesPart(CWorkShtObj* obj) {
@@ -269,6 +286,7 @@ void SendReports(CWorkSht* ws, CWorkShtObj** current) {
     for (int16_t t = 0; t < kBlockTypeSlots && BlockTypeNames[t][0] != 0; ++t) {
         gReportOrderFlag = 1;
         for (int32_t i = 0; i < n; ++i) {
+            PrefetchTakesPart(blocks, i, n);
             auto* obj = static_cast<CWorkShtObj*>(blocks->Slot(i));
             if (!TakesPart(obj)) continue;
             auto* b = static_cast<CBlock*>(obj);
@@ -280,6 +298,7 @@ void SendReports(CWorkSht* ws, CWorkShtObj** current) {
     // Then the blocks whose type has no type string.
     gReportOrderFlag = 1;
     for (int32_t i = 0; i < n; ++i) {
+        PrefetchTakesPart(blocks, i, n);
         auto* obj = static_cast<CWorkShtObj*>(blocks->Slot(i));
         if (!TakesPart(obj)) continue;
         auto* b = static_cast<CBlock*>(obj);

@@ -2,6 +2,7 @@
 #include "model/run/RunLoop.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "framework/core/CKorvanArray.h"
@@ -106,6 +107,40 @@ constexpr int32_t kMessageAhead = 8;
 inline void PrefetchObjectAhead(CKorvanArray* objects, int32_t i) {
     if (i + kMessageAhead < objects->GetNumItems())
         PrefetchBlockForMessage(static_cast<CWorkShtObj*>(objects->Slot(i + kMessageAhead)));
+}
+
+// In the pass over a large model's nets, at net i (from 1): a net's wires lie two dependent
+// lines past it (its data handle's master pointer, then the records), so each is asked for
+// in its own stage, nearer than the one before, which by then brought the line it reads.
+inline void PrefetchNetAhead(CKorvanArray* nets, int32_t i) {
+    constexpr int32_t kNetAhead = 12, kHandleAhead = 6, kWiresAhead = 3;
+    const int32_t count = nets->GetNumItems();
+    const auto netAt = [nets](int32_t k) { return static_cast<const CNetList*>(nets->Slot(k - 1)); };
+    if (i + kNetAhead <= count)
+        if (const CNetList* net = netAt(i + kNetAhead)) {
+            __builtin_prefetch(net);
+            __builtin_prefetch(&net->data);
+        }
+    if (i + kHandleAhead <= count)
+        if (const CNetList* net = netAt(i + kHandleAhead); net != nullptr && net->data != nullptr)
+            __builtin_prefetch(net->data);
+    if (i + kWiresAhead <= count)
+        if (const CNetList* net = netAt(i + kWiresAhead); net != nullptr && net->data != nullptr && *net->data != nullptr)
+            __builtin_prefetch(*net->data);
+}
+
+// In the pass that ends a run's reports and plots: the class, the report mark it clears and
+// the plotters it ends.
+inline void PrefetchBlockForEnd(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    __builtin_prefetch(obj);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    const char* const at = reinterpret_cast<const char*>(obj);
+    __builtin_prefetch(at + offsetof(CBlock, reportSent), 1);
+    __builtin_prefetch(at + offsetof(CBlock, plotters));
+    __builtin_prefetch(at + offsetof(CBlock, plotters) + sizeof CBlock::plotters - 1);
+#pragma GCC diagnostic pop
 }
 
 // The blocks of the order, fetched once per run so that the step loop allocates nothing.
@@ -312,11 +347,14 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         }
         // Every block may be reported again in this run's BLOCKREPORT phase, and its
         // plots are ended.
-        for (int32_t i = 0; ws->globalBlocks != nullptr && i < ws->globalBlocks->GetNumItems(); ++i)
+        for (int32_t i = 0; ws->globalBlocks != nullptr && i < ws->globalBlocks->GetNumItems(); ++i) {
+            if (i + kMessageAhead < ws->globalBlocks->GetNumItems())
+                PrefetchBlockForEnd(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kMessageAhead)));
             if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i)); member(obj, CBlock)) {
                 static_cast<CBlock*>(obj)->reportSent = 0;
                 static_cast<CBlock*>(obj)->FinishPlots();
             }
+        }
     } CATCH {
         PhaseFailed(false);
         gSimulateMsgsPhase = false;
@@ -387,6 +425,7 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
     }
     if (connectedValue != value && ws->nets != nullptr) {
         for (int32_t i = 1; i <= ws->nets->GetNumItems(); ++i) {
+            PrefetchNetAhead(ws->nets, i);
             auto* net = static_cast<CNetList*>(ws->nets->Slot(i - 1));
             if (net == nullptr) continue;
             if (net->storageIndex < 0) net->storageIndex = -net->storageIndex;

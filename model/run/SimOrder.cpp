@@ -52,6 +52,22 @@ inline void PrefetchForOrder(const std::vector<CWorkShtObj*>& objects, size_t i)
     __builtin_prefetch(&obj->simIndex);
 }
 
+// The passes over the sorted objects and the order meet the blocks in another order than
+// the worksheet's, from memory each: they too ask some blocks ahead, for the lines they read
+// (the class, and the kind beside the place) or the index they write (with its class: the
+// order's last pass calls each block).
+inline void PrefetchForKind(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    __builtin_prefetch(obj);
+    __builtin_prefetch(&obj->objKind);
+    __builtin_prefetch(&obj->simIndex, 1);
+}
+inline void PrefetchIndexToWrite(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    __builtin_prefetch(obj);
+    __builtin_prefetch(&obj->simIndex, 1);
+}
+
 // Case-insensitive substring search of a Pascal string in another.
 bool ContainsIgnoringCase(const unsigned char* text, const unsigned char* part) {
     if (part[0] == 0) return true;
@@ -263,14 +279,18 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
             else
                 keyed.push_back({obj->modWhere.left, obj->modWhere.top, obj});
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const auto before = [](const Keyed& a, const Keyed& b) {
             return a.first != b.first ? a.first < b.first : a.second < b.second;
-        });
+        };
+        // Objects that already lie in order (a large model laid out column by column, or a
+        // custom order unchanged) need no sort: a stable sort leaves them as they are.
+        if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::stable_sort(keyed.begin(), keyed.end(), before);
         std::vector<CWorkShtObj*> sorted;
         sorted.reserve(keyed.size());
-        for (const Keyed& k : keyed) {
-            sorted.push_back(k.obj);
-            k.obj->simIndex = static_cast<int32_t>(sorted.size());
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            if (i + kOrderAhead < keyed.size()) PrefetchIndexToWrite(keyed[i + kOrderAhead].obj);
+            sorted.push_back(keyed[i].obj);
+            keyed[i].obj->simIndex = static_cast<int32_t>(sorted.size());
         }
         order = new CList;
         order->IList();
@@ -283,6 +303,8 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
         std::vector<CWorkShtObj*> kept;
         int32_t n = order->GetNumItems();
         for (int32_t i = 1; i <= n; ++i) {
+            if (i + static_cast<int32_t>(kOrderAhead) <= n)
+                PrefetchForKind(static_cast<CWorkShtObj*>(order->NthItem(i + static_cast<int32_t>(kOrderAhead))));
             auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
             if (!IsLibraryBlock(obj)) continue;
             kept.push_back(obj);
@@ -320,6 +342,8 @@ void CalcGlobalSimIndexes(CWorkSht* ws, CWorkSht* top) {
     if (order == nullptr) return;
     int32_t n = order->GetNumItems();
     for (int32_t i = 1; i <= n; ++i) {
+        if (i + static_cast<int32_t>(kOrderAhead) <= n)
+            PrefetchIndexToWrite(static_cast<CWorkShtObj*>(order->NthItem(i + static_cast<int32_t>(kOrderAhead))));
         auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
         if (obj == nullptr) continue;
         obj->simIndex = ++sGlobalSimCounter;

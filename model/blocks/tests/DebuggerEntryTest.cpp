@@ -383,6 +383,7 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
     const Case cases[] = {
         {"a statement", kDebugStatement, 20, kDebugRunToBreakpoint, false, true},
         {"a statement stepping over a call", kDebugStatement, 20, kDebugRunToReturn, false, true},
+        {"a statement stepping out", kDebugStatement, 20, kDebugStepOut, false, true},
         {"a statement when stepping", kDebugStatement, 20, kDebugStep, false, false},
         {"a statement when stepping in", kDebugStatement, 20, kDebugStepInto, false, false},
         {"a breakpoint", kDebugStatement, 30, kDebugRunToBreakpoint, false, false},
@@ -421,6 +422,14 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
         const DebugTrace before = trace();
         const bool done = DebuggerCallWithoutStop(K(c.kind, c.line), 0, 0xF0);
         EXPECT_EQ(done, c.shortWay);
+        // Translated code pushes a function entry's record with the frame record's kind and
+        // bits as they were told, looking at neither the call's kind nor the return's: under
+        // every request the record is armed for, those never become the frame record's.
+        const machine::QuickRecord& record = gDebuggedEntries.record;
+        EXPECT_EQ(record.pushKindB, static_cast<uint32_t>(kDebugFunctionEntry) << kDebugKindShift);
+        EXPECT_EQ(record.pushBitsB, static_cast<uint32_t>(kDebugFrameRecord) << kDebugKindShift);
+        EXPECT_NE(record.pushKindA, record.pushKindB);
+        EXPECT_NE(record.popKind, record.pushKindB);
         const DebugTrace afterShort = trace();
         start(c);
         DebuggerCall(K(c.kind, c.line), 0, 0xF0);

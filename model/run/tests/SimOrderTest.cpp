@@ -85,6 +85,16 @@ TEST_F(SimOrder, LeftToRightSortsByLeftEdgeThenTop) {
     EXPECT_EQ(Order(7), "Z A D B C");   // any other setting is left to right
 }
 
+TEST_F(SimOrder, LeftToRightTellsBlocksAlreadyInOrderFromOneOutOfPlace) {
+    At("A", 10, 0);
+    At("B", 20, 0);
+    At("C", 20, 0);   // where B is: after it, as the worksheet has them
+    TestBlock* d = At("D", 5, 0);
+    EXPECT_EQ(Order(kOrderLeftToRight), "D A B C");   // all in order but the last
+    d->modWhere.left = 30;
+    EXPECT_EQ(Order(kOrderLeftToRight), "A B C D");   // all in order as they lie
+}
+
 TEST_F(SimOrder, CustomOrderKeepsPositionsAndPutsNewBlocksLast) {
     TestBlock* a = At("A", 10, 0);
     TestBlock* b = At("B", 20, 0);
