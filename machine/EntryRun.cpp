@@ -41,7 +41,7 @@ constexpr int32_t kPlanBody = 12;
 constexpr int32_t kRecordObject = 0, kRecordTag = 4, kRecordContext = 8, kRecordPlan = 12, kRecordWords = 4;
 constexpr int32_t kRecordsAhead = 16;
 
-constexpr uint8_t kNe = 0x5, kE = 0x4, kLe = 0xE;
+constexpr uint8_t kNe = 0x5, kE = 0x4, kL = 0xC, kLe = 0xE;
 
 // Where a unit called from the body pops the run's registers from (Unit::FromRun): below the
 // body's stack, under the unit's return address, RBX's highest.
@@ -200,6 +200,15 @@ private:
     void Word(const RunWord& w, int32_t index);
     // A way back before the entry, at the word `index`.
     void BackIf(uint8_t cc, int32_t index) { before_.push_back({a_.Jcc32(cc), index}); }
+    // inc (`op` 0) or dec (1) the word.
+    void Step(At word, uint8_t bytes, int op) {
+        switch (bytes) {
+        case 1: Mem(false, {0xFE}, op, word); break;
+        case 2: Mem(false, {0xFF}, op, word, true); break;
+        case 4: Mem(false, {0xFF}, op, word); break;
+        default: Mem(true, {0xFF}, op, word);
+        }
+    }
     // RCX = the machine's instruction count plus `add`.
     void Count(uint64_t add) {
         Load(RBP, m_.executed, 8);
@@ -227,6 +236,13 @@ private:
     };
     std::vector<Before> before_;    // the body's ways back before the entry (kBefore)
     std::vector<Before> made_;      // the body's ways back after an entry made (kMade)
+    struct Spent {
+        size_t rel;
+        int32_t word;
+        At at;
+        uint8_t bytes;
+    };
+    std::vector<Spent> spent_;      // the body's ways back from a countdown that was spent
     std::vector<size_t> skipped_;   // the body's ways out of a call that is over
     std::vector<size_t> begins_;    // the ways back as the run begins (BeginChecks)
     struct Unusual {
@@ -312,14 +328,15 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
         BackIf(kNe, index);
         break;
-    case RunWord::kDecrement: {
+    case RunWord::kDecrement:
+        Step(Aim(w), w.bytes, 1);
+        break;
+    case RunWord::kDecrementUnlessSpent: {
+        // Less than 0 after the decrement (overflow counted) is not above 0 before it: the
+        // way back puts the one back first (the word's address stays in RAX, where it is).
         const At word = Aim(w);
-        switch (w.bytes) {
-        case 1: Mem(false, {0xFE}, 1, word); break;
-        case 2: Mem(false, {0xFF}, 1, word, true); break;
-        case 4: Mem(false, {0xFF}, 1, word); break;
-        default: Mem(true, {0xFF}, 1, word);
-        }
+        Step(word, w.bytes, 1);
+        spent_.push_back({a_.Jcc32(kL), index, word, w.bytes});
         break;
     }
     case RunWord::kKeep:
@@ -526,6 +543,13 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         MovImm(RAX, EntryRunOutcome::kBefore);
         a_.B(0xC3);
     }
+    for (const Spent& b : spent_) {
+        a_.Bind(b.rel, a_.Size());
+        Step(b.at, b.bytes, 0);
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
+        MovImm(RAX, EntryRunOutcome::kBefore);
+        a_.B(0xC3);
+    }
     for (const Before& b : made_) {
         a_.Bind(b.rel, a_.Size());
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
@@ -541,6 +565,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         a_.B(0xC3);
     }
     before_.clear();
+    spent_.clear();
     made_.clear();
     skipped_.clear();
     unusual_.clear();

@@ -38,6 +38,8 @@ struct RunWord {
         kGiveBack,             // the word becomes what slot `value` kept
         kMadeUnless,           // after the entry: hands the call back, made up to this word
                                // (EntryRunOutcome::kMade), unless the word is the value
+        kDecrementUnlessSpent, // kBackUnlessPositive and kDecrement in one: the word, signed,
+                               // one less unless it is not above 0, when the call is handed back
         kBackUnlessAsBegins,   // looked at once, as the run begins: hands back its first call
                                // unless the word is the value (EntryRunOutcome::word -1). For a
                                // word that the calls' own words leave at the value, which only

@@ -839,6 +839,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     uint64_t far = 0, begun = 0;
     uint32_t farContext = 0, farSettled = 0;
     uint16_t begunSmall = 0;
+    int16_t countdown = 0;
     const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
                          RunWord::From from = RunWord::kValue) {
         return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
@@ -853,6 +854,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         field(RunWord::kBackUnlessPositive, offsetof(Object, count), 4),
         word(RunWord::kBackUnless, &arenaWords[0], 2, 7),
         {RunWord::kEntryChecks},
+        word(RunWord::kDecrementUnlessSpent, &countdown, 2),
         field(RunWord::kDecrement, offsetof(Object, count), 4),
         field(RunWord::kDecrement, offsetof(Object, wide), 8),
         field(RunWord::kDecrement, offsetof(Object, small), 1),
@@ -892,17 +894,22 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         int32_t at, word;
     };
     const Case cases[] = {
-        {"every call plain", [&] { objects[1].skip = 1; }, EntryRunOutcome::kAfter, 3, 19},
-        {"a call that is over", [] {}, EntryRunOutcome::kAfter, 3, 19},
+        {"every call plain", [&] { objects[1].skip = 1; }, EntryRunOutcome::kAfter, 3, 20},
+        {"a call that is over", [] {}, EntryRunOutcome::kAfter, 3, 20},
         {"the far word changed", [&] { far = 1; }, EntryRunOutcome::kBefore, 0, 0},
         {"a count run out", [&] { objects[2].count = 0; }, EntryRunOutcome::kBefore, 2, 2},
         {"an arena word changed", [&] { arenaWords[0] = 8; }, EntryRunOutcome::kBefore, 0, 3},
-        {"from the call after host code to the fault", [] {}, EntryRunOutcome::kAfter, 5, 19},
-        {"from the call that runs host code", [] {}, EntryRunOutcome::kAfter, 3, 19},
+        {"from the call after host code to the fault", [] {}, EntryRunOutcome::kAfter, 5, 20},
+        {"from the call that runs host code", [] {}, EntryRunOutcome::kAfter, 3, 20},
         {"a word looked at as the run begins changed", [&] { begunSmall = 8; }, EntryRunOutcome::kBefore, 0, -1},
         {"a wide word looked at as the run begins changed", [&] { begun = 5; }, EntryRunOutcome::kBefore, 0, -1},
         {"a word looked at as the run begins changed, from a later call", [&] { begun = 5; },
          EntryRunOutcome::kBefore, 3, -1},
+        // A countdown spent, handed back with the word as it was: at once, after two calls
+        // (the one between them is over), and at the least value, which the decrement wraps.
+        {"a countdown spent", [&] { countdown = 0; }, EntryRunOutcome::kBefore, 0, 5},
+        {"a countdown spent within the run", [&] { countdown = 2; }, EntryRunOutcome::kBefore, 3, 5},
+        {"a countdown at its least", [&] { countdown = INT16_MIN; }, EntryRunOutcome::kBefore, 0, 5},
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
@@ -917,6 +924,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         std::vector<uint8_t> objects;
         uint64_t near, far;
         uint16_t nearSmall;
+        int16_t countdown;
         uint32_t farContext, farSettled, arena[4];
         bool operator==(const Seen&) const = default;
     };
@@ -931,6 +939,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
             for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
             far = begun = kFar;
             begunSmall = 9;
+            countdown = 100;
             gRunNear = gRunNearSmall = 0;
             farContext = farSettled = 0;
             arenaWords[0] = 7;
@@ -997,6 +1006,8 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                     if (o.skip == 0) continue;
                     if (o.count <= 0) { back(2); break; }
                     if (static_cast<uint16_t>(arenaWords[0]) != 7) { back(3); break; }
+                    if (countdown <= 0) { back(5); break; }
+                    --countdown;
                     --o.count; --o.wide; --o.small; --gRunNearSmall;
                     const uint16_t kept = o.kept;
                     const uint64_t nearKept = gRunNear;
@@ -1016,7 +1027,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                     if (!stretch.Held() || m.HostRuns() != hostRuns) {
                         seen.kind = EntryRunOutcome::kAfter;
                         seen.at = i;
-                        seen.word = 19;
+                        seen.word = 20;
                         break;
                     }
                 }
@@ -1028,6 +1039,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
             seen.objects.assign(bytes, bytes + 3 * sizeof(Object));
             seen.near = gRunNear;
             seen.nearSmall = gRunNearSmall;
+            seen.countdown = countdown;
             seen.far = far;
             seen.farContext = farContext;
             seen.farSettled = farSettled;
@@ -1048,6 +1060,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         EXPECT_EQ(got.objects, want.objects);
         EXPECT_EQ(got.near, want.near);
         EXPECT_EQ(got.nearSmall, want.nearSmall);
+        EXPECT_EQ(got.countdown, want.countdown);
         EXPECT_EQ(got.far, want.far);
         EXPECT_EQ(got.farContext, want.farContext);
         EXPECT_EQ(got.farSettled, want.farSettled);

@@ -60,10 +60,11 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         Word(RunWord::kBackUnless, gAddressChanges, epoch),
         Word(RunWord::kSet, *current, 0, RunWord::kTag),
         BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0),
-        Word(RunWord::kBackUnlessPositive, globals.abortCountdown),
         Word(RunWord::kBackUnless, *words.reserveUsed, 0),
         {RunWord::kEntryChecks},
-        Word(RunWord::kDecrement, globals.abortCountdown),
+        // Last of the checks: a call handed back for any of them goes the loop's way whole,
+        // which makes the same checks, so their order does not matter.
+        Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
         BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
         BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
         Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport),
@@ -94,7 +95,7 @@ std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words
         case RunWord::kBackUnless:
             reasons.push_back(k == 0 ? HandBack::kStateChanged : HandBack::kReserveUsed);
             break;
-        case RunWord::kBackUnlessPositive: reasons.push_back(HandBack::kPollDue); break;
+        case RunWord::kDecrementUnlessSpent: reasons.push_back(HandBack::kPollDue); break;
         case RunWord::kEntryChecks: reasons.push_back(HandBack::kPlan); break;
         case RunWord::kEntry: reasons.push_back(HandBack::kHostCode); break;
         default: reasons.push_back(HandBack::kLoopCall);
