@@ -211,6 +211,8 @@ private:
     void Entry(int32_t index);
     void Body(const std::vector<RunWord>& words);
     void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
+    void BeginChecks(const std::vector<std::vector<RunWord>>& wordLists);
+    void BeginBacks(size_t out);
     void GiveBackHeld();
     void Epilogue() { a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3}); }   // pop r15 .. rbx; ret
     bool Plain(const RunCall& call) const;
@@ -226,6 +228,7 @@ private:
     std::vector<Before> before_;    // the body's ways back before the entry (kBefore)
     std::vector<Before> made_;      // the body's ways back after an entry made (kMade)
     std::vector<size_t> skipped_;   // the body's ways out of a call that is over
+    std::vector<size_t> begins_;    // the ways back as the run begins (BeginChecks)
     struct Unusual {
         std::vector<size_t> rels;
         int32_t word;
@@ -346,7 +349,44 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         Load(RBX, kKept + 8 * static_cast<int32_t>(w.value), 8);
         Store(Aim(w), w.bytes);
         break;
+    case RunWord::kBackUnlessAsBegins:
+        break;   // BeginChecks
     }
+}
+
+// The words looked at once as the run begins, with the call `from` in the state's `at`
+// already: where one does not read as it must, that call is handed back whole (BeginBacks).
+void RunEmitter::BeginChecks(const std::vector<std::vector<RunWord>>& wordLists) {
+    // The lists mostly share their words: each word is looked at once.
+    std::vector<const RunWord*> checked;
+    for (const std::vector<RunWord>& words : wordLists) {
+        for (const RunWord& w : words) {
+            if (w.kind != RunWord::kBackUnlessAsBegins) continue;
+            const auto same = [&w](const RunWord* c) {
+                return c->at == w.at && c->bytes == w.bytes && c->value == w.value;
+            };
+            if (std::any_of(checked.begin(), checked.end(), same)) continue;
+            checked.push_back(&w);
+            const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
+            const At word = Aim(w);
+            if (!CompareImm(word, w.bytes, w.value & mask)) {
+                Load(word, w.bytes);
+                MovImm(RAX, w.value & mask);
+                a_.B({0x48, 0x39, 0xC1});   // cmp rcx, rax
+            }
+            begins_.push_back(a_.Jcc32(kNe));
+        }
+    }
+}
+
+// BeginChecks' ways back, to `out` (the way out with EAX the outcome).
+void RunEmitter::BeginBacks(size_t out) {
+    if (begins_.empty()) return;
+    for (const size_t rel : begins_) a_.Bind(rel, a_.Size());
+    StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
+    MovImm(RAX, EntryRunOutcome::kBefore);
+    a_.Bind(a_.Jmp32(), out);
+    begins_.clear();
 }
 
 // Machine::RunEntry<true> for a plan that holds, held: what it puts only where it differs is
@@ -517,6 +557,9 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
                                       const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
                                       uint32_t globals, uint32_t stackHi) {
     Prologue(message, globals, stackHi);
+    Store(RBX, kAt, 4, RCX);          // the call `from`, where a check as the run begins finds it
+    BeginChecks(wordLists);
+    Load(RBX, kAt, 4, RCX);
     // Into the call `from` (RCX) through a table of offsets from the table.
     a_.B({0x48, 0x8D, 0x05});         // lea rax, [rip + table]
     const size_t tableRel = a_.Size();
@@ -568,6 +611,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     GiveBackHeld();
     Store(RBX, kKind, 4, RAX);
     Epilogue();
+    BeginBacks(out);
     // A call handed back: where, and how (EAX).
     for (const Back& b : backs) {
         a_.Bind(b.rel, a_.Size());
@@ -667,6 +711,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     records.assign((count + kRecordsAhead) * kRecordWords, 0);
     Prologue(message, globals, stackHi);
     Store(RBX, kAt, 4, RCX);                   // the call `from`
+    BeginChecks(wordLists);
     const size_t loop = a_.Size();
     Load(RBX, kAt, 4, RAX);
     a_.B(0x3D);                                // cmp eax, count
@@ -698,9 +743,11 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     a_.Bind(done, a_.Size());
     MovImm(RAX, EntryRunOutcome::kDone);
     a_.Bind(back, a_.Size());
+    const size_t out = a_.Size();
     GiveBackHeld();
     Store(RBX, kKind, 4, RAX);
     Epilogue();
+    BeginBacks(out);
     // The bodies, by flags kept and list of words, and the body of a call handed back whole.
     std::vector<size_t> bodies[2];
     for (auto& b : bodies) b.assign(wordLists.size(), SIZE_MAX);
@@ -799,6 +846,8 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
             if (entered && (w.from == RunWord::kTag || w.from == RunWord::kContext)) return false;
             if (!entered && w.kind == RunWord::kMadeUnless) return false;
             if (w.from == RunWord::kObjectWord && (w.kind != RunWord::kSet || w.value > 0x7FFFFFFF)) return false;
+            // Looked at before any call's values are at hand.
+            if (w.kind == RunWord::kBackUnlessAsBegins && (w.inObject || w.from != RunWord::kValue)) return false;
             if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
                 if (w.value >= kKeptSlots) return false;
             }

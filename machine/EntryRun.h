@@ -38,6 +38,10 @@ struct RunWord {
         kGiveBack,             // the word becomes what slot `value` kept
         kMadeUnless,           // after the entry: hands the call back, made up to this word
                                // (EntryRunOutcome::kMade), unless the word is the value
+        kBackUnlessAsBegins,   // looked at once, as the run begins: hands back its first call
+                               // unless the word is the value (EntryRunOutcome::word -1). For a
+                               // word that the calls' own words leave at the value, which only
+                               // what runs between two runs can change
     };
     // kCount: the machine's instruction count plus `value` (just before the entry word,
     // plus the stub's instructions, the count the entry's unit begins at); kObjectWord: the

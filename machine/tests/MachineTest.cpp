@@ -836,8 +836,9 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     };
     auto* objects = static_cast<Object*>(arena::Allocate(3 * sizeof(Object), true));
     auto* arenaWords = static_cast<uint32_t*>(arena::Allocate(16, true));
-    uint64_t far = 0;
+    uint64_t far = 0, begun = 0;
     uint32_t farContext = 0, farSettled = 0;
+    uint16_t begunSmall = 0;
     const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
                          RunWord::From from = RunWord::kValue) {
         return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
@@ -871,6 +872,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         {RunWord::kEntry},
         field(RunWord::kGiveBack, offsetof(Object, kept), 2, 0),
         word(RunWord::kGiveBack, &gRunNear, 8, 1),
+        // Looked at once, as the run begins (here or anywhere in the list): a value compared
+        // in line, and one too wide for that.
+        word(RunWord::kBackUnlessAsBegins, &begunSmall, 2, 9),
+        word(RunWord::kBackUnlessAsBegins, &begun, 8, kFar),
     };
     constexpr uint32_t kGlobals = 0x6000;
     struct Call {
@@ -894,6 +899,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         {"an arena word changed", [&] { arenaWords[0] = 8; }, EntryRunOutcome::kBefore, 0, 3},
         {"from the call after host code to the fault", [] {}, EntryRunOutcome::kAfter, 5, 19},
         {"from the call that runs host code", [] {}, EntryRunOutcome::kAfter, 3, 19},
+        {"a word looked at as the run begins changed", [&] { begunSmall = 8; }, EntryRunOutcome::kBefore, 0, -1},
+        {"a wide word looked at as the run begins changed", [&] { begun = 5; }, EntryRunOutcome::kBefore, 0, -1},
+        {"a word looked at as the run begins changed, from a later call", [&] { begun = 5; },
+         EntryRunOutcome::kBefore, 3, -1},
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
@@ -917,10 +926,11 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     for (const bool holdFirst : {false, true}) {
         SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
         SCOPED_TRACE(holdFirst ? "held before any entry" : "held by an entry");
-        const int32_t from = c.what == cases[5].what ? 4 : c.what == cases[6].what ? 3 : 0;
+        const int32_t from = c.what == cases[5].what ? 4 : c.what == cases[6].what || c.what == cases[9].what ? 3 : 0;
         const auto sequence = [&](bool run) {
             for (int k = 0; k < 3; ++k) objects[k] = Object{static_cast<uint8_t>(k == 1 ? 0 : 1), 1, 0x1111, 5, 0};
-            far = kFar;
+            far = begun = kFar;
+            begunSmall = 9;
             gRunNear = gRunNearSmall = 0;
             farContext = farSettled = 0;
             arenaWords[0] = 7;
@@ -970,7 +980,12 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                 seen.kind = EntryRunOutcome::kDone;
                 seen.at = static_cast<int32_t>(std::size(calls));
                 seen.word = -1;
-                for (int32_t i = from; i < static_cast<int32_t>(std::size(calls)); ++i) {
+                if (begunSmall != 9 || begun != kFar) {
+                    seen.kind = EntryRunOutcome::kBefore;
+                    seen.at = from;
+                }
+                const auto callCount = static_cast<int32_t>(std::size(calls));
+                for (int32_t i = from; seen.kind == EntryRunOutcome::kDone && i < callCount; ++i) {
                     const Call& call = calls[i];
                     Object& o = objects[call.object];
                     auto back = [&](int32_t w) {

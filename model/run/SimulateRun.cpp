@@ -73,7 +73,9 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
         Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
         Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
-        Word(RunWord::kSettle, globalError, 0),
+        // Every call the run makes leaves the error 0 after its entry, and no block code runs
+        // before the next one's: only the first call of the run can find it otherwise.
+        Word(RunWord::kBackUnlessAsBegins, globalError, 0),
         {RunWord::kEntry},
         Word(RunWord::kSettle, globalError, 0),
         BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
