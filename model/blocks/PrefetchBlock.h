@@ -25,3 +25,17 @@ inline void PrefetchBlockForMessage(const CWorkShtObj* obj) {
         __builtin_prefetch(at + field);
 #pragma GCC diagnostic pop
 }
+
+// The lines of `obj` that updating its tables reads (UpdateAllTables): its class and its
+// clients. Fewer than a message call reads: a pass that asks for no more than it reads
+// leaves the memory's bandwidth to the lines it needs.
+inline void PrefetchBlockForTables(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    const char* const at = reinterpret_cast<const char*>(obj);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + offsetof(CBlock, serverList));
+    __builtin_prefetch(at + offsetof(CBlock, serverList) + sizeof(Handle) - 1);
+#pragma GCC diagnostic pop
+}

@@ -342,7 +342,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         SendPhase(order, FINALCALC, &current, false);
         gSimulateMsgsPhase = false;
         for (int32_t i = 1; i <= order.count; ++i) {
-            PrefetchAhead(order, i);
+            if (i + kMessageAhead <= order.count) PrefetchBlockForTables(order.At(i + kMessageAhead));
             if (CWorkShtObj* obj = order.At(i)) obj->UpdateAllTables();
         }
         // Every block may be reported again in this run's BLOCKREPORT phase, and its
