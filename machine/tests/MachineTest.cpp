@@ -42,6 +42,17 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
     return a;
 }
 
+// Places a handler as the one message of an entry of its own: the entry stub, its table of
+// one word, room that keeps the table off the code, the handler.
+uint32_t PlaceAtAnEntry(const std::vector<uint8_t>& handler) {
+    std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
+    const size_t table = code.size();
+    code.resize(table + 4 + 32, 0x90);
+    const auto word = static_cast<uint32_t>(code.size() - table);
+    std::memcpy(&code[table], &word, 4);
+    return MachinePlace(code + handler);
+}
+
 class MachineTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -817,16 +828,9 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 40) + sum,                            // host code
         std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + sum,   // faults
     };
-    // Each handler at an entry of its own (stub, table, room, handler), for the one message.
+    // Each handler at an entry of its own, for the one message.
     uint32_t entryAt[std::size(handlers)];
-    for (size_t k = 0; k < std::size(handlers); ++k) {
-        std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
-        const size_t table = code.size();
-        code.resize(table + 4 + 32, 0x90);
-        const auto word = static_cast<uint32_t>(code.size() - table);
-        std::memcpy(&code[table], &word, 4);
-        entryAt[k] = MachinePlace(code + handlers[k]);
-    }
+    for (size_t k = 0; k < std::size(handlers); ++k) entryAt[k] = PlaceAtAnEntry(handlers[k]);
     struct Object {
         uint8_t skip;    // 0: the call is over
         uint8_t small;
@@ -1079,12 +1083,7 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     using machine::RunWord;
     // mov eax, [esp+8]; add eax, [esp+12]; ret
     const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C, 0xC3};
-    std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
-    const size_t table = code.size();
-    code.resize(table + 4 + 32, 0x90);
-    const auto handlerWord = static_cast<uint32_t>(code.size() - table);
-    std::memcpy(&code[table], &handlerWord, 4);
-    const uint32_t entry = MachinePlace(code + sum);
+    const uint32_t entry = PlaceAtAnEntry(sum);
     uint64_t expected = 0, armed = 0, after = 0;
     uint32_t flag = 0, copied = 0;
     auto* object = static_cast<uint32_t*>(arena::Allocate(16, true));
@@ -1222,14 +1221,7 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
     };
     enum { kRead, kWrite, kHost, kFault, kReal, kGoesOn, kShort };
     uint32_t entryAt[std::size(handlers)];
-    for (size_t k = 0; k < std::size(handlers); ++k) {
-        std::vector<uint8_t> code(std::begin(machine::kEntryStub), std::end(machine::kEntryStub));
-        const size_t table = code.size();
-        code.resize(table + 4 + 32, 0x90);
-        const auto word = static_cast<uint32_t>(code.size() - table);
-        std::memcpy(&code[table], &word, 4);
-        entryAt[k] = MachinePlace(code + handlers[k]);
-    }
+    for (size_t k = 0; k < std::size(handlers); ++k) entryAt[k] = PlaceAtAnEntry(handlers[k]);
     const int calls[kCalls] = {kRead, kWrite, kRead, kHost, kRead,  kWrite, kReal, kRead,
                                kGoesOn, kRead, kFault, kRead, kShort, kRead, kWrite, kRead, kWrite};
     constexpr uint32_t kGlobals = 0x6000;
