@@ -4,7 +4,9 @@
 // 10,000 steps for N = 10, 100 and 1,000 and 1,000 steps for N = 10,000, each model run
 // twice. A plain timing tool; run it by hand: bench_adders [interpreted|translated] runs
 // only the one named (for a profiler), bench_adders translated 10000 only that chain;
-// bench_adders translated 100000 runs a chain of 100,000 blocks for 200 steps.
+// bench_adders translated 100000 runs a chain of 100,000 blocks for 200 steps, and a
+// further number runs each chain for that many steps (two against 200 tell a run's own
+// setup from its steps).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     }
     gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
     const int onlyN = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int32_t onlySteps = argc > 3 ? std::atoi(argv[3]) : 0;
     // 100,000 only when asked for by name.
     for (int n : {10, 100, 1000, 10000, 100000}) {
         if (onlyN != 0 ? n != onlyN : n > 10000) continue;
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
         for (const bool translated : {false, true}) {
             if (!only.empty() && only != (translated ? "translated" : "interpreted")) continue;
             machine::Machine::Get().SetTranslating(translated);
-            const int32_t steps = StepsFor(n);
+            const int32_t steps = onlySteps > 0 ? onlySteps : StepsFor(n);
             const Timing first = TimeRun(ws, steps), again = TimeRun(ws, steps);
             if (first.seconds < 0 || again.seconds < 0) return 1;
             const double calls = static_cast<double>(n) * steps;
