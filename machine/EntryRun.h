@@ -132,6 +132,7 @@ private:
         uint32_t heldEdx, heldEbp;   // what the hold gives back of EDX and EBP, as the run began
     };
     using Code = void (*)(State* state, UnitState* unit, const uint32_t* held, int64_t from);
+    // Inline: a step makes one, and the outcome's words are read where they are wanted.
     EntryRunOutcome Run(int32_t from, UnitState& unit, const uint32_t* held);
 
     HostCodeSpace space_;
@@ -144,5 +145,24 @@ private:
     uint32_t stackHi_ = 0;   // the machine's stack top the frames were made for
     State state_{};
 };
+
+inline EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* held) {
+    // Its frames were made for the machine's stack as it stood.
+    // No record waits to be armed by the next entry (EntryStretch::CallHeld with one): only
+    // a debugged stretch's entries arm one, and nothing the run calls sets it.
+    const Machine& m = Machine::Get();
+    if (m.stackHi_ != stackHi_ || m.entryRecord_ != nullptr) [[unlikely]]
+        return EntryRunOutcome{from, EntryRunOutcome::kBefore};
+    code_(&state_, &unit, held, from);
+    EntryRunOutcome out;
+    out.at = state_.at;
+    out.kind = static_cast<EntryRunOutcome::Kind>(state_.kind);
+    out.why = static_cast<UnitExit>(state_.why);
+    out.hostRuns = state_.hostRuns;
+    out.word = state_.word;
+    return out;
+}
+
+inline EntryRunOutcome EntryStretch::Run(EntryRun& run, int32_t from) { return run.Run(from, record_.unit, record_.r); }
 
 }  // namespace machine

@@ -757,7 +757,7 @@ public:
     // The held entries of `run` (see EntryRun) from its call `from` on, made as CallHeld
     // makes them, until one hands back; an entry that ended unusually is finished with
     // FinishHandedBack.
-    EntryRunOutcome Run(EntryRun& run, int32_t from);   // EntryRun.cpp
+    inline EntryRunOutcome Run(EntryRun& run, int32_t from);   // EntryRun.h
     // The rest of the entry a run handed back after its unit returned (EntryRunOutcome::kAfter).
     bool FinishHandedBack(const EntryRunOutcome& out) { return m_.FinishHeldEntry(out.why, out.hostRuns, record_); }
     // The same with `armed`, a short way's record (see QuickRecord) made ready for the

@@ -129,14 +129,11 @@ uint32_t Address32(const void* p) {
 
 }  // namespace
 
-bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
-                        const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
+bool SimulateRun::ReadyAgain(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
+                             const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
     // Debugged calls are made only with the stack their records go on.
     if (debugged && quiet.Stack() == nullptr) return false;
-    const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
-                  debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
-    if (!stale_ && key == key_ && run_.Made()) [[likely]]
-        return true;
+    const Key key = KeyNow(calls, count, current, words, quiet, debugged);
     if (!stale_) {
         stale_ = true;
         staleAt_ = steps_;
@@ -220,11 +217,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     return true;
 }
 
-SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries,
-                                  QuietSimulateCalls& quiet) {
-    const machine::EntryRunOutcome out = entries.Run(run_, i);
-    i = out.at;
-    if (out.kind == machine::EntryRunOutcome::kDone) return Went::kDone;
+SimulateRun::Went SimulateRun::HandedBack(ResolvedCalls& calls, const machine::EntryRunOutcome& out,
+                                          machine::EntryStretch& entries, QuietSimulateCalls& quiet) {
+    const int32_t i = out.at;
     const uint8_t list = lists_[static_cast<size_t>(i)];
     HandBack why = out.word >= 0 && out.word < static_cast<int32_t>(reasons_[list].size())
                            ? reasons_[list][static_cast<size_t>(out.word)]
