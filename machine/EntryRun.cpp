@@ -339,11 +339,22 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         spent_.push_back({a_.Jcc32(kL), index, word, w.bytes});
         break;
     }
-    case RunWord::kKeep:
-        // What a call keeps is mostly what the call before it kept.
+    case RunWord::kKeep: {
+        // Stored whole at every call: a compare with what the call before kept, and the store
+        // out of line, takes more instructions than the store.
+        const At kept{RBX, kKept + 8 * static_cast<int32_t>(w.value)};
+        if (w.bytes == 16) {
+            const At word = Aim(w);   // before the prefix: it may set RAX
+            a_.B(0xF3);
+            Mem(false, {0x0F, 0x6F}, 0, word);   // movdqu xmm0, [word]
+            a_.B(0xF3);
+            Mem(false, {0x0F, 0x7F}, 0, kept);   // movdqu [kept], xmm0
+            break;
+        }
         Load(Aim(w), w.bytes);
-        Settle(At{RBX, kKept + 8 * static_cast<int32_t>(w.value)}, 8, RCX);
+        Store(kept, 8, RCX);
         break;
+    }
     case RunWord::kSet:
         if (w.from == RunWord::kCount) Count(w.value);
         if (w.from == RunWord::kObjectWord) Load(At{R12, static_cast<int32_t>(w.value)}, w.bytes);
@@ -874,8 +885,10 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
             // Looked at before any call's values are at hand.
             if (w.kind == RunWord::kBackUnlessAsBegins && (w.inObject || w.from != RunWord::kValue)) return false;
             if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
-                if (w.value >= kKeptSlots) return false;
+                if (w.value + (w.bytes == 16 ? 1 : 0) >= kKeptSlots) return false;
             }
+            // Only a kept word may be of 16 bytes (two slots).
+            if (w.bytes == 16 && w.kind != RunWord::kKeep) return false;
             entered = entered || w.kind == RunWord::kEntry;
         }
     }

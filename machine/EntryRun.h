@@ -21,9 +21,9 @@
 
 namespace machine {
 
-// One action on a word of memory (1, 2, 4 or 8 bytes), made for every call of a run. The
-// word is at `at`, or `at` bytes into the call's object (`inObject`); the value is `value`,
-// or the call's object, tag or context (`from`).
+// One action on a word of memory (1, 2, 4 or 8 bytes; a kept one also 16, in two slots from
+// `value`), made for every call of a run. The word is at `at`, or `at` bytes into the call's
+// object (`inObject`); the value is `value`, or the call's object, tag or context (`from`).
 struct RunWord {
     enum Kind : uint8_t {
         kBackUnless,           // hands the call back unless the word is the value

@@ -31,6 +31,7 @@ using machine::RunWord;
 
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
 enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
+static_assert(kTrace == kReport + 1 && sizeof globals.SYSGLOBAL0_9[1] == 8);
 
 // The lists of words a call is made with: a debugged call's list is one of those after
 // kDebuggedList, one for each set of lines its block's breakpoints are on.
@@ -67,8 +68,9 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
         BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
         BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
-        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport),
-        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[2], kTrace),
+        // The report and trace file references side by side, kept as one word.
+        RunWord{RunWord::kKeep, 16, false, RunWord::kValue, reinterpret_cast<uintptr_t>(&globals.SYSGLOBAL0_9[1]),
+                kReport},
         BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
         BLOCK_WORD(RunWord::kSet, executing, 1),
         Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
