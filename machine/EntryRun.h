@@ -29,7 +29,8 @@ struct RunWord {
         kBackUnless,           // hands the call back unless the word is the value
         kBackUnlessPositive,   // hands the call back unless the word, signed, is above 0
         kSkipWhenZero,         // the call is over where the word is 0; the next one begins
-        kEntryChecks,          // hands the call back unless the held entry can be made (no word)
+        kEntryChecks,          // hands the call back unless the held entry can be made (no word);
+                               // the machine's code stamp is looked at once, as the run begins
         kDecrement,            // the word one less
         kKeep,                 // the word kept in slot `value` (EntryRun::Kept) for a hand back
         kSet,                  // the word becomes the value

@@ -700,7 +700,9 @@ struct EntryRunOutcome {
     UnitExit why = UnitExit::Continue;
     uint64_t hostRuns = 0;   // the machine's count of host code runs as the entry began
     // The run's word that handed the call back (for kAfter, the entry's); -1: the call was
-    // handed back whole as the run was made, or as it began (RunWord::kBackUnlessAsBegins).
+    // handed back whole as the run was made, or as it began (RunWord::kBackUnlessAsBegins);
+    // kStampChanged: as the run began, its entries' plans did not hold (RunWord::kEntryChecks).
+    static constexpr int32_t kStampChanged = -2;
     int32_t word = -1;
 };
 

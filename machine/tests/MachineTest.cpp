@@ -1224,6 +1224,71 @@ TEST_F(MachineTest, ARunKeepsWordsAsEachCallFindsThem) {
     m.SetTranslating(translating);
 }
 
+// A run's entry checks: the code stamp its calls' plans were made in, looked at once as the
+// run begins, hands back the call it begins from whole; a handler-table word stored into
+// since, looked at for each call, hands back that call alone.
+TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    // mov eax, [esp+8]; add eax, [esp+12]; ret
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C, 0xC3};
+    const uint32_t entries[] = {PlaceAtAnEntry(sum), PlaceAtAnEntry(sum)};
+    const std::vector<RunWord> list = {{RunWord::kEntryChecks}, {RunWord::kEntry}};
+    // The second entry's table word stored into, to lead to the first entry's handler.
+    auto* table = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(Machine::EntryPlan(entries[1], 0).Table()));
+    const uint32_t word = *table;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t from;
+        EntryRunOutcome::Kind kind;
+        int32_t at, word;
+    };
+    Machine& m = Machine::Get();
+    const Case cases[] = {
+        {"nothing changed", [] {}, 0, EntryRunOutcome::kDone, 3, -1},
+        {"code changed", [&] { m.CodeChanged(entries[0], 1); }, 1, EntryRunOutcome::kBefore, 1,
+         EntryRunOutcome::kStampChanged},
+        {"a table word stored into", [&] { *table = word + entries[0] - entries[1]; }, 0, EntryRunOutcome::kBefore,
+         1, 0},
+    };
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    machine::HeldControlWord held;
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        *table = word;
+        machine::EntryStretch stretch;
+        Machine::EntryPlan plans[] = {Machine::EntryPlan(entries[0], 0), Machine::EntryPlan(entries[1], 0)};
+        for (int round = 0; round < 2; ++round) {
+            for (Machine::EntryPlan& plan : plans) {
+                stretch.Cool();
+                stretch.CallNext(plan, 0x4000, 0x6000);
+            }
+        }
+        stretch.Cool();
+        ASSERT_TRUE(stretch.Hold());
+        std::vector<machine::RunCall> calls;
+        for (const Machine::EntryPlan& plan : {plans[0], plans[1], plans[0]})
+            calls.push_back({plan, 0x5000, 0, 0, false, 0});
+        machine::EntryRun run;
+        ASSERT_TRUE(run.Make(calls, {list}, 0, 0x6000, form));
+        c.change();
+        const EntryRunOutcome out = stretch.Run(run, c.from);
+        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(out.at, c.at);
+        if (out.kind != EntryRunOutcome::kDone) EXPECT_EQ(out.word, c.word);
+        // The call handed back, made held: its plan made again, it goes to the same sum.
+        if (out.kind == EntryRunOutcome::kBefore) {
+            EXPECT_TRUE(stretch.CallHeld(plans[out.at == 1 ? 1 : 0], 0x5100, 0x6000));
+            EXPECT_EQ(m.Eax(), 0x5100u + 0x6000u);
+        }
+    }
+    *table = word;
+    m.SetTranslating(translating);
+}
+
 // The registers a host function and the error reporter find inside a call of block code.
 std::vector<uint32_t> gRunRegistersSeen;
 void SeeRunRegisters() {

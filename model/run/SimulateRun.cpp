@@ -226,6 +226,7 @@ SimulateRun::Went SimulateRun::HandedBack(ResolvedCalls& calls, const machine::E
     HandBack why = out.word >= 0 && out.word < static_cast<int32_t>(reasons_[list].size())
                            ? reasons_[list][static_cast<size_t>(out.word)]
                            : HandBack::kLoopCall;
+    if (out.word == machine::EntryRunOutcome::kStampChanged) why = HandBack::kPlan;
     // After the entry: host code ran in a unit that ended the usual way, else the unit ended
     // another way.
     if (out.kind == machine::EntryRunOutcome::kAfter &&
