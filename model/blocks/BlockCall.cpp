@@ -12,6 +12,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "blockcall/BlockMessages.h"
@@ -221,7 +222,7 @@ void CBlock::UnloadMod(Boolean force) {
 }
 
 void CBlock::CleanMod() {
-    simulateFlag = 1;
+    SetSimulateFlag(*this, 1);
     messageGuard = 0;
     Handle data0 = DataHandle(0);
     if (data0 == nullptr)
