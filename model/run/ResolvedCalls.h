@@ -15,6 +15,7 @@
 
 #include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/run/SimulateRun.h"
 #include "toolbox/MacTypes.h"
 
@@ -70,14 +71,21 @@ inline bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkS
                                const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
     // Debugged calls are made only with the stack their records go on.
     if (debugged && quiet.Stack() == nullptr) return false;
-    if (!stale_ && KeyNow(calls, count, current, words, quiet, debugged) == key_ && run_.Made()) [[likely]]
+    if (!stale_ && KeyNow(calls, count, current, words, quiet, debugged) == key_ && run_.Made()) [[likely]] {
+        if (gSimulateFlagChanges != flagsSeen_) [[unlikely]]
+            SimulateFlagsChanged(calls);
         return true;
+    }
     return ReadyAgain(calls, count, current, words, quiet, debugged);
 }
 
 // The step loop sends SIMULATE through the resolved calls; off, through CallMod for every
 // block. The results are the same.
 extern Boolean gResolvedBlockCalls;
+
+// Whether a block call now needs what the resolved path leaves out of CallMod (shown
+// messages, a report, trace or profile, the debugger's stack, a call outside a run).
+bool GeneralPathNeeded();
 
 // What the resolved calls depend on: changes whenever a block is added or removed, code is
 // loaded or released, or a master pointer changes.
