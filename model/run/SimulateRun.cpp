@@ -62,53 +62,47 @@ RunWord ReportAndTraceKept() {
 // entry. Every check that hands the call back comes before the first change the loop would
 // not make again itself (it names the current block again).
 //
-// A run of records touches no line of the block: the block's simulate flag is read from the
-// run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call after a
-// change, which a system function called directly may make too, is handed back), and its
-// message and executing flag are set only where host code runs in the call (the machine
-// asks MakeBlockWords first), which alone can see them; where none runs they are given
-// back as they were, so they are left alone.
+// Where no call is debugged, a call's block's message and executing flag are set only where
+// host code runs in the call (the machine asks MakeBlockWords first: `pending`), which alone
+// can see them; where none runs they are given back as they were, so they are left alone.
+// A run of records touches no line of the block besides: the block's simulate flag is read
+// from the run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call
+// after a change, which a system function called directly may make too, is handed back).
 std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
-                               const QuietSimulateCalls& quiet, const uint8_t* simulate = nullptr,
+                               const QuietSimulateCalls& quiet, bool pending, const uint8_t* simulate = nullptr,
                                const uint64_t* seen = nullptr) {
-    if (simulate != nullptr) {
-        // Keep the reasons in WordReasons in step.
-        return {
-            Word(RunWord::kBackUnless, gAddressChanges, epoch),
-            Word(RunWord::kSet, *current, 0, RunWord::kTag),
-            Word(RunWord::kBackUnless, gSimulateFlagChanges, reinterpret_cast<uintptr_t>(seen), RunWord::kWordAt),
-            RunWord{RunWord::kSkipWhenZeroByCall, 1, false, RunWord::kValue, reinterpret_cast<uintptr_t>(simulate), 0},
-            Word(RunWord::kBackUnless, *words.reserveUsed, 0),
-            {RunWord::kEntryChecks},
-            Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
-            ReportAndTraceKept(),
-            {RunWord::kPending},
-            Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
-            Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
-            Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
-            Word(RunWord::kBackUnlessAsBegins, globalError, 0),
-            {RunWord::kEntry},
-            Word(RunWord::kSettle, globalError, 0),
-            {RunWord::kOverUnlessMade},
-            BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
-            BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
-        };
-    }
     // Keep the reasons in WordReasons in step.
-    return {
+    std::vector<RunWord> list = {
         Word(RunWord::kBackUnless, gAddressChanges, epoch),
         Word(RunWord::kSet, *current, 0, RunWord::kTag),
-        BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0),
+    };
+    if (simulate != nullptr) {
+        list.push_back(
+                Word(RunWord::kBackUnless, gSimulateFlagChanges, reinterpret_cast<uintptr_t>(seen), RunWord::kWordAt));
+        list.push_back(
+                RunWord{RunWord::kSkipWhenZeroByCall, 1, false, RunWord::kValue, reinterpret_cast<uintptr_t>(simulate), 0});
+    } else {
+        list.push_back(BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0));
+    }
+    list.insert(list.end(), {
         Word(RunWord::kBackUnless, *words.reserveUsed, 0),
         {RunWord::kEntryChecks},
         // Last of the checks: a call handed back for any of them goes the loop's way whole,
         // which makes the same checks, so their order does not matter.
         Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
-        BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
-        BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
         ReportAndTraceKept(),
-        BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
-        BLOCK_WORD(RunWord::kSet, executing, 1),
+    });
+    if (pending) {
+        list.push_back({RunWord::kPending});
+    } else {
+        list.insert(list.end(), {
+            BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
+            BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
+            BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
+            BLOCK_WORD(RunWord::kSet, executing, 1),
+        });
+    }
+    list.insert(list.end(), {
         Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
         Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
         Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
@@ -117,14 +111,18 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         Word(RunWord::kBackUnlessAsBegins, globalError, 0),
         {RunWord::kEntry},
         Word(RunWord::kSettle, globalError, 0),
+    });
+    if (pending) list.push_back({RunWord::kOverUnlessMade});
+    list.insert(list.end(), {
         BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
         BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
-    };
+    });
+    return list;
 }
 #undef BLOCK_WORD
 #pragma GCC diagnostic pop
 
-// The machine's way into host code in a call of a run of records: the block's words set as
+// The machine's way into host code in a call of a run not debugged: the block's words set as
 // the loop sets them for the call, what they were kept for the run to give back.
 void MakeBlockWords(void* owner, uint32_t object) {
     auto* const run = static_cast<machine::EntryRun*>(owner);
@@ -243,7 +241,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     // are asked for ahead, as the loop asks for them.
     const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
     // Debugged calls keep the block's words as the loop sets them: the debugger reads them.
-    const bool byCall = form == machine::RunForm::kRecords && !debugged;
+    const bool pending = !debugged;
+    const bool byCall = form == machine::RunForm::kRecords && pending;
+    if (pending) run_.SetPendingMaker(&MakeBlockWords, &run_);
     simulate_.clear();
     if (byCall) {
         constexpr int32_t kAhead = 16;
@@ -255,11 +255,10 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
                 __builtin_prefetch(&c[k + kAhead].resolved.block->simulateFlag);
             simulate_[static_cast<size_t>(k)] = c[k].resolved.block != nullptr ? c[k].resolved.block->simulateFlag : 1;
         }
-        run_.SetPendingMaker(&MakeBlockWords, &run_);
     }
     RunWordList plain;
-    plain.words = byCall ? CallWords(epoch, current, words, quiet, simulate_.data(), &flagsSeen_)
-                         : CallWords(epoch, current, words, quiet);
+    plain.words = byCall ? CallWords(epoch, current, words, quiet, pending, simulate_.data(), &flagsSeen_)
+                         : CallWords(epoch, current, words, quiet, pending);
     for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
     std::vector<RunWordList> lists{plain};
     if (debugged) {
