@@ -16,6 +16,7 @@
 #include "blockcall/ErrorContext.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/Integration.h"
+#include "blockcall/math/RealValues.h"
 #include "devtools/compiler/Prototypes.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
@@ -247,6 +248,80 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
                 }
             }
     }
+}
+
+// A run's phase messages (check data, step size, init, final calculations, end) go to a
+// plain library block the resolved way, as a step's do, and to any other through CallMod:
+// a run of no steps, its phases alone, gives on both ways the same outputs (each
+// Integrator's init sets its output), block-code instructions and poll countdown,
+// interpreted as translated;
+// and an Integrator whose check refuses its empty initial value stops the run at that block
+// with the same alert, the blocks checked before it having set what their checks set.
+TEST_F(GainChain, EveryCallPathSendsARunsPhaseMessagesAlike) {
+    const sample::GainChain c{3, 0, false, 1.0, 0.5, 2.0};
+    constexpr int kRefusing = 2;
+    struct Outcome {
+        std::vector<double> outputs;
+        uint64_t instructions;
+        uint32_t polls;
+        // The calls counted down since the last poll: the period the poll loads hangs on the
+        // time since the poll before, and so on the runs before.
+        int32_t countedDown;
+        int16_t alert;
+        std::string stop;
+        bool refusingSelected;
+    };
+    for (const bool refused : {false, true})
+        for (const bool translated : {true, false}) {
+            std::vector<Outcome> outcomes;
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun}) {
+                Take(path);
+                machine::Machine::Get().SetTranslating(translated);
+                if (ws_ != nullptr) ws_->Dispose();
+                ws_ = sample::BuildGainChain(c);
+                ASSERT_NE(ws_, nullptr);
+                gActiveModelWorkSht = ws_;
+                CBlock* refusing = sample::FindBlock(ws_, sample::StageLabel(kRefusing).c_str());
+                ASSERT_NE(refusing, nullptr);
+                if (refused) {
+                    ASSERT_TRUE(sample::SetNumber(refusing, "InitialValue", runtime::NoValue()));
+                }
+                ResetAbortPeriod();
+                const uint32_t polls = gAbortPolls;
+                const uint64_t before = machine::Machine::Get().InstructionCount();
+                RunSetupValues setup;
+                setup.deltaTime = kStep;
+                setup.numSteps = 0;   // the phases alone
+                setup.endTime = 0;
+                setup.randomSeed = 1;
+                setup.simOrder = 2;
+                EXPECT_EQ(RunSimulation(ws_, setup), refused);
+                outcomes.push_back({Outputs(c.stages), machine::Machine::Get().InstructionCount() - before,
+                                    gAbortPolls - polls, gResetCmdAbortPeriod - globals.abortCountdown, gRunAlerts[0],
+                                    RunStoppedBy(), refusing->selected != 0});
+            }
+            SCOPED_TRACE(std::string(refused ? "a check refuses" : "every check passes") +
+                         (translated ? ", translated" : ", interpreted"));
+            const Outcome& general = outcomes[0];
+            EXPECT_EQ(general.refusingSelected, refused);
+            if (!refused) {
+                EXPECT_EQ(general.alert, 0);
+                // The last stage's output has no wire.
+                EXPECT_EQ(general.outputs, std::vector<double>({c.initial, c.initial, -1.0}));
+            }
+            EXPECT_GT(general.instructions, 0u);
+            EXPECT_GT(general.countedDown, 0);
+            for (size_t r = 1; r < outcomes.size(); ++r) {
+                SCOPED_TRACE(testing::Message() << "way " << r);
+                EXPECT_EQ(outcomes[r].outputs, general.outputs);
+                EXPECT_EQ(outcomes[r].instructions, general.instructions);
+                EXPECT_EQ(outcomes[r].polls, general.polls);
+                EXPECT_EQ(outcomes[r].countedDown, general.countedDown);
+                EXPECT_EQ(outcomes[r].alert, general.alert);
+                EXPECT_EQ(outcomes[r].stop, general.stop);
+                EXPECT_EQ(outcomes[r].refusingSelected, general.refusingSelected);
+            }
+        }
 }
 
 // A model whose step outgrows the caches has its blocks' contexts laid side by side in the

@@ -41,15 +41,14 @@ constexpr int32_t kAhead = 16;
 constexpr int32_t kRecordsAhead = 32;
 constexpr int32_t kFetchAheadFrom = kLargeStep;
 
-// What the resolved path leaves out of CallMod: nothing of it may be on for the call.
+}  // namespace
+
 bool GeneralPathNeeded() {
     if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
     if (gUseProfile && profile != nullptr) return true;
     CFastStack* stack = gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
     return stack != nullptr && stack->numItems != 0;   // a stack's count is its own field
 }
-
-}  // namespace
 
 namespace {
 

@@ -62,6 +62,10 @@ private:
 // block. The results are the same.
 extern Boolean gResolvedBlockCalls;
 
+// Whether a block call now needs what the resolved path leaves out of CallMod (shown
+// messages, a report, trace or profile, the debugger's stack, a call outside a run).
+bool GeneralPathNeeded();
+
 // What the resolved calls depend on: changes whenever a block is added or removed, code is
 // loaded or released, or a master pointer changes.
 uint64_t BlockCallEpoch();
