@@ -324,6 +324,31 @@ TEST_F(GainChain, EveryCallPathSendsARunsPhaseMessagesAlike) {
         }
 }
 
+// A model changed between two runs, a stage added after the last (whose output then has a
+// wire): the second run works out its calls afresh on every way and gives Euler's result
+// for every stage, every way's bit for bit; large enough for the step to fetch ahead.
+TEST_F(GainChain, EveryCallPathFollowsAModelChangedBetweenTwoRuns) {
+    const sample::GainChain c{300, 50, true, 1.0, 0.5, 1.0};
+    std::vector<double> first;
+    for (const CallPath path : kCallPaths) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        ExpectSame(Run(c, 2), GainChainExpected(c), "before the change");
+        CBlock* last = sample::FindBlock(ws_, sample::StageLabel(c.stages).c_str());
+        CBlock* added = sample::PlaceBlock(ws_, "Integrator", Point{700, 200}, "Stage added");
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(added, nullptr);
+        ASSERT_TRUE(sample::SetNumber(added, "InitialValue", 0.0) && sample::SetChoice(added, "Euler", 1) &&
+                    sample::Connect(ws_, last, 1, added, 0));
+        ASSERT_TRUE(RunBuilt(2));
+        EXPECT_EQ(gRunAlerts[0], 0);
+        const std::vector<double> got = Outputs(c.stages);
+        ExpectSame(got, EulerOutputs(c), "after the change");
+        if (first.empty()) first = got;
+        EXPECT_EQ(got, first);
+    }
+}
+
 // A model whose step outgrows the caches has its blocks' contexts laid side by side in the
 // step's order as a run begins, with the general path's results (which leaves them where
 // they are) bit for bit; the next run finds them so and moves none.

@@ -88,6 +88,32 @@ inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count)
     }
 }
 
+// A run started from block code makes its own meanwhile: the larger of the two is kept.
+struct ResolvedCalls::Kept {
+    std::vector<Call> calls;
+    std::vector<uint8_t> debugged;
+};
+
+ResolvedCalls::Kept& ResolvedCalls::TheKept() {
+    static Kept kept;
+    return kept;
+}
+
+ResolvedCalls::ResolvedCalls() {
+    calls_.swap(TheKept().calls);
+    debugged_.swap(TheKept().debugged);
+    // Of what it held only the room is kept: the first step finds no call and works out all.
+    calls_.clear();
+    debugged_.clear();
+}
+
+ResolvedCalls::~ResolvedCalls() {
+    if (calls_.capacity() >= TheKept().calls.capacity()) {
+        calls_.swap(TheKept().calls);
+        debugged_.swap(TheKept().debugged);
+    }
+}
+
 void ResolvedCalls::SetDebugged(int32_t position, bool debugged) {
     uint8_t& flag = debugged_[static_cast<size_t>(position - 1)];
     debuggedCount_ += (debugged ? 1 : 0) - flag;

@@ -25,6 +25,13 @@ class CWorkShtObj;
 
 class ResolvedCalls {
 public:
+    // A large model's calls take megabytes: the storage of the last calls worked out is kept
+    // for the next, which would otherwise have every page of it cleared afresh as it is
+    // first written. Nothing worked out is kept: every call is worked out again.
+    ResolvedCalls();
+    ~ResolvedCalls();
+    ResolvedCalls(const ResolvedCalls&) = delete;
+    ResolvedCalls& operator=(const ResolvedCalls&) = delete;
     // Sends SIMULATE to positions 1..count of `order`, as the step loop does with
     // CallMod(SIMULATE, in run, limit checked); `*current` names the block being called.
     void SendSimulate(CList* order, int32_t count, CWorkShtObj** current);
@@ -45,6 +52,9 @@ private:
         machine::Machine::EntryPlan plan;
     };
     static_assert(sizeof(Call) == 64);
+    // The storage the last ResolvedCalls gave back.
+    struct Kept;
+    static Kept& TheKept();
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
     void ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch);
     void SetDebugged(int32_t position, bool debugged);

@@ -144,6 +144,17 @@ inline void PrefetchBlockForEnd(const CWorkShtObj* obj) {
 #pragma GCC diagnostic pop
 }
 
+// In the pass that applies the blocks' sensitivity settings: the class, and the field that
+// tells a block without settings (most blocks) at once.
+inline void PrefetchBlockForSensitivity(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    __builtin_prefetch(obj);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    __builtin_prefetch(reinterpret_cast<const char*>(obj) + offsetof(CBlock, sensitivity));
+#pragma GCC diagnostic pop
+}
+
 // The blocks of the order, fetched once per run so that the step loop allocates nothing.
 struct Order {
     CList* list;
@@ -249,8 +260,11 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
 
     TRY {
         if (!setup.sensitivityOff && ws->globalBlocks != nullptr) {
-            for (int32_t i = 0; i < ws->globalBlocks->GetNumItems(); ++i)
+            for (int32_t i = 0; i < ws->globalBlocks->GetNumItems(); ++i) {
+                if (i + kMessageAhead < ws->globalBlocks->GetNumItems())
+                    PrefetchBlockForSensitivity(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kMessageAhead)));
                 if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i))) obj->checkSensitivity();
+            }
         }
         gSimulationPhase = kPhaseCheckData;
         int32_t seed = globals.RANDOMSEED != 0 ? globals.RANDOMSEED : static_cast<int32_t>(TickCount());

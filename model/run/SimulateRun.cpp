@@ -156,8 +156,9 @@ std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words
 std::array<int64_t, static_cast<size_t>(SimulateRun::HandBack::kCount)> gHandedBack{};
 
 // What a call reads that a run of records asks for ahead: the line of the block's fields the
-// call reads and writes (ResolvedCalls::Prefetch), and the context's first two lines (its
-// header and first variables, which a block's code reads first).
+// call reads and writes (ResolvedCalls::Prefetch), where `block` (a run that reads them in
+// place), and the context's first two lines (its header and first variables, which a
+// block's code reads first).
 std::vector<machine::RunFetch> CallLines(bool block) {
     if (!block) return {{true, 0, false}, {true, 64, false}};
 #pragma GCC diagnostic push
