@@ -272,7 +272,7 @@ void WriteRunHeaders() {
     if (s.traceOn && sFiles[1].file != nullptr) WriteHeaders(sFiles[1].file, Text(kMessageParts, kTraceHeader));
 }
 
-void WriteTraceStep() {
+void WriteTraceStepLine() {
     if (!gReportTraceSettings.traceOn || sFiles[1].file == nullptr) return;
     WriteLine(sFiles[1].file, "-----------------------" + Text(kFileTexts, kStepLabel) + std::to_string(globals.CURRENTSTEP) +
                              "  -----------------------");

@@ -39,8 +39,13 @@ void ReportTraceOpen();
 void ReportTraceClose();
 // The headers of a run, at its start, to the open files.
 void WriteRunHeaders();
-// The trace line of a step other than step 0.
-void WriteTraceStep();
+// The trace line of a step other than step 0. Inline: a run asks at every step, and
+// mostly without a trace.
+void WriteTraceStepLine();
+inline void WriteTraceStep() {
+    if (gReportTraceSettings.traceOn) [[unlikely]]
+        WriteTraceStepLine();
+}
 // BLOCKREPORT to the blocks of the model's global block array that are marked for the
 // report and not reported yet in this run, type by type in the order of the block-type
 // names, then those whose type has no type string; `current` names the block being

@@ -115,8 +115,7 @@ constexpr uint32_t kFarReads = 30;      // readings farther apart shorten it
 
 StatusClock::StatusClock(uint32_t now) : lastUpdate_(now), lastRead_(now), pollsSeen_(gAbortPolls) {}
 
-bool StatusClock::Due() {
-    if (gAbortPolls == pollsSeen_ && ++steps_ < stretch_) return false;
+bool StatusClock::Read() {
     pollsSeen_ = gAbortPolls;
     steps_ = 0;
     const uint32_t now = TickCount();

@@ -2,6 +2,7 @@
 #pragma once
 // The state of the run that its status window shows, and the animation speed that the
 // window's Faster and Slower buttons change.
+#include "model/blocks/AbortPoll.h"
 #include "toolbox/MacTypes.h"
 
 class CWorkSht;
@@ -33,10 +34,15 @@ class StatusClock {
 public:
     static constexpr int32_t kLongestStretch = 4096;
     explicit StatusClock(uint32_t now);
-    // Asked once a step; true when the status should be updated now.
-    bool Due();
+    // Asked once a step; true when the status should be updated now. Inline: mostly a count.
+    bool Due() {
+        if (gAbortPolls == pollsSeen_ && ++steps_ < stretch_) return false;
+        return Read();
+    }
 
 private:
+    // Due's reading of the clock.
+    bool Read();
     uint32_t lastUpdate_;
     uint32_t lastRead_;
     uint32_t pollsSeen_;
