@@ -257,11 +257,6 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
     Boolean failed = false;
     CList* order = nullptr;
     TRY {
-        const std::vector<CWorkShtObj*> calculated = Objects(ws);
-        for (size_t i = 0; i < calculated.size(); ++i) {
-            PrefetchForOrder(calculated, i);
-            if (calculated[i]->CalcSimOrder()) Failure(kSilentCancel, 0);
-        }
         // Sorted by keys read once, beside the blocks: comparisons that read the blocks
         // themselves would fetch a large model's blocks from memory again and again.
         struct Keyed {
@@ -271,9 +266,12 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
         };
         std::vector<Keyed> keyed;
         const std::vector<CWorkShtObj*> objects = Objects(ws);
+        // A hierarchical block works out the order of its own worksheet, which touches no
+        // key of this one's objects: in the same pass as the keys, each block read once.
         for (size_t i = 0; i < objects.size(); ++i) {
             PrefetchForOrder(objects, i);
             CWorkShtObj* const obj = objects[i];
+            if (obj->CalcSimOrder()) Failure(kSilentCancel, 0);
             const bool library = IsLibraryBlock(obj);
             if (!library && !IsConText(obj)) continue;
             if (orderSetting == kOrderCustom)
