@@ -260,6 +260,10 @@ public:
     // the fast forms of system functions (direct, quick, skipped or read in place), which
     // are not counted: their callers know what those may change.
     uint64_t HostRuns() const { return hostRuns_; }
+    // Set by every fast form that runs host code (a direct form, a short way), and left so:
+    // a caller that knows what such code may change clears it once it has looked, and sets
+    // it where other host code may have run.
+    uint8_t& FastFormsRan() { return fastFormsRan_; }
 
     // A real converted to a 32-bit integer as block code defines it: truncated toward
     // zero; outside the 32-bit range or not a number gives -2147483648.
@@ -379,6 +383,7 @@ private:
     std::string errorText_;
     uint64_t executed_ = 0;
     uint64_t hostRuns_ = 0;
+    uint8_t fastFormsRan_ = 0;
 
     // Decoded code is compared with its bytes once per code epoch. A new epoch begins when
     // block code stores next to decoded code (codeMap_: a byte per 16 bytes of the arena,
@@ -432,6 +437,7 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     const uint64_t gone = m.unitsGone_;
     const uint64_t epoch = m.epoch_;
     const uint32_t ebp = m.r_[EBP];
+    m.fastFormsRan_ = 1;
     Result out;
     try {
         if (!run(m, out)) return kNotDirect;
