@@ -44,6 +44,8 @@ struct RunWord {
                                // unless the word is the value (EntryRunOutcome::word -1). For a
                                // word that the calls' own words leave at the value, which only
                                // what runs between two runs can change
+        kOnlyWhileSet,         // the next `value` words (before the entry, each one that looks at
+                               // or sets a word) are made only where this word is not 0
     };
     // kCount: the machine's instruction count plus `value` (just before the entry word,
     // plus the stub's instructions, the count the entry's unit begins at); kObjectWord: the
