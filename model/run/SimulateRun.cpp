@@ -222,6 +222,8 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
 
 SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries,
                                   QuietSimulateCalls& quiet) {
+    // Host code may have run since the run's last call: its debugged calls look again.
+    if (key_.stack != nullptr) DebuggedRunBegins();
     const machine::EntryRunOutcome out = entries.Run(run_, i);
     i = out.at;
     if (out.kind == machine::EntryRunOutcome::kDone) return Went::kDone;
