@@ -293,8 +293,13 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
     case RunWord::kBackUnless:
     case RunWord::kMadeUnless: {
         std::vector<Before>& backs = w.kind == RunWord::kMadeUnless ? made_ : before_;
-        if (w.from == RunWord::kCount) {
-            Count(w.value);
+        if (w.from == RunWord::kCount || w.from == RunWord::kWordAt) {
+            if (w.from == RunWord::kCount) {
+                Count(w.value);
+            } else {
+                MovImm(RCX, w.value);
+                Load(At{RCX, 0}, w.bytes, false, RCX);
+            }
             Mem(w.bytes == 8, {static_cast<uint8_t>(w.bytes == 1 ? 0x38 : 0x39)}, RCX, Aim(w), w.bytes == 2);
             backs.push_back({a_.Jcc32(kNe), index});
             break;
@@ -376,6 +381,22 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
     case RunWord::kOnlyWhileSet:
         CompareWithZero(Aim(w), w.bytes);
         gated_.push_back({a_.Jcc32(kE), index + static_cast<int32_t>(w.value)});
+        break;
+    case RunWord::kSkipWhenZeroByCall:
+        Load(RBX, kAt, 4, RAX);
+        MovImm(RCX, w.at);
+        a_.B({0x80, 0x3C, 0x01, 0x00});   // cmp byte [rcx + rax], 0
+        skipped_.push_back(a_.Jcc32(kE));
+        break;
+    case RunWord::kPending:
+        Store(RBP, m_.pending, 4, R12);
+        break;
+    case RunWord::kOverUnlessMade:
+        // Cleared either way: where host code made the words it is 0 already.
+        Load(RBP, m_.pending, 4, RCX);
+        StoreImm(RBP, m_.pending, 4, 0);
+        a_.B({0x85, 0xC9});   // test ecx, ecx
+        skipped_.push_back(a_.Jcc32(kNe));
         break;
     }
 }
@@ -906,11 +927,16 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
             if (entered && (w.from == RunWord::kTag || w.from == RunWord::kContext)) return false;
             if (!entered && w.kind == RunWord::kMadeUnless) return false;
             if (w.from == RunWord::kObjectWord && (w.kind != RunWord::kSet || w.value > 0x7FFFFFFF)) return false;
+            if (w.from == RunWord::kWordAt && w.kind != RunWord::kBackUnless) return false;
             // Looked at before any call's values are at hand.
             if (w.kind == RunWord::kBackUnlessAsBegins && (w.inObject || w.from != RunWord::kValue)) return false;
             if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
                 if (w.value >= kKeptSlots) return false;
             }
+            // Only a run of records knows the call's index in its body.
+            if (w.kind == RunWord::kSkipWhenZeroByCall && form != RunForm::kRecords) return false;
+            if (w.kind == RunWord::kPending && (entered || maker_ == nullptr)) return false;
+            if (w.kind == RunWord::kOverUnlessMade && !entered) return false;
             entered = entered || w.kind == RunWord::kEntry;
         }
         if (!GatesHold(words)) return false;
@@ -920,7 +946,8 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
     }
     const MachineWords machine{reinterpret_cast<uintptr_t>(&m), Offset(m, m.r_[0]), Offset(m, m.epoch_),
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
-                               Offset(m, m.cc_), Offset(m, m.hostRuns_), m.hostLo_, m.epoch_ + m.unitsGone_};
+                               Offset(m, m.cc_), Offset(m, m.hostRuns_), Offset(m, m.pendingObject_), m.hostLo_,
+                               m.epoch_ + m.unitsGone_};
     RunEmitter emitter(machine);
     const std::vector<uint8_t> bytes =
             form == RunForm::kRecords
@@ -949,10 +976,15 @@ EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* hel
     // Its frames were made for the machine's stack as it stood.
     // No record waits to be armed by the next entry (EntryStretch::CallHeld with one): only
     // a debugged stretch's entries arm one, and nothing the run calls sets it.
-    const Machine& m = Machine::Get();
+    Machine& m = Machine::Get();
     if (m.stackHi_ != stackHi_ || m.entryRecord_ != nullptr) [[unlikely]]
         return EntryRunOutcome{from, EntryRunOutcome::kBefore};
+    // A run made in the host code of another's call may have named its own maker since.
+    m.pendingMaker_ = maker_;
+    m.pendingOwner_ = owner_;
     code_(&state_, &unit, held, from);
+    // A call handed back after its entry is ended by the caller, who finds its words made.
+    m.MakePending();
     EntryRunOutcome out;
     out.at = state_.at;
     out.kind = static_cast<EntryRunOutcome::Kind>(state_.kind);

@@ -46,11 +46,22 @@ struct RunWord {
                                // what runs between two runs can change
         kOnlyWhileSet,         // the next `value` words (before the entry, each one that looks at
                                // or sets a word) are made only where this word is not 0
+        kSkipWhenZeroByCall,   // kSkipWhenZero for the byte at `at` plus the call's index: a
+                               // copy by call, kept by the caller, of a byte of each call's
+                               // object (a run of records only)
+        kPending,              // the call's object named as the one whose words wait to be
+                               // made (Machine::MakePending, through the run's PendingMaker;
+                               // no word)
+        kOverUnlessMade,       // after the entry: where the call's words still wait, they are
+                               // made no more and the call is over; the words after this one
+                               // are made only where host code made them (no word)
     };
     // kCount: the machine's instruction count plus `value` (just before the entry word,
     // plus the stub's instructions, the count the entry's unit begins at); kObjectWord: the
-    // word of the same size `value` bytes into the call's object (kSet only).
-    enum From : uint8_t { kValue, kObject, kTag, kContext, kCount, kObjectWord };
+    // word of the same size `value` bytes into the call's object (kSet only); kWordAt: the
+    // word of the same size at the address `value`, as it stands at each call (kBackUnless
+    // only).
+    enum From : uint8_t { kValue, kObject, kTag, kContext, kCount, kObjectWord, kWordAt };
     Kind kind;
     uint8_t bytes = 0;
     bool inObject = false;
@@ -112,11 +123,18 @@ public:
     int32_t Count() const { return count_; }
     // What slot `k` kept for the call last handed back after its entry.
     uint64_t Kept(int k) const { return state_.kept[k]; }
+    // Who makes a call's words where they wait (RunWord::kPending), while the run runs; what
+    // it keeps for the words given back after the entry goes into slot `k` by Keep.
+    void SetPendingMaker(Machine::PendingMaker maker, void* owner) {
+        maker_ = maker;
+        owner_ = owner;
+    }
+    void Keep(int k, uint64_t value) { state_.kept[k] = value; }
 
     // Where the run's code finds the machine's words (their offsets from the machine).
     struct MachineWords {
         uintptr_t machine;
-        int32_t r, epoch, unitsGone, executed, cc, hostRuns;
+        int32_t r, epoch, unitsGone, executed, cc, hostRuns, pending;
         uint32_t hostLo;
         uint64_t stamp;   // the machine's code stamp as the run is made
     };
@@ -145,6 +163,8 @@ private:
     int32_t count_ = 0;
     uint32_t stackHi_ = 0;   // the machine's stack top the frames were made for
     State state_{};
+    Machine::PendingMaker maker_ = nullptr;
+    void* owner_ = nullptr;
 };
 
 }  // namespace machine

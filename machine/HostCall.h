@@ -144,6 +144,7 @@ bool InvokeDirect(Machine& m, Out& out, R (*)(A...), std::index_sequence<I...>) 
 template <auto Q>
 bool Quick(const uint32_t* args) noexcept {
     Machine::Get().FastFormsRan() = 1;
+    Machine::Get().MakePending();
     return []<typename... A>(const uint32_t* slots, bool (*)(A...) noexcept) {
         static_assert(((std::is_integral_v<A> && sizeof(A) <= 4) && ...), "a short way takes integers only");
         return [&]<size_t... I>(std::index_sequence<I...>) {

@@ -349,7 +349,14 @@ void Machine::ClearError() {
     errorText_.clear();
 }
 
+void Machine::MakePendingNow() {
+    const uint32_t object = pendingObject_;
+    pendingObject_ = 0;
+    pendingMaker_(pendingOwner_, object);
+}
+
 void Machine::Abandon(int16_t number, const std::string& text) {
+    MakePending();
     errorNumber_ = number;
     errorText_ = text;
     stop_ = true;
@@ -663,6 +670,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const uint32_t ebp = m.r_[EBP];
     s->hostCount = 1;
     ++m.hostRuns_;
+    m.MakePending();
     UnitExit why = UnitExit::Continue;
     uint32_t next = s->after;
     // A system function reached through the trampoline runs here at once, as the trampoline
@@ -978,6 +986,7 @@ bool Machine::CallPushed(uint32_t address, uint32_t exitEsp) {
 bool Machine::CallHost(HostFn fn, uint32_t exitEsp) {
     ++executed_;
     ++hostRuns_;
+    MakePending();
     fn(*this);
     if (stop_) return false;
     const uint32_t sp = r_[ESP];
@@ -1447,6 +1456,7 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         L_Host: {
             const HostEntry h = gHostTable[op->imm];
             ++hostRuns_;
+            MakePending();
             if (h.controlsFlow) {
                 next_ = 0;
                 h.fn(*this);

@@ -264,6 +264,16 @@ public:
     // a caller that knows what such code may change clears it once it has looked, and sets
     // it where other host code may have run.
     uint8_t& FastFormsRan() { return fastFormsRan_; }
+    // A run of entries (EntryRun) may leave the words its caller sets around a call's entry
+    // unset while no host code runs in the call: it names the call's object here, and every
+    // way from block code into host code (host functions and their fast forms, run-time
+    // errors) has `maker` set them first, once a call. The run clears the word where the
+    // call ends without that.
+    using PendingMaker = void (*)(void* owner, uint32_t object);
+    void MakePending() {
+        if (pendingObject_ != 0) [[unlikely]]
+            MakePendingNow();
+    }
 
     // A real converted to a 32-bit integer as block code defines it: truncated toward
     // zero; outside the 32-bit range or not a number gives -2147483648.
@@ -384,6 +394,11 @@ private:
     uint64_t executed_ = 0;
     uint64_t hostRuns_ = 0;
     uint8_t fastFormsRan_ = 0;
+    // The object of the call whose words wait to be made (0: none), and who makes them.
+    uint32_t pendingObject_ = 0;
+    PendingMaker pendingMaker_ = nullptr;
+    void* pendingOwner_ = nullptr;
+    [[gnu::cold, gnu::noinline]] void MakePendingNow();
 
     // Decoded code is compared with its bytes once per code epoch. A new epoch begins when
     // block code stores next to decoded code (codeMap_: a byte per 16 bytes of the arena,
@@ -439,6 +454,7 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     const uint32_t ebp = m.r_[EBP];
     m.fastFormsRan_ = 1;
     Result out;
+    m.MakePending();
     try {
         if (!run(m, out)) return kNotDirect;
     } catch (...) {

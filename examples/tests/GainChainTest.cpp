@@ -13,8 +13,10 @@
 
 #include "app/Program.h"
 #include "app/ProgramSeams.h"
+#include "blockcall/ErrorContext.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/Integration.h"
+#include "blockcall/math/RealValues.h"
 #include "devtools/compiler/Prototypes.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
@@ -39,6 +41,7 @@
 #include "model/blocks/CBreakPointList.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/ContextOrder.h"
 #include "model/run/ResolvedCalls.h"
@@ -47,6 +50,7 @@
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
+#include "runtime/messages/ConnectorValues.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
 
@@ -244,6 +248,105 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
                     EXPECT_EQ(SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue) > polls, k.runMakesCalls) << what;
                 }
             }
+    }
+}
+
+// A run's phase messages (check data, step size, init, final calculations, end) go to a
+// plain library block the resolved way, as a step's do, and to any other through CallMod:
+// a run of no steps, its phases alone, gives on both ways the same outputs (each
+// Integrator's init sets its output), block-code instructions and poll countdown,
+// interpreted as translated;
+// and an Integrator whose check refuses its empty initial value stops the run at that block
+// with the same alert, the blocks checked before it having set what their checks set.
+TEST_F(GainChain, EveryCallPathSendsARunsPhaseMessagesAlike) {
+    const sample::GainChain c{3, 0, false, 1.0, 0.5, 2.0};
+    constexpr int kRefusing = 2;
+    struct Outcome {
+        std::vector<double> outputs;
+        uint64_t instructions;
+        uint32_t polls;
+        // The calls counted down since the last poll: the period the poll loads hangs on the
+        // time since the poll before, and so on the runs before.
+        int32_t countedDown;
+        int16_t alert;
+        std::string stop;
+        bool refusingSelected;
+    };
+    for (const bool refused : {false, true})
+        for (const bool translated : {true, false}) {
+            std::vector<Outcome> outcomes;
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun}) {
+                Take(path);
+                machine::Machine::Get().SetTranslating(translated);
+                if (ws_ != nullptr) ws_->Dispose();
+                ws_ = sample::BuildGainChain(c);
+                ASSERT_NE(ws_, nullptr);
+                gActiveModelWorkSht = ws_;
+                CBlock* refusing = sample::FindBlock(ws_, sample::StageLabel(kRefusing).c_str());
+                ASSERT_NE(refusing, nullptr);
+                if (refused) {
+                    ASSERT_TRUE(sample::SetNumber(refusing, "InitialValue", runtime::NoValue()));
+                }
+                ResetAbortPeriod();
+                const uint32_t polls = gAbortPolls;
+                const uint64_t before = machine::Machine::Get().InstructionCount();
+                RunSetupValues setup;
+                setup.deltaTime = kStep;
+                setup.numSteps = 0;   // the phases alone
+                setup.endTime = 0;
+                setup.randomSeed = 1;
+                setup.simOrder = 2;
+                EXPECT_EQ(RunSimulation(ws_, setup), refused);
+                outcomes.push_back({Outputs(c.stages), machine::Machine::Get().InstructionCount() - before,
+                                    gAbortPolls - polls, gResetCmdAbortPeriod - globals.abortCountdown, gRunAlerts[0],
+                                    RunStoppedBy(), refusing->selected != 0});
+            }
+            SCOPED_TRACE(std::string(refused ? "a check refuses" : "every check passes") +
+                         (translated ? ", translated" : ", interpreted"));
+            const Outcome& general = outcomes[0];
+            EXPECT_EQ(general.refusingSelected, refused);
+            if (!refused) {
+                EXPECT_EQ(general.alert, 0);
+                // The last stage's output has no wire.
+                EXPECT_EQ(general.outputs, std::vector<double>({c.initial, c.initial, -1.0}));
+            }
+            EXPECT_GT(general.instructions, 0u);
+            EXPECT_GT(general.countedDown, 0);
+            for (size_t r = 1; r < outcomes.size(); ++r) {
+                SCOPED_TRACE(testing::Message() << "way " << r);
+                EXPECT_EQ(outcomes[r].outputs, general.outputs);
+                EXPECT_EQ(outcomes[r].instructions, general.instructions);
+                EXPECT_EQ(outcomes[r].polls, general.polls);
+                EXPECT_EQ(outcomes[r].countedDown, general.countedDown);
+                EXPECT_EQ(outcomes[r].alert, general.alert);
+                EXPECT_EQ(outcomes[r].stop, general.stop);
+                EXPECT_EQ(outcomes[r].refusingSelected, general.refusingSelected);
+            }
+        }
+}
+
+// A model changed between two runs, a stage added after the last (whose output then has a
+// wire): the second run works out its calls afresh on every way and gives Euler's result
+// for every stage, every way's bit for bit; large enough for the step to fetch ahead.
+TEST_F(GainChain, EveryCallPathFollowsAModelChangedBetweenTwoRuns) {
+    const sample::GainChain c{300, 50, true, 1.0, 0.5, 1.0};
+    std::vector<double> first;
+    for (const CallPath path : kCallPaths) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        ExpectSame(Run(c, 2), GainChainExpected(c), "before the change");
+        CBlock* last = sample::FindBlock(ws_, sample::StageLabel(c.stages).c_str());
+        CBlock* added = sample::PlaceBlock(ws_, "Integrator", Point{700, 200}, "Stage added");
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(added, nullptr);
+        ASSERT_TRUE(sample::SetNumber(added, "InitialValue", 0.0) && sample::SetChoice(added, "Euler", 1) &&
+                    sample::Connect(ws_, last, 1, added, 0));
+        ASSERT_TRUE(RunBuilt(2));
+        EXPECT_EQ(gRunAlerts[0], 0);
+        const std::vector<double> got = Outputs(c.stages);
+        ExpectSame(got, EulerOutputs(c), "after the change");
+        if (first.empty()) first = got;
+        EXPECT_EQ(got, first);
     }
 }
 
@@ -956,3 +1059,96 @@ TEST_F(GainChain, ABlockTypeCompiledToOtherCodeAndBackRunsEachInTurn) {
 }
 
 }  // namespace
+
+// What host code reached from a block's call finds of that block (its message and executing
+// flag), and a simulate flag that block code clears in the middle of a step (the calling
+// block's own, skipped from the next step on, or a later block's, skipped from its call in
+// the same step and called again once set again), are the same on every call path, whether
+// the system function runs as host code or translated code calls it directly: so are the
+// outputs, and every block's words after the run.
+TEST_F(GainChain, WhatBlockCodeFindsOfItsBlockAndTheSimulateFlagsItClearsAreTheSameOnEveryPath) {
+    using HandBack = SimulateRun::HandBack;
+    const int stages = 6, changeStage = 4, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    // The calling block's message and executing flag, at every Integrator call from the change on.
+    std::vector<std::pair<int16_t, uint8_t>> seen;
+    const auto seeEveryCall = [&] {
+        std::function<void()> see = [&] {
+            CBlock* block = CurrentBlock();
+            seen.emplace_back(block != nullptr ? block->currentMessage : -2, block != nullptr ? block->executing : 2);
+            gCallsBefore = 0;
+        };
+        see();
+        gChange = see;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        HandBack why;   // why a run of records hands a call back, called directly
+    };
+    const Case cases[] = {
+        {"the calling block's words", seeEveryCall, HandBack::kCount},
+        {"its own flag cleared", [] { GetSimulateMsgs(0); }, HandBack::kSimulateFlag},
+        {"a later block's flag cleared and set again",
+         [&] {
+             CBlock* gain = sample::FindBlock(Worksheet(), "Gain 5");
+             ASSERT_NE(gain, nullptr);
+             SetSimulateFlag(*gain, 0);
+             gChange = [gain] { SetSimulateFlag(*gain, 1); };
+             gCallsBefore = 0;
+         },
+         HandBack::kSimulateFlag},
+    };
+    const std::vector<double> unchanged = GainChainExpected(c);
+    for (const Case& test : cases)
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(testing::Message() << test.what << (direct ? ", called directly" : ""));
+            CallChangingEulerDirectly(direct);
+            struct Outcome {
+                std::vector<std::pair<int16_t, uint8_t>> seen;
+                std::vector<double> outputs;
+                std::vector<std::pair<int16_t, uint8_t>> after;
+            };
+            std::vector<Outcome> outcomes;
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords}) {
+                SCOPED_TRACE(Named(path));
+                Take(path);
+                seen.clear();
+                gChange = test.change;
+                gCallsBefore = changeStep * stages + changeStage - 1;
+                const int64_t before = SimulateRun::HandedBack(test.why == HandBack::kCount ? HandBack::kLoopCall : test.why);
+                const std::vector<double> outputs = Run(c, 2);
+                EXPECT_GE(gCallsBefore, -1);
+                if (path == CallPath::kRecords && direct && test.why != HandBack::kCount) {
+                    EXPECT_GT(SimulateRun::HandedBack(test.why), before) << "the run's copy was out of date";
+                }
+                Outcome outcome{seen, outputs, {}};
+                for (int k = 1; k <= stages; ++k)
+                    for (const std::string& label : {sample::StageLabel(k), "Gain " + std::to_string(k)}) {
+                        CBlock* block = sample::FindBlock(Worksheet(), label.c_str());
+                        ASSERT_NE(block, nullptr);
+                        outcome.after.emplace_back(block->currentMessage, block->executing);
+                    }
+                outcomes.push_back(outcome);
+            }
+            for (size_t r = 1; r < outcomes.size(); ++r) {
+                EXPECT_EQ(outcomes[r].seen, outcomes[0].seen) << "path " << r;
+                ExpectSame(outcomes[r].outputs, outcomes[0].outputs, "path " + std::to_string(r));
+                EXPECT_EQ(outcomes[r].after, outcomes[0].after) << "path " << r;
+            }
+            if (test.why == HandBack::kCount) {
+                // From stage 4 in the third step on: 3 + 6 calls, each inside its SIMULATE call.
+                const std::vector<std::pair<int16_t, uint8_t>> inside(9, {SIMULATE, 1});
+                EXPECT_EQ(outcomes[0].seen, inside);
+                ExpectSame(outcomes[0].outputs, unchanged, "no change");
+            } else {
+                EXPECT_NE(outcomes[0].outputs, unchanged) << "the change shows in the outputs";
+            }
+        }
+    CallChangingEulerDirectly(false);
+    SetSlotTarget(50, euler);
+    gChange = nullptr;
+    gCallsBefore = -1;
+}

@@ -1257,6 +1257,134 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     m.SetTranslating(translating);
 }
 
+// A run may leave what its caller sets around each call's entry to be made only where the
+// call leaves block code: the maker runs once, with the call's object, before the first host
+// function or run-time error of the call (which see what it made), never for a call that
+// runs none, and the words after the entry that give back what it made are made only where
+// it ran. A run of records skips a call whose byte in a copy by call is 0, and hands back a
+// call where a word is not the word another address holds as the call begins.
+struct PendingSeen {
+    std::vector<uint32_t> made;   // the objects the maker was given, in order
+    uint32_t objectWordAtHost = 0, objectWordAtError = 0;
+};
+PendingSeen gPendingSeen;
+uint32_t* gPendingObject = nullptr;
+void MakePendingForTest(void* owner, uint32_t object) {
+    gPendingSeen.made.push_back(object);
+    static_cast<machine::EntryRun*>(owner)->Keep(0, *reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(object)));
+    *reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(object)) = 0x3ADE;
+}
+void SeePendingAtHost() { gPendingSeen.objectWordAtHost = *gPendingObject; }
+void SeePendingAtError(int16_t number, const char* text) {
+    gPendingSeen.objectWordAtError = *gPendingObject;
+    testsupport::KeepReportedError(number, text);
+}
+
+TEST_F(MachineTest, ARunMakesACallsWaitingWordsOnlyWhereTheCallLeavesBlockCode) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    uint32_t* slot = static_cast<uint32_t*>(arena::Allocate(8, true));
+    *slot = machine::RegisterHostCall(machine::Native<&SeePendingAtHost>, "SeePendingAtHost");
+    const std::vector<uint8_t> ret = {0xC3};
+    // mov eax, [esp+8]; add eax, [esp+12]
+    const std::vector<uint8_t> plain = std::vector<uint8_t>{0x8B, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C} + ret;
+    const std::vector<uint8_t> host = std::vector<uint8_t>{0xFF, 0x15} + MachineImm(arena::AddressOf(slot)) + ret;
+    // mov ebx, 16; mov eax, [ebx]
+    const std::vector<uint8_t> fault = std::vector<uint8_t>{0xBB} + MachineImm(16) + std::vector<uint8_t>{0x8B, 0x03} + ret;
+    auto* objects = static_cast<uint32_t*>(arena::Allocate(16, true));
+    gPendingObject = &objects[1];
+    uint64_t changes = 0, seenChanges = 0;
+    uint32_t made = 0, given = 0;
+    uint8_t simulate[3] = {1, 1, 1};
+    const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
+                         RunWord::From from = RunWord::kValue) {
+        return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
+    };
+    const std::vector<RunWord> words = {
+        word(RunWord::kBackUnless, &changes, 8, reinterpret_cast<uintptr_t>(&seenChanges), RunWord::kWordAt),
+        word(RunWord::kSkipWhenZeroByCall, simulate, 1),
+        {RunWord::kEntryChecks},
+        word(RunWord::kDecrement, &made, 4),
+        {RunWord::kPending},
+        {RunWord::kEntry},
+        {RunWord::kOverUnlessMade},
+        word(RunWord::kGiveBack, &given, 4, 0),
+    };
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* second;   // the code of the second of three calls
+        std::function<void()> change;
+        EntryRunOutcome::Kind kind;
+        int32_t at, word;
+        uint32_t made;            // calls entered
+        bool makes;               // the maker ran for the second call
+        uint32_t atHost, atError;
+    };
+    const Case cases[] = {
+        {"no call leaves block code", &plain, [] {}, EntryRunOutcome::kDone, 3, -1, 3, false, 0, 0},
+        {"a host function run", &host, [] {}, EntryRunOutcome::kAfter, 1, 5, 2, true, 0x3ADE, 0},
+        {"a run-time error", &fault, [] {}, EntryRunOutcome::kAfter, 1, 5, 2, true, 0, 0x3ADE},
+        {"a call skipped", &host, [&] { simulate[1] = 0; }, EntryRunOutcome::kDone, 3, -1, 2, false, 0, 0},
+        {"the other word changed", &plain, [&] { changes = 1; }, EntryRunOutcome::kBefore, 0, 0, 0, false, 0, 0},
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    machine::SetErrorReporter(SeePendingAtError);
+    m.SetTranslating(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine::HeldControlWord held;
+        const uint32_t entries[] = {PlaceAtAnEntry(plain), PlaceAtAnEntry(*c.second)};
+        Machine::EntryPlan plans[] = {Machine::EntryPlan(entries[0], 0), Machine::EntryPlan(entries[1], 0)};
+        machine::EntryStretch stretch;
+        for (int round = 0; round < 2; ++round) {
+            for (Machine::EntryPlan& plan : plans) {
+                stretch.Cool();
+                stretch.CallNext(plan, 0x4000, 0x6000);
+            }
+        }
+        stretch.CallHeld(plans[0], 0x4000, 0x6000);
+        ASSERT_TRUE(stretch.Held());
+        objects[0] = objects[1] = objects[2] = 0x1111;
+        simulate[0] = simulate[1] = simulate[2] = 1;
+        changes = seenChanges = 0;
+        made = 0;
+        given = 0x7777;
+        gPendingSeen = {};
+        c.change();
+        const std::vector<machine::RunCall> calls = {{plans[0], 0x5000, arena::AddressOf(&objects[0]), 0x2000},
+                                                     {plans[1], 0x5100, arena::AddressOf(&objects[1]), 0x2000},
+                                                     {plans[0], 0x5200, arena::AddressOf(&objects[2]), 0x2000}};
+        machine::EntryRun run;
+        run.SetPendingMaker(&MakePendingForTest, &run);
+        ASSERT_TRUE(run.Make(calls, {words}, 0, 0x6000, machine::RunForm::kRecords));
+        const EntryRunOutcome out = stretch.Run(run, 0);
+        if (out.kind == EntryRunOutcome::kAfter) stretch.FinishHandedBack(out);
+        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(out.at, c.at);
+        if (out.kind != EntryRunOutcome::kDone) EXPECT_EQ(out.word, c.word);
+        EXPECT_EQ(0u - made, c.made);
+        const std::vector<uint32_t> wantMade =
+                c.makes ? std::vector<uint32_t>{arena::AddressOf(&objects[1])} : std::vector<uint32_t>{};
+        EXPECT_EQ(gPendingSeen.made, wantMade) << "made once, for the call that left block code, and only there";
+        EXPECT_EQ(objects[0], 0x1111u);
+        EXPECT_EQ(objects[2], 0x1111u);
+        EXPECT_EQ(objects[1], c.makes ? 0x3ADEu : 0x1111u);
+        EXPECT_EQ(gPendingSeen.objectWordAtHost, c.atHost);
+        EXPECT_EQ(gPendingSeen.objectWordAtError, c.atError);
+        // Handed back after the entry, the caller gives back what the maker kept.
+        EXPECT_EQ(given, 0x7777u) << "nothing given back where nothing was made";
+        if (c.makes) EXPECT_EQ(run.Kept(0), 0x1111u);
+        // Nothing waits once the run is over: a host function run later makes nothing.
+        const uint32_t args[] = {0};
+        EXPECT_TRUE(m.Call(MachinePlace(host), args));
+        EXPECT_EQ(gPendingSeen.made, wantMade);
+    }
+    machine::SetErrorReporter(nullptr);
+    m.SetTranslating(translating);
+    arena::Free(objects);
+}
+
 // The registers a host function and the error reporter find inside a call of block code.
 std::vector<uint32_t> gRunRegistersSeen;
 void SeeRunRegisters() {

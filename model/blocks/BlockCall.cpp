@@ -12,6 +12,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/blocks/HandlerTable.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "blockcall/BlockMessages.h"
@@ -221,7 +222,7 @@ void CBlock::UnloadMod(Boolean force) {
 }
 
 void CBlock::CleanMod() {
-    simulateFlag = 1;
+    SetSimulateFlag(*this, 1);
     messageGuard = 0;
     Handle data0 = DataHandle(0);
     if (data0 == nullptr)
@@ -367,20 +368,22 @@ BlockCallWords BlockCallWords::Now() {
     return {nullptr, nullptr};
 }
 
-Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
-                             machine::EntryStretch& entries) {
-    CBlock* const block = call.block;
-    if (block->simulateFlag == 0)
-        return false;
+namespace {
+
+// CallMod's call of `block` with `message` (in a run, limit checked) past the message's own
+// checks, for a call with no report, trace, profile, shown messages or debugger stack:
+// `code` is 0 where the handler table does not reach the message.
+Boolean CallResolved(CBlock* block, int16_t message, uint32_t code, uint32_t context, const BlockCallWords& words,
+                     machine::EntryStretch& entries) {
     CWorkSht* const model = gActiveModelWorkSht;
     {
         SavedCall saved(block);
-        saved.Enter(SIMULATE);
-        myEveryRa4 = call.context;
-        if (call.code == 0) {
+        saved.Enter(message);
+        myEveryRa4 = context;
+        if (code == 0) {
             globalError = 0;
         } else {
-            PauseAndPoll(SIMULATE);
+            PauseAndPoll(message);
             globalError = 0;
             if (words.reserveUsed != nullptr ? *words.reserveUsed != 0 : TheBlockCallApplication().ReserveUsed()) {
                 globals.stopFlag = 1;
@@ -389,7 +392,7 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
                 CView::ForceNextPrepare();
                 postErrorJmp(kErrMemoryReserve, nullptr);
             }
-            CallGuardedBlockCode(call.code, SIMULATE, call.context, GlobalsBase(), entries);
+            CallGuardedBlockCode(code, message, context, GlobalsBase(), entries);
             globalError = 0;
         }
     }
@@ -398,6 +401,25 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
         TheBlockCallApplication().DisposeAbortDialog();
     CutDebuggerStack(model, 0);
     return static_cast<uint8_t>(globalError & 0xFF);
+}
+
+}  // namespace
+
+Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
+                             machine::EntryStretch& entries) {
+    if (call.block->simulateFlag == 0)
+        return false;
+    return CallResolved(call.block, SIMULATE, call.code, call.context, words, entries);
+}
+
+Boolean CallPhaseResolved(CBlock* block, int16_t message, const BlockCallWords& words, machine::EntryStretch& entries) {
+    if (message < 0 || message >= block->msgLimit || (message == SIMULATE && block->simulateFlag == 0))
+        return false;
+    Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
+    // As in CallMod: the context is worked out only for a message that reaches a handler.
+    if (code == nullptr || !HandlerTableHolds(code, message, block->itsVocab->codeLoad))
+        return CallResolved(block, message, 0, 0, words, entries);
+    return CallResolved(block, message, arena::AddressOf(*code), block->ContextAddress(), words, entries);
 }
 
 QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries)
@@ -489,15 +511,31 @@ Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
     return static_cast<uint8_t>(globalError & 0xFF);
 }
 
-void CBlock::DoStepSizeMsg(double step, double* smallest) {
+namespace {
+
+// The step-size message around its call (`call`): the block may propose a smaller step, and
+// keeps the run's count of steps as it was.
+template <typename Call>
+void StepSizeAround(CBlock* block, double step, double* smallest, Call call) {
     globals.DELTATIME = step;
     const int32_t steps = globals.NUMSTEPS;
-    CallMod(STEPSIZE, true, true);
+    call();
     const double proposed = globals.DELTATIME;
     if (proposed > 0 && proposed < *smallest)
         *smallest = proposed;
     globals.NUMSTEPS = steps;
-    UpdateAllTables();
+    block->UpdateAllTables();
+}
+
+}  // namespace
+
+void CBlock::DoStepSizeMsg(double step, double* smallest) {
+    StepSizeAround(this, step, smallest, [this] { CallMod(STEPSIZE, true, true); });
+}
+
+void StepSizeResolved(CBlock* block, double step, double* smallest, const BlockCallWords& words,
+                      machine::EntryStretch& entries) {
+    StepSizeAround(block, step, smallest, [&] { CallPhaseResolved(block, STEPSIZE, words, entries); });
 }
 
 void CBlock::DoResumeSim() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/blocks/CBlock.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/worksheet/ObjectImage.h"
 #include "model/worksheet/RecordFile.h"
 
@@ -112,7 +113,9 @@ void ReadBlockImage(CBlock* b, const uint8_t* image, BlockImageMarks* marks) {
     // The hierarchical fields name objects of the writer; a library block has none.
     b->hWorkSht = b->hConTexts = nullptr;
     b->libraryFlag = image[kLibraryFlag];
+    // Counted whatever the block held before: it may be one not yet made.
     b->simulateFlag = image[kSimulate];
+    ++gSimulateFlagChanges;
     b->controlPane = nullptr;
     marks->sensitivity = Get32(image, kSensitivity);
     b->sensitivity = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/SimulateFlag.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
@@ -27,6 +28,8 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CBlock, CWorkShtObj)
+
+uint64_t gSimulateFlagChanges = 0;
 
 namespace {
 constexpr int16_t kObjectNames = 200;

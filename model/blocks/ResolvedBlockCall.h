@@ -50,6 +50,13 @@ void KeepBlockCallWords(const BlockCallApplication& application, BlockCallWordsS
 // else of the machine's between them (a step's): `entries` makes what they share ready once.
 Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
                              machine::EntryStretch& entries);
+// block->CallMod(message, in run, limit checked) of a plain library block (not one of its
+// subclasses) under the same conditions, for one of a pass of a run's phase messages: the
+// pass's entries share what `entries` makes ready, each entry checked as a first one.
+Boolean CallPhaseResolved(CBlock* block, int16_t message, const BlockCallWords& words, machine::EntryStretch& entries);
+// block->DoStepSizeMsg(step, smallest) with its call made so.
+void StepSizeResolved(CBlock* block, double step, double* smallest, const BlockCallWords& words,
+                      machine::EntryStretch& entries);
 
 // A stretch of a step's SIMULATE calls made while nothing that the checks between two calls
 // look at can change: when it begins there is no pause, stepping, memory reserve in use,

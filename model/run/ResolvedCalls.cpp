@@ -41,15 +41,14 @@ constexpr int32_t kAhead = 16;
 constexpr int32_t kRecordsAhead = 32;
 constexpr int32_t kFetchAheadFrom = kLargeStep;
 
-// What the resolved path leaves out of CallMod: nothing of it may be on for the call.
+}  // namespace
+
 bool GeneralPathNeeded() {
     if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
     if (gUseProfile && profile != nullptr) return true;
     CFastStack* stack = gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
     return stack != nullptr && stack->numItems != 0;   // a stack's count is its own field
 }
-
-}  // namespace
 
 namespace {
 
@@ -86,6 +85,32 @@ inline void ResolvedCalls::Prefetch(const Call* calls, int32_t i, int32_t count)
         const auto* context = reinterpret_cast<const char*>(static_cast<uintptr_t>(ahead.resolved.context));
         ResolvedPrefetch(context);
         ResolvedPrefetch(context + 64);
+    }
+}
+
+// A run started from block code makes its own meanwhile: the larger of the two is kept.
+struct ResolvedCalls::Kept {
+    std::vector<Call> calls;
+    std::vector<uint8_t> debugged;
+};
+
+ResolvedCalls::Kept& ResolvedCalls::TheKept() {
+    static Kept kept;
+    return kept;
+}
+
+ResolvedCalls::ResolvedCalls() {
+    calls_.swap(TheKept().calls);
+    debugged_.swap(TheKept().debugged);
+    // Of what it held only the room is kept: the first step finds no call and works out all.
+    calls_.clear();
+    debugged_.clear();
+}
+
+ResolvedCalls::~ResolvedCalls() {
+    if (calls_.capacity() >= TheKept().calls.capacity()) {
+        calls_.swap(TheKept().calls);
+        debugged_.swap(TheKept().debugged);
     }
 }
 

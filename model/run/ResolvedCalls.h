@@ -23,6 +23,13 @@ class CWorkShtObj;
 
 class ResolvedCalls {
 public:
+    // A large model's calls take megabytes: the storage of the last calls worked out is kept
+    // for the next, which would otherwise have every page of it cleared afresh as it is
+    // first written. Nothing worked out is kept: every call is worked out again.
+    ResolvedCalls();
+    ~ResolvedCalls();
+    ResolvedCalls(const ResolvedCalls&) = delete;
+    ResolvedCalls& operator=(const ResolvedCalls&) = delete;
     // Sends SIMULATE to positions 1..count of `order`, as the step loop does with
     // CallMod(SIMULATE, in run, limit checked); `*current` names the block being called.
     void SendSimulate(CList* order, int32_t count, CWorkShtObj** current);
@@ -43,6 +50,9 @@ private:
         machine::Machine::EntryPlan plan;
     };
     static_assert(sizeof(Call) == 64);
+    // The storage the last ResolvedCalls gave back.
+    struct Kept;
+    static Kept& TheKept();
     void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
     void ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch);
     void SetDebugged(int32_t position, bool debugged);
@@ -61,6 +71,10 @@ private:
 // The step loop sends SIMULATE through the resolved calls; off, through CallMod for every
 // block. The results are the same.
 extern Boolean gResolvedBlockCalls;
+
+// Whether a block call now needs what the resolved path leaves out of CallMod (shown
+// messages, a report, trace or profile, the debugger's stack, a call outside a run).
+bool GeneralPathNeeded();
 
 // What the resolved calls depend on: changes whenever a block is added or removed, code is
 // loaded or released, or a master pointer changes.

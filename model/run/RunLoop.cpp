@@ -11,6 +11,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/PrefetchBlock.h"
+#include "model/blocks/ResolvedBlockCall.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/blocks/DebuggerEntry.h"
@@ -143,6 +144,17 @@ inline void PrefetchBlockForEnd(const CWorkShtObj* obj) {
 #pragma GCC diagnostic pop
 }
 
+// In the pass that applies the blocks' sensitivity settings: the class, and the field that
+// tells a block without settings (most blocks) at once.
+inline void PrefetchBlockForSensitivity(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    __builtin_prefetch(obj);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    __builtin_prefetch(reinterpret_cast<const char*>(obj) + offsetof(CBlock, sensitivity));
+#pragma GCC diagnostic pop
+}
+
 // The blocks of the order, fetched once per run so that the step loop allocates nothing.
 struct Order {
     CList* list;
@@ -155,15 +167,29 @@ inline void PrefetchAhead(const Order& order, int32_t i) {
     if (i + kMessageAhead <= order.count) PrefetchBlockForMessage(order.At(i + kMessageAhead));
 }
 
+// A plain library block whose call now takes the resolved way, as a step's does: its class
+// adds nothing to CallMod, and nothing that the way leaves out is on.
+inline CBlock* ResolvedBlock(CWorkShtObj* obj) {
+    if (!gResolvedBlockCalls || obj->KorvanGetClassInfo() != &CBlock::classCBlock || GeneralPathNeeded())
+        return nullptr;
+    return static_cast<CBlock*>(obj);
+}
+
 // Sends one phase message to each block in order; a failure passes on with `current`
-// naming the block.
+// naming the block. The pass's entries into block code share what the machine makes ready
+// for them.
 void SendPhase(const Order& order, int16_t message, CWorkShtObj** current, bool updateTables) {
+    const BlockCallWords words = BlockCallWords::Now();
+    machine::EntryStretch entries;
     for (int32_t i = 1; i <= order.count; ++i) {
         PrefetchAhead(order, i);
         CWorkShtObj* obj = order.At(i);
         *current = obj;
         if (obj == nullptr) continue;
-        obj->CallMod(message, true, true);
+        if (CBlock* block = ResolvedBlock(obj))
+            CallPhaseResolved(block, message, words, entries);
+        else
+            obj->CallMod(message, true, true);
         if (updateTables) obj->UpdateAllTables();
     }
 }
@@ -234,8 +260,11 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
 
     TRY {
         if (!setup.sensitivityOff && ws->globalBlocks != nullptr) {
-            for (int32_t i = 0; i < ws->globalBlocks->GetNumItems(); ++i)
+            for (int32_t i = 0; i < ws->globalBlocks->GetNumItems(); ++i) {
+                if (i + kMessageAhead < ws->globalBlocks->GetNumItems())
+                    PrefetchBlockForSensitivity(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kMessageAhead)));
                 if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i))) obj->checkSensitivity();
+            }
         }
         gSimulationPhase = kPhaseCheckData;
         int32_t seed = globals.RANDOMSEED != 0 ? globals.RANDOMSEED : static_cast<int32_t>(TickCount());
@@ -255,12 +284,17 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     TRY {
         globals.DELTATIME = setup.deltaTime;
         gSimulationPhase = kPhaseStepSize;
+        const BlockCallWords words = BlockCallWords::Now();
+        machine::EntryStretch entries;
         for (int32_t i = 1; i <= order.count; ++i) {
             PrefetchAhead(order, i);
             current = order.At(i);
             if (current == nullptr) continue;
             globals.DELTATIME = setup.deltaTime;
-            current->DoStepSizeMsg(setup.deltaTime, &proposal);
+            if (CBlock* block = ResolvedBlock(current))
+                StepSizeResolved(block, setup.deltaTime, &proposal, words, entries);
+            else
+                current->DoStepSizeMsg(setup.deltaTime, &proposal);
             globals.NUMSTEPS = stepsBefore;   // a block's change of the count is undone
         }
     } CATCH {

@@ -13,6 +13,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/CBreakPointList.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/run/DebuggedRunWords.h"
 #include "model/run/ResolvedCalls.h"
@@ -53,8 +54,40 @@ RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From 
 // order, for every call of the run: the call's object is its block, its tag the order's
 // entry. Every check that hands the call back comes before the first change the loop would
 // not make again itself (it names the current block again).
+//
+// A run of records touches no line of the block: the block's simulate flag is read from the
+// run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call after a
+// change, which a system function called directly may make too, is handed back), and its
+// message and executing flag are set only where host code runs in the call (the machine
+// asks MakeBlockWords first), which alone can see them; where none runs they are given
+// back as they were, so they are left alone.
 std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
-                               const QuietSimulateCalls& quiet) {
+                               const QuietSimulateCalls& quiet, const uint8_t* simulate = nullptr,
+                               const uint64_t* seen = nullptr) {
+    if (simulate != nullptr) {
+        // Keep the reasons in WordReasons in step.
+        return {
+            Word(RunWord::kBackUnless, gAddressChanges, epoch),
+            Word(RunWord::kSet, *current, 0, RunWord::kTag),
+            Word(RunWord::kBackUnless, gSimulateFlagChanges, reinterpret_cast<uintptr_t>(seen), RunWord::kWordAt),
+            RunWord{RunWord::kSkipWhenZeroByCall, 1, false, RunWord::kValue, reinterpret_cast<uintptr_t>(simulate), 0},
+            Word(RunWord::kBackUnless, *words.reserveUsed, 0),
+            {RunWord::kEntryChecks},
+            Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
+            Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport),
+            Word(RunWord::kKeep, globals.SYSGLOBAL0_9[2], kTrace),
+            {RunWord::kPending},
+            Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
+            Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
+            Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
+            Word(RunWord::kBackUnlessAsBegins, globalError, 0),
+            {RunWord::kEntry},
+            Word(RunWord::kSettle, globalError, 0),
+            {RunWord::kOverUnlessMade},
+            BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
+            BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
+        };
+    }
     // Keep the reasons in WordReasons in step.
     return {
         Word(RunWord::kBackUnless, gAddressChanges, epoch),
@@ -86,6 +119,17 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
 #undef BLOCK_WORD
 #pragma GCC diagnostic pop
 
+// The machine's way into host code in a call of a run of records: the block's words set as
+// the loop sets them for the call, what they were kept for the run to give back.
+void MakeBlockWords(void* owner, uint32_t object) {
+    auto* const run = static_cast<machine::EntryRun*>(owner);
+    CBlock* const block = reinterpret_cast<CBlock*>(static_cast<uintptr_t>(object));
+    run->Keep(kMessage, static_cast<uint16_t>(block->currentMessage));
+    run->Keep(kExecuting, block->executing);
+    block->currentMessage = SIMULATE;
+    block->executing = 1;
+}
+
 // Why each of CallWords' words hands a call back (the loop's call for those that do not).
 std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words) {
     using HandBack = SimulateRun::HandBack;
@@ -93,7 +137,9 @@ std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words
     for (size_t k = 0; k < words.size(); ++k) {
         switch (words[k].kind) {
         case RunWord::kBackUnless:
-            reasons.push_back(k == 0 ? HandBack::kStateChanged : HandBack::kReserveUsed);
+            reasons.push_back(words[k].at == reinterpret_cast<uintptr_t>(&gAddressChanges)        ? HandBack::kStateChanged
+                              : words[k].at == reinterpret_cast<uintptr_t>(&gSimulateFlagChanges) ? HandBack::kSimulateFlag
+                                                                                                  : HandBack::kReserveUsed);
             break;
         case RunWord::kDecrementUnlessSpent: reasons.push_back(HandBack::kPollDue); break;
         case RunWord::kEntryChecks: reasons.push_back(HandBack::kPlan); break;
@@ -107,9 +153,11 @@ std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words
 std::array<int64_t, static_cast<size_t>(SimulateRun::HandBack::kCount)> gHandedBack{};
 
 // What a call reads that a run of records asks for ahead: the line of the block's fields the
-// call reads and writes (ResolvedCalls::Prefetch), and the context's first two lines (its
-// header and first variables, which a block's code reads first).
-std::vector<machine::RunFetch> CallLines() {
+// call reads and writes (ResolvedCalls::Prefetch), where `block` (a run that reads them in
+// place), and the context's first two lines (its header and first variables, which a
+// block's code reads first).
+std::vector<machine::RunFetch> CallLines(bool block) {
+    if (!block) return {{true, 0, false}, {true, 64, false}};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     return {{false, static_cast<int32_t>(offsetof(CBlock, executing)), true}, {true, 0, false}, {true, 64, false}};
@@ -135,8 +183,11 @@ bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj**
     if (debugged && quiet.Stack() == nullptr) return false;
     const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
                   debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
-    if (!stale_ && key == key_ && run_.Made()) [[likely]]
+    if (!stale_ && key == key_ && run_.Made()) [[likely]] {
+        if (gSimulateFlagChanges != flagsSeen_) [[unlikely]]
+            SimulateFlagsChanged(calls);
         return true;
+    }
     if (!stale_) {
         stale_ = true;
         staleAt_ = steps_;
@@ -189,8 +240,28 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         epochs_[static_cast<size_t>(k)] = c[k].epoch;
         plans_[static_cast<size_t>(k)] = c[k].plan;
     }
+    // A step of many calls: each call's code of its own would stream from memory with its
+    // block and context; as records the run's code stays small, and the lines the calls read
+    // are asked for ahead, as the loop asks for them.
+    const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
+    // Debugged calls keep the block's words as the loop sets them: the debugger reads them.
+    const bool byCall = form == machine::RunForm::kRecords && !debugged;
+    simulate_.clear();
+    if (byCall) {
+        constexpr int32_t kAhead = 16;
+        simulate_.resize(static_cast<size_t>(count));
+        flagsSeen_ = gSimulateFlagChanges;
+        madeEpoch_ = epoch;
+        for (int32_t k = 0; k < count; ++k) {
+            if (k + kAhead < count && c[k + kAhead].resolved.block != nullptr)
+                __builtin_prefetch(&c[k + kAhead].resolved.block->simulateFlag);
+            simulate_[static_cast<size_t>(k)] = c[k].resolved.block != nullptr ? c[k].resolved.block->simulateFlag : 1;
+        }
+        run_.SetPendingMaker(&MakeBlockWords, &run_);
+    }
     RunWordList plain;
-    plain.words = CallWords(epoch, current, words, quiet);
+    plain.words = byCall ? CallWords(epoch, current, words, quiet, simulate_.data(), &flagsSeen_)
+                         : CallWords(epoch, current, words, quiet);
     for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
     std::vector<RunWordList> lists{plain};
     if (debugged) {
@@ -209,11 +280,7 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         reasons_.emplace_back();
         for (const uint8_t why : l.reasons) reasons_.back().push_back(static_cast<HandBack>(why));
     }
-    // A step of many calls: each call's code of its own would stream from memory with its
-    // block and context; as records the run's code stays small, and the lines the calls read
-    // are asked for ahead, as the loop asks for them.
-    const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
-    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines())) return false;
+    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines(!byCall))) return false;
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;
@@ -244,6 +311,17 @@ SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::Ent
             std::bit_cast<double>(run_.Kept(kReport)), std::bit_cast<double>(run_.Kept(kTrace)),
             key_.stack != nullptr, list >= kDebuggedList);
     return made == QuietSimulateCalls::Outcome::kLast ? Went::kLast : Went::kMade;
+}
+
+void SimulateRun::SimulateFlagsChanged(const ResolvedCalls& calls) {
+    // Where the calls' state changed, every call hands back before it reads the copy, and the
+    // run is made again (with a copy read afresh) before it makes one.
+    if (simulate_.empty() || BlockCallEpoch() != madeEpoch_) return;
+    flagsSeen_ = gSimulateFlagChanges;
+    const ResolvedCalls::Call* const c = calls.calls_.data();
+    for (size_t k = 0; k < simulate_.size(); ++k) {
+        if (c[k].resolved.block != nullptr) simulate_[k] = c[k].resolved.block->simulateFlag;
+    }
 }
 
 void SimulateRun::AfterHandedBack(const ResolvedCalls& calls, int32_t i) {

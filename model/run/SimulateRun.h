@@ -52,12 +52,15 @@ public:
         kHostCode,       // host code ran in the call
         kDebuggerFacts,  // what the debugger's record stands on for a debugged call does not stand
         kRecords,        // the code left records on the debugger's stack other than its own
+        kSimulateFlag,   // a block's simulate flag changed since the run's copy was read
         kCount
     };
     // Calls handed back so far by every run, by why (for tests).
     static int64_t HandedBack(HandBack why);
 
 private:
+    // Reads the blocks' simulate flags into the run's copy again (gSimulateFlagChanges).
+    [[gnu::cold, gnu::noinline]] void SimulateFlagsChanged(const ResolvedCalls& calls);
     bool Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
               const QuietSimulateCalls& quiet, bool debugged);
     // What the run was made for, beside the calls themselves.
@@ -81,6 +84,10 @@ private:
     // Each call's state and plan as compiled in.
     std::vector<uint64_t> epochs_;
     std::vector<machine::Machine::EntryPlan> plans_;
+    // A run of records (not debugged): its calls' blocks' simulate flags by call, as
+    // gSimulateFlagChanges stood when they were read, and the state the calls were made in.
+    std::vector<uint8_t> simulate_;
+    uint64_t flagsSeen_ = 0, madeEpoch_ = 0;
     // A run that went stale within a step of being made waits twice as many steps as the
     // last before it is made again: a model whose calls keep changing keeps to the loop.
     int64_t steps_ = 0, madeAt_ = 0, staleAt_ = 0, wait_ = 0;

@@ -3,6 +3,7 @@
 
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "blockcall/ErrorContext.h"
@@ -69,7 +70,7 @@ int32_t SimulateConnectorMsgs(int32_t flag) {
 void MsgEmulationOptimize(int32_t flag) { gEmulationOptimize = static_cast<uint8_t>(flag & 0xFF); }
 
 void GetSimulateMsgs(int32_t flag) {
-    if (CBlock* b = CurrentBlock()) b->simulateFlag = static_cast<uint8_t>(flag & 0xFF);
+    if (CBlock* b = CurrentBlock()) SetSimulateFlag(*b, static_cast<uint8_t>(flag & 0xFF));
 }
 
 void GetConnectorMsgsFirst(int32_t c) {
