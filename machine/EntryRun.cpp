@@ -250,6 +250,7 @@ private:
     };
     std::vector<Gated> gated_;      // the body's ways past words made only while a word is set
     std::vector<size_t> begins_;    // the ways back as the run begins (BeginChecks)
+    std::vector<size_t> stamp_;     // the way back as the run begins where the code stamp changed
     struct Unusual {
         std::vector<size_t> rels;
         int32_t word;
@@ -323,18 +324,9 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         skipped_.push_back(a_.Jcc32(kE));
         break;
     case RunWord::kEntryChecks:
-        // The plan holds (Machine::PlanHolds): the code stamp, which every call's plan was
-        // made in, and the handler-table word, read at the entry plus the stub's offset.
-        Mem(true, {0x8B}, RAX, RBP, m_.epoch);
-        Mem(true, {0x03}, RAX, RBP, m_.unitsGone);
-        if (m_.stamp <= 0x7FFFFFFFu) {
-            a_.B({0x48, 0x3D});   // cmp rax, imm32
-            a_.D32(static_cast<uint32_t>(m_.stamp));
-        } else {
-            MovImm(RCX, m_.stamp);
-            a_.B({0x48, 0x39, 0xC8});   // cmp rax, rcx
-        }
-        BackIf(kNe, index);
+        // The plan holds (Machine::PlanHolds): the handler-table word, read at the entry plus
+        // the stub's offset, which block code may store into; the code stamp, which every
+        // call's plan was made in, is looked at as the run begins (BeginChecks).
         Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
         BackIf(kNe, index);
         break;
@@ -349,11 +341,22 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         spent_.push_back({a_.Jcc32(kL), index, word, w.bytes});
         break;
     }
-    case RunWord::kKeep:
-        // What a call keeps is mostly what the call before it kept.
+    case RunWord::kKeep: {
+        // Stored whole at every call: a compare with what the call before kept, and the store
+        // out of line, takes more instructions than the store.
+        const At kept{RBX, kKept + 8 * static_cast<int32_t>(w.value)};
+        if (w.bytes == 16) {
+            const At word = Aim(w);   // before the prefix: it may set RAX
+            a_.B(0xF3);
+            Mem(false, {0x0F, 0x6F}, 0, word);   // movdqu xmm0, [word]
+            a_.B(0xF3);
+            Mem(false, {0x0F, 0x7F}, 0, kept);   // movdqu [kept], xmm0
+            break;
+        }
         Load(Aim(w), w.bytes);
-        Settle(At{RBX, kKept + 8 * static_cast<int32_t>(w.value)}, 8, RCX);
+        Store(kept, 8, RCX);
         break;
+    }
     case RunWord::kSet:
         if (w.from == RunWord::kCount) Count(w.value);
         if (w.from == RunWord::kObjectWord) Load(At{R12, static_cast<int32_t>(w.value)}, w.bytes);
@@ -404,6 +407,26 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
 // The words looked at once as the run begins, with the call `from` in the state's `at`
 // already: where one does not read as it must, that call is handed back whole (BeginBacks).
 void RunEmitter::BeginChecks(const std::vector<std::vector<RunWord>>& wordLists) {
+    // The machine's code stamp, which every call's plan was made in: the run goes on from a
+    // call only where it ended the usual way with no host code run, which leaves the stamp as
+    // it found it (only host code, the interpreter and a direct form, which ends its unit
+    // another way where it changes the stamp, change it).
+    const bool entryChecks = std::any_of(wordLists.begin(), wordLists.end(), [](const std::vector<RunWord>& words) {
+        return std::any_of(words.begin(), words.end(),
+                           [](const RunWord& w) { return w.kind == RunWord::kEntryChecks; });
+    });
+    if (entryChecks) {
+        Mem(true, {0x8B}, RAX, RBP, m_.epoch);
+        Mem(true, {0x03}, RAX, RBP, m_.unitsGone);
+        if (m_.stamp <= 0x7FFFFFFFu) {
+            a_.B({0x48, 0x3D});   // cmp rax, imm32
+            a_.D32(static_cast<uint32_t>(m_.stamp));
+        } else {
+            MovImm(RCX, m_.stamp);
+            a_.B({0x48, 0x39, 0xC8});   // cmp rax, rcx
+        }
+        stamp_.push_back(a_.Jcc32(kNe));
+    }
     // The lists mostly share their words: each word is looked at once.
     std::vector<const RunWord*> checked;
     for (const std::vector<RunWord>& words : wordLists) {
@@ -428,12 +451,14 @@ void RunEmitter::BeginChecks(const std::vector<std::vector<RunWord>>& wordLists)
 
 // BeginChecks' ways back, to `out` (the way out with EAX the outcome).
 void RunEmitter::BeginBacks(size_t out) {
-    if (begins_.empty()) return;
-    for (const size_t rel : begins_) a_.Bind(rel, a_.Size());
-    StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
-    MovImm(RAX, EntryRunOutcome::kBefore);
-    a_.Bind(a_.Jmp32(), out);
-    begins_.clear();
+    for (const auto& [rels, word] : {std::pair{&begins_, -1}, {&stamp_, EntryRunOutcome::kStampChanged}}) {
+        if (rels->empty()) continue;
+        for (const size_t rel : *rels) a_.Bind(rel, a_.Size());
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(word));
+        MovImm(RAX, EntryRunOutcome::kBefore);
+        a_.Bind(a_.Jmp32(), out);
+        rels->clear();
+    }
 }
 
 // Machine::RunEntry<true> for a plan that holds, held: what it puts only where it differs is
@@ -931,8 +956,10 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
             // Looked at before any call's values are at hand.
             if (w.kind == RunWord::kBackUnlessAsBegins && (w.inObject || w.from != RunWord::kValue)) return false;
             if (w.kind == RunWord::kKeep || w.kind == RunWord::kGiveBack) {
-                if (w.value >= kKeptSlots) return false;
+                if (w.value + (w.bytes == 16 ? 1 : 0) >= kKeptSlots) return false;
             }
+            // Only a kept word may be of 16 bytes (two slots).
+            if (w.bytes == 16 && w.kind != RunWord::kKeep) return false;
             // Only a run of records knows the call's index in its body.
             if (w.kind == RunWord::kSkipWhenZeroByCall && form != RunForm::kRecords) return false;
             if (w.kind == RunWord::kPending && (entered || maker_ == nullptr)) return false;
@@ -970,32 +997,6 @@ void EntryRun::Clear() {
     count_ = 0;
     space_.Clear();
     records_.clear();
-}
-
-EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* held) {
-    // Its frames were made for the machine's stack as it stood.
-    // No record waits to be armed by the next entry (EntryStretch::CallHeld with one): only
-    // a debugged stretch's entries arm one, and nothing the run calls sets it.
-    Machine& m = Machine::Get();
-    if (m.stackHi_ != stackHi_ || m.entryRecord_ != nullptr) [[unlikely]]
-        return EntryRunOutcome{from, EntryRunOutcome::kBefore};
-    // A run made in the host code of another's call may have named its own maker since.
-    m.pendingMaker_ = maker_;
-    m.pendingOwner_ = owner_;
-    code_(&state_, &unit, held, from);
-    // A call handed back after its entry is ended by the caller, who finds its words made.
-    m.MakePending();
-    EntryRunOutcome out;
-    out.at = state_.at;
-    out.kind = static_cast<EntryRunOutcome::Kind>(state_.kind);
-    out.why = static_cast<UnitExit>(state_.why);
-    out.hostRuns = state_.hostRuns;
-    out.word = state_.word;
-    return out;
-}
-
-EntryRunOutcome EntryStretch::Run(EntryRun& run, int32_t from) {
-    return run.Run(from, record_.unit, record_.r);
 }
 
 }  // namespace machine

@@ -21,15 +21,16 @@
 
 namespace machine {
 
-// One action on a word of memory (1, 2, 4 or 8 bytes), made for every call of a run. The
-// word is at `at`, or `at` bytes into the call's object (`inObject`); the value is `value`,
-// or the call's object, tag or context (`from`).
+// One action on a word of memory (1, 2, 4 or 8 bytes; a kept one also 16, in two slots from
+// `value`), made for every call of a run. The word is at `at`, or `at` bytes into the call's
+// object (`inObject`); the value is `value`, or the call's object, tag or context (`from`).
 struct RunWord {
     enum Kind : uint8_t {
         kBackUnless,           // hands the call back unless the word is the value
         kBackUnlessPositive,   // hands the call back unless the word, signed, is above 0
         kSkipWhenZero,         // the call is over where the word is 0; the next one begins
-        kEntryChecks,          // hands the call back unless the held entry can be made (no word)
+        kEntryChecks,          // hands the call back unless the held entry can be made (no word);
+                               // the machine's code stamp is looked at once, as the run begins
         kDecrement,            // the word one less
         kKeep,                 // the word kept in slot `value` (EntryRun::Kept) for a hand back
         kSet,                  // the word becomes the value
@@ -152,6 +153,7 @@ private:
         uint32_t heldEdx, heldEbp;   // what the hold gives back of EDX and EBP, as the run began
     };
     using Code = void (*)(State* state, UnitState* unit, const uint32_t* held, int64_t from);
+    // Inline: a step makes one, and the outcome's words are read where they are wanted.
     EntryRunOutcome Run(int32_t from, UnitState& unit, const uint32_t* held);
 
     HostCodeSpace space_;
@@ -166,5 +168,29 @@ private:
     Machine::PendingMaker maker_ = nullptr;
     void* owner_ = nullptr;
 };
+
+inline EntryRunOutcome EntryRun::Run(int32_t from, UnitState& unit, const uint32_t* held) {
+    // Its frames were made for the machine's stack as it stood.
+    // No record waits to be armed by the next entry (EntryStretch::CallHeld with one): only
+    // a debugged stretch's entries arm one, and nothing the run calls sets it.
+    Machine& m = Machine::Get();
+    if (m.stackHi_ != stackHi_ || m.entryRecord_ != nullptr) [[unlikely]]
+        return EntryRunOutcome{from, EntryRunOutcome::kBefore};
+    // A run made in the host code of another's call may have named its own maker since.
+    m.pendingMaker_ = maker_;
+    m.pendingOwner_ = owner_;
+    code_(&state_, &unit, held, from);
+    // A call handed back after its entry is ended by the caller, who finds its words made.
+    m.MakePending();
+    EntryRunOutcome out;
+    out.at = state_.at;
+    out.kind = static_cast<EntryRunOutcome::Kind>(state_.kind);
+    out.why = static_cast<UnitExit>(state_.why);
+    out.hostRuns = state_.hostRuns;
+    out.word = state_.word;
+    return out;
+}
+
+inline EntryRunOutcome EntryStretch::Run(EntryRun& run, int32_t from) { return run.Run(from, record_.unit, record_.r); }
 
 }  // namespace machine

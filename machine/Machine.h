@@ -722,7 +722,9 @@ struct EntryRunOutcome {
     UnitExit why = UnitExit::Continue;
     uint64_t hostRuns = 0;   // the machine's count of host code runs as the entry began
     // The run's word that handed the call back (for kAfter, the entry's); -1: the call was
-    // handed back whole as the run was made, or as it began (RunWord::kBackUnlessAsBegins).
+    // handed back whole as the run was made, or as it began (RunWord::kBackUnlessAsBegins);
+    // kStampChanged: as the run began, its entries' plans did not hold (RunWord::kEntryChecks).
+    static constexpr int32_t kStampChanged = -2;
     int32_t word = -1;
 };
 
@@ -779,7 +781,7 @@ public:
     // The held entries of `run` (see EntryRun) from its call `from` on, made as CallHeld
     // makes them, until one hands back; an entry that ended unusually is finished with
     // FinishHandedBack.
-    EntryRunOutcome Run(EntryRun& run, int32_t from);   // EntryRun.cpp
+    inline EntryRunOutcome Run(EntryRun& run, int32_t from);   // EntryRun.h
     // The rest of the entry a run handed back after its unit returned (EntryRunOutcome::kAfter).
     bool FinishHandedBack(const EntryRunOutcome& out) { return m_.FinishHeldEntry(out.why, out.hostRuns, record_); }
     // The same with `armed`, a short way's record (see QuickRecord) made ready for the

@@ -840,6 +840,14 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
              ASSERT_NE(code, nullptr);
              machine::Machine::Get().CodeChanged(arena::AddressOf(*code), static_cast<uint32_t>(GetHandleSize(code)));
          }},
+        // Outside the count of host code: the call that changed it ends another way, and the
+        // run looks at the code again as it goes on.
+        {"block code said changed, directly", true, HandBack::kUnusualEnd,
+         [&] {
+             Handle code = multiply->Res(kVocabMCOD);
+             ASSERT_NE(code, nullptr);
+             machine::Machine::Get().CodeChanged(arena::AddressOf(*code), static_cast<uint32_t>(GetHandleSize(code)));
+         }},
         {"a poll due", true, HandBack::kPollDue,
          [] {
              globals.abortCountdown = 0;

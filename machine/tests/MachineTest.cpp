@@ -1257,6 +1257,129 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     m.SetTranslating(translating);
 }
 
+// A run keeps a word as each call finds it, where the calls' own code changes it: 16 bytes
+// (two slots) as well as 2, in a run of code and of records. The call handed back after its
+// entry (host code ran in it) has in the slots what it found, not what the run's first call did.
+TEST_F(MachineTest, ARunKeepsWordsAsEachCallFindsThem) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    const uint32_t d = EntriesData();
+    // A wide word of four 32-bit parts, then a small one, well away from any code.
+    auto* words = static_cast<uint32_t*>(arena::Allocate(64 * 1024, true)) + 8 * 1024;
+    const uint32_t w = arena::AddressOf(words);
+    // mov eax, w; add dword [eax], 1; add dword [eax + 12], 1; add dword [eax + 16], 1; ret: both
+    // halves of the wide word, and the small one
+    const std::vector<uint8_t> changes = std::vector<uint8_t>{0xB8} + MachineImm(w) +
+                                         std::vector<uint8_t>{0x83, 0x00, 0x01, 0x83, 0x40, 0x0C, 0x01, 0x83, 0x40, 0x10, 0x01, 0xC3};
+    const uint32_t plain = PlaceAtAnEntry(changes);
+    const uint32_t host = PlaceAtAnEntry(std::vector<uint8_t>{0xFF, 0x15} + MachineImm(d + 40) + changes);
+    const std::vector<RunWord> list = {
+        {RunWord::kEntryChecks},
+        RunWord{RunWord::kKeep, 16, false, RunWord::kValue, reinterpret_cast<uintptr_t>(words), 2},
+        RunWord{RunWord::kKeep, 2, false, RunWord::kValue, reinterpret_cast<uintptr_t>(&words[4]), 0},
+        {RunWord::kEntry},
+    };
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    machine::HeldControlWord held;
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords}) {
+        SCOPED_TRACE(form == machine::RunForm::kRecords ? "records" : "code");
+        machine::EntryStretch stretch;
+        Machine::EntryPlan plans[] = {Machine::EntryPlan(plain, 0), Machine::EntryPlan(host, 0)};
+        for (int round = 0; round < 2; ++round) {
+            for (Machine::EntryPlan& plan : plans) {
+                stretch.Cool();
+                stretch.CallNext(plan, 0x4000, 0x6000);
+            }
+        }
+        const uint32_t start[] = {0x11, 0x22, 0x33, 0x44, 0x55};
+        std::memcpy(words, start, sizeof start);
+        stretch.Cool();
+        ASSERT_TRUE(stretch.Hold());
+        std::vector<machine::RunCall> calls;
+        for (const Machine::EntryPlan& plan : {plans[0], plans[0], plans[0], plans[1]})
+            calls.push_back({plan, 0x5000, w, w, false, 0});
+        machine::EntryRun run;
+        ASSERT_TRUE(run.Make(calls, {list}, 0, 0x6000, form));
+        const EntryRunOutcome out = stretch.Run(run, 0);
+        ASSERT_EQ(out.kind, EntryRunOutcome::kAfter);
+        EXPECT_EQ(out.at, 3);
+        stretch.FinishHandedBack(out);
+        // The three calls before it changed the words once each.
+        EXPECT_EQ(run.Kept(2), 0x22'00000014u);
+        EXPECT_EQ(run.Kept(3), 0x47'00000033u);
+        EXPECT_EQ(run.Kept(0), 0x58u);
+        EXPECT_EQ(words[0], 0x15u) << "the last call's code ran";
+    }
+    m.SetTranslating(translating);
+}
+
+// A run's entry checks: the code stamp its calls' plans were made in, looked at once as the
+// run begins, hands back the call it begins from whole; a handler-table word stored into
+// since, looked at for each call, hands back that call alone.
+TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    // mov eax, [esp+8]; add eax, [esp+12]; ret
+    const std::vector<uint8_t> sum = {0x8B, 0x44, 0x24, 0x08, 0x03, 0x44, 0x24, 0x0C, 0xC3};
+    const uint32_t entries[] = {PlaceAtAnEntry(sum), PlaceAtAnEntry(sum)};
+    const std::vector<RunWord> list = {{RunWord::kEntryChecks}, {RunWord::kEntry}};
+    // The second entry's table word stored into, to lead to the first entry's handler.
+    auto* table = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(Machine::EntryPlan(entries[1], 0).Table()));
+    const uint32_t word = *table;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t from;
+        EntryRunOutcome::Kind kind;
+        int32_t at, word;
+    };
+    Machine& m = Machine::Get();
+    const Case cases[] = {
+        {"nothing changed", [] {}, 0, EntryRunOutcome::kDone, 3, -1},
+        {"code changed", [&] { m.CodeChanged(entries[0], 1); }, 1, EntryRunOutcome::kBefore, 1,
+         EntryRunOutcome::kStampChanged},
+        {"a table word stored into", [&] { *table = word + entries[0] - entries[1]; }, 0, EntryRunOutcome::kBefore,
+         1, 0},
+    };
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    machine::HeldControlWord held;
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        *table = word;
+        machine::EntryStretch stretch;
+        Machine::EntryPlan plans[] = {Machine::EntryPlan(entries[0], 0), Machine::EntryPlan(entries[1], 0)};
+        for (int round = 0; round < 2; ++round) {
+            for (Machine::EntryPlan& plan : plans) {
+                stretch.Cool();
+                stretch.CallNext(plan, 0x4000, 0x6000);
+            }
+        }
+        stretch.Cool();
+        ASSERT_TRUE(stretch.Hold());
+        std::vector<machine::RunCall> calls;
+        for (const Machine::EntryPlan& plan : {plans[0], plans[1], plans[0]})
+            calls.push_back({plan, 0x5000, 0, 0, false, 0});
+        machine::EntryRun run;
+        ASSERT_TRUE(run.Make(calls, {list}, 0, 0x6000, form));
+        c.change();
+        const EntryRunOutcome out = stretch.Run(run, c.from);
+        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(out.at, c.at);
+        if (out.kind != EntryRunOutcome::kDone) EXPECT_EQ(out.word, c.word);
+        // The call handed back, made held: its plan made again, it goes to the same sum.
+        if (out.kind == EntryRunOutcome::kBefore) {
+            EXPECT_TRUE(stretch.CallHeld(plans[out.at == 1 ? 1 : 0], 0x5100, 0x6000));
+            EXPECT_EQ(m.Eax(), 0x5100u + 0x6000u);
+        }
+    }
+    *table = word;
+    m.SetTranslating(translating);
+}
+
 // A run may leave what its caller sets around each call's entry to be made only where the
 // call leaves block code: the maker runs once, with the call's object, before the first host
 // function or run-time error of the call (which see what it made), never for a call that

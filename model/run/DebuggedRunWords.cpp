@@ -92,8 +92,6 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     return list;
 }
 
-void DebuggedRunBegins() { machine::Machine::Get().FastFormsRan() = 1; }
-
 bool DebuggedRunMayGo(const CFastStack* stack) {
     CWorkSht* const model = gActiveModelWorkSht;
     return gStopDebugging == 0 && gDebugState == kDebugRunToBreakpoint &&

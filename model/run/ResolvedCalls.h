@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/blocks/CBreakPointList.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/blocks/SimulateFlag.h"
 #include "model/run/SimulateRun.h"
 #include "toolbox/MacTypes.h"
 
@@ -67,6 +69,25 @@ private:
     // The plain calls of a step as one piece of host code, where they can go that way.
     SimulateRun run_;
 };
+
+inline SimulateRun::Key SimulateRun::KeyNow(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
+                                            const BlockCallWords& words, const QuietSimulateCalls& quiet,
+                                            bool debugged) {
+    return Key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
+               debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
+}
+
+inline bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
+                               const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
+    // Debugged calls are made only with the stack their records go on.
+    if (debugged && quiet.Stack() == nullptr) return false;
+    if (!stale_ && KeyNow(calls, count, current, words, quiet, debugged) == key_ && run_.Made()) [[likely]] {
+        if (gSimulateFlagChanges != flagsSeen_) [[unlikely]]
+            SimulateFlagsChanged(calls);
+        return true;
+    }
+    return ReadyAgain(calls, count, current, words, quiet, debugged);
+}
 
 // The step loop sends SIMULATE through the resolved calls; off, through CallMod for every
 // block. The results are the same.

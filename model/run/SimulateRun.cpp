@@ -32,6 +32,7 @@ using machine::RunWord;
 
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
 enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
+static_assert(kTrace == kReport + 1 && sizeof globals.SYSGLOBAL0_9[1] == 8);
 
 // The lists of words a call is made with: a debugged call's list is one of those after
 // kDebuggedList, one for each set of lines its block's breakpoints are on.
@@ -42,6 +43,12 @@ template <typename T>
 RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From from = RunWord::kValue) {
     static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
     return RunWord{kind, static_cast<uint8_t>(sizeof(T)), false, from, reinterpret_cast<uintptr_t>(&at), value};
+}
+
+// The report and trace file references side by side, kept as one word.
+RunWord ReportAndTraceKept() {
+    return RunWord{RunWord::kKeep, 16, false, RunWord::kValue, reinterpret_cast<uintptr_t>(&globals.SYSGLOBAL0_9[1]),
+                   kReport};
 }
 
 // A word of the call's block.
@@ -55,55 +62,47 @@ RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From 
 // entry. Every check that hands the call back comes before the first change the loop would
 // not make again itself (it names the current block again).
 //
-// A run of records touches no line of the block: the block's simulate flag is read from the
-// run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call after a
-// change, which a system function called directly may make too, is handed back), and its
-// message and executing flag are set only where host code runs in the call (the machine
-// asks MakeBlockWords first), which alone can see them; where none runs they are given
-// back as they were, so they are left alone.
+// Where no call is debugged, a call's block's message and executing flag are set only where
+// host code runs in the call (the machine asks MakeBlockWords first: `pending`), which alone
+// can see them; where none runs they are given back as they were, so they are left alone.
+// A run of records touches no line of the block besides: the block's simulate flag is read
+// from the run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call
+// after a change, which a system function called directly may make too, is handed back).
 std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
-                               const QuietSimulateCalls& quiet, const uint8_t* simulate = nullptr,
+                               const QuietSimulateCalls& quiet, bool pending, const uint8_t* simulate = nullptr,
                                const uint64_t* seen = nullptr) {
-    if (simulate != nullptr) {
-        // Keep the reasons in WordReasons in step.
-        return {
-            Word(RunWord::kBackUnless, gAddressChanges, epoch),
-            Word(RunWord::kSet, *current, 0, RunWord::kTag),
-            Word(RunWord::kBackUnless, gSimulateFlagChanges, reinterpret_cast<uintptr_t>(seen), RunWord::kWordAt),
-            RunWord{RunWord::kSkipWhenZeroByCall, 1, false, RunWord::kValue, reinterpret_cast<uintptr_t>(simulate), 0},
-            Word(RunWord::kBackUnless, *words.reserveUsed, 0),
-            {RunWord::kEntryChecks},
-            Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
-            Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport),
-            Word(RunWord::kKeep, globals.SYSGLOBAL0_9[2], kTrace),
-            {RunWord::kPending},
-            Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
-            Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
-            Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
-            Word(RunWord::kBackUnlessAsBegins, globalError, 0),
-            {RunWord::kEntry},
-            Word(RunWord::kSettle, globalError, 0),
-            {RunWord::kOverUnlessMade},
-            BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
-            BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
-        };
-    }
     // Keep the reasons in WordReasons in step.
-    return {
+    std::vector<RunWord> list = {
         Word(RunWord::kBackUnless, gAddressChanges, epoch),
         Word(RunWord::kSet, *current, 0, RunWord::kTag),
-        BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0),
+    };
+    if (simulate != nullptr) {
+        list.push_back(
+                Word(RunWord::kBackUnless, gSimulateFlagChanges, reinterpret_cast<uintptr_t>(seen), RunWord::kWordAt));
+        list.push_back(
+                RunWord{RunWord::kSkipWhenZeroByCall, 1, false, RunWord::kValue, reinterpret_cast<uintptr_t>(simulate), 0});
+    } else {
+        list.push_back(BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0));
+    }
+    list.insert(list.end(), {
         Word(RunWord::kBackUnless, *words.reserveUsed, 0),
         {RunWord::kEntryChecks},
         // Last of the checks: a call handed back for any of them goes the loop's way whole,
         // which makes the same checks, so their order does not matter.
         Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
-        BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
-        BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
-        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[1], kReport),
-        Word(RunWord::kKeep, globals.SYSGLOBAL0_9[2], kTrace),
-        BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
-        BLOCK_WORD(RunWord::kSet, executing, 1),
+        ReportAndTraceKept(),
+    });
+    if (pending) {
+        list.push_back({RunWord::kPending});
+    } else {
+        list.insert(list.end(), {
+            BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
+            BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
+            BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
+            BLOCK_WORD(RunWord::kSet, executing, 1),
+        });
+    }
+    list.insert(list.end(), {
         Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
         Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
         Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
@@ -112,14 +111,18 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         Word(RunWord::kBackUnlessAsBegins, globalError, 0),
         {RunWord::kEntry},
         Word(RunWord::kSettle, globalError, 0),
+    });
+    if (pending) list.push_back({RunWord::kOverUnlessMade});
+    list.insert(list.end(), {
         BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
         BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
-    };
+    });
+    return list;
 }
 #undef BLOCK_WORD
 #pragma GCC diagnostic pop
 
-// The machine's way into host code in a call of a run of records: the block's words set as
+// The machine's way into host code in a call of a run not debugged: the block's words set as
 // the loop sets them for the call, what they were kept for the run to give back.
 void MakeBlockWords(void* owner, uint32_t object) {
     auto* const run = static_cast<machine::EntryRun*>(owner);
@@ -177,17 +180,11 @@ uint32_t Address32(const void* p) {
 
 }  // namespace
 
-bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
-                        const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
+bool SimulateRun::ReadyAgain(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
+                             const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged) {
     // Debugged calls are made only with the stack their records go on.
     if (debugged && quiet.Stack() == nullptr) return false;
-    const Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
-                  debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
-    if (!stale_ && key == key_ && run_.Made()) [[likely]] {
-        if (gSimulateFlagChanges != flagsSeen_) [[unlikely]]
-            SimulateFlagsChanged(calls);
-        return true;
-    }
+    const Key key = KeyNow(calls, count, current, words, quiet, debugged);
     if (!stale_) {
         stale_ = true;
         staleAt_ = steps_;
@@ -245,7 +242,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     // are asked for ahead, as the loop asks for them.
     const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
     // Debugged calls keep the block's words as the loop sets them: the debugger reads them.
-    const bool byCall = form == machine::RunForm::kRecords && !debugged;
+    const bool pending = !debugged;
+    const bool byCall = form == machine::RunForm::kRecords && pending;
+    if (pending) run_.SetPendingMaker(&MakeBlockWords, &run_);
     simulate_.clear();
     if (byCall) {
         constexpr int32_t kAhead = 16;
@@ -257,11 +256,10 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
                 __builtin_prefetch(&c[k + kAhead].resolved.block->simulateFlag);
             simulate_[static_cast<size_t>(k)] = c[k].resolved.block != nullptr ? c[k].resolved.block->simulateFlag : 1;
         }
-        run_.SetPendingMaker(&MakeBlockWords, &run_);
     }
     RunWordList plain;
-    plain.words = byCall ? CallWords(epoch, current, words, quiet, simulate_.data(), &flagsSeen_)
-                         : CallWords(epoch, current, words, quiet);
+    plain.words = byCall ? CallWords(epoch, current, words, quiet, pending, simulate_.data(), &flagsSeen_)
+                         : CallWords(epoch, current, words, quiet, pending);
     for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
     std::vector<RunWordList> lists{plain};
     if (debugged) {
@@ -287,17 +285,14 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     return true;
 }
 
-SimulateRun::Went SimulateRun::Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries,
-                                  QuietSimulateCalls& quiet) {
-    // Host code may have run since the run's last call: its debugged calls look again.
-    if (key_.stack != nullptr) DebuggedRunBegins();
-    const machine::EntryRunOutcome out = entries.Run(run_, i);
-    i = out.at;
-    if (out.kind == machine::EntryRunOutcome::kDone) return Went::kDone;
+SimulateRun::Went SimulateRun::HandedBack(ResolvedCalls& calls, const machine::EntryRunOutcome& out,
+                                          machine::EntryStretch& entries, QuietSimulateCalls& quiet) {
+    const int32_t i = out.at;
     const uint8_t list = lists_[static_cast<size_t>(i)];
     HandBack why = out.word >= 0 && out.word < static_cast<int32_t>(reasons_[list].size())
                            ? reasons_[list][static_cast<size_t>(out.word)]
                            : HandBack::kLoopCall;
+    if (out.word == machine::EntryRunOutcome::kStampChanged) why = HandBack::kPlan;
     // After the entry: host code ran in a unit that ended the usual way, else the unit ended
     // another way.
     if (out.kind == machine::EntryRunOutcome::kAfter &&

@@ -10,6 +10,7 @@
 
 #include "machine/EntryRun.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/run/DebuggedRunWords.h"
 #include "toolbox/MacTypes.h"
 
 class CFastStack;
@@ -28,13 +29,22 @@ public:
     // worked out in this state.
     // `debugged`: the stretch may have code compiled with debugging, whose calls the run
     // makes with the debugger's words around them (DebuggedRunWords.h).
-    bool Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
-               const QuietSimulateCalls& quiet, bool debugged = false);
+    // Inline (ResolvedCalls.h): a step asks once, and mostly finds the run as it was.
+    inline bool Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
+                      const QuietSimulateCalls& quiet, bool debugged = false);
     // Makes the calls of the open stretch `quiet` from `i` on until one is handed back or
     // the stretch ends; `i` and the outcome as the stretch's loop goes on with them.
     // Answers false where call `i` is left to the loop whole.
     enum class Went : uint8_t { kHandedBack, kMade, kLast, kDone };
-    Went Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries, QuietSimulateCalls& quiet);
+    Went Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries, QuietSimulateCalls& quiet) {
+        // Host code may have run since the run's last call: its debugged calls look again.
+        if (key_.stack != nullptr) DebuggedRunBegins();
+        const machine::EntryRunOutcome out = entries.Run(run_, i);
+        i = out.at;
+        if (out.kind == machine::EntryRunOutcome::kDone) [[likely]]
+            return Went::kDone;
+        return HandedBack(calls, out, entries, quiet);
+    }
     // After the loop made call `i` that the run handed back: where what the run compiled in
     // for it no longer holds, the run is made again at a later step.
     void AfterHandedBack(const ResolvedCalls& calls, int32_t i);
@@ -59,6 +69,12 @@ public:
     static int64_t HandedBack(HandBack why);
 
 private:
+    // Go's call `out.at`, handed back.
+    Went HandedBack(ResolvedCalls& calls, const machine::EntryRunOutcome& out, machine::EntryStretch& entries,
+                    QuietSimulateCalls& quiet);
+    // Ready's way where the run is not made for the calls as they stand.
+    bool ReadyAgain(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
+                    const QuietSimulateCalls& quiet, bool debugged);
     // Reads the blocks' simulate flags into the run's copy again (gSimulateFlagChanges).
     [[gnu::cold, gnu::noinline]] void SimulateFlagsChanged(const ResolvedCalls& calls);
     bool Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
@@ -76,6 +92,9 @@ private:
         uint64_t breakpoints = 0;      // a run with debugged calls: the breakpoint lists' change count
         bool operator==(const Key&) const = default;
     };
+    // The key of the calls as they stand (ResolvedCalls.h).
+    static inline Key KeyNow(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
+                             const BlockCallWords& words, const QuietSimulateCalls& quiet, bool debugged);
     machine::EntryRun run_;
     std::vector<std::vector<HandBack>> reasons_;   // by list and word: why it hands a call back
     std::vector<uint8_t> lists_;                   // by call: its list of words (plain or a debugged one)
