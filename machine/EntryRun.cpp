@@ -244,6 +244,11 @@ private:
     };
     std::vector<Spent> spent_;      // the body's ways back from a countdown that was spent
     std::vector<size_t> skipped_;   // the body's ways out of a call that is over
+    struct Gated {
+        size_t rel;
+        int32_t last;   // the last word it passes over
+    };
+    std::vector<Gated> gated_;      // the body's ways past words made only while a word is set
     std::vector<size_t> begins_;    // the ways back as the run begins (BeginChecks)
     std::vector<size_t> stamp_;     // the way back as the run begins where the code stamp changed
     struct Unusual {
@@ -376,6 +381,10 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         break;
     case RunWord::kBackUnlessAsBegins:
         break;   // BeginChecks
+    case RunWord::kOnlyWhileSet:
+        CompareWithZero(Aim(w), w.bytes);
+        gated_.push_back({a_.Jcc32(kE), index + static_cast<int32_t>(w.value)});
+        break;
     case RunWord::kSkipWhenZeroByCall:
         Load(RBX, kAt, 4, RAX);
         MovImm(RCX, w.at);
@@ -572,7 +581,12 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
     if (flags_) Load(RAX, kPlanFlags, 4, RDX);
     Mem(true, {0x8B}, R10, RAX, kPlanUnit);
     Mem(true, {0x8B}, RSI, RAX, kPlanCode);
-    for (size_t k = 0; k < words.size(); ++k) Word(words[k], static_cast<int32_t>(k));
+    for (size_t k = 0; k < words.size(); ++k) {
+        Word(words[k], static_cast<int32_t>(k));
+        for (const Gated& g : gated_)
+            if (g.last == static_cast<int32_t>(k)) a_.Bind(g.rel, a_.Size());
+    }
+    gated_.clear();
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
     a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
     for (const SettleStore& o : settles_) {
@@ -886,6 +900,27 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     return a_.Bytes();
 }
 
+// Whether each word made only while another is set passes over words that the gate can
+// leave out: that many of them, all before the entry, each one that looks at or sets a word.
+bool GatesHold(const std::vector<RunWord>& words) {
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (words[k].kind != RunWord::kOnlyWhileSet) continue;
+        if (words[k].value == 0 || words[k].value >= words.size() - k) return false;
+        for (size_t j = k + 1; j <= k + words[k].value; ++j) {
+            switch (words[j].kind) {
+            case RunWord::kBackUnless: case RunWord::kBackUnlessPositive: case RunWord::kSet: case RunWord::kSettle:
+                break;
+            default:
+                return false;
+            }
+        }
+        if (std::none_of(words.begin() + static_cast<std::ptrdiff_t>(k + words[k].value + 1), words.end(),
+                         [](const RunWord& w) { return w.kind == RunWord::kEntry; }))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Field offsets of the machine, taken from the object itself (it is not standard layout).
@@ -931,6 +966,7 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
             if (w.kind == RunWord::kOverUnlessMade && !entered) return false;
             entered = entered || w.kind == RunWord::kEntry;
         }
+        if (!GatesHold(words)) return false;
     }
     for (const RunCall& call : calls) {
         if (call.words >= wordLists.size()) return false;

@@ -45,6 +45,8 @@ struct RunWord {
                                // unless the word is the value (EntryRunOutcome::word -1). For a
                                // word that the calls' own words leave at the value, which only
                                // what runs between two runs can change
+        kOnlyWhileSet,         // the next `value` words (before the entry, each one that looks at
+                               // or sets a word) are made only where this word is not 0
         kSkipWhenZeroByCall,   // kSkipWhenZero for the byte at `at` plus the call's index: a
                                // copy by call, kept by the caller, of a byte of each call's
                                // object (a run of records only)

@@ -143,6 +143,7 @@ bool InvokeDirect(Machine& m, Out& out, R (*)(A...), std::index_sequence<I...>) 
 // The short way of Q (integer arguments in 4-byte slots) over the slots at `args`.
 template <auto Q>
 bool Quick(const uint32_t* args) noexcept {
+    Machine::Get().FastFormsRan() = 1;
     Machine::Get().MakePending();
     return []<typename... A>(const uint32_t* slots, bool (*)(A...) noexcept) {
         static_assert(((std::is_integral_v<A> && sizeof(A) <= 4) && ...), "a short way takes integers only");

@@ -260,6 +260,10 @@ public:
     // the fast forms of system functions (direct, quick, skipped or read in place), which
     // are not counted: their callers know what those may change.
     uint64_t HostRuns() const { return hostRuns_; }
+    // Set by every fast form that runs host code (a direct form, a short way), and left so:
+    // a caller that knows what such code may change clears it once it has looked, and sets
+    // it where other host code may have run.
+    uint8_t& FastFormsRan() { return fastFormsRan_; }
     // A run of entries (EntryRun) may leave the words its caller sets around a call's entry
     // unset while no host code runs in the call: it names the call's object here, and every
     // way from block code into host code (host functions and their fast forms, run-time
@@ -389,6 +393,7 @@ private:
     std::string errorText_;
     uint64_t executed_ = 0;
     uint64_t hostRuns_ = 0;
+    uint8_t fastFormsRan_ = 0;
     // The object of the call whose words wait to be made (0: none), and who makes them.
     uint32_t pendingObject_ = 0;
     PendingMaker pendingMaker_ = nullptr;
@@ -447,6 +452,7 @@ inline uint32_t Machine::DirectCallWith(UnitState* s, Form run) {
     const uint64_t gone = m.unitsGone_;
     const uint64_t epoch = m.epoch_;
     const uint32_t ebp = m.r_[EBP];
+    m.fastFormsRan_ = 1;
     Result out;
     m.MakePending();
     try {

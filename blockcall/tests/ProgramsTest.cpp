@@ -532,11 +532,14 @@ TEST_F(Programs, TranslatedCodeTakesAShortWayWithTheSameEffects) {
         gSightings.clear();
         gShortSightings.clear();
         gSum = 0;
+        m.FastFormsRan() = 0;
         const uint64_t before = m.InstructionCount();
         EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
         EXPECT_EQ(gSum, 120 + c.c);
         ASSERT_EQ(gSightings.size(), c.whole);
         ASSERT_EQ(gShortSightings.size(), c.shortWays);
+        // The short way is host code that the machine does not count: it says that it ran.
+        EXPECT_EQ(m.FastFormsRan(), c.shortWays != 0 ? 1 : 0);
         // The short way sees the trampoline's words as the whole call does.
         const Sighting seen = c.whole != 0 ? gSightings[0] : gShortSightings[0];
         EXPECT_EQ(seen.ra3, globals_);

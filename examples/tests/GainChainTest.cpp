@@ -26,6 +26,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -703,6 +704,20 @@ void TakeChainReserveApplication(ChainReserveApplication& application) {
     SetBlockCallApplication(application);
 }
 
+// An application whose next poll, once asked, serves an event that asks the debugger to be
+// quiet (as the menu command does): the poll looks at the memory reserve first.
+bool gQuietInPoll = false;
+class QuietingApplication : public ChainReserveApplication {
+public:
+    Boolean ReserveUsed() override {
+        if (gQuietInPoll) {
+            gQuietInPoll = false;
+            gStopDebugging = 1;
+        }
+        return ChainReserveApplication::ReserveUsed();
+    }
+};
+
 // The changing system function called by translated code directly, or as host code.
 void CallChangingEulerDirectly(bool direct) {
     if (direct)
@@ -888,45 +903,73 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAske
     const uint32_t euler = SlotTarget(50);
     SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
     machine::BindDirect<&ChangingEuler>();
-    // The last point: the block's type and the line (each path builds the chain anew).
-    struct Ended {
-        std::vector<double> outputs;
-        std::string lastType;
-        int32_t lastLine;
+    // Asked from the system function, a fast form that the machine does not count as host
+    // code; and from an event served in the poll it makes due before the next call, which a
+    // run hands back to the loop and goes on after.
+    QuietingApplication application;
+    TakeChainReserveApplication(application);
+    events::UseFakeClock(TickCount());
+    const int32_t period = gResetCmdAbortPeriod;
+    // A run hands the next debugged call back for the debugger's facts after the system
+    // function; a poll ends the stretch, and the next one keeps to its loop.
+    struct Way {
+        const char* what;
+        std::function<void()> change;
+        bool factsHandBack;
     };
-    std::vector<Ended> ended;
-    for (const CallPath path : kCallPaths) {
-        SCOPED_TRACE(Named(path));
-        Take(path);
-        gStopDebugging = 0;
-        gDebuggerLastBlock = nullptr;
-        gChange = [] { gStopDebugging = 1; };
-        gCallsBefore = changeStep * stages + changeStage - 1;
-        const int64_t before = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
-        ASSERT_TRUE(BuildAndRun(c, 2));
-        EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-        if (ThroughARun(path)) {
-            EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+    const Way ways[] = {
+        {"from the system function", [] { gStopDebugging = 1; }, true},
+        {"from an event served in a poll",
+         [] {
+             globals.abortCountdown = 0;
+             gResetCmdAbortPeriod = kMaxAbortPeriod;   // and no other poll in the run
+             events::AdvanceFakeClock(kPollTicks + 1);
+             gQuietInPoll = true;
+         },
+         false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        // The last point: the block's type and the line (each path builds the chain anew).
+        struct Ended {
+            std::vector<double> outputs;
+            std::string lastType;
+            int32_t lastLine;
+        };
+        std::vector<Ended> ended;
+        for (const CallPath path : kCallPaths) {
+            SCOPED_TRACE(Named(path));
+            Take(path);
+            gStopDebugging = 0;
+            gDebuggerLastBlock = nullptr;
+            gChange = way.change;
+            gCallsBefore = changeStep * stages + changeStage - 1;
+            const int64_t before = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
+            ASSERT_TRUE(BuildAndRun(c, 2));
+            EXPECT_FALSE(gQuietInPoll) << "the poll was made";
+            EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+            if (ThroughARun(path) && way.factsHandBack) {
+                EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), before);
+            }
+            EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+            ASSERT_NE(gDebuggerLastBlock, nullptr);
+            const unsigned char* type = gDebuggerLastBlock->itsVocab->vocabName;
+            ended.push_back({Outputs(stages), std::string(reinterpret_cast<const char*>(type + 1), type[0]),
+                             gDebuggerLastLineNum});
         }
-        EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
-        ASSERT_NE(gDebuggerLastBlock, nullptr);
-        const unsigned char* type = gDebuggerLastBlock->itsVocab->vocabName;
-        ended.push_back({Outputs(stages), std::string(reinterpret_cast<const char*>(type + 1), type[0]),
-                         gDebuggerLastLineNum});
+        gStopDebugging = 0;
+        ASSERT_EQ(ended.size(), std::size(kCallPaths));
+        EXPECT_EQ(ended[0].lastType, "Integrator") << "the point the function was called from";
+        for (size_t k = 1; k < ended.size(); ++k) {
+            SCOPED_TRACE(Named(kCallPaths[k]));
+            ExpectSame(ended[k].outputs, ended[0].outputs, "against the run's outputs");
+            EXPECT_EQ(ended[k].lastType, ended[0].lastType);
+            EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
+        }
     }
-    gStopDebugging = 0;
-    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
-    SetSlotTarget(50, euler);
-    gChange = nullptr;
-    gCallsBefore = -1;
-    ASSERT_EQ(ended.size(), std::size(kCallPaths));
-    EXPECT_EQ(ended[0].lastType, "Integrator") << "the point the function was called from";
-    for (size_t k = 1; k < ended.size(); ++k) {
-        SCOPED_TRACE(Named(kCallPaths[k]));
-        ExpectSame(ended[k].outputs, ended[0].outputs, "against the run's outputs");
-        EXPECT_EQ(ended[k].lastType, ended[0].lastType);
-        EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
-    }
+    events::UseRealClock();
+    gQuietInPoll = false;
+    PutBackIntegration(euler, period);
 }
 
 // The stages compiled with debugging, with a breakpoint listed before the run that never

@@ -527,6 +527,37 @@ TEST_F(DirectCalls, AResultReadInPlaceIsTheFunctionsOwn) {
     arena::Free(words);
 }
 
+// A direct form runs host code that the machine does not count as host code: it says that it
+// ran, for callers that look at what host code may change only after some ran. A function
+// skipped or read in place runs none.
+TEST_F(DirectCalls, TranslatedCodeSaysWhenAFastFormRanHostCode) {
+    std::vector<uint8_t> real;
+    PushReal(real, 2.5);
+    std::vector<uint8_t> seven{0x68};
+    DirectCallImm(seven, 7);
+    const std::vector<uint8_t> noRecord{0xBF, 0x00, 0x00, 0x00, 0x00};   // mov edi, 0
+    struct Case {
+        const char* what;
+        uint32_t code;
+        uint8_t ran;
+    };
+    const Case cases[] = {
+        {"a direct form", DirectCallPlace(CallCode(real, 2, 8, false)), 1},
+        {"a function skipped while its switches are clear", DirectCallPlace(CallCode(seven, 3, 4, false)), 0},
+        {"a result read in place", DirectCallPlace(CallCode(noRecord, 8, 0, false)), 0},
+    };
+    Machine& m = Machine::Get();
+    for (const Case& c : cases) {
+        Run(c.code, true);   // translated, and the unit made
+        m.FastFormsRan() = 0;
+        Run(c.code, true);
+        EXPECT_EQ(m.FastFormsRan(), c.ran) << c.what;
+        m.FastFormsRan() = 0;
+        Run(c.code, false);
+        EXPECT_EQ(m.FastFormsRan(), 0) << c.what << ": interpreted, the ordinary way counts it";
+    }
+}
+
 TEST_F(DirectCalls, ADoubleResultArrivesExactly) {
     const double inf = std::numeric_limits<double>::infinity();
     const double cases[][2] = {{2.5, 3.0}, {5e-324, 0.5}, {1e308, 10.0}, {-0.0, 1.0},

@@ -1073,6 +1073,97 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     m.SetTranslating(translating);
 }
 
+// Words made only while a gate word is set: passed over where it is 0, made where it is not,
+// a word among them handing its call back as any word before the entry does. A gate over
+// anything but words that look or set, over the entry, or past the list's end is refused.
+TEST_F(MachineTest, ARunMakesGatedWordsOnlyWhileTheirGateIsSet) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    // mov eax, [esp+8]; ret
+    const uint32_t entryAt = PlaceAtAnEntry({0x8B, 0x44, 0x24, 0x08, 0xC3});
+    auto* objects = static_cast<uint32_t*>(arena::Allocate(16, true));
+    uint8_t gate = 0;
+    uint32_t looked = 0, set = 0;
+    const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0) {
+        return RunWord{kind, bytes, false, RunWord::kValue, reinterpret_cast<uintptr_t>(where), value};
+    };
+    const std::vector<RunWord> words = {
+        {RunWord::kEntryChecks},
+        word(RunWord::kOnlyWhileSet, &gate, 1, 3),
+        word(RunWord::kBackUnless, &looked, 4, 5),
+        word(RunWord::kSet, &set, 4, 9),
+        word(RunWord::kSet, &gate, 1, 0),
+        {RunWord::kEntry},
+    };
+    struct Case {
+        const char* what;
+        uint8_t gate;
+        uint32_t looked;
+        EntryRunOutcome::Kind kind;
+        int32_t word;
+        uint8_t gateAfter;
+        uint32_t set;
+    };
+    const Case cases[] = {
+        {"the gate clear: nothing gated is looked at or set", 0, 6, EntryRunOutcome::kDone, -1, 0, 0},
+        {"the gate set: the gated words made, the gate cleared among them", 1, 5, EntryRunOutcome::kDone, -1, 0, 9},
+        {"the gate set and a gated word otherwise: handed back at it", 1, 6, EntryRunOutcome::kBefore, 2, 1, 0},
+    };
+    constexpr uint32_t kGlobals = 0x6000;
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    m.SetTranslating(true);
+    machine::HeldControlWord held;
+    const Machine::EntryPlan plan(entryAt, 0);
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        machine::EntryStretch stretch;
+        Machine::EntryPlan warm = plan;
+        for (int round = 0; round < 2; ++round) {
+            stretch.Cool();
+            stretch.CallNext(warm, 0x4000, kGlobals);
+        }
+        stretch.Cool();
+        ASSERT_TRUE(stretch.Hold());
+        std::vector<machine::RunCall> calls;
+        for (uint32_t k = 0; k < 3; ++k)
+            calls.push_back({warm, 0x5000 + 0x100 * k, arena::AddressOf(&objects[k]), 0x7000 + k, false});
+        gate = c.gate;
+        looked = c.looked;
+        set = 0;
+        machine::EntryRun run;
+        ASSERT_TRUE(run.Make(calls, {words}, 0, kGlobals, form));
+        const EntryRunOutcome out = stretch.Run(run, 0);
+        EXPECT_EQ(out.kind, c.kind);
+        if (c.kind == EntryRunOutcome::kBefore) {
+            EXPECT_EQ(out.at, 0);
+            EXPECT_EQ(out.word, c.word);
+        } else {
+            EXPECT_EQ(out.at, 3);
+            EXPECT_EQ(m.Eax(), 0x5200u) << "the last call made";
+        }
+        EXPECT_EQ(gate, c.gateAfter);
+        EXPECT_EQ(set, c.set);
+    }
+    // Refused: over the entry's checks, over the entry, none at all, past the end.
+    const std::vector<std::vector<RunWord>> refused = {
+        {word(RunWord::kOnlyWhileSet, &gate, 1, 1), {RunWord::kEntryChecks}, {RunWord::kEntry}},
+        {{RunWord::kEntryChecks}, word(RunWord::kOnlyWhileSet, &gate, 1, 1), {RunWord::kEntry}},
+        {{RunWord::kEntryChecks}, word(RunWord::kOnlyWhileSet, &gate, 1, 0), {RunWord::kEntry}},
+        {{RunWord::kEntryChecks}, {RunWord::kEntry}, word(RunWord::kSet, &set, 4, 1),
+         word(RunWord::kOnlyWhileSet, &gate, 1, 1), word(RunWord::kSet, &set, 4, 2)},
+        {{RunWord::kEntryChecks}, word(RunWord::kOnlyWhileSet, &gate, 1, 2), word(RunWord::kSet, &set, 4, 1)},
+    };
+    for (size_t k = 0; k < refused.size(); ++k) {
+        machine::EntryRun run;
+        EXPECT_FALSE(run.Make({{plan, 0x5000, arena::AddressOf(objects), 0x7000, false}}, {refused[k]}, 0, kGlobals))
+                << "list " << k;
+    }
+    arena::Free(objects);
+    m.SetTranslating(translating);
+}
+
 // A run's calls each made with the list of words they name. A word may take the machine's
 // instruction count: just before the entry, plus the stub's instructions, it is the count a
 // record the entry arms is armed with (EntryStretch::CallHeld with one), and after it the

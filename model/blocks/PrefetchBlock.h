@@ -39,3 +39,18 @@ inline void PrefetchBlockForTables(const CWorkShtObj* obj) {
     __builtin_prefetch(at + offsetof(CBlock, serverList) + sizeof(Handle) - 1);
 #pragma GCC diagnostic pop
 }
+
+// The lines of `obj` that loading, releasing and cleaning its code's data read (LoadMod,
+// UnloadMod, CleanMod): its class and kind, its code, its load count and call flags, and its
+// data handles. Fewer than a message call reads.
+inline void PrefetchBlockForLoad(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    const char* const at = reinterpret_cast<const char*>(obj);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    for (const size_t field : {size_t{0}, offsetof(CBlock, itsVocab), offsetof(CBlock, loadCount),
+                               offsetof(CBlock, currentMessage), offsetof(CBlock, numVars),
+                               offsetof(CBlock, dataHandles)})
+        __builtin_prefetch(at + field);
+#pragma GCC diagnostic pop
+}

@@ -73,14 +73,20 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     Insert(list, Find(list, RunWord::kEntry), ready, recordsWhy);
     // With the other checks: the stretch's facts (DebuggerRecordForEntry's). The stack's slots
     // stay where the words above take them off while the run's first word holds: a handle that
-    // moves changes the addresses' epoch. The block's lines hold until a list changes.
+    // moves changes the addresses' epoch. The block's lines hold until a list changes. Only
+    // host code changes the words after the first, and in a run only the fast forms of system
+    // functions run any (the rest hands the call back): they are looked at again only after
+    // such code, or as the run begins (DebuggedRunBegins).
+    uint8_t& ran = machine::Machine::Get().FastFormsRan();
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
+            Word(RunWord::kOnlyWhileSet, ran, 6),
             Word(RunWord::kBackUnless, gBreakpointListChanges, gBreakpointListChanges),
             Word(RunWord::kBackUnless, gDebugState, kDebugRunToBreakpoint),
             Word(RunWord::kBackUnless, r.pushBitsA, 0),
             Word(RunWord::kBackUnless, gStopDebugging, 0),
             Word(RunWord::kBackUnless, r.copyFrom, reinterpret_cast<uintptr_t>(&stack->numItems)),
+            Word(RunWord::kSet, ran, 0),
     };
     Insert(list, Find(list, RunWord::kEntryChecks) + 1, facts, factsWhy);
     return list;

@@ -104,10 +104,11 @@ namespace {
 // How many blocks ahead a pass over the blocks asks for the fields a message call reads.
 constexpr int32_t kMessageAhead = 8;
 
-// In a pass over a worksheet's objects, at slot i.
-inline void PrefetchObjectAhead(CKorvanArray* objects, int32_t i) {
+// In a pass over a worksheet's objects that loads, releases or cleans the blocks' code and
+// data, at slot i.
+inline void PrefetchObjectForLoad(CKorvanArray* objects, int32_t i) {
     if (i + kMessageAhead < objects->GetNumItems())
-        PrefetchBlockForMessage(static_cast<CWorkShtObj*>(objects->Slot(i + kMessageAhead)));
+        PrefetchBlockForLoad(static_cast<CWorkShtObj*>(objects->Slot(i + kMessageAhead)));
 }
 
 // In the pass over a large model's nets, at net i (from 1): a net's wires lie two dependent
@@ -253,7 +254,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     globals.runWord0 = globals.runWord1 = 0;
     ShowRunStatus(kStatusCheckData);
     for (int32_t i = 1; i <= order.count; ++i) {
-        PrefetchAhead(order, i);
+        if (i + kMessageAhead <= order.count) PrefetchBlockForLoad(order.At(i + kMessageAhead));
         if (CWorkShtObj* obj = order.At(i)) obj->CleanMod();
     }
     SetNodeValues(ws, true, 0.0, true, 1.0);
@@ -422,7 +423,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
 int16_t LoadMods(CWorkSht* ws, int16_t value) {
     if (ws->objects == nullptr) return 0;
     for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        PrefetchObjectAhead(ws->objects, i);
+        PrefetchObjectForLoad(ws->objects, i);
         auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i));
         if (obj == nullptr) continue;
         if (int16_t result = obj->LoadMod(value)) {
@@ -438,7 +439,7 @@ int16_t LoadMods(CWorkSht* ws, int16_t value) {
 void UnloadMods(CWorkSht* ws, Boolean force) {
     if (ws->objects == nullptr) return;
     for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        PrefetchObjectAhead(ws->objects, i);
+        PrefetchObjectForLoad(ws->objects, i);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->UnloadMod(force);
     }
 }
@@ -446,7 +447,7 @@ void UnloadMods(CWorkSht* ws, Boolean force) {
 void CleanMods(CWorkSht* ws) {
     if (ws->objects == nullptr) return;
     for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        PrefetchObjectAhead(ws->objects, i);
+        PrefetchObjectForLoad(ws->objects, i);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->CleanMod();
     }
 }

@@ -257,27 +257,27 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
     Boolean failed = false;
     CList* order = nullptr;
     TRY {
-        const std::vector<CWorkShtObj*> calculated = Objects(ws);
-        for (size_t i = 0; i < calculated.size(); ++i) {
-            PrefetchForOrder(calculated, i);
-            if (calculated[i]->CalcSimOrder()) Failure(kSilentCancel, 0);
-        }
         // Sorted by keys read once, beside the blocks: comparisons that read the blocks
         // themselves would fetch a large model's blocks from memory again and again.
         struct Keyed {
             int32_t first, second;
             CWorkShtObj* obj;
+            bool library;   // a library block, not a connector text
         };
         std::vector<Keyed> keyed;
         const std::vector<CWorkShtObj*> objects = Objects(ws);
+        // A hierarchical block works out the order of its own worksheet, which touches no
+        // key of this one's objects: in the same pass as the keys, each block read once.
         for (size_t i = 0; i < objects.size(); ++i) {
             PrefetchForOrder(objects, i);
             CWorkShtObj* const obj = objects[i];
-            if (!IsLibraryBlock(obj) && !IsConText(obj)) continue;
+            if (obj->CalcSimOrder()) Failure(kSilentCancel, 0);
+            const bool library = IsLibraryBlock(obj);
+            if (!library && !IsConText(obj)) continue;
             if (orderSetting == kOrderCustom)
-                keyed.push_back({obj->simIndex, 0, obj});
+                keyed.push_back({obj->simIndex, 0, obj, library});
             else
-                keyed.push_back({obj->modWhere.left, obj->modWhere.top, obj});
+                keyed.push_back({obj->modWhere.left, obj->modWhere.top, obj, library});
         }
         const auto before = [](const Keyed& a, const Keyed& b) {
             return a.first != b.first ? a.first < b.first : a.second < b.second;
@@ -285,35 +285,43 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
         // Objects that already lie in order (a large model laid out column by column, or a
         // custom order unchanged) need no sort: a stable sort leaves them as they are.
         if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::stable_sort(keyed.begin(), keyed.end(), before);
-        std::vector<CWorkShtObj*> sorted;
-        sorted.reserve(keyed.size());
-        for (size_t i = 0; i < keyed.size(); ++i) {
-            if (i + kOrderAhead < keyed.size()) PrefetchIndexToWrite(keyed[i + kOrderAhead].obj);
-            sorted.push_back(keyed[i].obj);
-            keyed[i].obj->simIndex = static_cast<int32_t>(sorted.size());
-        }
-        order = new CList;
-        order->IList();
-        if (orderSetting == kOrderFlow) {
-            FlowOrder(order).Build(sorted);
-        } else {
-            FillOrder(order, sorted);
-        }
-        // Only library blocks stay; connector texts only guide the flow.
+        // Only library blocks stay; connector texts only guide the flow, and each keeps as
+        // its index its place among the sorted objects.
         std::vector<CWorkShtObj*> kept;
-        int32_t n = order->GetNumItems();
-        for (int32_t i = 1; i <= n; ++i) {
-            if (i + static_cast<int32_t>(kOrderAhead) <= n)
-                PrefetchForKind(static_cast<CWorkShtObj*>(order->NthItem(i + static_cast<int32_t>(kOrderAhead))));
-            auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
-            if (!IsLibraryBlock(obj)) continue;
-            kept.push_back(obj);
-            obj->simIndex = static_cast<int32_t>(kept.size());
+        if (orderSetting == kOrderFlow) {
+            std::vector<CWorkShtObj*> sorted;
+            sorted.reserve(keyed.size());
+            for (size_t i = 0; i < keyed.size(); ++i) {
+                if (i + kOrderAhead < keyed.size()) PrefetchIndexToWrite(keyed[i + kOrderAhead].obj);
+                sorted.push_back(keyed[i].obj);
+                keyed[i].obj->simIndex = static_cast<int32_t>(sorted.size());
+            }
+            order = new CList;
+            order->IList();
+            FlowOrder(order).Build(sorted);
+            int32_t n = order->GetNumItems();
+            for (int32_t i = 1; i <= n; ++i) {
+                if (i + static_cast<int32_t>(kOrderAhead) <= n)
+                    PrefetchForKind(static_cast<CWorkShtObj*>(order->NthItem(i + static_cast<int32_t>(kOrderAhead))));
+                auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+                if (!IsLibraryBlock(obj)) continue;
+                kept.push_back(obj);
+                obj->simIndex = static_cast<int32_t>(kept.size());
+            }
+        } else {
+            // The sorted objects are the order: numbered in one pass, each once.
+            kept.reserve(keyed.size());
+            for (size_t i = 0; i < keyed.size(); ++i) {
+                if (i + kOrderAhead < keyed.size()) PrefetchIndexToWrite(keyed[i + kOrderAhead].obj);
+                CWorkShtObj* const obj = keyed[i].obj;
+                if (keyed[i].library) kept.push_back(obj);
+                obj->simIndex = static_cast<int32_t>(keyed[i].library ? kept.size() : i + 1);
+            }
         }
         CList* blocks = new CList;
         blocks->IList();
         FillOrder(blocks, kept);
-        order->Dispose();
+        if (order != nullptr) order->Dispose();
         order = nullptr;
         ws->simOrder = blocks;
     } CATCH {

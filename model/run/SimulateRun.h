@@ -10,6 +10,7 @@
 
 #include "machine/EntryRun.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/run/DebuggedRunWords.h"
 #include "toolbox/MacTypes.h"
 
 class CFastStack;
@@ -36,6 +37,8 @@ public:
     // Answers false where call `i` is left to the loop whole.
     enum class Went : uint8_t { kHandedBack, kMade, kLast, kDone };
     Went Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries, QuietSimulateCalls& quiet) {
+        // Host code may have run since the run's last call: its debugged calls look again.
+        if (key_.stack != nullptr) DebuggedRunBegins();
         const machine::EntryRunOutcome out = entries.Run(run_, i);
         i = out.at;
         if (out.kind == machine::EntryRunOutcome::kDone) [[likely]]
