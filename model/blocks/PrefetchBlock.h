@@ -54,3 +54,14 @@ inline void PrefetchBlockForLoad(const CWorkShtObj* obj) {
         __builtin_prefetch(at + field);
 #pragma GCC diagnostic pop
 }
+
+// The lines of `obj` that laying its context in order reads: its class and its data handles.
+inline void PrefetchBlockForContext(const CWorkShtObj* obj) {
+    if (obj == nullptr) return;
+    const char* const at = reinterpret_cast<const char*>(obj);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    for (const size_t field : {size_t{0}, offsetof(CBlock, numVars), offsetof(CBlock, dataHandles)})
+        __builtin_prefetch(at + field);
+#pragma GCC diagnostic pop
+}

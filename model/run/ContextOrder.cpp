@@ -32,7 +32,7 @@ void LayContextsInOrder(CList* order, int32_t count) {
     for (int32_t position = 1; position <= count; ++position) {
         // Each block of a large model comes from memory: asked for some blocks ahead.
         if (position + kContextAhead <= count)
-            PrefetchBlockForMessage(static_cast<CWorkShtObj*>(order->NthItem(position + kContextAhead)));
+            PrefetchBlockForContext(static_cast<CWorkShtObj*>(order->NthItem(position + kContextAhead)));
         auto* obj = static_cast<CWorkShtObj*>(order->NthItem(position));
         // Only a plain library block: the resolved calls make no other.
         if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;
