@@ -8,7 +8,10 @@
 # instruction by instruction, from one Multiply SIMULATE entry to the next. Optionally writes
 # the stepped instructions (address, instruction, host function) to TRACE. Where the build
 # carries line information (KORVAN_BUILD names a Release build configured with -g added),
-# the host functions' instructions are also counted by source line. Not part of the CI run.
+# the host functions' instructions are also counted by source line. CENSUS_WHOLE_STEP=1 counts
+# one whole step of the chain of 10 stages instead (from a Multiply entry to the same one a
+# step later): the step's own work outside its calls (the run loop's, the stretch's and the
+# run's beginning and end) among it. Not part of the CI run.
 #   scripts/census-chain-step.sh [TRACE]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,13 +28,22 @@ import collections, os
 import gdb
 
 bench, trace = os.environ["CENSUS_BENCH"], os.environ.get("CENSUS_TRACE", "")
+wholeStep = os.environ.get("CENSUS_WHOLE_STEP", "") not in ("", "0")
 gdb.execute("set pagination off")
 gdb.execute("set disable-randomization on")
 gdb.execute("file " + bench)
-# The second run (100 stages) finds the units the first one made.
 gdb.execute("break RunSimulation")
-gdb.execute("ignore 1 1")
-gdb.execute("run 1 resolved >/dev/null")
+if wholeStep:
+    # The first run (10 stages), from its third step, when its units are made.
+    gdb.execute("run 1 resolved >/dev/null")
+    gdb.execute("delete")
+    gdb.execute("break ResolvedCalls::SendSimulate")
+    gdb.execute("ignore 2 2")
+    gdb.execute("continue")
+else:
+    # The second run (100 stages) finds the units the first one made.
+    gdb.execute("ignore 1 1")
+    gdb.execute("run 1 resolved >/dev/null")
 gdb.execute("delete")
 mapPath = "/tmp/perf-%d.map" % gdb.selected_inferior().pid
 def readMap():
@@ -48,7 +60,7 @@ found = gdb.execute("find /b 0x%x, 0x%x, 0x48, 0x83, 0xec, 0x30" % (start, start
 if found.startswith("0x"):
     start = int(found.split()[0], 16)
 gdb.execute("break *0x%x" % start)
-gdb.execute("ignore 2 1000")   # well into the run
+gdb.execute("ignore %d 1000" % gdb.breakpoints()[-1].number)   # well into the run
 gdb.execute("continue")
 # Read again: the run of entries the second run made is named now.
 units = readMap()
@@ -62,15 +74,27 @@ def where(pc):
     symbol = gdb.execute("info symbol 0x%x" % pc, to_string=True)
     return symbol.split(" in section")[0].split(" + ")[0].strip() if "No symbol" not in symbol else "?"
 
-rows = []
-while True:
-    pc = int(gdb.parse_and_eval("$pc"))
-    if rows and pc == start:
+# A whole step ends at the tenth Multiply entry after the first. A step in which the run's
+# poll falls runs the poll's host code too: such a step is passed over for the next.
+entries = 10 if wholeStep else 1
+for attempt in range(20):
+    rows = []
+    seen = 0
+    while len(rows) <= 100000:
+        pc = int(gdb.parse_and_eval("$pc"))
+        if rows and pc == start:
+            seen += 1
+            if seen == entries:
+                break
+        rows.append((pc, arch.disassemble(pc)[0]["asm"], where(pc)))
+        gdb.execute("stepi", to_string=True)
+    if seen == entries:
         break
-    rows.append((pc, arch.disassemble(pc)[0]["asm"], where(pc)))
-    if len(rows) > 100000:
+    if not wholeStep:
         raise gdb.GdbError("no second Multiply entry within 100,000 instructions")
-    gdb.execute("stepi", to_string=True)
+    gdb.execute("continue")
+else:
+    raise gdb.GdbError("a poll in every step tried")
 gdb.execute("kill")
 # Host instructions by the source line they come from (the innermost, where code is
 # inlined), where the build carries line information (a Release build configured with
@@ -87,7 +111,7 @@ if trace:
     with open(trace, "w") as out:
         for pc, text, name in rows:
             out.write("%x\t%s\t%s\n" % (pc, text, name))
-print("%d host instructions in one stage-step" % len(rows))
+print("%d host instructions in one %s" % (len(rows), "step of 10 stages" if wholeStep else "stage-step"))
 for name, n in collections.Counter(name for _, _, name in rows).most_common():
     print("%6d  %5.1f%%  %s" % (n, 100.0 * n / len(rows), name))
 print("in order:")
@@ -107,4 +131,4 @@ PY
 
 KORVAN_PERF_MAP=1 CENSUS_TOP="$top" CENSUS_BENCH="$build/bench/bench_chain" CENSUS_TRACE="$trace" \
     gdb -q -batch -x "$scratch/census.py" 2>&1 |
-    sed -n '/host instructions in one stage-step/,$p'
+    sed -n '/host instructions in one /,$p'
