@@ -41,6 +41,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/ModelDocuments.h"
+#include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "testsupport/ProgramResources.h"
 
@@ -811,6 +812,59 @@ TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
     EXPECT_EQ(seen[1], seen[0]);
     m.SetTranslating(true);
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+}
+
+// A system function that translated code runs directly may raise a run-time error while it
+// runs: the error prompt's Debug opens the debugger from inside the function, where the
+// call's record must already be on the stack, though the function alone never reads it.
+TEST_F(DebuggerEntry, AnErrorRaisedInADirectlyRunSystemFunctionSeesItsCallRecord) {
+    // The state array is too small for the integrator, which says so.
+    const std::string source =
+        "REAL st[2], a;\r"
+        "on simulate {\r a = 1;\r integrateInit(st, a);\r a = 2;\r}";
+    constexpr int32_t kCallLine = 4;
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code, true);
+    ASSERT_NE(block, nullptr);
+    machine::Machine& m = machine::Machine::Get();
+    windows_.resume = kDebugRunToBreakpoint;
+    struct Seen {
+        std::vector<std::vector<int32_t>> stacks;   // at the stop the prompt's Debug opens
+        std::vector<int32_t> lines;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        Seen& s = seen[translated ? 1 : 0];
+        // The later passes enter with the record armed and the block's code made into units.
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE(pass);
+            s = Seen{};
+            windows_.stops.clear();
+            dialogs::ClearAlertLog();
+            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            m.FastFormsRan() = 0;
+            dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
+            block->CallMod(SIMULATE, false, true);
+            windows_.atStop = nullptr;
+            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+            ASSERT_EQ(s.stacks.size(), 1u) << (dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText());
+            EXPECT_EQ(s.lines, std::vector<int32_t>{kCallLine});
+            // The handler's frame and the call of the function, the call's line in its record.
+            ASSERT_EQ(s.stacks[0].size(), 2u * kDebugRecordWords);
+            EXPECT_EQ(s.stacks[0][kDebugRecordWords + 1] & kDebugLineMask, kCallLine);
+            ws_->blockCallStack->numItems = 0;
+        }
+        // The last pass ran the function directly where it could.
+        EXPECT_EQ(m.FastFormsRan(), translated ? 1 : 0);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    m.SetTranslating(true);
     code.Dispose();
 }
 
