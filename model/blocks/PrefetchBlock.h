@@ -6,62 +6,54 @@
 // to the blocks before.
 #include <cstddef>
 
+#include <initializer_list>
+
 #include "model/blocks/CBlock.h"
+
+// CBlock is not a standard-layout class, but its fields lie where offsetof says: only their
+// addresses are asked for here, never read through.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+// Asks for the lines of `obj` holding the bytes at `offsets`. Asking for a line reads nothing
+// and never fails, whatever object `obj` is; an empty slot has no lines, and an offset from
+// no object is not an address at all.
+inline void PrefetchBlockLines(const CWorkShtObj* obj, std::initializer_list<size_t> offsets) {
+    if (obj == nullptr) return;
+    const char* const at = reinterpret_cast<const char*>(obj);
+    for (const size_t offset : offsets)
+        __builtin_prefetch(at + offset);
+}
 
 // The lines of `obj` that a message call reads (CallMod): its class and kind, its code and
 // the call's own fields, its run flags and data handles, and the context address it last
-// worked out; and its clients, which updating its tables after the call reads. Asking for a
-// line reads nothing and never fails, whatever object `obj` is.
+// worked out; and its clients, which updating its tables after the call reads.
 inline void PrefetchBlockForMessage(const CWorkShtObj* obj) {
-    // An empty slot has no lines; an offset from no object is not an address at all.
-    if (obj == nullptr) return;
-    const char* const at = reinterpret_cast<const char*>(obj);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    // Each pair may lie on either side of a line's end.
-    for (const size_t field : {size_t{0}, offsetof(CBlock, itsVocab), offsetof(CBlock, currentMessage),
-                               offsetof(CBlock, serverList), offsetof(CBlock, reportOn), offsetof(CBlock, dataHandles),
-                               sizeof(CBlock) - 1})
-        __builtin_prefetch(at + field);
-#pragma GCC diagnostic pop
+    // The object's last byte: each pair of fields may lie on either side of a line's end.
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, itsVocab), offsetof(CBlock, currentMessage),
+                             offsetof(CBlock, serverList), offsetof(CBlock, reportOn), offsetof(CBlock, dataHandles),
+                             sizeof(CBlock) - 1});
 }
 
 // The lines of `obj` that updating its tables reads (UpdateAllTables): its class and its
 // clients. Fewer than a message call reads: a pass that asks for no more than it reads
 // leaves the memory's bandwidth to the lines it needs.
 inline void PrefetchBlockForTables(const CWorkShtObj* obj) {
-    if (obj == nullptr) return;
-    const char* const at = reinterpret_cast<const char*>(obj);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + offsetof(CBlock, serverList));
-    __builtin_prefetch(at + offsetof(CBlock, serverList) + sizeof(Handle) - 1);
-#pragma GCC diagnostic pop
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, serverList), offsetof(CBlock, serverList) + sizeof(Handle) - 1});
 }
 
 // The lines of `obj` that loading, releasing and cleaning its code's data read (LoadMod,
 // UnloadMod, CleanMod): its class and kind, its code, its load count and call flags, and its
 // data handles. Fewer than a message call reads.
 inline void PrefetchBlockForLoad(const CWorkShtObj* obj) {
-    if (obj == nullptr) return;
-    const char* const at = reinterpret_cast<const char*>(obj);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    for (const size_t field : {size_t{0}, offsetof(CBlock, itsVocab), offsetof(CBlock, loadCount),
-                               offsetof(CBlock, currentMessage), offsetof(CBlock, numVars),
-                               offsetof(CBlock, dataHandles)})
-        __builtin_prefetch(at + field);
-#pragma GCC diagnostic pop
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, itsVocab), offsetof(CBlock, loadCount),
+                             offsetof(CBlock, currentMessage), offsetof(CBlock, numVars),
+                             offsetof(CBlock, dataHandles)});
 }
 
 // The lines of `obj` that laying its context in order reads: its class and its data handles.
 inline void PrefetchBlockForContext(const CWorkShtObj* obj) {
-    if (obj == nullptr) return;
-    const char* const at = reinterpret_cast<const char*>(obj);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    for (const size_t field : {size_t{0}, offsetof(CBlock, numVars), offsetof(CBlock, dataHandles)})
-        __builtin_prefetch(at + field);
-#pragma GCC diagnostic pop
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, numVars), offsetof(CBlock, dataHandles)});
 }
+
+#pragma GCC diagnostic pop
