@@ -185,12 +185,13 @@ public:
 
     std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
                               uint32_t message, uint32_t globals, uint32_t stackHi);
-    // The same calls as a run of records (RunForm::kRecords), into `records`, which stays
-    // where it is for as long as the code does.
+    // The same calls as a run of records (RunForm::kRecords), into `records` (room for
+    // (calls + kRecordsAhead) * kRecordWords words, each one written here), which stays where
+    // it is for as long as the code does.
     std::vector<uint8_t> EmitRecords(const std::vector<RunCall>& calls,
                                      const std::vector<std::vector<RunWord>>& wordLists,
                                      const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
-                                     uint32_t stackHi, std::vector<uint32_t>& records);
+                                     uint32_t stackHi, uint32_t* records);
 
 private:
     struct Back {
@@ -791,9 +792,8 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
 std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
                                              const std::vector<std::vector<RunWord>>& wordLists,
                                              const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
-                                             uint32_t stackHi, std::vector<uint32_t>& records) {
+                                             uint32_t stackHi, uint32_t* records) {
     const size_t count = calls.size();
-    records.assign((count + kRecordsAhead) * kRecordWords, 0);
     Prologue(message, globals, stackHi);
     Store(RBX, kAt, 4, RCX);                   // the call `from`
     BeginChecks(wordLists);
@@ -803,7 +803,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     a_.D32(static_cast<uint32_t>(count));
     const size_t done = a_.Jcc32(0x3);         // jae: every call made
     a_.B({0x48, 0xC1, 0xE0, 0x04});            // shl rax, 4: the record's offset
-    MovImm(RCX, reinterpret_cast<uintptr_t>(records.data()));
+    MovImm(RCX, reinterpret_cast<uintptr_t>(records));
     a_.B({0x48, 0x01, 0xC1});                  // add rcx, rax
     for (const RunFetch& f : fetch) {
         Load(RCX, kRecordsAhead * 4 * kRecordWords + (f.inContext ? kRecordContext : kRecordObject), 4, RDX);
@@ -895,8 +895,14 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
         record[kRecordPlan / 4] = it->at;
     }
     // The loop asks ahead past the last call for the last call's lines again.
-    for (size_t k = count; count > 0 && k < count + kRecordsAhead; ++k)
-        std::copy_n(&records[(count - 1) * kRecordWords], kRecordWords, &records[k * kRecordWords]);
+    // A run of no calls reads none of them: they are only made something known.
+    for (size_t k = count; k < count + kRecordsAhead; ++k) {
+        if (count > 0) {
+            std::copy_n(&records[(count - 1) * kRecordWords], kRecordWords, &records[k * kRecordWords]);
+        } else {
+            std::fill_n(&records[k * kRecordWords], kRecordWords, 0u);
+        }
+    }
     return a_.Bytes();
 }
 
@@ -978,13 +984,11 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
     RunEmitter emitter(machine);
     const std::vector<uint8_t> bytes =
             form == RunForm::kRecords
-                    ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_, records_)
+                    ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_,
+                                          records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
                     : emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
     const void* placed = space_.Place(bytes);
-    if (placed == nullptr) {
-        records_.clear();
-        return false;
-    }
+    if (placed == nullptr) return false;
     NoteHostCode(placed, bytes.size(), "entry run");
     code_ = reinterpret_cast<Code>(const_cast<void*>(placed));
     count_ = static_cast<int32_t>(calls.size());
@@ -996,7 +1000,15 @@ void EntryRun::Clear() {
     code_ = nullptr;
     count_ = 0;
     space_.Clear();
-    records_.clear();
+}
+
+uint32_t* EntryRun::Records::Room(size_t count) {
+    if (count > room) {
+        words.reset();   // given back before the larger is asked for
+        words.reset(new uint32_t[count]);   // left as it comes: every word is written
+        room = count;
+    }
+    return words.get();
 }
 
 }  // namespace machine

@@ -14,6 +14,7 @@
 // way or ran host code, or a word after a plain entry that says so. The caller goes on from
 // there its own way (EntryRunOutcome).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "machine/HostCode.h"
@@ -156,11 +157,19 @@ private:
     // Inline: a step makes one, and the outcome's words are read where they are wanted.
     EntryRunOutcome Run(int32_t from, UnitState& unit, const uint32_t* held);
 
-    HostCodeSpace space_;
     // A run of records: four words a call (its object, tag and context, and where its entry's
     // plan record lies from the start of the run's code), and copies of the last call's after
-    // them for the loop's asking ahead.
-    std::vector<uint32_t> records_;
+    // them for the loop's asking ahead. Each word is written as the run is made, so the
+    // storage is not cleared first.
+    struct Records {
+        std::unique_ptr<uint32_t[]> words;
+        size_t room = 0;
+        // Room for `count` words, what it held not kept.
+        uint32_t* Room(size_t count);
+    };
+
+    HostCodeSpace space_;
+    Records records_;
     Code code_ = nullptr;
     int32_t count_ = 0;
     uint32_t stackHi_ = 0;   // the machine's stack top the frames were made for

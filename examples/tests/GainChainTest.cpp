@@ -350,6 +350,23 @@ TEST_F(GainChain, EveryCallPathFollowsAModelChangedBetweenTwoRuns) {
     }
 }
 
+// Runs made one after another of new chains of other lengths, the calls of each worked out
+// over the storage the run before it left (a longer or a shorter run's): each gives Euler's
+// result on every way through a run, with calls the run made among it.
+TEST_F(GainChain, ARunAfterALongerOrAShorterOneGivesEulersResult) {
+    for (const CallPath path : {CallPath::kRun, CallPath::kRecords}) {
+        Take(path);
+        for (const int stages : {300, 120, 301, 60}) {
+            const sample::GainChain c{stages, 50, true, 1.0, 0.5, 1.0};
+            const std::string what = std::to_string(stages) + " stages, " + Named(path);
+            gResetCmdAbortPeriod = globals.abortCountdown = 64;
+            const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
+            ExpectSame(Run(c, 2), GainChainExpected(c), what);
+            EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue), polls) << what;
+        }
+    }
+}
+
 // A model whose step outgrows the caches has its blocks' contexts laid side by side in the
 // step's order as a run begins, with the general path's results (which leaves them where
 // they are) bit for bit; the next run finds them so and moves none.

@@ -206,37 +206,6 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     for (int32_t k = 0; k < count; ++k) {
         if (c[k].epoch != epoch) return false;
     }
-    std::vector<machine::RunCall> list(static_cast<size_t>(count));
-    epochs_.resize(static_cast<size_t>(count));
-    plans_.resize(static_cast<size_t>(count));
-    lists_.assign(static_cast<size_t>(count), kPlainList);
-    // The lines of the debugged calls' breakpoints, by list from kDebuggedList on.
-    std::vector<uint64_t> stopLines{0};
-    for (int32_t k = 0; k < count; ++k) {
-        machine::RunCall& call = list[static_cast<size_t>(k)];
-        call.plan = c[k].plan;
-        call.context = c[k].resolved.context;
-        call.object = Address32(c[k].resolved.block);
-        call.tag = Address32(c[k].obj);
-        // The general path's calls, and a block without a SIMULATE handler, go the loop's way.
-        call.handBack = c[k].resolved.block == nullptr || c[k].resolved.code == 0 || call.object == 0 || call.tag == 0;
-        // A debugged call whose code the debugger cannot follow takes the loop's whole way.
-        if (!call.handBack && debugged && calls.debugged_[static_cast<size_t>(k)] != 0) {
-            CVocab* const vocab = c[k].resolved.block->itsVocab;
-            call.handBack = call.context == 0 || vocab == nullptr || vocab->Res(kVocabVORL) == nullptr;
-            const uint64_t lines = BreakpointLinesFor(c[k].resolved.block->globalIndex);
-            size_t list = static_cast<size_t>(std::find(stopLines.begin(), stopLines.end(), lines) - stopLines.begin());
-            if (list == stopLines.size()) stopLines.push_back(lines);
-            // A model with breakpoints on more sets of lines than the run has lists for: the
-            // calls beyond go the loop's way.
-            call.handBack = call.handBack || kDebuggedList + list >= kMostLists;
-            list = std::min(kDebuggedList + list, kMostLists - 1);
-            call.words = static_cast<uint8_t>(list);
-            lists_[static_cast<size_t>(k)] = static_cast<uint8_t>(list);
-        }
-        epochs_[static_cast<size_t>(k)] = c[k].epoch;
-        plans_[static_cast<size_t>(k)] = c[k].plan;
-    }
     // A step of many calls: each call's code of its own would stream from memory with its
     // block and context; as records the run's code stays small, and the lines the calls read
     // are asked for ahead, as the loop asks for them.
@@ -244,19 +213,49 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     // Debugged calls keep the block's words as the loop sets them: the debugger reads them.
     const bool pending = !debugged;
     const bool byCall = form == machine::RunForm::kRecords && pending;
-    if (pending) run_.SetPendingMaker(&MakeBlockWords, &run_);
+    // One pass over the calls: each one's record, list of words and simulate flag are
+    // written once, with no storage cleared first.
+    calls_.clear();
+    lists_.clear();
     simulate_.clear();
-    if (byCall) {
-        constexpr int32_t kAhead = 16;
-        simulate_.resize(static_cast<size_t>(count));
-        flagsSeen_ = gSimulateFlagChanges;
-        madeEpoch_ = epoch;
-        for (int32_t k = 0; k < count; ++k) {
+    calls_.reserve(static_cast<size_t>(count));
+    lists_.reserve(static_cast<size_t>(count));
+    if (byCall) simulate_.reserve(static_cast<size_t>(count));
+    epoch_ = epoch;
+    flagsSeen_ = gSimulateFlagChanges;
+    // The lines of the debugged calls' breakpoints, by list from kDebuggedList on.
+    std::vector<uint64_t> stopLines{0};
+    for (int32_t k = 0; k < count; ++k) {
+        machine::RunCall& call = calls_.emplace_back();
+        call.plan = c[k].plan;
+        call.context = c[k].resolved.context;
+        call.object = Address32(c[k].resolved.block);
+        call.tag = Address32(c[k].obj);
+        // The general path's calls, and a block without a SIMULATE handler, go the loop's way.
+        call.handBack = c[k].resolved.block == nullptr || c[k].resolved.code == 0 || call.object == 0 || call.tag == 0;
+        uint8_t list = kPlainList;
+        // A debugged call whose code the debugger cannot follow takes the loop's whole way.
+        if (!call.handBack && debugged && calls.debugged_[static_cast<size_t>(k)] != 0) {
+            CVocab* const vocab = c[k].resolved.block->itsVocab;
+            call.handBack = call.context == 0 || vocab == nullptr || vocab->Res(kVocabVORL) == nullptr;
+            const uint64_t lines = BreakpointLinesFor(c[k].resolved.block->globalIndex);
+            size_t at = static_cast<size_t>(std::find(stopLines.begin(), stopLines.end(), lines) - stopLines.begin());
+            if (at == stopLines.size()) stopLines.push_back(lines);
+            // A model with breakpoints on more sets of lines than the run has lists for: the
+            // calls beyond go the loop's way.
+            call.handBack = call.handBack || kDebuggedList + at >= kMostLists;
+            list = static_cast<uint8_t>(std::min(kDebuggedList + at, kMostLists - 1));
+        }
+        call.words = list;
+        lists_.push_back(list);
+        if (byCall) {
+            constexpr int32_t kAhead = 16;
             if (k + kAhead < count && c[k + kAhead].resolved.block != nullptr)
                 __builtin_prefetch(&c[k + kAhead].resolved.block->simulateFlag);
-            simulate_[static_cast<size_t>(k)] = c[k].resolved.block != nullptr ? c[k].resolved.block->simulateFlag : 1;
+            simulate_.push_back(c[k].resolved.block != nullptr ? c[k].resolved.block->simulateFlag : 1);
         }
     }
+    if (pending) run_.SetPendingMaker(&MakeBlockWords, &run_);
     RunWordList plain;
     plain.words = byCall ? CallWords(epoch, current, words, quiet, pending, simulate_.data(), &flagsSeen_)
                          : CallWords(epoch, current, words, quiet, pending);
@@ -278,7 +277,7 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         reasons_.emplace_back();
         for (const uint8_t why : l.reasons) reasons_.back().push_back(static_cast<HandBack>(why));
     }
-    if (!run_.Make(list, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines(!byCall))) return false;
+    if (!run_.Make(calls_, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines(!byCall))) return false;
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;
@@ -311,7 +310,7 @@ SimulateRun::Went SimulateRun::HandedBack(ResolvedCalls& calls, const machine::E
 void SimulateRun::SimulateFlagsChanged(const ResolvedCalls& calls) {
     // Where the calls' state changed, every call hands back before it reads the copy, and the
     // run is made again (with a copy read afresh) before it makes one.
-    if (simulate_.empty() || BlockCallEpoch() != madeEpoch_) return;
+    if (simulate_.empty() || BlockCallEpoch() != epoch_) return;
     flagsSeen_ = gSimulateFlagChanges;
     const ResolvedCalls::Call* const c = calls.calls_.data();
     for (size_t k = 0; k < simulate_.size(); ++k) {
@@ -321,8 +320,8 @@ void SimulateRun::SimulateFlagsChanged(const ResolvedCalls& calls) {
 
 void SimulateRun::AfterHandedBack(const ResolvedCalls& calls, int32_t i) {
     const ResolvedCalls::Call& call = calls.calls_[static_cast<size_t>(i)];
-    if (stale_ || i >= static_cast<int32_t>(plans_.size())) return;
-    if (call.epoch != epochs_[static_cast<size_t>(i)] || !SamePlan(call.plan, plans_[static_cast<size_t>(i)])) {
+    if (stale_ || i >= static_cast<int32_t>(calls_.size())) return;
+    if (call.epoch != epoch_ || !SamePlan(call.plan, calls_[static_cast<size_t>(i)].plan)) {
         stale_ = true;
         staleAt_ = steps_;
     }

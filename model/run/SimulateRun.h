@@ -100,13 +100,13 @@ private:
     std::vector<uint8_t> lists_;                   // by call: its list of words (plain or a debugged one)
     Key key_;
     bool stale_ = true;
-    // Each call's state and plan as compiled in.
-    std::vector<uint64_t> epochs_;
-    std::vector<machine::Machine::EntryPlan> plans_;
+    // Each call as compiled in (its plan among it); every call was worked out in `epoch_`.
+    std::vector<machine::RunCall> calls_;
+    uint64_t epoch_ = 0;
     // A run of records (not debugged): its calls' blocks' simulate flags by call, as
-    // gSimulateFlagChanges stood when they were read, and the state the calls were made in.
+    // gSimulateFlagChanges stood when they were read.
     std::vector<uint8_t> simulate_;
-    uint64_t flagsSeen_ = 0, madeEpoch_ = 0;
+    uint64_t flagsSeen_ = 0;
     // A run that went stale within a step of being made waits twice as many steps as the
     // last before it is made again: a model whose calls keep changing keeps to the loop.
     int64_t steps_ = 0, madeAt_ = 0, staleAt_ = 0, wait_ = 0;
