@@ -167,6 +167,27 @@ protected:
         myEveryRa4 = block->ContextAddress();
         gInBlock = true;
     }
+    // Runs `way(seen, translated, pass)` interpreted and then translated, `passes` times each
+    // (a later pass enters with the record armed and the code made into units), each pass
+    // seeing afresh, and expects both ways' last passes to have seen the same. Translating is
+    // on again after.
+    template <typename Seen, typename Way>
+    void ExpectTheSameBothWays(int passes, Way way) {
+        machine::Machine& m = machine::Machine::Get();
+        Seen seen[2];
+        for (const bool translated : {false, true}) {
+            SCOPED_TRACE(translated ? "translated" : "interpreted");
+            m.SetTranslating(translated);
+            Seen& s = seen[translated ? 1 : 0];
+            for (int pass = 0; pass < passes; ++pass) {
+                SCOPED_TRACE(pass);
+                s = Seen{};
+                way(s, translated, pass);
+            }
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        m.SetTranslating(true);
+    }
     std::vector<int32_t> StackWords() const {
         std::vector<int32_t> words;
         CFastStack* stack = ws_->blockCallStack;
@@ -782,7 +803,6 @@ TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
     // Against the program's own system functions.
     CBlock* block = PlaceDebugged(source, code, true);
     ASSERT_NE(block, nullptr);
-    machine::Machine& m = machine::Machine::Get();
     windows_.resume = kDebugRunToBreakpoint;
     struct Seen {
         std::vector<std::vector<int32_t>> stacks;   // at each stop
@@ -790,11 +810,7 @@ TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
         int32_t lastLine, lastCount;
         bool operator==(const Seen&) const = default;
     };
-    Seen seen[2];
-    for (const bool translated : {false, true}) {
-        SCOPED_TRACE(translated ? "translated" : "interpreted");
-        m.SetTranslating(translated);
-        Seen& s = seen[translated ? 1 : 0];
+    ExpectTheSameBothWays<Seen>(1, [&](Seen& s, bool, int) {
         windows_.stops.clear();
         windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
         gDebugState = kDebugRunToBreakpoint;
@@ -808,9 +824,7 @@ TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
         // The block's frame, the call of the function, its frame, the call that stops.
         for (const auto& stack : s.stacks) EXPECT_EQ(stack.size(), 4u * kDebugRecordWords);
         EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
-    }
-    EXPECT_EQ(seen[1], seen[0]);
-    m.SetTranslating(true);
+    });
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
     code.Dispose();
 }
@@ -834,37 +848,29 @@ TEST_F(DebuggerEntry, AnErrorRaisedInADirectlyRunSystemFunctionSeesItsCallRecord
         std::vector<int32_t> lines;
         bool operator==(const Seen&) const = default;
     };
-    Seen seen[2];
-    for (const bool translated : {false, true}) {
-        SCOPED_TRACE(translated ? "translated" : "interpreted");
-        m.SetTranslating(translated);
-        Seen& s = seen[translated ? 1 : 0];
-        // The later passes enter with the record armed and the block's code made into units.
-        for (int pass = 0; pass < 3; ++pass) {
-            SCOPED_TRACE(pass);
-            s = Seen{};
-            windows_.stops.clear();
-            dialogs::ClearAlertLog();
-            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
-            gDebugState = kDebugRunToBreakpoint;
-            gStopDebugging = 0;
-            m.FastFormsRan() = 0;
-            dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
-            block->CallMod(SIMULATE, false, true);
-            windows_.atStop = nullptr;
-            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
-            ASSERT_EQ(s.stacks.size(), 1u) << (dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText());
-            EXPECT_EQ(s.lines, std::vector<int32_t>{kCallLine});
-            // The handler's frame and the call of the function, the call's line in its record.
-            ASSERT_EQ(s.stacks[0].size(), 2u * kDebugRecordWords);
-            EXPECT_EQ(s.stacks[0][kDebugRecordWords + 1] & kDebugLineMask, kCallLine);
-            ws_->blockCallStack->numItems = 0;
-        }
+    // The later passes enter with the record armed and the block's code made into units.
+    ExpectTheSameBothWays<Seen>(3, [&](Seen& s, bool translated, int pass) {
+        windows_.stops.clear();
+        dialogs::ClearAlertLog();
+        windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        m.FastFormsRan() = 0;
+        dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
+        block->CallMod(SIMULATE, false, true);
+        windows_.atStop = nullptr;
+        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+        ASSERT_EQ(s.stacks.size(), 1u) << (dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText());
+        EXPECT_EQ(s.lines, std::vector<int32_t>{kCallLine});
+        // The handler's frame and the call of the function, the call's line in its record.
+        ASSERT_EQ(s.stacks[0].size(), 2u * kDebugRecordWords);
+        EXPECT_EQ(s.stacks[0][kDebugRecordWords + 1] & kDebugLineMask, kCallLine);
+        ws_->blockCallStack->numItems = 0;
         // The last pass ran the function directly where it could.
-        EXPECT_EQ(m.FastFormsRan(), translated ? 1 : 0);
-    }
-    EXPECT_EQ(seen[1], seen[0]);
-    m.SetTranslating(true);
+        if (pass == 2) {
+            EXPECT_EQ(m.FastFormsRan(), translated ? 1 : 0);
+        }
+    });
     code.Dispose();
 }
 
@@ -884,7 +890,6 @@ TEST_F(DebuggerEntry, StatementsAfterAComparisonOfRealsRecordTheirWholePoint) {
     vorl::CompiledBlock code;
     CBlock* block = PlaceDebugged(source, code, true);
     ASSERT_NE(block, nullptr);
-    machine::Machine& m = machine::Machine::Get();
     windows_.resume = kDebugRunToBreakpoint;
     struct Seen {
         std::vector<StopLog::Stop> stops;
@@ -894,42 +899,33 @@ TEST_F(DebuggerEntry, StatementsAfterAComparisonOfRealsRecordTheirWholePoint) {
         std::string alert;
         bool operator==(const Seen&) const = default;
     };
-    Seen seen[2];
-    for (const bool translated : {false, true}) {
-        SCOPED_TRACE(translated ? "translated" : "interpreted");
-        m.SetTranslating(translated);
-        Seen& s = seen[translated ? 1 : 0];
-        // The later passes enter with the record armed.
-        for (int pass = 0; pass < 3; ++pass) {
-            windows_.stops.clear();
-            dialogs::ClearAlertLog();
-            ClearLastDebuggerPoint();
-            s.counts.clear();
-            windows_.atStop = [&](const DebugStop&) { s.counts.push_back(gDebuggerLastStackNumItems); };
-            gDebugState = kDebugRunToBreakpoint;
-            EXPECT_TRUE(block->CallMod(SIMULATE, false, true));   // the index error ends the call
-            windows_.atStop = nullptr;
-            s.stops = windows_.stops;
-            s.lastLine = gDebuggerLastLineNum;
-            s.lastInclude = gDebuggerLastIncludeIndex;
-            s.lastFrame = gDebuggerLastFramePointer;
-            s.lastBlock = gDebuggerLastBlock;
-            s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
-            ASSERT_EQ(s.stops.size(), 2u);
-            EXPECT_EQ(s.stops[0].line, kFirstStop);
-            EXPECT_EQ(s.stops[1].line, kSecondStop);
-            // Both stops are in the handler's own frame, not the function's.
-            EXPECT_EQ(s.stops[1].frame, s.stops[0].frame);
-            for (const auto& stop : s.stops) EXPECT_EQ(stop.block, block);
-            EXPECT_EQ(s.lastBlock, block);
-            EXPECT_EQ(s.lastLine, kIndexLine);
-            EXPECT_NE(s.alert.find("Array index out of range"), std::string::npos) << s.alert;
-            EXPECT_NE(s.alert.find("line " + std::to_string(kIndexLine)), std::string::npos) << s.alert;
-            ws_->blockCallStack->numItems = 0;
-        }
-    }
-    EXPECT_EQ(seen[1], seen[0]);
-    m.SetTranslating(true);
+    // The later passes enter with the record armed.
+    ExpectTheSameBothWays<Seen>(3, [&](Seen& s, bool, int) {
+        windows_.stops.clear();
+        dialogs::ClearAlertLog();
+        ClearLastDebuggerPoint();
+        windows_.atStop = [&](const DebugStop&) { s.counts.push_back(gDebuggerLastStackNumItems); };
+        gDebugState = kDebugRunToBreakpoint;
+        EXPECT_TRUE(block->CallMod(SIMULATE, false, true));   // the index error ends the call
+        windows_.atStop = nullptr;
+        s.stops = windows_.stops;
+        s.lastLine = gDebuggerLastLineNum;
+        s.lastInclude = gDebuggerLastIncludeIndex;
+        s.lastFrame = gDebuggerLastFramePointer;
+        s.lastBlock = gDebuggerLastBlock;
+        s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
+        ASSERT_EQ(s.stops.size(), 2u);
+        EXPECT_EQ(s.stops[0].line, kFirstStop);
+        EXPECT_EQ(s.stops[1].line, kSecondStop);
+        // Both stops are in the handler's own frame, not the function's.
+        EXPECT_EQ(s.stops[1].frame, s.stops[0].frame);
+        for (const auto& stop : s.stops) EXPECT_EQ(stop.block, block);
+        EXPECT_EQ(s.lastBlock, block);
+        EXPECT_EQ(s.lastLine, kIndexLine);
+        EXPECT_NE(s.alert.find("Array index out of range"), std::string::npos) << s.alert;
+        EXPECT_NE(s.alert.find("line " + std::to_string(kIndexLine)), std::string::npos) << s.alert;
+        ws_->blockCallStack->numItems = 0;
+    });
     code.Dispose();
 }
 
