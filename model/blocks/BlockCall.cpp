@@ -237,8 +237,25 @@ void CBlock::CleanMod() {
     }
 }
 
+namespace {
+
+// Whether CallMod sends `message` to `block` at all.
+bool TakesMessage(const CBlock* block, int16_t message, bool checkLimit) {
+    return message >= 0 && (!checkLimit || message < block->msgLimit) &&
+           (message != SIMULATE || block->simulateFlag != 0);
+}
+
+// The block's code where its handler table reaches `message`, else null: a message the table
+// does not reach is not sent, as the entry stub would jump through whatever lies past it.
+Handle CodeReaching(const CBlock* block, int16_t message) {
+    Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
+    return code != nullptr && HandlerTableHolds(code, message, block->itsVocab->codeLoad) ? code : nullptr;
+}
+
+}  // namespace
+
 Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
-    if (message < 0 || (checkLimit && message >= msgLimit) || (message == SIMULATE && simulateFlag == 0))
+    if (!TakesMessage(this, message, checkLimit))
         return false;
     CWorkSht* const model = gActiveModelWorkSht;
     const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
@@ -261,10 +278,8 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
             globals.abortCountdown = -1;
         }
 
-        Handle code = itsVocab != nullptr ? itsVocab->Res(kVocabMCOD) : nullptr;
-        // A message the code's handler table does not reach is not sent: the entry stub
-        // would jump through whatever lies past the table.
-        const bool reached = code != nullptr && HandlerTableHolds(code, message, itsVocab->codeLoad);
+        Handle code = CodeReaching(this, message);
+        const bool reached = code != nullptr;
         if (reached && !contextSet) myEveryRa4 = ContextAddress();
         if (!reached) {
             globalError = 0;
@@ -413,11 +428,11 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
 }
 
 Boolean CallPhaseResolved(CBlock* block, int16_t message, const BlockCallWords& words, machine::EntryStretch& entries) {
-    if (message < 0 || message >= block->msgLimit || (message == SIMULATE && block->simulateFlag == 0))
+    if (!TakesMessage(block, message, true))
         return false;
-    Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
     // As in CallMod: the context is worked out only for a message that reaches a handler.
-    if (code == nullptr || !HandlerTableHolds(code, message, block->itsVocab->codeLoad))
+    Handle code = CodeReaching(block, message);
+    if (code == nullptr)
         return CallResolved(block, message, 0, 0, words, entries);
     return CallResolved(block, message, arena::AddressOf(*code), block->ContextAddress(), words, entries);
 }
