@@ -273,9 +273,14 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(b_.trampoline);
         ordinary.push_back(a_.Jcc32(kCcNE));
     }
-    absolute(0x81, 7, i.fieldAt);
-    a_.D32(i.host);
-    ordinary.push_back(a_.Jcc32(kCcNE));
+    // The function's field, unless the statement's call before it found it the same.
+    const bool fieldKnown = known_.valid && known_.fieldHolds && known_.fieldAt != 0 && known_.fieldAt == i.fieldAt &&
+                            known_.host == i.host;
+    if (!fieldKnown) {
+        absolute(0x81, 7, i.fieldAt);
+        a_.D32(i.host);
+        ordinary.push_back(a_.Jcc32(kCcNE));
+    }
     // Host words (the byte switch, the trampoline's words) through RAX, set once to the
     // first of them where the others lie within reach of a 32-bit displacement.
     // A call that stores the record reaches them from the record's address where it can, and
@@ -364,6 +369,10 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         if (StatementCall(i) && (b_.stackLo >= b_.stackHi || i.trampolineAt + 4 <= b_.stackLo ||
                                  i.trampolineAt >= b_.stackHi)) {
             known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, nullptr, nullptr, true};
+            if (b_.stackLo >= b_.stackHi || i.fieldAt + 4 <= b_.stackLo || i.fieldAt >= b_.stackHi) {
+                known_.fieldAt = i.fieldAt;
+                known_.host = i.host;
+            }
             madeKnown_ = true;
             ready_ = madeReady_ = armedKnown_ = true;
             const PushedWords& pushed = pushedWords_[k];

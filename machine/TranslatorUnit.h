@@ -407,7 +407,9 @@ private:
     // the trampoline, the switches `word` and `byte` (where not null) are clear, and where
     // `keptSame` the trampoline's words hold ESI and EDI. After a push or pop of the record's
     // stack, which may store anywhere in the arena, only what lies outside it holds: the
-    // register and the trampoline's words, not the field (`fieldHolds` false).
+    // register and the trampoline's words, not the field (`fieldHolds` false). After a
+    // debugged statement's call, whose way in place stores nothing into the arena, the
+    // function's field at `fieldAt` (not 0, apart from the stack) holds `host` too.
     struct Known {
         bool valid = false;
         uint8_t reg = 0;
@@ -416,6 +418,7 @@ private:
         const uint8_t* byte = nullptr;
         bool keptSame = false;
         bool fieldHolds = true;
+        uint32_t fieldAt = 0, host = 0;
     };
     Known known_;
     bool madeKnown_ = false;             // the instruction just emitted set known_

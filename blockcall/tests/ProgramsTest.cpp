@@ -781,6 +781,51 @@ TEST_F(Programs, AStatementAfterAStoreLooksAtTheContextWordAgain) {
     StopMarking();
 }
 
+// A statement made in place after another finds its function in the slot that one found it
+// in, unless the code stored anything but the stack since: here the slot itself, which the
+// statement between two stores then calls through, and the last calls the marking way again.
+TEST_F(Programs, AStatementAfterAStoreIntoItsSlotCallsWhatTheSlotHolds) {
+    const uint32_t mark = UseMarkWays();
+    const uint32_t look = machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook");
+    Bind(103, mark);
+    Block b(1);
+    const size_t h = b.Size();
+    // mov eax, target; mov ebx, the slot's field; mov [ebx], eax
+    const auto storeIntoSlot = [&](uint32_t target) {
+        LoadImm(b, EAX, target);
+        LoadImm(b, EBX, globals_ + kSlotField(103));
+        b.Bytes({0x89, 0x03});
+    };
+    Prologue(b);
+    StoreOnContext(b, kMarkWordAt, 0x700);
+    Mark(b, 1);   // the short way, which arms the record
+    Mark(b, 2);   // in place
+    storeIntoSlot(look);
+    Mark(b, 3);   // calls MarkLook
+    storeIntoSlot(mark);
+    Mark(b, 4);
+    const uint32_t code = PlaceReturning55(b, h);
+    machine::Machine& m = machine::Machine::Get();
+    uint64_t counted[2] = {};
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        Bind(103, mark);
+        ClearMarks();
+        const uint64_t before = m.InstructionCount();
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+        counted[translated ? 1 : 0] = m.InstructionCount() - before;
+        EXPECT_EQ(gMarkLooks, (std::vector<MarkStores>{{2, 10, 20, 100, reinterpret_cast<void*>(uintptr_t{0x700})}}));
+        EXPECT_EQ(gMarked.first, 4);
+        EXPECT_EQ(gMarked.copied, 101) << "the look's count";
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 3);
+    }
+    EXPECT_EQ(counted[1], counted[0]);
+    EXPECT_EQ(gReported.count, 0);
+    Bind(103, mark);
+    StopMarking();
+}
+
 // Where forward branches meet, what held on every way there holds: after a statement made in
 // place, the way that stores into the context's word makes the statement where the ways meet
 // look at the word again; the way that stores nothing leaves it made in place.
