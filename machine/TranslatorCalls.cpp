@@ -754,13 +754,22 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     // call is made in place: rdx = the four slots (mov rdx, [rax + pushBase]; lea rdx, [rdx +
     // rsi*8 - 32]), ECX the second word, or `secondWord` where that is a constant. A way
     // emitted last falls through into what follows.
+    // Where the second word is a constant, RCX is free from the start: it keeps the count's
+    // address (mov rcx, [rax + copyFrom]; mov esi, [rcx]), which takes the new count as soon
+    // as the checks are passed. The third and fourth words the call's pushes give (a constant,
+    // a register the run writes no more) are stored as such, not read back from the arena.
     const auto pushWay = [&](bool last, std::optional<uint32_t> secondWord = std::nullopt) {
-        a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+        if (secondWord) {
+            a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x31});
+        } else {
+            a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+        }
         a_.B({0x85, 0xF6});
         no.push_back(a_.Jcc32(0x8));
         a_.B({0x83, 0xC6, 0x04});
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
         no.push_back(a_.Jcc32(0xF));
+        if (secondWord) a_.B({0x89, 0x31});            // mov [rcx], esi
         a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
         a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
         if (secondWord) {
@@ -770,9 +779,20 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
             a_.B({0x48, 0x63, 0xC9, 0x48, 0x89, 0x4A, 0x08});   // movsxd rcx, ecx; mov [rdx + 8], rcx
         }
         a_.B({0x48, 0x63, 0x48, at(offsetof(QuickRecord, pushWord0)), 0x48, 0x89, 0x0A});   // movsxd rcx, [rax + pushWord0]; mov [rdx], rcx
-        a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
-        a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
-        a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
+        if (pushed.secondKnown) {
+            a_.B({0x48, 0xC7, 0x42, 0x10});                 // mov qword [rdx + 16], sign-extended word
+            a_.D32(pushed.second);
+        } else {
+            a_.B({0x49, 0x63, 0x4C, 0x24, second, 0x48, 0x89, 0x4A, 0x10});   // movsxd rcx, [r12 + second]; mov [rdx + 16], rcx
+        }
+        if (pushed.thirdReg >= 0) {
+            const int from = G(pushed.thirdReg);                // movsxd rcx, its register; mov [rdx + 24], rcx
+            a_.B({static_cast<uint8_t>(0x48 | (from >= 8 ? 1 : 0)), 0x63, static_cast<uint8_t>(0xC8 | (from & 7))});
+            a_.B({0x48, 0x89, 0x4A, 0x18});
+        } else {
+            a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
+        }
+        if (!secondWord) a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
         if (!last) made.push_back(a_.Jmp32());
     };
     // The pop. The count, from eight up to the room: mov rsi, [rax + copyFrom]; mov esi, [rsi];
