@@ -986,6 +986,11 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
     PlanReturns(order, landing);
     PlanGroups(order, landing);
     PlanReloads(order, landing);
+    const auto outsideArena = [&](const void* p) {
+        const auto a = reinterpret_cast<uintptr_t>(p);
+        return a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;
+    };
+    const bool keptOutsideArena = outsideArena(b_.kept[0]) && outsideArena(b_.kept[1]);
     bool fellThrough = false;   // the instruction before in address order goes on here
     for (size_t n = 0; n < order.size(); ++n) {
         Ins& i = ins_[order[n]];
@@ -1039,14 +1044,24 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
              ((i.op.kind == OpKind::PushI || i.op.kind == OpKind::PushR) && unchecked_[order[n]] && room_[order[n]] == 0));
         if (!leavesRax && !(i.op.kind == OpKind::CallM && i.compiled)) raxKept_ = false;
         One(i);
-        if (!madeKnown_ && !KeepsKnown(i)) known_.valid = false;
+        const bool call = i.op.kind == OpKind::CallRel || i.op.kind == OpKind::CallR || i.op.kind == OpKind::CallM ||
+                          i.op.kind == OpKind::Host || i.op.kind == OpKind::Exit || i.op.kind == OpKind::Bad;
+        if (!madeKnown_ && !KeepsKnown(i)) {
+            // Guest code that may store anywhere in the arena but runs no host code: the fields
+            // and the switches are looked at again; the guessed register holds, and so do the
+            // trampoline's words where they lie outside the arena.
+            if (call || i.form == Form::Interpret) {
+                known_.valid = false;
+            } else {
+                known_.fieldHolds = false;
+                if (!keptOutsideArena) known_.keptSame = false;
+            }
+        }
         const uint32_t written = RegistersWritten(i.op);
         if (written >> known_.reg & 1) known_.valid = false;
         // A compiled call but the statement's own may run a direct form, which may change EDI.
         if (!madeReady_ && (!KeepsReady(i) || (i.op.kind == OpKind::CallM && i.compiled) || written >> EDI & 1))
             ready_ = false;
-        const bool call = i.op.kind == OpKind::CallRel || i.op.kind == OpKind::CallR || i.op.kind == OpKind::CallM ||
-                          i.op.kind == OpKind::Host || i.op.kind == OpKind::Exit || i.op.kind == OpKind::Bad;
         if (!madeReady_ && (call || i.form == Form::Interpret || written >> EDI & 1)) armedKnown_ = false;
         if (stored_.thirdReg >= 0 && written >> stored_.thirdReg & 1) stored_.thirdReg = -1;
         for (const size_t t : jumpsOut_) {

@@ -402,14 +402,14 @@ private:
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone
     // What a call compiled in place found, while it holds: along straight code after it (its
-    // ordinary way leaves the unit) that runs no host code, writes neither `reg` nor memory
-    // outside the stack, the guessed register still holds `guess`, the trampoline's field
-    // the trampoline, the switches `word` and `byte` (where not null) are clear, and where
-    // `keptSame` the trampoline's words hold ESI and EDI. After a push or pop of the record's
-    // stack, which may store anywhere in the arena, only what lies outside it holds: the
-    // register and the trampoline's words, not the field (`fieldHolds` false). After a
-    // debugged statement's call, whose way in place stores nothing into the arena, the
-    // function's field at `fieldAt` (not 0, apart from the stack) holds `host` too.
+    // ordinary way leaves the unit) that runs no host code and writes no `reg`, the guessed
+    // register still holds `guess`, and where `keptSame` the trampoline's words (outside the
+    // arena) hold ESI and EDI. Where that code writes no memory outside the stack either, the
+    // trampoline's field holds the trampoline and the switches `word` and `byte` (where not
+    // null) are clear; after a store elsewhere, or a push or pop of the record's stack, which
+    // may store anywhere in the arena, they do not (`fieldHolds` false). After a debugged
+    // statement's call, whose way in place stores nothing into the arena, the function's
+    // field at `fieldAt` (not 0, apart from the stack) holds `host` too.
     struct Known {
         bool valid = false;
         uint8_t reg = 0;
