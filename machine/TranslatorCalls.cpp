@@ -561,10 +561,19 @@ void Emitter::MeetAt(LandState& at) const {
         at.ready = ready_;
         at.armedKnown = armedKnown_;
         at.stored = stored_;
+        at.known = known_;
         return;
     }
     at.ready = at.ready && ready_;
     at.armedKnown = at.armedKnown && armedKnown_;
+    // What a call found holds where it held on every way, about the same register and fields.
+    Known& k = at.known;
+    if (!(k.valid && known_.valid && k.reg == known_.reg && k.guess == known_.guess)) k.valid = false;
+    k.keptSame = k.keptSame && known_.keptSame;
+    if (!(k.fieldHolds && known_.fieldHolds && k.trampolineAt == known_.trampolineAt && k.word == known_.word &&
+          k.byte == known_.byte))
+        k.fieldHolds = false;
+    if (k.fieldAt != known_.fieldAt || k.host != known_.host) k.fieldAt = k.host = 0;
     if (!(at.stored.secondKnown && stored_.secondKnown && at.stored.second == stored_.second)) at.stored.secondKnown = false;
     if (at.stored.thirdReg != stored_.thirdReg) at.stored.thirdReg = -1;
     at.stored.statement = at.stored.statement && stored_.statement;

@@ -1020,7 +1020,6 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
                               before->target > before->addr && targets_[order[n]] == 1 && !inLoop_[order[n]] &&
                               order[n] != 0;
         if (loop_ || ((landing[order[n]] || !fellThrough) && !fromCall)) {
-            known_.valid = false;
             // Where every branch that lands here came before it, what held at all of them holds.
             const size_t k = order[n];
             const bool met = !loop_ && landing[k] && k != 0 && !spoiled_[k] && landIn_[k].count == targets_[k] &&
@@ -1031,8 +1030,10 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
                 ready_ = in.ready;
                 armedKnown_ = in.armedKnown;
                 stored_ = in.stored;
+                known_ = in.known;
             } else {
                 ready_ = armedKnown_ = false;
+                known_.valid = false;
             }
         }
         madeKnown_ = madeReady_ = false;
@@ -1046,7 +1047,7 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         One(i);
         const bool call = i.op.kind == OpKind::CallRel || i.op.kind == OpKind::CallR || i.op.kind == OpKind::CallM ||
                           i.op.kind == OpKind::Host || i.op.kind == OpKind::Exit || i.op.kind == OpKind::Bad;
-        if (!madeKnown_ && !KeepsKnown(i)) {
+        if (!madeKnown_ && !KeepsReady(i)) {
             // Guest code that may store anywhere in the arena but runs no host code: the fields
             // and the switches are looked at again; the guessed register holds, and so do the
             // trampoline's words where they lie outside the arena.

@@ -440,6 +440,7 @@ private:
         int count = 0;
         bool ready = true, armedKnown = true;
         StatementStored stored;
+        Known known;
     };
     std::vector<LandState> landIn_;
     std::vector<bool> spoiled_;

@@ -868,6 +868,64 @@ TEST_F(Programs, AStatementWhereForwardBranchesMeetKnowsWhatHeldOnEveryWay) {
     StopMarking();
 }
 
+// Where forward branches meet, a statement's call looks again at what one way changed: the
+// register its slot is found through (moved on to the next slot, which holds MarkLook), or
+// the slot itself (MarkLook stored into it). Where the branch's body ran, that statement
+// calls MarkLook; where it did not, the marking record, in place when translated.
+TEST_F(Programs, AStatementWhereForwardBranchesMeetLooksAgainAtWhatOneWayChanged) {
+    const uint32_t mark = UseMarkWays();
+    const uint32_t look = machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook");
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool slotStored : {false, true}) {
+        Block b(1);
+        const size_t h = b.Size();
+        Prologue(b);
+        StoreOnContext(b, kMarkWordAt, 0x700);
+        Mark(b, 1);                           // the short way, which arms the record
+        Mark(b, 2);                           // in place
+        b.Bytes({0x8B, 0x9F});                // mov ebx, [edi + kMarkWordAt + 4]
+        b.Word(kMarkWordAt + 4);
+        b.Bytes({0x83, 0xFB, 0x00, 0x74});    // cmp ebx, 0; je meet
+        const size_t jump = b.Size();
+        b.Bytes({0x00});
+        if (slotStored) {
+            LoadImm(b, EAX, look);            // mov eax, look; mov ebx, the slot; mov [ebx], eax
+            LoadImm(b, EBX, globals_ + kSlotField(103));
+            b.Bytes({0x89, 0x03});
+        } else {
+            LoadImm(b, ESI, globals_ + kSlotField(104) - kSlotField(103));
+        }
+        const size_t meet = b.Size();
+        Mark(b, 3);
+        LoadImm(b, ESI, globals_);
+        LoadImm(b, EAX, mark);
+        LoadImm(b, EBX, globals_ + kSlotField(103));
+        b.Bytes({0x89, 0x03});
+        Mark(b, 4);
+        b.Put8(jump, static_cast<uint8_t>(meet - jump - 1));
+        const uint32_t code = PlaceReturning55(b, h);
+        for (const uint32_t body : {0u, 1u}) {
+            for (const bool translated : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (translated ? "translated" : "interpreted") << ", body " << body
+                                                << (slotStored ? ", slot stored" : ", register moved"));
+                m.SetTranslating(translated);
+                Bind(103, mark);
+                Bind(104, look);
+                Bind(45, CallEveryOneAddress());   // the call's second slot, through the moved register
+                PutCtx(kMarkWordAt + 4, &body, 4);
+                ClearMarks();
+                EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x55);
+                EXPECT_EQ(gMarkLooks.size(), body);
+                EXPECT_EQ(gMarked.first, 4);
+                EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4 - static_cast<int>(body));
+            }
+        }
+    }
+    EXPECT_EQ(gReported.count, 0);
+    Bind(103, mark);
+    StopMarking();
+}
+
 // A statement made in place along straight code after another stores only what differs from
 // what that one stored: its line, a second argument unlike that one's, a third whose register
 // was written since; a third is the word pushed, whatever its register holds at the call.
