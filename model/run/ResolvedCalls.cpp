@@ -41,7 +41,11 @@ constexpr int32_t kAhead = 16;
 constexpr int32_t kRecordsAhead = 32;
 constexpr int32_t kFetchAheadFrom = kLargeStep;
 
+int64_t gStepsInLine = 0;
+
 }  // namespace
+
+int64_t ResolvedCalls::StepsInLine() { return gStepsInLine; }
 
 bool GeneralPathNeeded() {
     if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
@@ -150,7 +154,7 @@ void ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64
     }
 }
 
-void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current) {
+void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current, BetweenSteps between) {
     if (static_cast<int32_t>(calls_.size()) != count) {
         calls_.assign(static_cast<size_t>(count), Call{});
         debugged_.assign(static_cast<size_t>(count), 0);
@@ -182,7 +186,14 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
             if (runMayGo && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet, kDebugged)) {
                 switch (run_.Go(*this, i, entries, quiet)) {
                 case SimulateRun::Went::kDone:
-                    return;
+                    // The next step goes on in this stretch where nothing between the two runs
+                    // host code: what the stretch found as it opened still holds, the entries
+                    // stay held, and the run is asked for again as at any call.
+                    if (kDebugged || between.go == nullptr || !between.go(between.loop)) return;
+                    ++gStepsInLine;
+                    run_.BeginStep();
+                    i = -1;   // the next step's first call, once the loop counts on
+                    continue;
                 case SimulateRun::Went::kLast:
                     ++i;
                     return;
