@@ -131,8 +131,8 @@ public:
     bool RunBuilt(int16_t order, bool mayStop = false) {
         RunSetupValues setup;
         setup.deltaTime = kStep;
-        setup.numSteps = kSteps;
-        setup.endTime = kStep * (kSteps - 1);
+        setup.numSteps = steps_;
+        setup.endTime = kStep * (steps_ - 1);
         setup.randomSeed = 1;
         setup.simOrder = order;
         const Boolean stopped = RunSimulation(ws_, setup);
@@ -155,12 +155,15 @@ public:
     }
 
     CWorkSht* Worksheet() const { return ws_; }
+    // The steps of the runs from here on (kSteps until set).
+    void SetSteps(int32_t steps) { steps_ = steps; }
 
 protected:
     const Boolean simulateRuns_ = gSimulateRuns;
     std::unique_ptr<Program> program_;
     const testsupport::TempFolder temp_{"chain"};
     CWorkSht* ws_ = nullptr;
+    int32_t steps_ = kSteps;
 };
 using GainChain = GainChainRunner;
 
@@ -822,6 +825,106 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
                 << outcomes[0].message;
         }
     }
+    PutBackIntegration(euler, period);
+}
+
+// A long run whose steps follow one another in one quiet stretch where nothing between two
+// steps runs host code (the status not due, no trace): what every Integrator call finds of
+// the run's step and time and of the polls made, and the outputs, are the same on every
+// call path, also where block code (through a system function called directly or as host
+// code) moves the step, the time or the run's end, has a poll fall, in a step made in line
+// or at the first call of the next, or clears a simulate flag in a step's last call.
+TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath) {
+    const int stages = 6;
+    const int32_t steps = 60, changeStep = 40;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    SetSteps(steps);
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const int32_t period = gResetCmdAbortPeriod;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int stage = 3;   // whose Integrator makes the change
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}},
+        {"the run ended early", [] { globals.NUMSTEPS = 45; }},
+        {"the step moved back", [] { globals.CURRENTSTEP = 1; }},
+        {"the time moved on and the step made longer",
+         [] {
+             globals.CURRENTTIME += 2.5;
+             globals.DELTATIME = 0.25;
+         }},
+        {"a poll due", [] { globals.abortCountdown = 0; }},
+        // Stages 4 to 6 are left in the step: the poll falls at the next step's first call.
+        {"a poll due at the next step's first call", [] { globals.abortCountdown = 6; }},
+        {"an earlier block's simulate flag cleared",
+         [&] {
+             CBlock* gain = sample::FindBlock(Worksheet(), "Gain 2");
+             ASSERT_NE(gain, nullptr);
+             SetSimulateFlag(*gain, 0);
+         },
+         stages},
+    };
+    struct Seen {
+        int32_t step;
+        double time;
+        uint32_t polls;   // since the run began
+        bool operator==(const Seen&) const = default;
+    };
+    for (const Case& test : cases)
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(testing::Message() << test.what << (direct ? ", called directly" : ""));
+            CallChangingEulerDirectly(direct);
+            std::vector<Seen> first;
+            std::vector<double> firstOutputs;
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
+                for (const bool translated : {true, false}) {
+                    const std::string what = Named(path) + (translated ? ", translated" : ", interpreted");
+                    Take(path);
+                    machine::Machine::Get().SetTranslating(translated);
+                    // The run's first poll falls where its first countdown runs out; after it
+                    // the period, however the poll's timing changes it, outlasts the run.
+                    gResetCmdAbortPeriod = kMaxAbortPeriod;
+                    const uint32_t pollsBefore = gAbortPolls;
+                    std::vector<Seen> seen;
+                    int calls = 0;
+                    gChange = [&] {
+                        seen.push_back({globals.CURRENTSTEP, globals.CURRENTTIME, gAbortPolls - pollsBefore});
+                        if (calls++ == changeStep * stages + test.stage - 1) test.change();
+                        gCallsBefore = 0;
+                    };
+                    gCallsBefore = 0;
+                    const int64_t inLine = ResolvedCalls::StepsInLine();
+                    ASSERT_TRUE(BuildAndRun(c, 2));
+                    EXPECT_EQ(gRunAlerts[0], 0) << what;
+                    const std::vector<double> outputs = Outputs(stages);
+                    // Steps go in line only through a run, and only while no host code runs.
+                    if (ThroughARun(path) && translated && direct) {
+                        EXPECT_GT(ResolvedCalls::StepsInLine() - inLine, 10) << what;
+                    } else {
+                        EXPECT_EQ(ResolvedCalls::StepsInLine(), inLine) << what;
+                    }
+                    if (first.empty()) {
+                        first = seen;
+                        firstOutputs = outputs;
+                        EXPECT_GT(seen.size(), static_cast<size_t>(changeStep * stages + test.stage)) << what;
+                        continue;
+                    }
+                    ASSERT_EQ(seen.size(), first.size()) << what;
+                    for (size_t k = 0; k < seen.size(); ++k) {
+                        ASSERT_TRUE(seen[k] == first[k])
+                                << what << ", Integrator call " << k << ": step " << seen[k].step << ", time "
+                                << seen[k].time << ", polls " << seen[k].polls << " (general: " << first[k].step
+                                << ", " << first[k].time << ", " << first[k].polls << ")";
+                    }
+                    for (size_t k = 0; k < outputs.size(); ++k) {
+                        EXPECT_EQ(std::memcmp(&outputs[k], &firstOutputs[k], sizeof(double)), 0)
+                                << what << ", stage " << k + 1;
+                    }
+                }
+        }
     PutBackIntegration(euler, period);
 }
 

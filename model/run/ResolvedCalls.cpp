@@ -41,7 +41,11 @@ constexpr int32_t kAhead = 16;
 constexpr int32_t kRecordsAhead = 32;
 constexpr int32_t kFetchAheadFrom = kLargeStep;
 
+int64_t gStepsInLine = 0;
+
 }  // namespace
+
+int64_t ResolvedCalls::StepsInLine() { return gStepsInLine; }
 
 bool GeneralPathNeeded() {
     if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
@@ -150,7 +154,7 @@ void ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64
     }
 }
 
-void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current) {
+void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current, BetweenSteps between) {
     if (static_cast<int32_t>(calls_.size()) != count) {
         calls_.assign(static_cast<size_t>(count), Call{});
         debugged_.assign(static_cast<size_t>(count), 0);
@@ -180,7 +184,17 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
             // back here a call that needs the loop, or the stretch's end.
             bool handedBack = false;
             if (runMayGo && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet, kDebugged)) {
-                switch (run_.Go(*this, i, entries, quiet)) {
+                SimulateRun::Went went;
+                while ((went = run_.Go(*this, i, entries, quiet)) == SimulateRun::Went::kDone) {
+                    // The next step goes on in this stretch where nothing between the two runs
+                    // host code: what the stretch found as it opened still holds, the entries
+                    // stay held, and the run that made every call is ready for the next.
+                    if (kDebugged || between.go == nullptr || !between.go(between.loop)) return;
+                    ++gStepsInLine;
+                    run_.NextStepInLine(*this);
+                    i = 0;
+                }
+                switch (went) {
                 case SimulateRun::Went::kDone:
                     return;
                 case SimulateRun::Went::kLast:

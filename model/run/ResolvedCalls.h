@@ -32,13 +32,26 @@ public:
     ~ResolvedCalls();
     ResolvedCalls(const ResolvedCalls&) = delete;
     ResolvedCalls& operator=(const ResolvedCalls&) = delete;
+    // What the run loop does between two steps, made in line where a step's calls all went
+    // through a run and the stretch they went in is still open: `go` does it and answers
+    // true where none of it runs host code (no status or trace line due, no clock read, not
+    // the last step); else it answers false having done nothing, and the loop does it.
+    struct BetweenSteps {
+        bool (*go)(void* loop);
+        void* loop;   // `go` is null where there is no loop to ask
+    };
     // Sends SIMULATE to positions 1..count of `order`, as the step loop does with
     // CallMod(SIMULATE, in run, limit checked); `*current` names the block being called.
-    void SendSimulate(CList* order, int32_t count, CWorkShtObj** current);
+    // Where `between` goes on, the next step's calls follow in the same stretch, as many
+    // steps as it lets go: the results are those of a call for each step.
+    void SendSimulate(CList* order, int32_t count, CWorkShtObj** current, BetweenSteps between = {});
     // Entries worked out again so far (for tests).
     int64_t Resolutions() const { return resolutions_; }
     // Runs of calls made as one piece of host code so far (for tests).
     int64_t RunsMade() const { return run_.Makes(); }
+    // Steps whose calls followed the step before them in its stretch, so far, by every
+    // ResolvedCalls (for tests).
+    static int64_t StepsInLine();
 
 private:
     friend class SimulateRun;
@@ -87,6 +100,12 @@ inline bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkS
         return true;
     }
     return ReadyAgain(calls, count, current, words, quiet, debugged);
+}
+
+inline void SimulateRun::NextStepInLine(const ResolvedCalls& calls) {
+    BeginStep();
+    if (gSimulateFlagChanges != flagsSeen_) [[unlikely]]
+        SimulateFlagsChanged(calls);
 }
 
 // The step loop sends SIMULATE through the resolved calls; off, through CallMod for every

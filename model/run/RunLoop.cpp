@@ -156,6 +156,26 @@ inline void PrefetchBlockForSensitivity(const CWorkShtObj* obj) {
 #pragma GCC diagnostic pop
 }
 
+// The run's first steps each read the clock as they begin: the time-left estimate counts
+// from the last of them.
+constexpr int32_t kStepsReadingTheClock = 3;
+
+// What the step loop does between two steps, where none of it runs host code: the status's
+// count of steps (not due, the clock not read), the time advanced and the next step begun,
+// with no trace line to write. False, nothing done, where the loop must do it itself
+// (ResolvedCalls::BetweenSteps).
+bool StepInLine(void* clock) {
+    auto& status = *static_cast<StatusClock*>(clock);
+    if (!status.QuietNext() || gReportTraceSettings.traceOn) return false;
+    const int64_t next = int64_t{globals.CURRENTSTEP} + 1;
+    if (next < kStepsReadingTheClock || next >= globals.NUMSTEPS) return false;
+    status.Due();
+    globals.CURRENTTIME += globals.DELTATIME;
+    globals.CURRENTSTEP = static_cast<int32_t>(next);
+    globals.runWord0 = globals.runWord1 = 0;
+    return true;
+}
+
 // The blocks of the order, fetched once per run so that the step loop allocates nothing.
 struct Order {
     CList* list;
@@ -334,7 +354,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     TRY {
         gSimulationPhase = kPhaseSteps;
         for (globals.CURRENTSTEP = 0; globals.CURRENTSTEP < globals.NUMSTEPS; ++globals.CURRENTSTEP) {
-            if (globals.CURRENTSTEP < 3) {
+            if (globals.CURRENTSTEP < kStepsReadingTheClock) {
                 startTicks = TickCount();
                 status = StatusClock(startTicks);
             }
@@ -343,7 +363,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
             if (globals.CURRENTSTEP != 0) WriteTraceStep();
             gSimulateMsgsPhase = true;
             if (gResolvedBlockCalls) {
-                resolved.SendSimulate(order.list, order.count, &current);
+                resolved.SendSimulate(order.list, order.count, &current, {&StepInLine, &status});
             } else {
                 for (int32_t i = 1; i <= order.count; ++i) {
                     current = order.At(i);

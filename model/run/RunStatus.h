@@ -39,6 +39,8 @@ public:
         if (gAbortPolls == pollsSeen_ && ++steps_ < stretch_) return false;
         return Read();
     }
+    // Whether the next Due answers false by its count alone, without reading the clock.
+    bool QuietNext() const { return gAbortPolls == pollsSeen_ && steps_ + 1 < stretch_; }
 
 private:
     // Due's reading of the clock.
