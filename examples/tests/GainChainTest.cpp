@@ -832,12 +832,11 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
 // steps runs host code (the status not due, no trace): what every Integrator call finds of
 // the run's step and time and of the polls made, and the outputs, are the same on every
 // call path, also where block code (through a system function called directly or as host
-// code) moves the step, the time or the run's end, or has a poll fall, in a step made in
-// line or at the first call of the next.
+// code) moves the step, the time or the run's end, has a poll fall, in a step made in line
+// or at the first call of the next, or clears a simulate flag in a step's last call.
 TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath) {
     const int stages = 6;
-    const int32_t steps = 60;
-    const int changeCall = 40 * stages + 2;   // stage 3's Integrator in step 41
+    const int32_t steps = 60, changeStep = 40;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     SetSteps(steps);
     const uint32_t euler = SlotTarget(50);
@@ -846,6 +845,7 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
     struct Case {
         const char* what;
         std::function<void()> change;
+        int stage = 3;   // whose Integrator makes the change
     };
     const Case cases[] = {
         {"nothing changed", [] {}},
@@ -859,6 +859,13 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
         {"a poll due", [] { globals.abortCountdown = 0; }},
         // Stages 4 to 6 are left in the step: the poll falls at the next step's first call.
         {"a poll due at the next step's first call", [] { globals.abortCountdown = 6; }},
+        {"an earlier block's simulate flag cleared",
+         [&] {
+             CBlock* gain = sample::FindBlock(Worksheet(), "Gain 2");
+             ASSERT_NE(gain, nullptr);
+             SetSimulateFlag(*gain, 0);
+         },
+         stages},
     };
     struct Seen {
         int32_t step;
@@ -885,7 +892,7 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
                     int calls = 0;
                     gChange = [&] {
                         seen.push_back({globals.CURRENTSTEP, globals.CURRENTTIME, gAbortPolls - pollsBefore});
-                        if (calls++ == changeCall) test.change();
+                        if (calls++ == changeStep * stages + test.stage - 1) test.change();
                         gCallsBefore = 0;
                     };
                     gCallsBefore = 0;
@@ -902,7 +909,7 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
                     if (first.empty()) {
                         first = seen;
                         firstOutputs = outputs;
-                        EXPECT_GT(seen.size(), static_cast<size_t>(changeCall)) << what;
+                        EXPECT_GT(seen.size(), static_cast<size_t>(changeStep * stages + test.stage)) << what;
                         continue;
                     }
                     ASSERT_EQ(seen.size(), first.size()) << what;

@@ -184,16 +184,19 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
             // back here a call that needs the loop, or the stretch's end.
             bool handedBack = false;
             if (runMayGo && quiet.RunMayGo() && run_.Ready(*this, count, current, words, quiet, kDebugged)) {
-                switch (run_.Go(*this, i, entries, quiet)) {
-                case SimulateRun::Went::kDone:
+                SimulateRun::Went went;
+                while ((went = run_.Go(*this, i, entries, quiet)) == SimulateRun::Went::kDone) {
                     // The next step goes on in this stretch where nothing between the two runs
                     // host code: what the stretch found as it opened still holds, the entries
-                    // stay held, and the run is asked for again as at any call.
+                    // stay held, and the run that made every call is ready for the next.
                     if (kDebugged || between.go == nullptr || !between.go(between.loop)) return;
                     ++gStepsInLine;
-                    run_.BeginStep();
-                    i = -1;   // the next step's first call, once the loop counts on
-                    continue;
+                    run_.NextStepInLine(*this);
+                    i = 0;
+                }
+                switch (went) {
+                case SimulateRun::Went::kDone:
+                    return;
                 case SimulateRun::Went::kLast:
                     ++i;
                     return;

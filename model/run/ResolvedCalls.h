@@ -102,6 +102,12 @@ inline bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkS
     return ReadyAgain(calls, count, current, words, quiet, debugged);
 }
 
+inline void SimulateRun::NextStepInLine(const ResolvedCalls& calls) {
+    BeginStep();
+    if (gSimulateFlagChanges != flagsSeen_) [[unlikely]]
+        SimulateFlagsChanged(calls);
+}
+
 // The step loop sends SIMULATE through the resolved calls; off, through CallMod for every
 // block. The results are the same.
 extern Boolean gResolvedBlockCalls;

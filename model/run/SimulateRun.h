@@ -32,6 +32,11 @@ public:
     // Inline (ResolvedCalls.h): a step asks once, and mostly finds the run as it was.
     inline bool Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current, const BlockCallWords& words,
                       const QuietSimulateCalls& quiet, bool debugged = false);
+    // A new step begins right after the run made every call of the step before it in the
+    // same stretch, nothing but the loop's own work in line run between the two: the run is
+    // ready for it as it was for the last (only a simulate flag changed since is read).
+    // Inline (ResolvedCalls.h).
+    inline void NextStepInLine(const ResolvedCalls& calls);
     // Makes the calls of the open stretch `quiet` from `i` on until one is handed back or
     // the stretch ends; `i` and the outcome as the stretch's loop goes on with them.
     // Answers false where call `i` is left to the loop whole.
