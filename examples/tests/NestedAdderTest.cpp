@@ -19,6 +19,8 @@
 #include "model/hblocks/CHBlock.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/run/ContextOrder.h"
+#include "model/run/ResolvedCalls.h"
 #include "model/run/RunLoop.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CTextBlock.h"
@@ -123,11 +125,21 @@ protected:
     }
 
     // A constant and a uniform random draw summed, the sum integrated, both shown. With
-    // `nested`, the adder stands two hierarchical blocks down.
-    CWorkSht* Build(bool nested) {
+    // `nested`, the adder stands two hierarchical blocks down. With `padded`, the model is a
+    // large one: unwired constants around it, and a slot among its objects left empty by one
+    // taken out.
+    CWorkSht* Build(bool nested, bool padded = false) {
         CWorkSht* ws = new CWorkSht;
         ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
         auto at = [](int h, int v) { return Point{static_cast<int16_t>(v), static_cast<int16_t>(h)}; };
+        const auto pad = [&](int first, int n) {
+            for (int k = first; k < first + n; ++k) {
+                CBlock* constant = sample::PlaceBlock(ws, "Constant", at(600 + k / 40 * 40, k % 40 * 60),
+                                                      ("Pad " + std::to_string(k)).c_str());
+                EXPECT_TRUE(constant != nullptr && sample::SetNumber(constant, "ConstantValue", k));
+            }
+        };
+        if (padded) pad(0, kLargeStep / 2);
         CBlock* constant = sample::PlaceBlock(ws, "Constant", at(20, 20), "Base");
         CBlock* random = sample::PlaceBlock(ws, "RandomInput", at(20, 80), "Noise");
         CBlock* integral = sample::PlaceBlock(ws, "Integrator", at(320, 50), "Integral");
@@ -160,11 +172,22 @@ protected:
         EXPECT_TRUE(Wire(ws, sum, 2, sumShown, 0));
         EXPECT_TRUE(Wire(ws, integral, 1, integralShown, 0));
         ChangedSimOrder(ws, ws, 0);
+        if (padded) {
+            pad(kLargeStep / 2, kLargeStep / 2);
+            CBlock* gone = sample::FindBlock(ws, "Pad 100");
+            EXPECT_NE(gone, nullptr);
+            if (gone != nullptr) gone->Dispose();
+            ChangedSimOrder(ws, ws, 0);
+            EXPECT_GE(static_cast<CList*>(ws->simOrder)->GetNumItems(), kLargeStep);
+            bool empty = false;
+            for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) empty = empty || ws->objects->Slot(i) == nullptr;
+            EXPECT_TRUE(empty);
+        }
         return ws;
     }
     // The values shown at the end of a run of 101 steps.
-    std::vector<double> Run(bool nested) {
-        CWorkSht* ws = Build(nested);
+    std::vector<double> Run(bool nested, bool padded = false) {
+        CWorkSht* ws = Build(nested, padded);
         gActiveModelWorkSht = ws;
         RunSetupValues setup = sample::TankRunSetup();
         EXPECT_FALSE(RunSimulation(ws, setup));
@@ -189,6 +212,21 @@ TEST_F(NestedAdder, TwoLevelsDownTheAdderGivesTheFlatModelsResults) {
     EXPECT_GT(flat[0], 1.5);
     EXPECT_GT(flat[1], 50.0);
     for (size_t i = 0; i < flat.size(); ++i) EXPECT_EQ(nested[i], flat[i]) << "value " << i;
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+}
+
+// In a large model, whose passes over the blocks read some blocks ahead of the one they
+// are at, the hierarchical blocks and an empty slot among the objects are passed over as in
+// a small model: the same values on the resolved calls and on the general ones.
+TEST_F(NestedAdder, InALargeModelTheNestedAdderGivesTheSmallModelsResults) {
+    const std::vector<double> small = Run(true);
+    for (const bool resolved : {true, false}) {
+        SCOPED_TRACE(resolved ? "resolved calls" : "general calls");
+        gResolvedBlockCalls = resolved;
+        EXPECT_EQ(Run(true, true), small);
+        EXPECT_EQ(Run(false, true), small);
+    }
+    gResolvedBlockCalls = true;
     EXPECT_TRUE(dialogs::AlertLog().empty());
 }
 
