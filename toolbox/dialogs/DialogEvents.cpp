@@ -261,10 +261,14 @@ void ModalDialog(ModalFilterUPP modalFilter, DialogItemIndex* itemHit) {
     *itemHit = 0;
     DialogPtr d = FrontWindow();
     if (!IsDialog(d)) return;
+    // A high-level event stands for an Apple event (a document to open, the quit asked by
+    // the frame's close box or a signal): the dialog leaves it queued for the event loop,
+    // which carries it out once the dialog is gone, instead of taking it and losing it.
+    constexpr EventMask kDialogEvents = everyEvent & ~highLevelEventMask;
     for (;;) {
         EventRecord e;
         // A short wait, so that a dialog waiting for the user leaves the processor alone.
-        const Boolean got = WaitNextEvent(everyEvent, &e, kModalSleep, nullptr);
+        const Boolean got = WaitNextEvent(kDialogEvents, &e, kModalSleep, nullptr);
         if (!got && !host::Display().Live()) {
             // A script played to its end: the dialog closes as a user pressing Return would.
             *itemHit = Peek(d)->aDefItem > 0 ? Peek(d)->aDefItem : 1;
@@ -292,7 +296,7 @@ void ModalDialog(ModalFilterUPP modalFilter, DialogItemIndex* itemHit) {
             // Nobody draws them now: they are drawn once the dialog is gone; until then
             // their update waits, and the loop does not spin on it.
             EventRecord next;
-            if (!GetNextEvent(everyEvent & ~updateMask, &next) && !host::Display().Live()) {
+            if (!GetNextEvent(kDialogEvents & ~updateMask, &next) && !host::Display().Live()) {
                 *itemHit = Peek(d)->aDefItem > 0 ? Peek(d)->aDefItem : 1;
                 return;
             }

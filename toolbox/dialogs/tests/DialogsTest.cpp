@@ -204,6 +204,28 @@ TEST_F(DialogSession, ModalDialogAnswersReturnEscapeAndClicks) {
     }
 }
 
+// An Apple event that arrives while a dialog waits (the document a start was given, the
+// quit the frame's close box asks for) stays queued for the event loop: the dialog, closed
+// by Return, has not taken it.
+TEST_F(DialogSession, ModalDialogLeavesAppleEventsQueuedForTheEventLoop) {
+    DialogPtr d = GetNewDialog(200, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
+    ASSERT_NE(d, nullptr);
+    display.Clear();
+    events::PostHighLevelEvent('aevt', 'odoc');
+    events::PostHighLevelEvent('aevt', 'quit');
+    display.PostKey(kVKReturn, 0x0D);
+    DialogItemIndex hit = -5;
+    ModalDialog(nullptr, &hit);
+    EXPECT_EQ(hit, 1);
+    for (const uint32_t id : {uint32_t{'odoc'}, uint32_t{'quit'}}) {
+        EventRecord e{};
+        ASSERT_TRUE(GetNextEvent(highLevelEventMask, &e));
+        EXPECT_EQ(e.what, kHighLevelEvent);
+        EXPECT_EQ(e.message, uint32_t{'aevt'});
+        EXPECT_EQ((static_cast<uint32_t>(static_cast<uint16_t>(e.where.v)) << 16) | static_cast<uint16_t>(e.where.h), id);
+    }
+}
+
 TEST_F(DialogSession, TypingEditsTheFocusedFieldAndTabMovesOn) {
     DialogPtr d = GetNewDialog(200, nullptr, reinterpret_cast<WindowPtr>(intptr_t{-1}));
     ASSERT_NE(d, nullptr);
