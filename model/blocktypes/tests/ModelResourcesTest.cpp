@@ -21,7 +21,10 @@ TEST_F(ModelResources, MessagesTheModelShows) {
         GetIndString(text, kErrorMessageList, n);
         EXPECT_GT(text[0], 0);
     }
-    for (int16_t n : {1, 2, 3}) {
+    // The debug notices: items 1 to 3 for debugging messages, 1 and 4 as a library with
+    // block types compiled for debugging opens.
+    for (int16_t n : {1, 2, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "notice part " << n);
         Str255 text;
         GetIndString(text, 138, n);
         EXPECT_GT(text[0], 0);
