@@ -6,6 +6,7 @@
 // every wake-up costs more when other programs crowd the caches.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,10 +115,17 @@ TEST_P(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
 
-    // The program says when the model is open.
+    // The program says when the model is open. One held up (by an alert nobody answers)
+    // fails the test after a minute instead of keeping it waiting.
     std::string said;
-    char c;
-    while (said.find("Korvan: opened") == std::string::npos && read(out[0], &c, 1) == 1) said += c;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (said.find("Korvan: opened") == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+        pollfd ready{out[0], POLLIN, 0};
+        if (poll(&ready, 1, 200) <= 0) continue;
+        char c;
+        if (read(out[0], &c, 1) != 1) break;
+        said += c;
+    }
     const bool opened = said.find("Korvan: opened") != std::string::npos;
 
     double used = -1;
@@ -144,7 +152,7 @@ TEST_P(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
     waitpid(pid, nullptr, 0);
     close(out[0]);
 
-    ASSERT_TRUE(opened) << said;
+    ASSERT_TRUE(opened) << "the program did not say the model is open within a minute:\n" << said;
     std::printf("idle with a model open %s: %.3f CPU seconds and %ld wake-ups in 10 s\n", GetParam().what, used,
                 wakeUps);
     EXPECT_GE(used, 0.0);
