@@ -224,6 +224,16 @@ private:
     void BeginChecks(const std::vector<std::vector<RunWord>>& wordLists);
     void BeginBacks(size_t out);
     void GiveBackHeld();
+    // The record's held reals and x87 depth, which an entry begins with at 0, set to 0 as the
+    // run begins and where a unit went out its own way: a unit that returns to the run the
+    // usual way (Unit::FromRun) leaves both as it found them. Only its exits write the depth,
+    // and a direct call puts the held count back to 0 before the unit goes on or leaves; the
+    // host code of an ordinary call, which sets them otherwise, hands the call back, and the
+    // run begins anew after it.
+    void ZeroHeldAndDepth(int record) {
+        StoreImm(record, UnitOffset(offsetof(UnitState, held)), 4, 0);
+        StoreImm(record, UnitOffset(offsetof(UnitState, depth)), 4, 0);
+    }
     void Epilogue() { a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3}); }   // pop r15 .. rbx; ret
     bool Plain(const RunCall& call) const;
 
@@ -480,14 +490,14 @@ void RunEmitter::Entry(int32_t index) {
     StoreImm(Guest(sp + 12), 4, globals_);
     a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
     Store(Guest(sp - 4), 4, RCX);
-    StoreImm(R13, UnitOffset(offsetof(UnitState, held)), 4, 0);
+    // The record's held reals and x87 depth are 0 here already (see ZeroHeldAndDepth): a
+    // call the run goes on from left them so.
     StoreImm(R13, UnitOffset(offsetof(UnitState, form)), 8, 0);
     if (flags_) Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
     Mem(true, {0x81}, 0, RBP, m_.executed);   // add qword [rbp + executed_], imm32
     a_.D32(kEntryStubInstructions);
     Load(At{RBP, m_.cc}, 2, false, RAX);
     Store(R13, UnitOffset(offsetof(UnitState, status)), 2, RAX);
-    StoreImm(R13, UnitOffset(offsetof(UnitState, depth)), 4, 0);
     Store(R13, UnitOffset(offsetof(UnitState, unit)), 8, R10);
     // The unit's way out pops this call's object into R12 (the run's other words there are
     // laid once a run).
@@ -553,6 +563,7 @@ void RunEmitter::FromUnitsOutOfLine() {
         Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
         a_.B({0x48, 0xFF, 0xC0});   // inc rax
         Mem(true, {0x01}, RAX, RBP, m_.executed);
+        ZeroHeldAndDepth(R13);   // an exit stub leaves the reals it kept counted in the depth
         a_.Bind(a_.Jmp32(), from.back);
         // RDI: the units' record, as the unit leaves it.
         for (const size_t rel : from.unusual) a_.Bind(rel, a_.Size());
@@ -776,6 +787,7 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
     }
     // The units return to the host straight back to the run (Unit::FromRun).
     StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 1);
+    ZeroHeldAndDepth(R13);
     // The words a unit's way out pops back into the run's registers (see Unit::FromRun), laid
     // below the stack once: only units, one call below the body, reach down there. The body
     // finds them 8 bytes further down (under the return address to the call's code).
