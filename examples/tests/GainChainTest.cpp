@@ -1008,6 +1008,39 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     PutBackIntegration(euler, period);
 }
 
+// A master pointer changed by host code in a step's last call (stage 6's Integrator in the
+// third step), which moves nothing the calls read: the next step's run looks at the state
+// again as it begins, whatever the last call left of the run's own checks, and hands its
+// first call back for it; the outputs are the general path's.
+TEST_F(GainChain, AStateChangedInAStepsLastCallIsSeenByTheNextStepsRun) {
+    using HandBack = SimulateRun::HandBack;
+    const int stages = 6, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const int32_t period = gResetCmdAbortPeriod;
+    std::vector<double> general;
+    for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kRecords}) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        gChange = [] { DisposeHandle(NewHandle(16)); };
+        gCallsBefore = changeStep * stages + stages - 1;
+        const int64_t before = SimulateRun::HandedBack(HandBack::kStateChanged);
+        const std::vector<double> outputs = Run(c, 2);
+        EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+        if (ThroughARun(path)) {
+            EXPECT_GT(SimulateRun::HandedBack(HandBack::kStateChanged), before) << "the next step's run saw it";
+        }
+        if (general.empty()) {
+            general = outputs;
+            ExpectSame(outputs, GainChainExpected(c), "nothing the calls read moved");
+        } else {
+            ExpectSame(outputs, general, "the run's outputs against the general path's");
+        }
+    }
+    PutBackIntegration(euler, period);
+}
+
 // The stages compiled with debugging, and the debugger asked to be quiet in the middle of a
 // step (from the system function stage 4's Integrator calls directly in the third step, no
 // host code run): every call path gives the same outputs and leaves the same last point,

@@ -72,20 +72,35 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
                                const QuietSimulateCalls& quiet, bool pending, const uint8_t* simulate = nullptr,
                                const uint64_t* seen = nullptr) {
     // Keep the reasons in WordReasons in step.
-    std::vector<RunWord> list = {
-        Word(RunWord::kBackUnless, gAddressChanges, epoch),
-        Word(RunWord::kSet, *current, 0, RunWord::kTag),
-    };
-    if (simulate != nullptr) {
-        list.push_back(
+    // What the calls were worked out in, the simulate flags' count and the memory reserve:
+    // words only host code changes. In a run not debugged they are looked at as it begins
+    // (SimulateRun::Go) and after a call in which a fast form of a system function ran (the rest of
+    // host code hands the call back): the fast forms flag, cleared here once they are, says
+    // so. A debugged call's words look at the flag for the stretch's facts, and at these at
+    // every call.
+    std::vector<RunWord> hostWords = {Word(RunWord::kBackUnless, gAddressChanges, epoch)};
+    if (simulate != nullptr)
+        hostWords.push_back(
                 Word(RunWord::kBackUnless, gSimulateFlagChanges, reinterpret_cast<uintptr_t>(seen), RunWord::kWordAt));
+    hostWords.push_back(Word(RunWord::kBackUnless, *words.reserveUsed, 0));
+    std::vector<RunWord> list;
+    uint8_t& ran = machine::Machine::Get().FastFormsRan();
+    if (pending) {
+        list.push_back(Word(RunWord::kOnlyWhileSet, ran, hostWords.size() + 1));
+        list.insert(list.end(), hostWords.begin(), hostWords.end());
+        list.push_back(Word(RunWord::kSet, ran, 0));
+        list.push_back(Word(RunWord::kSet, *current, 0, RunWord::kTag));
+    } else {
+        list = {hostWords.front(), Word(RunWord::kSet, *current, 0, RunWord::kTag)};   // no copy by call
+    }
+    if (simulate != nullptr) {
         list.push_back(
                 RunWord{RunWord::kSkipWhenZeroByCall, 1, false, RunWord::kValue, reinterpret_cast<uintptr_t>(simulate), 0});
     } else {
         list.push_back(BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0));
     }
+    if (!pending) list.push_back(hostWords.back());
     list.insert(list.end(), {
-        Word(RunWord::kBackUnless, *words.reserveUsed, 0),
         {RunWord::kEntryChecks},
         // Last of the checks: a call handed back for any of them goes the loop's way whole,
         // which makes the same checks, so their order does not matter.
