@@ -62,22 +62,23 @@ RunWord ReportAndTraceKept() {
 // entry. Every check that hands the call back comes before the first change the loop would
 // not make again itself (it names the current block again).
 //
-// Where no call is debugged, a call's block's message and executing flag are set only where
-// host code runs in the call (the machine asks MakeBlockWords first: `pending`), which alone
-// can see them; where none runs they are given back as they were, so they are left alone.
+// A call's block's message and executing flag are set only where host code runs in the
+// call (the machine asks MakeBlockWords first), which alone can see them, the debugger's
+// stops and short ways in debugged code too; where none runs they are given back as they
+// were, so they are left alone.
 // A run of records touches no line of the block besides: the block's simulate flag is read
 // from the run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call
 // after a change, which a system function called directly may make too, is handed back).
 std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
-                               const QuietSimulateCalls& quiet, bool pending, const uint8_t* simulate = nullptr,
+                               const QuietSimulateCalls& quiet, bool gated, const uint8_t* simulate = nullptr,
                                const uint64_t* seen = nullptr) {
     // Keep the reasons in WordReasons in step.
     // What the calls were worked out in, the simulate flags' count and the memory reserve:
-    // words only host code changes. In a run not debugged they are looked at as it begins
-    // (SimulateRun::Go) and after a call in which a fast form of a system function ran (the rest of
-    // host code hands the call back): the fast forms flag, cleared here once they are, says
-    // so. A debugged call's words look at the flag for the stretch's facts, and at these at
-    // every call.
+    // words only host code changes. Where `gated` (a run with no debugged calls) they are
+    // looked at as the run begins (SimulateRun::Go) and after a call in which a fast form of
+    // a system function ran (the rest of host code hands the call back): the fast forms flag,
+    // cleared here once they are, says so. A run with debugged calls keeps that flag for the
+    // stretch's facts (DebuggedCallWords), and looks at these at every call.
     std::vector<RunWord> hostWords = {Word(RunWord::kBackUnless, gAddressChanges, epoch)};
     if (simulate != nullptr)
         hostWords.push_back(
@@ -85,7 +86,7 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
     hostWords.push_back(Word(RunWord::kBackUnless, *words.reserveUsed, 0));
     std::vector<RunWord> list;
     uint8_t& ran = machine::Machine::Get().FastFormsRan();
-    if (pending) {
+    if (gated) {
         list.push_back(Word(RunWord::kOnlyWhileSet, ran, hostWords.size() + 1));
         list.insert(list.end(), hostWords.begin(), hostWords.end());
         list.push_back(Word(RunWord::kSet, ran, 0));
@@ -99,7 +100,7 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
     } else {
         list.push_back(BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0));
     }
-    if (!pending) list.push_back(hostWords.back());
+    if (!gated) list.push_back(hostWords.back());
     list.insert(list.end(), {
         {RunWord::kEntryChecks},
         // Last of the checks: a call handed back for any of them goes the loop's way whole,
@@ -107,16 +108,7 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
         ReportAndTraceKept(),
     });
-    if (pending) {
-        list.push_back({RunWord::kPending});
-    } else {
-        list.insert(list.end(), {
-            BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
-            BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
-            BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
-            BLOCK_WORD(RunWord::kSet, executing, 1),
-        });
-    }
+    list.push_back({RunWord::kPending});
     list.insert(list.end(), {
         Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
         Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
@@ -127,7 +119,7 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         {RunWord::kEntry},
         Word(RunWord::kSettle, globalError, 0),
     });
-    if (pending) list.push_back({RunWord::kOverUnlessMade});
+    list.push_back({RunWord::kOverUnlessMade});
     list.insert(list.end(), {
         BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
         BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
@@ -225,9 +217,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     // block and context; as records the run's code stays small, and the lines the calls read
     // are asked for ahead, as the loop asks for them.
     const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
-    // Debugged calls keep the block's words as the loop sets them: the debugger reads them.
-    const bool pending = !debugged;
-    const bool byCall = form == machine::RunForm::kRecords && pending;
+    // Debugged calls read their block's number from the block: a copy of its simulate flag
+    // by call spares them no line.
+    const bool byCall = form == machine::RunForm::kRecords && !debugged;
     // One pass over the calls: each one's record, list of words and simulate flag are
     // written once, with no storage cleared first.
     calls_.clear();
@@ -270,10 +262,10 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
             simulate_.push_back(c[k].resolved.block != nullptr ? c[k].resolved.block->simulateFlag : 1);
         }
     }
-    if (pending) run_.SetPendingMaker(&MakeBlockWords, &run_);
+    run_.SetPendingMaker(&MakeBlockWords, &run_);
     RunWordList plain;
-    plain.words = byCall ? CallWords(epoch, current, words, quiet, pending, simulate_.data(), &flagsSeen_)
-                         : CallWords(epoch, current, words, quiet, pending);
+    plain.words = byCall ? CallWords(epoch, current, words, quiet, !debugged, simulate_.data(), &flagsSeen_)
+                         : CallWords(epoch, current, words, quiet, !debugged);
     for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
     std::vector<RunWordList> lists{plain};
     if (debugged) {
