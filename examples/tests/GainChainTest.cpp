@@ -1092,6 +1092,68 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAske
     PutBackIntegration(euler, period);
 }
 
+// The stages compiled with debugging over a run long enough for its steps to follow one
+// another in the same stretch, as plain code's do through a run: every call path gives the
+// same outputs and leaves the same last point and an empty stack, with nothing changed, and
+// with the debugger asked to be quiet in the middle of a later step (from the system function
+// stage 4's Integrator calls directly, no host code run), where a run hands the next
+// debugged call back for the debugger's facts.
+TEST_F(GainChain, DebuggedStepsFollowInTheSameStretchThroughARunAsTheWholeWayGoes) {
+    sample::CloseLibraries();
+    const std::string library = temp_.Path() + "/SampleDebugging.lik";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
+    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    const int stages = 6, changeStage = 4, changeStep = 20;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    SetSteps(40);
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    machine::BindDirect<&ChangingEuler>();
+    const int32_t period = gResetCmdAbortPeriod;
+    machine::Machine::Get().SetTranslating(true);
+    for (const bool quieted : {false, true}) {
+        SCOPED_TRACE(quieted ? "the debugger asked to be quiet" : "nothing changed");
+        struct Ended {
+            std::vector<double> outputs;
+            std::string lastType;
+            int32_t lastLine, count;
+        };
+        std::vector<Ended> ended;
+        for (const CallPath path : kCallPaths) {
+            SCOPED_TRACE(Named(path));
+            Take(path);
+            gStopDebugging = 0;
+            gDebuggerLastBlock = nullptr;
+            gChange = [] { gStopDebugging = 1; };
+            gCallsBefore = quieted ? changeStep * stages + changeStage - 1 : -1;
+            const int64_t inLine = ResolvedCalls::StepsInLine();
+            const int64_t facts = SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts);
+            ASSERT_TRUE(BuildAndRun(c, 2));
+            EXPECT_EQ(gRunAlerts[0], 0);
+            if (ThroughARun(path)) {
+                EXPECT_GT(ResolvedCalls::StepsInLine() - inLine, changeStep / 2);
+                if (quieted) EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kDebuggerFacts), facts);
+            } else {
+                EXPECT_EQ(ResolvedCalls::StepsInLine(), inLine);
+            }
+            ASSERT_NE(gDebuggerLastBlock, nullptr);
+            const unsigned char* type = gDebuggerLastBlock->itsVocab->vocabName;
+            ended.push_back({Outputs(stages), std::string(reinterpret_cast<const char*>(type + 1), type[0]),
+                             gDebuggerLastLineNum, ws_->blockCallStack->GetNumItems()});
+        }
+        gStopDebugging = 0;
+        for (size_t k = 1; k < ended.size(); ++k) {
+            SCOPED_TRACE(Named(kCallPaths[k]));
+            ExpectSame(ended[k].outputs, ended[0].outputs, "against the run's outputs");
+            EXPECT_EQ(ended[k].lastType, ended[0].lastType);
+            EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
+            EXPECT_EQ(ended[k].count, 0);
+        }
+        if (quieted) EXPECT_EQ(ended[0].lastType, "Integrator") << "the point the function was called from";
+    }
+    PutBackIntegration(euler, period);
+}
+
 // The stages compiled with debugging, with a breakpoint listed before the run that never
 // stops (in the gain block's checkdata handler), and one set in the middle of a step (from
 // the system function stage 4's Integrator calls directly in the third step, no host code

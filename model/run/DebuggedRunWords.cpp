@@ -44,14 +44,16 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     const auto slotsAt = reinterpret_cast<uintptr_t>(slots);
     RunWordList list = plain;
     // After the entry: the cut of the call's own record (DebuggerCutEntryRecord), where the
-    // code left that one alone. The caller's way takes off any other.
+    // code left that one alone. The caller's way takes off any other. Its words and the
+    // record's are stored as those functions store them, without a look first, which costs
+    // more than the store.
     std::vector<RunWord> after{Word(RunWord::kMadeUnless, stack->numItems, kDebugRecordWords),
-                               Word(RunWord::kSettle, gDebuggerLastStackNumItems, kDebugRecordWords)};
+                               Word(RunWord::kSet, gDebuggerLastStackNumItems, kDebugRecordWords)};
     for (int k = 0; k < kDebugRecordWords; ++k) {
         after.push_back(RunWord{RunWord::kSet, 8, false, RunWord::kValue, slotsAt + 8 * static_cast<uintptr_t>(k), 0});
     }
     after.push_back(Word(RunWord::kSet, stack->numItems, 0));
-    after.push_back(Word(RunWord::kSettle, gDebugState, kDebugRunToBreakpoint));
+    after.push_back(Word(RunWord::kSet, gDebugState, kDebugRunToBreakpoint));
     after.push_back(Word(RunWord::kSet, d.afterCount, 0, RunWord::kCount));
     Insert(list, Find(list, RunWord::kEntry) + 1, after, recordsWhy);
     // Just before the entry: the record made ready as DebuggerRecordForEntry makes it, and
@@ -61,12 +63,12 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     const std::vector<RunWord> ready{
             Word(RunWord::kSet, d.seenCount, ~uint64_t{0}),
-            Word(RunWord::kSettle, r.stopLines, stopLines),
+            Word(RunWord::kSet, r.stopLines, stopLines),
             Word(RunWord::kSet, r.armedEdi, 0, RunWord::kContext),
             Word(RunWord::kSet, r.armedWord, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pointer, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pushWord0, offsetof(CBlock, globalIndex), RunWord::kObjectWord),
-            Word(RunWord::kSettle, d.holds, 1),
+            Word(RunWord::kSet, d.holds, 1),
             Word(RunWord::kSet, r.armedCount, machine::kEntryStubInstructions, RunWord::kCount),
     };
 #pragma GCC diagnostic pop

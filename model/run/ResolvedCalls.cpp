@@ -189,8 +189,9 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
                 while ((went = run_.Go(*this, i, entries, quiet)) == SimulateRun::Went::kDone) {
                     // The next step goes on in this stretch where nothing between the two runs
                     // host code: what the stretch found as it opened still holds, the entries
-                    // stay held, and the run that made every call is ready for the next.
-                    if (kDebugged || between.go == nullptr || !between.go(between.loop)) return;
+                    // stay held, and the run that made every call is ready for the next. Its
+                    // debugged calls look at the debugger's facts again as the run goes on.
+                    if (between.go == nullptr || !between.go(between.loop)) return;
                     ++gStepsInLine;
                     run_.NextStepInLine(*this);
                     i = 0;

@@ -62,14 +62,15 @@ RunWord ReportAndTraceKept() {
 // entry. Every check that hands the call back comes before the first change the loop would
 // not make again itself (it names the current block again).
 //
-// Where no call is debugged, a call's block's message and executing flag are set only where
-// host code runs in the call (the machine asks MakeBlockWords first: `pending`), which alone
-// can see them; where none runs they are given back as they were, so they are left alone.
+// A call's block's message and executing flag are set only where host code runs in the
+// call (the machine asks MakeBlockWords first), which alone can see them, the debugger's
+// stops and short ways in debugged code too; where none runs they are given back as they
+// were, so they are left alone.
 // A run of records touches no line of the block besides: the block's simulate flag is read
 // from the run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call
 // after a change, which a system function called directly may make too, is handed back).
 std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
-                               const QuietSimulateCalls& quiet, bool pending, const uint8_t* simulate = nullptr,
+                               const QuietSimulateCalls& quiet, const uint8_t* simulate = nullptr,
                                const uint64_t* seen = nullptr) {
     // Keep the reasons in WordReasons in step.
     std::vector<RunWord> list = {
@@ -92,16 +93,7 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
         ReportAndTraceKept(),
     });
-    if (pending) {
-        list.push_back({RunWord::kPending});
-    } else {
-        list.insert(list.end(), {
-            BLOCK_WORD(RunWord::kKeep, currentMessage, kMessage),
-            BLOCK_WORD(RunWord::kKeep, executing, kExecuting),
-            BLOCK_WORD(RunWord::kSet, currentMessage, static_cast<uint16_t>(SIMULATE)),
-            BLOCK_WORD(RunWord::kSet, executing, 1),
-        });
-    }
+    list.push_back({RunWord::kPending});
     list.insert(list.end(), {
         Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
         Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
@@ -112,7 +104,7 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         {RunWord::kEntry},
         Word(RunWord::kSettle, globalError, 0),
     });
-    if (pending) list.push_back({RunWord::kOverUnlessMade});
+    list.push_back({RunWord::kOverUnlessMade});
     list.insert(list.end(), {
         BLOCK_WORD(RunWord::kGiveBack, executing, kExecuting),
         BLOCK_WORD(RunWord::kGiveBack, currentMessage, kMessage),
@@ -210,9 +202,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     // block and context; as records the run's code stays small, and the lines the calls read
     // are asked for ahead, as the loop asks for them.
     const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
-    // Debugged calls keep the block's words as the loop sets them: the debugger reads them.
-    const bool pending = !debugged;
-    const bool byCall = form == machine::RunForm::kRecords && pending;
+    // Debugged calls read their block's number from the block: a copy of its simulate flag
+    // by call spares them no line.
+    const bool byCall = form == machine::RunForm::kRecords && !debugged;
     // One pass over the calls: each one's record, list of words and simulate flag are
     // written once, with no storage cleared first.
     calls_.clear();
@@ -255,10 +247,10 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
             simulate_.push_back(c[k].resolved.block != nullptr ? c[k].resolved.block->simulateFlag : 1);
         }
     }
-    if (pending) run_.SetPendingMaker(&MakeBlockWords, &run_);
+    run_.SetPendingMaker(&MakeBlockWords, &run_);
     RunWordList plain;
-    plain.words = byCall ? CallWords(epoch, current, words, quiet, pending, simulate_.data(), &flagsSeen_)
-                         : CallWords(epoch, current, words, quiet, pending);
+    plain.words = byCall ? CallWords(epoch, current, words, quiet, simulate_.data(), &flagsSeen_)
+                         : CallWords(epoch, current, words, quiet);
     for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
     std::vector<RunWordList> lists{plain};
     if (debugged) {

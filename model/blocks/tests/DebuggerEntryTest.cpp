@@ -63,6 +63,8 @@ public:
     }
     void ShowStep(CObject*, const DebugStop& stop) override {
         stops.push_back({stop.frame, stop.block, stop.line, stop.include});
+        blockWords.emplace_back(stop.block != nullptr ? stop.block->currentMessage : -2,
+                                stop.block != nullptr ? stop.block->executing : 2);
         if (atStop) atStop(stop);
         if (resume != 0) ResumeDebugger(resume);
     }
@@ -76,6 +78,7 @@ public:
     int32_t resume = 0;
     std::function<void(const DebugStop&)> atStop;   // what the user does while stopped
     std::vector<Stop> stops;
+    std::vector<std::pair<int16_t, uint8_t>> blockWords;   // the stopped block's message and executing flag
 };
 
 class DebuggerEntry : public testsupport::ProgramResourcesFirst, public blocktest::BlockFixture {
@@ -1180,7 +1183,7 @@ double HookedSqrt(double x) {
 
 // A run's steps of calls of three blocks of debugged code, a block of code compiled
 // without debugging after the first, made as a step's quiet stretches make them
-// (translated and interpreted) and each the whole way: the stops, the debugger's stack at each stop, the
+// (translated and interpreted) and each the whole way: the stops, the stopped block's message and executing flag, the debugger's stack at each stop, the
 // last point, the request, the stack's count, the results, an error's alert and the
 // machine's instruction count are the same, with nothing to stop at, a breakpoint set, a
 // step asked for, a debugger window shown or a poll due during a step, an error raised
@@ -1228,6 +1231,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
     machine::Machine& m = machine::Machine::Get();
     struct Seen {
         std::vector<StopLog::Stop> stops;
+        std::vector<std::pair<int16_t, uint8_t>> blockWords;   // at each stop
         std::vector<std::vector<int32_t>> stacks;   // at each stop
         CBlock* lastBlock;
         int32_t lastLine, lastCount, request, count;
@@ -1346,6 +1350,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
             if (c.before) c.before();
             EnabledBreakpointIndexedAt(0, 0, 0);   // indexed as a run's first statement finds it
             windows_.stops.clear();
+            windows_.blockWords.clear();
             windows_.resume = kDebugRunToBreakpoint;
             windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
             dialogs::ClearAlertLog();
@@ -1409,6 +1414,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
             s.polls = gAbortPolls - pollsBefore;
             windows_.atStop = nullptr;
             s.stops = windows_.stops;
+            s.blockWords = windows_.blockWords;
             s.lastBlock = gDebuggerLastBlock;
             s.lastLine = gDebuggerLastLineNum;
             s.lastCount = gDebuggerLastStackNumItems;
@@ -1423,6 +1429,8 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
             if (way.run && c.during) EXPECT_EQ(gSqrtCallsBefore, -1) << "the change was made";
             if (!way.run) {
                 EXPECT_EQ(stops, c.stops);
+                EXPECT_EQ(s.blockWords, (std::vector<std::pair<int16_t, uint8_t>>(c.stops.size(), {SIMULATE, 1})))
+                        << "a stop inside a block's call sees the call's message";
                 EXPECT_EQ(s.polls, c.polls);
             } else if (!whole && c.during == nullptr) {
                 // The debugged calls went through the run: one after the plain call hands back,
