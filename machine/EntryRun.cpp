@@ -50,6 +50,14 @@ constexpr int8_t kPoppedRbx = -16, kPoppedRbp = -24, kPoppedR12 = -32, kPoppedR1
 
 int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
 
+bool HasWord(const std::vector<RunWord>& words, RunWord::Kind kind) {
+    return std::any_of(words.begin(), words.end(), [kind](const RunWord& w) { return w.kind == kind; });
+}
+bool HasWord(const std::vector<std::vector<RunWord>>& wordLists, RunWord::Kind kind) {
+    return std::any_of(wordLists.begin(), wordLists.end(),
+                       [kind](const std::vector<RunWord>& words) { return HasWord(words, kind); });
+}
+
 // Where a word is: a 32-bit absolute address (the arena lies below 2 GiB), or a base register
 // and a displacement (the host's words near the run's host base, R12; any other through RAX).
 struct At {
@@ -241,6 +249,7 @@ private:
     HostAsm a_;
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
     bool flags_ = false;   // the body being made stores the flags
+    bool pending_ = false;   // a call's words may wait to be made (RunWord::kPending)
     struct Before {
         size_t rel;
         int32_t word;
@@ -406,10 +415,9 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         Store(RBP, m_.pending, 4, R12);
         break;
     case RunWord::kOverUnlessMade:
-        // Cleared either way: where host code made the words it is 0 already.
-        Load(RBP, m_.pending, 4, RCX);
-        StoreImm(RBP, m_.pending, 4, 0);
-        a_.B({0x85, 0xC9});   // test ecx, ecx
+        // Left as it is: where the words still wait, the next call's kPending names its own
+        // object before anything can make them, and the run's way out clears it (GiveBackHeld).
+        CompareWithZero(At{RBP, m_.pending}, 4);
         skipped_.push_back(a_.Jcc32(kNe));
         break;
     }
@@ -653,6 +661,7 @@ bool RunEmitter::Plain(const RunCall& call) const {
 std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
                                       const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
                                       uint32_t globals, uint32_t stackHi) {
+    pending_ = HasWord(wordLists, RunWord::kPending);
     Prologue(message, globals, stackHi);
     Store(RBX, kAt, 4, RCX);          // the call `from`, where a check as the run begins finds it
     BeginChecks(wordLists);
@@ -758,9 +767,19 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
 // left them (see Entry); an entry that ended unusually is ended by the caller, who gives back
 // every register.
 void RunEmitter::GiveBackHeld() {
+    static_assert(EntryRunOutcome::kDone < EntryRunOutcome::kAfter && EntryRunOutcome::kBefore < EntryRunOutcome::kAfter &&
+                  EntryRunOutcome::kMade > EntryRunOutcome::kAfter);
     StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 0);
     a_.B({0x83, 0xF8, static_cast<uint8_t>(EntryRunOutcome::kAfter)});   // cmp eax, kAfter
     const size_t after = a_.Jcc32(kE);
+    if (pending_) {
+        // Every call made, or one handed back before its entry: the words of a call before it
+        // that still wait (kOverUnlessMade leaves them named) are made no more. After an
+        // entry, the caller finds the call's own words made (EntryRun::Run).
+        const size_t made = a_.Jcc32(0x7);   // ja: kMade
+        StoreImm(RBP, m_.pending, 4, 0);
+        a_.Bind(made, a_.Size());
+    }
     for (const auto& [g, at] : {std::pair{EDX, kHeldEdx}, {EBP, kHeldEbp}}) {
         Load(RBX, at, 4);
         Store(RBP, m_.r + 4 * g, 4);
@@ -806,6 +825,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
                                              const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
                                              uint32_t stackHi, uint32_t* records) {
     const size_t count = calls.size();
+    pending_ = HasWord(wordLists, RunWord::kPending);
     Prologue(message, globals, stackHi);
     Store(RBX, kAt, 4, RCX);                   // the call `from`
     BeginChecks(wordLists);
@@ -986,6 +1006,12 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
         }
         if (!GatesHold(words)) return false;
     }
+    // A call's words left waiting are named until the next call names its own: every list
+    // names its call's, or none does.
+    if (HasWord(wordLists, RunWord::kPending) &&
+        !std::all_of(wordLists.begin(), wordLists.end(),
+                     [](const std::vector<RunWord>& words) { return HasWord(words, RunWord::kPending); }))
+        return false;
     for (const RunCall& call : calls) {
         if (call.words >= wordLists.size()) return false;
     }

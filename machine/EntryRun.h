@@ -53,10 +53,12 @@ struct RunWord {
                                // object (a run of records only)
         kPending,              // the call's object named as the one whose words wait to be
                                // made (Machine::MakePending, through the run's PendingMaker;
-                               // no word)
+                               // no word). In every list of the run or in none
         kOverUnlessMade,       // after the entry: where the call's words still wait, they are
                                // made no more and the call is over; the words after this one
-                               // are made only where host code made them (no word)
+                               // are made only where host code made them (no word). The
+                               // object stays named until the next call names its own, or
+                               // the run hands back or ends
     };
     // kCount: the machine's instruction count plus `value` (just before the entry word,
     // plus the stub's instructions, the count the entry's unit begins at); kObjectWord: the

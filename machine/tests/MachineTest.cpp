@@ -1419,6 +1419,7 @@ TEST_F(MachineTest, ARunMakesACallsWaitingWordsOnlyWhereTheCallLeavesBlockCode) 
     uint64_t changes = 0, seenChanges = 0;
     uint32_t made = 0, given = 0;
     uint8_t simulate[3] = {1, 1, 1};
+    bool secondHandedBack = false;
     const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
                          RunWord::From from = RunWord::kValue) {
         return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
@@ -1449,6 +1450,9 @@ TEST_F(MachineTest, ARunMakesACallsWaitingWordsOnlyWhereTheCallLeavesBlockCode) 
         {"a run-time error", &fault, [] {}, EntryRunOutcome::kAfter, 1, 5, 2, true, 0, 0x3ADE},
         {"a call skipped", &host, [&] { simulate[1] = 0; }, EntryRunOutcome::kDone, 3, -1, 2, false, 0, 0},
         {"the other word changed", &plain, [&] { changes = 1; }, EntryRunOutcome::kBefore, 0, 0, 0, false, 0, 0},
+        // The first call's words, left waiting as it ends, are not made for it on the way out.
+        {"the second call handed back whole", &host, [&] { secondHandedBack = true; }, EntryRunOutcome::kBefore, 1, -1,
+         1, false, 0, 0},
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
@@ -1474,12 +1478,23 @@ TEST_F(MachineTest, ARunMakesACallsWaitingWordsOnlyWhereTheCallLeavesBlockCode) 
         made = 0;
         given = 0x7777;
         gPendingSeen = {};
+        secondHandedBack = false;
         c.change();
-        const std::vector<machine::RunCall> calls = {{plans[0], 0x5000, arena::AddressOf(&objects[0]), 0x2000},
-                                                     {plans[1], 0x5100, arena::AddressOf(&objects[1]), 0x2000},
-                                                     {plans[0], 0x5200, arena::AddressOf(&objects[2]), 0x2000}};
+        const std::vector<machine::RunCall> calls = {
+                {plans[0], 0x5000, arena::AddressOf(&objects[0]), 0x2000},
+                {plans[1], 0x5100, arena::AddressOf(&objects[1]), 0x2000, secondHandedBack},
+                {plans[0], 0x5200, arena::AddressOf(&objects[2]), 0x2000}};
         machine::EntryRun run;
         run.SetPendingMaker(&MakePendingForTest, &run);
+        if (&c == &cases[0]) {
+            // Beside a list that names its calls' words, one that names none is refused: its
+            // call would enter with the call before it still named.
+            std::vector<RunWord> unnamed = words;
+            std::erase_if(unnamed, [](const RunWord& w) {
+                return w.kind == RunWord::kPending || w.kind == RunWord::kOverUnlessMade || w.kind == RunWord::kGiveBack;
+            });
+            EXPECT_FALSE(run.Make(calls, {words, unnamed}, 0, 0x6000, machine::RunForm::kRecords));
+        }
         ASSERT_TRUE(run.Make(calls, {words}, 0, 0x6000, machine::RunForm::kRecords));
         const EntryRunOutcome out = stretch.Run(run, 0);
         if (out.kind == EntryRunOutcome::kAfter) stretch.FinishHandedBack(out);
