@@ -191,8 +191,9 @@ public:
         a_.B(0x00);
     }
 
+    // `inlined`: each call's body made in line after its own values (RunForm::kInline).
     std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
-                              uint32_t message, uint32_t globals, uint32_t stackHi);
+                              uint32_t message, uint32_t globals, uint32_t stackHi, bool inlined = false);
     // The same calls as a run of records (RunForm::kRecords), into `records` (room for
     // (calls + kRecordsAhead) * kRecordWords words, each one written here), which stays where
     // it is for as long as the code does.
@@ -227,7 +228,17 @@ private:
         }
     }
     void Entry(int32_t index);
-    void Body(const std::vector<RunWord>& words);
+    void Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan = nullptr, int32_t at = -1);
+    // The body's way back to the call's code with EAX how it is handed back; in line, the
+    // call's own way out (its index stored, for the run's way out to find).
+    void Return() {
+        if (inlineAt_ < 0) {
+            a_.B(0xC3);
+            return;
+        }
+        StoreImm(RBX, kAt, 4, static_cast<uint32_t>(inlineAt_));
+        outs_.push_back(a_.Jmp32());
+    }
     void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
     void BeginChecks(const std::vector<std::vector<RunWord>>& wordLists);
     void BeginBacks(size_t out);
@@ -250,6 +261,10 @@ private:
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
     bool flags_ = false;   // the body being made stores the flags
     bool pending_ = false;   // a call's words may wait to be made (RunWord::kPending)
+    int32_t inlineAt_ = -1;       // the call whose body is made in line (RunForm::kInline); -1: a shared body
+    const Machine::EntryPlan* inlinePlan_ = nullptr;   // and its entry's plan
+    std::vector<size_t> outs_;    // in line: the calls' ways to the run's way out
+    std::vector<size_t> next_;    // in line: the ways from a call made or over to the next call
     struct Before {
         size_t rel;
         int32_t word;
@@ -347,7 +362,11 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         // The plan holds (Machine::PlanHolds): the handler-table word, read at the entry plus
         // the stub's offset, which block code may store into; the code stamp, which every
         // call's plan was made in, is looked at as the run begins (BeginChecks).
-        Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
+        if (inlinePlan_ != nullptr) {
+            CompareImm(Guest(inlinePlan_->address + 0x25 + ((message_ & 0xFFFF) << 2)), 4, inlinePlan_->word);
+        } else {
+            Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
+        }
         BackIf(kNe, index);
         break;
     case RunWord::kDecrement:
@@ -496,7 +515,10 @@ void RunEmitter::Entry(int32_t index) {
     StoreImm(Guest(sp + 4), 4, message_);
     Store(Guest(sp + 8), 4, R15);
     StoreImm(Guest(sp + 12), 4, globals_);
-    a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
+    if (inlinePlan_ != nullptr)
+        MovImm(RCX, inlinePlan_->address + 5u);
+    else
+        a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
     Store(Guest(sp - 4), 4, RCX);
     // The record's held reals and x87 depth are 0 here already (see ZeroHeldAndDepth): a
     // call the run goes on from left them so.
@@ -517,7 +539,10 @@ void RunEmitter::Entry(int32_t index) {
     Load(RBX, kHeldEdx, 4, R10);
     MovImm(R14, globals_);            // ESI
     MovImm(R12, sp);                  // ESP
-    a_.B({0x47, 0x8D, 0x44, 0x08, 0x25});   // lea r8d, [r8 + r9 + 0x25]: EAX, the handler less `scaled`
+    if (inlinePlan_ != nullptr)
+        MovImm(R8, inlinePlan_->address + inlinePlan_->word + 0x25u);
+    else
+        a_.B({0x47, 0x8D, 0x44, 0x08, 0x25});   // lea r8d, [r8 + r9 + 0x25]: EAX, the handler less `scaled`
     MovImm(R9, scaled);               // ECX
     a_.B({0x41, 0x89, 0xCB});         // mov r11d, ecx: EBX
     a_.B({0xFF, 0xD6});               // call rsi
@@ -595,12 +620,24 @@ void RunEmitter::FromUnitsOutOfLine() {
 // tag, R15D its context and RAX its entry's plan record, from which R8D gets the entry's
 // address, R9D its handler-table word, EDX those flags, R10 the unit and RSI its code. Out,
 // EAX: 0 where the call is made or over, else how it is handed back (EntryRunOutcome::Kind).
-void RunEmitter::Body(const std::vector<RunWord>& words) {
-    Load(RAX, kPlanAddress, 4, R8);
-    Load(RAX, kPlanWord, 4, R9);
-    if (flags_) Load(RAX, kPlanFlags, 4, RDX);
-    Mem(true, {0x8B}, R10, RAX, kPlanUnit);
-    Mem(true, {0x8B}, RSI, RAX, kPlanCode);
+// Made in line for call `at` (RunForm::kInline), its plan's words go into the code where they
+// are read, a call made or over goes on to the next call's code, and a call handed back goes
+// to the run's way out with its index stored.
+void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan, int32_t at) {
+    inlineAt_ = plan != nullptr ? at : -1;
+    inlinePlan_ = plan;
+    if (plan != nullptr) {
+        // The entry's address and handler-table word go into the code where they are read.
+        if (flags_) MovImm(RDX, plan->flags);
+        MovImm(R10, reinterpret_cast<uintptr_t>(plan->unit));
+        MovImm(RSI, reinterpret_cast<uintptr_t>(plan->unit->FromRun()));
+    } else {
+        Load(RAX, kPlanAddress, 4, R8);
+        Load(RAX, kPlanWord, 4, R9);
+        if (flags_) Load(RAX, kPlanFlags, 4, RDX);
+        Mem(true, {0x8B}, R10, RAX, kPlanUnit);
+        Mem(true, {0x8B}, RSI, RAX, kPlanCode);
+    }
     for (size_t k = 0; k < words.size(); ++k) {
         Word(words[k], static_cast<int32_t>(k));
         for (const Gated& g : gated_)
@@ -608,7 +645,10 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
     }
     gated_.clear();
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
-    a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
+    if (plan != nullptr)
+        next_.push_back(a_.Jmp32());   // over the ways out of line, to the next call
+    else
+        a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
     for (const SettleStore& o : settles_) {
         a_.Bind(o.rel, a_.Size());
         if (o.reg < 0)
@@ -621,20 +661,20 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         a_.Bind(b.rel, a_.Size());
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
         MovImm(RAX, EntryRunOutcome::kBefore);
-        a_.B(0xC3);
+        Return();
     }
     for (const Spent& b : spent_) {
         a_.Bind(b.rel, a_.Size());
         Step(b.at, b.bytes, 0);
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
         MovImm(RAX, EntryRunOutcome::kBefore);
-        a_.B(0xC3);
+        Return();
     }
     for (const Before& b : made_) {
         a_.Bind(b.rel, a_.Size());
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
         MovImm(RAX, EntryRunOutcome::kMade);
-        a_.B(0xC3);
+        Return();
     }
     FromUnitsOutOfLine();
     for (const Unusual& u : unusual_) {
@@ -642,8 +682,10 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         Store(RBX, kWhy, 4, RAX);
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(u.word));
         MovImm(RAX, EntryRunOutcome::kAfter);
-        a_.B(0xC3);
+        Return();
     }
+    inlineAt_ = -1;
+    inlinePlan_ = nullptr;
     before_.clear();
     spent_.clear();
     made_.clear();
@@ -660,9 +702,12 @@ bool RunEmitter::Plain(const RunCall& call) const {
 
 std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
                                       const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
-                                      uint32_t globals, uint32_t stackHi) {
+                                      uint32_t globals, uint32_t stackHi, bool inlined) {
     pending_ = HasWord(wordLists, RunWord::kPending);
     Prologue(message, globals, stackHi);
+    // In line, the calls' code runs where a shared body would: the stack as the body finds it,
+    // below a return address, for the words laid under it and the unit's call.
+    if (inlined) a_.B({0x48, 0x83, 0xEC, 0x08});   // sub rsp, 8
     Store(RBX, kAt, 4, RCX);          // the call `from`, where a check as the run begins finds it
     BeginChecks(wordLists);
     Load(RBX, kAt, 4, RCX);
@@ -687,6 +732,8 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         const RunCall& call = calls[k];
         const int32_t at = static_cast<int32_t>(k);
         starts.push_back(a_.Size());
+        for (const size_t rel : next_) a_.Bind(rel, a_.Size());
+        next_.clear();
         if (!Plain(call)) {
             StoreImm(RBX, kAt, 4, static_cast<uint32_t>(at));
             StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
@@ -700,6 +747,11 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         else
             MovImm(R14, call.tag);
         MovImm(R15, call.context);
+        if (inlined) {
+            flags_ = call.plan.flags != 0;
+            Body(wordLists[call.words], &call.plan, at);
+            continue;
+        }
         a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
         toPlan.push_back({a_.Size(), k});
         a_.D32(0);
@@ -711,13 +763,18 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     }
     // Every call made.
     starts.push_back(a_.Size());
+    for (const size_t rel : next_) a_.Bind(rel, a_.Size());
+    next_.clear();
     StoreImm(RBX, kAt, 4, calls.size());
     MovImm(RAX, EntryRunOutcome::kDone);
     const size_t out = a_.Size();
     GiveBackHeld();
     Store(RBX, kKind, 4, RAX);
+    if (inlined) a_.B({0x48, 0x83, 0xC4, 0x08});   // add rsp, 8
     Epilogue();
     BeginBacks(out);
+    for (const size_t rel : outs_) a_.Bind(rel, out);
+    outs_.clear();
     // A call handed back: where, and how (EAX).
     for (const Back& b : backs) {
         a_.Bind(b.rel, a_.Size());
@@ -1024,7 +1081,7 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
             form == RunForm::kRecords
                     ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_,
                                           records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
-                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
+                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
     NoteHostCode(placed, bytes.size(), "entry run");

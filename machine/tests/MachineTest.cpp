@@ -933,10 +933,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         bool operator==(const Seen&) const = default;
     };
     const std::vector<machine::RunFetch> fetch = {{false, offsetof(Object, wide), true}, {true, 64, false}};
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases)
     for (const bool holdFirst : {false, true}) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         SCOPED_TRACE(holdFirst ? "held before any entry" : "held by an entry");
         const int32_t from = c.what == cases[5].what ? 4 : c.what == cases[6].what || c.what == cases[9].what ? 3 : 0;
         const auto sequence = [&](bool run) {
@@ -1115,9 +1115,9 @@ TEST_F(MachineTest, ARunMakesGatedWordsOnlyWhileTheirGateIsSet) {
     m.SetTranslating(true);
     machine::HeldControlWord held;
     const Machine::EntryPlan plan(entryAt, 0);
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         machine::EntryStretch stretch;
         Machine::EntryPlan warm = plan;
         for (int round = 0; round < 2; ++round) {
@@ -1208,9 +1208,9 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         machine::EntryStretch stretch;
         Machine::EntryPlan plan(entry, 0);
         for (int round = 0; round < 2; ++round) {
@@ -1283,8 +1283,8 @@ TEST_F(MachineTest, ARunKeepsWordsAsEachCallFindsThem) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords}) {
-        SCOPED_TRACE(form == machine::RunForm::kRecords ? "records" : "code");
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords}) {
+        SCOPED_TRACE(form == machine::RunForm::kRecords ? "records" : form == machine::RunForm::kInline ? "in line" : "code");
         machine::EntryStretch stretch;
         Machine::EntryPlan plans[] = {Machine::EntryPlan(plain, 0), Machine::EntryPlan(host, 0)};
         for (int round = 0; round < 2; ++round) {
@@ -1346,9 +1346,9 @@ TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         *table = word;
         machine::EntryStretch stretch;
         Machine::EntryPlan plans[] = {Machine::EntryPlan(entries[0], 0), Machine::EntryPlan(entries[1], 0)};
@@ -1651,15 +1651,18 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         return seen;
     };
     const Seen want = sequence(false, false), held = sequence(true, false), got = sequence(true, true),
-               records = sequence(true, true, machine::RunForm::kRecords);
+               records = sequence(true, true, machine::RunForm::kRecords),
+               inlined = sequence(true, true, machine::RunForm::kInline);
     EXPECT_EQ(want.errors, 2) << "the fault, and the stack out of balance";
     EXPECT_EQ(want.seen.size(), 24u) << "the host function's registers and the two errors'";
     // Held, the result is the last call's, EDX and EBP the hold's.
     EXPECT_EQ(held.held[machine::EDX], 0x3000u);
     EXPECT_EQ(held.held[machine::EBP], 0x6000u);
-    for (const Seen* translated : {&held, &got, &records}) {
-        SCOPED_TRACE(translated == &held ? "translated, held calls"
-                                         : translated == &got ? "through the run of code" : "through the run of records");
+    for (const Seen* translated : {&held, &got, &records, &inlined}) {
+        SCOPED_TRACE(translated == &held     ? "translated, held calls"
+                     : translated == &got    ? "through the run of code"
+                     : translated == &inlined ? "through the run of code in line"
+                                             : "through the run of records");
         EXPECT_EQ(translated->found, want.found);
         EXPECT_EQ(translated->instructions, want.instructions);
         EXPECT_EQ(translated->errors, want.errors);

@@ -25,6 +25,10 @@ Boolean gSimulateRuns = std::getenv("KORVAN_CALL_LOOP") == nullptr;
 // each call's lines, is the faster (a step of 2,001 calls takes a sixth less time, one of
 // 1,401 a fifteenth; one of 801 is a little slower).
 int32_t gCodeRunLongest = 1024;
+// Up to a few dozen calls, each call's code whole in line (a few hundred bytes a call) stays
+// in the cache beside the calls' units and spares each call its way into and out of a
+// shared body.
+int32_t gInlineRunLongest = 32;
 
 namespace {
 
@@ -216,7 +220,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     // A step of many calls: each call's code of its own would stream from memory with its
     // block and context; as records the run's code stays small, and the lines the calls read
     // are asked for ahead, as the loop asks for them.
-    const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
+    const machine::RunForm form = count > gCodeRunLongest     ? machine::RunForm::kRecords
+                                  : count <= gInlineRunLongest ? machine::RunForm::kInline
+                                                               : machine::RunForm::kCode;
     // Debugged calls read their block's number from the block: a copy of its simulate flag
     // by call spares them no line.
     const bool byCall = form == machine::RunForm::kRecords && !debugged;

@@ -126,3 +126,6 @@ extern Boolean gSimulateRuns;
 // The longest step whose run gives each call code of its own; a longer step's run is one of
 // records (machine::RunForm). The results are the same either way.
 extern int32_t gCodeRunLongest;
+// The longest step whose run makes each call's code whole in line (machine::RunForm::kInline).
+// The results are the same either way.
+extern int32_t gInlineRunLongest;
