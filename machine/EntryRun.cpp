@@ -228,7 +228,8 @@ private:
         }
     }
     void Entry(int32_t index);
-    void Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan = nullptr, int32_t at = -1);
+    void Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan = nullptr, int32_t at = -1,
+              uint32_t object = 0);
     // The body's way back to the call's code with EAX how it is handed back; in line, the
     // call's own way out (its index stored, for the run's way out to find).
     void Return() {
@@ -263,6 +264,8 @@ private:
     bool pending_ = false;   // a call's words may wait to be made (RunWord::kPending)
     int32_t inlineAt_ = -1;       // the call whose body is made in line (RunForm::kInline); -1: a shared body
     const Machine::EntryPlan* inlinePlan_ = nullptr;   // and its entry's plan
+    uint32_t inlineObject_ = 0;                        // and its object
+    bool entered_ = false;                             // the words being made come after the entry
     std::vector<size_t> outs_;    // in line: the calls' ways to the run's way out
     std::vector<size_t> next_;    // in line: the ways from a call made or over to the next call
     struct Before {
@@ -324,6 +327,10 @@ int FromRegister(RunWord::From from) {
 }
 
 void RunEmitter::Word(const RunWord& w, int32_t index) {
+    // In line, the call's object comes back into R12 only for a word after the entry that
+    // reads it (see Entry).
+    if (inlinePlan_ != nullptr && entered_ && (w.inObject || w.from == RunWord::kObject || w.from == RunWord::kObjectWord))
+        MovImm(R12, inlineObject_);
     const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
     switch (w.kind) {
     case RunWord::kBackUnless:
@@ -413,6 +420,7 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         break;
     case RunWord::kEntry:
         Entry(index);
+        entered_ = true;
         break;
     case RunWord::kGiveBack:
         Load(RBX, kKept + 8 * static_cast<int32_t>(w.value), 8);
@@ -530,8 +538,9 @@ void RunEmitter::Entry(int32_t index) {
     Store(R13, UnitOffset(offsetof(UnitState, status)), 2, RAX);
     Store(R13, UnitOffset(offsetof(UnitState, unit)), 8, R10);
     // The unit's way out pops this call's object into R12 (the run's other words there are
-    // laid once a run).
-    a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
+    // laid once a run); in line, the words after the entry that read it move it in again.
+    if (inlinePlan_ == nullptr)
+        a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
     // The guest registers, R8..R15 for EAX..EDI: EDI is the context already, and ESI takes
     // the tag's place (not read after the entry).
     a_.B({0x4C, 0x89, 0xEF});         // mov rdi, r13
@@ -566,9 +575,10 @@ void RunEmitter::Entry(int32_t index) {
     Store(RBP, r + 4 * EAX, 4, R8);
     a_.B({0x48, 0x8D, 0x43, 0x01});   // lea rax, [rbx + 1]
     Mem(true, {0x01}, RAX, RBP, m_.executed);
-    // The run reads on only these: R15 is read only after a unit's own way out, which pops it.
+    // The run reads on only these: R15 is read only after a unit's own way out, which pops it,
+    // and R12 in line only where a word moves it in again.
     Mem(true, {0x8B}, RBX, RSP_, kPoppedRbx);
-    Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
+    if (inlinePlan_ == nullptr) Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
     a_.B({0x49, 0x89, 0xFD});   // mov r13, rdi: the units' record, which the unit keeps
     from.back = a_.Size();
     from.index = index;
@@ -623,9 +633,12 @@ void RunEmitter::FromUnitsOutOfLine() {
 // Made in line for call `at` (RunForm::kInline), its plan's words go into the code where they
 // are read, a call made or over goes on to the next call's code, and a call handed back goes
 // to the run's way out with its index stored.
-void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan, int32_t at) {
+void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan, int32_t at,
+                      uint32_t object) {
     inlineAt_ = plan != nullptr ? at : -1;
     inlinePlan_ = plan;
+    inlineObject_ = object;
+    entered_ = false;
     if (plan != nullptr) {
         // The entry's address and handler-table word go into the code where they are read.
         if (flags_) MovImm(RDX, plan->flags);
@@ -749,7 +762,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         MovImm(R15, call.context);
         if (inlined) {
             flags_ = call.plan.flags != 0;
-            Body(wordLists[call.words], &call.plan, at);
+            Body(wordLists[call.words], &call.plan, at, call.object);
             continue;
         }
         a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
