@@ -50,6 +50,14 @@ constexpr int8_t kPoppedRbx = -16, kPoppedRbp = -24, kPoppedR12 = -32, kPoppedR1
 
 int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
 
+bool HasWord(const std::vector<RunWord>& words, RunWord::Kind kind) {
+    return std::any_of(words.begin(), words.end(), [kind](const RunWord& w) { return w.kind == kind; });
+}
+bool HasWord(const std::vector<std::vector<RunWord>>& wordLists, RunWord::Kind kind) {
+    return std::any_of(wordLists.begin(), wordLists.end(),
+                       [kind](const std::vector<RunWord>& words) { return HasWord(words, kind); });
+}
+
 // Where a word is: a 32-bit absolute address (the arena lies below 2 GiB), or a base register
 // and a displacement (the host's words near the run's host base, R12; any other through RAX).
 struct At {
@@ -183,8 +191,9 @@ public:
         a_.B(0x00);
     }
 
+    // `inlined`: each call's body made in line after its own values (RunForm::kInline).
     std::vector<uint8_t> Emit(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
-                              uint32_t message, uint32_t globals, uint32_t stackHi);
+                              uint32_t message, uint32_t globals, uint32_t stackHi, bool inlined = false);
     // The same calls as a run of records (RunForm::kRecords), into `records` (room for
     // (calls + kRecordsAhead) * kRecordWords words, each one written here), which stays where
     // it is for as long as the code does.
@@ -219,11 +228,32 @@ private:
         }
     }
     void Entry(int32_t index);
-    void Body(const std::vector<RunWord>& words);
+    void Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan = nullptr, int32_t at = -1,
+              uint32_t object = 0);
+    // The body's way back to the call's code with EAX how it is handed back; in line, the
+    // call's own way out (its index stored, for the run's way out to find).
+    void Return() {
+        if (inlineAt_ < 0) {
+            a_.B(0xC3);
+            return;
+        }
+        StoreImm(RBX, kAt, 4, static_cast<uint32_t>(inlineAt_));
+        outs_.push_back(a_.Jmp32());
+    }
     void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
     void BeginChecks(const std::vector<std::vector<RunWord>>& wordLists);
     void BeginBacks(size_t out);
     void GiveBackHeld();
+    // The record's held reals and x87 depth, which an entry begins with at 0, set to 0 as the
+    // run begins and where a unit went out its own way: a unit that returns to the run the
+    // usual way (Unit::FromRun) leaves both as it found them. Only its exits write the depth,
+    // and a direct call puts the held count back to 0 before the unit goes on or leaves; the
+    // host code of an ordinary call, which sets them otherwise, hands the call back, and the
+    // run begins anew after it.
+    void ZeroHeldAndDepth(int record) {
+        StoreImm(record, UnitOffset(offsetof(UnitState, held)), 4, 0);
+        StoreImm(record, UnitOffset(offsetof(UnitState, depth)), 4, 0);
+    }
     void Epilogue() { a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3}); }   // pop r15 .. rbx; ret
     bool Plain(const RunCall& call) const;
 
@@ -231,6 +261,13 @@ private:
     HostAsm a_;
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
     bool flags_ = false;   // the body being made stores the flags
+    bool pending_ = false;   // a call's words may wait to be made (RunWord::kPending)
+    int32_t inlineAt_ = -1;       // the call whose body is made in line (RunForm::kInline); -1: a shared body
+    const Machine::EntryPlan* inlinePlan_ = nullptr;   // and its entry's plan
+    uint32_t inlineObject_ = 0;                        // and its object
+    bool entered_ = false;                             // the words being made come after the entry
+    std::vector<size_t> outs_;    // in line: the calls' ways to the run's way out
+    std::vector<size_t> next_;    // in line: the ways from a call made or over to the next call
     struct Before {
         size_t rel;
         int32_t word;
@@ -290,6 +327,10 @@ int FromRegister(RunWord::From from) {
 }
 
 void RunEmitter::Word(const RunWord& w, int32_t index) {
+    // In line, the call's object comes back into R12 only for a word after the entry that
+    // reads it (see Entry).
+    if (inlinePlan_ != nullptr && entered_ && (w.inObject || w.from == RunWord::kObject || w.from == RunWord::kObjectWord))
+        MovImm(R12, inlineObject_);
     const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
     switch (w.kind) {
     case RunWord::kBackUnless:
@@ -328,7 +369,11 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         // The plan holds (Machine::PlanHolds): the handler-table word, read at the entry plus
         // the stub's offset, which block code may store into; the code stamp, which every
         // call's plan was made in, is looked at as the run begins (BeginChecks).
-        Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
+        if (inlinePlan_ != nullptr) {
+            CompareImm(Guest(inlinePlan_->address + 0x25 + ((message_ & 0xFFFF) << 2)), 4, inlinePlan_->word);
+        } else {
+            Mem(false, {0x39}, R9, R8, static_cast<int32_t>(0x25 + ((message_ & 0xFFFF) << 2)));   // cmp [table], r9d
+        }
         BackIf(kNe, index);
         break;
     case RunWord::kDecrement:
@@ -375,6 +420,7 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         break;
     case RunWord::kEntry:
         Entry(index);
+        entered_ = true;
         break;
     case RunWord::kGiveBack:
         Load(RBX, kKept + 8 * static_cast<int32_t>(w.value), 8);
@@ -396,10 +442,9 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
         Store(RBP, m_.pending, 4, R12);
         break;
     case RunWord::kOverUnlessMade:
-        // Cleared either way: where host code made the words it is 0 already.
-        Load(RBP, m_.pending, 4, RCX);
-        StoreImm(RBP, m_.pending, 4, 0);
-        a_.B({0x85, 0xC9});   // test ecx, ecx
+        // Left as it is: where the words still wait, the next call's kPending names its own
+        // object before anything can make them, and the run's way out clears it (GiveBackHeld).
+        CompareWithZero(At{RBP, m_.pending}, 4);
         skipped_.push_back(a_.Jcc32(kNe));
         break;
     }
@@ -478,20 +523,24 @@ void RunEmitter::Entry(int32_t index) {
     StoreImm(Guest(sp + 4), 4, message_);
     Store(Guest(sp + 8), 4, R15);
     StoreImm(Guest(sp + 12), 4, globals_);
-    a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
+    if (inlinePlan_ != nullptr)
+        MovImm(RCX, inlinePlan_->address + 5u);
+    else
+        a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
     Store(Guest(sp - 4), 4, RCX);
-    StoreImm(R13, UnitOffset(offsetof(UnitState, held)), 4, 0);
+    // The record's held reals and x87 depth are 0 here already (see ZeroHeldAndDepth): a
+    // call the run goes on from left them so.
     StoreImm(R13, UnitOffset(offsetof(UnitState, form)), 8, 0);
     if (flags_) Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
     Mem(true, {0x81}, 0, RBP, m_.executed);   // add qword [rbp + executed_], imm32
     a_.D32(kEntryStubInstructions);
     Load(At{RBP, m_.cc}, 2, false, RAX);
     Store(R13, UnitOffset(offsetof(UnitState, status)), 2, RAX);
-    StoreImm(R13, UnitOffset(offsetof(UnitState, depth)), 4, 0);
     Store(R13, UnitOffset(offsetof(UnitState, unit)), 8, R10);
     // The unit's way out pops this call's object into R12 (the run's other words there are
-    // laid once a run).
-    a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
+    // laid once a run); in line, the words after the entry that read it move it in again.
+    if (inlinePlan_ == nullptr)
+        a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
     // The guest registers, R8..R15 for EAX..EDI: EDI is the context already, and ESI takes
     // the tag's place (not read after the entry).
     a_.B({0x4C, 0x89, 0xEF});         // mov rdi, r13
@@ -499,7 +548,10 @@ void RunEmitter::Entry(int32_t index) {
     Load(RBX, kHeldEdx, 4, R10);
     MovImm(R14, globals_);            // ESI
     MovImm(R12, sp);                  // ESP
-    a_.B({0x47, 0x8D, 0x44, 0x08, 0x25});   // lea r8d, [r8 + r9 + 0x25]: EAX, the handler less `scaled`
+    if (inlinePlan_ != nullptr)
+        MovImm(R8, inlinePlan_->address + inlinePlan_->word + 0x25u);
+    else
+        a_.B({0x47, 0x8D, 0x44, 0x08, 0x25});   // lea r8d, [r8 + r9 + 0x25]: EAX, the handler less `scaled`
     MovImm(R9, scaled);               // ECX
     a_.B({0x41, 0x89, 0xCB});         // mov r11d, ecx: EBX
     a_.B({0xFF, 0xD6});               // call rsi
@@ -523,9 +575,10 @@ void RunEmitter::Entry(int32_t index) {
     Store(RBP, r + 4 * EAX, 4, R8);
     a_.B({0x48, 0x8D, 0x43, 0x01});   // lea rax, [rbx + 1]
     Mem(true, {0x01}, RAX, RBP, m_.executed);
-    // The run reads on only these: R15 is read only after a unit's own way out, which pops it.
+    // The run reads on only these: R15 is read only after a unit's own way out, which pops it,
+    // and R12 in line only where a word moves it in again.
     Mem(true, {0x8B}, RBX, RSP_, kPoppedRbx);
-    Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
+    if (inlinePlan_ == nullptr) Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
     a_.B({0x49, 0x89, 0xFD});   // mov r13, rdi: the units' record, which the unit keeps
     from.back = a_.Size();
     from.index = index;
@@ -553,6 +606,7 @@ void RunEmitter::FromUnitsOutOfLine() {
         Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
         a_.B({0x48, 0xFF, 0xC0});   // inc rax
         Mem(true, {0x01}, RAX, RBP, m_.executed);
+        ZeroHeldAndDepth(R13);   // an exit stub leaves the reals it kept counted in the depth
         a_.Bind(a_.Jmp32(), from.back);
         // RDI: the units' record, as the unit leaves it.
         for (const size_t rel : from.unusual) a_.Bind(rel, a_.Size());
@@ -576,12 +630,27 @@ void RunEmitter::FromUnitsOutOfLine() {
 // tag, R15D its context and RAX its entry's plan record, from which R8D gets the entry's
 // address, R9D its handler-table word, EDX those flags, R10 the unit and RSI its code. Out,
 // EAX: 0 where the call is made or over, else how it is handed back (EntryRunOutcome::Kind).
-void RunEmitter::Body(const std::vector<RunWord>& words) {
-    Load(RAX, kPlanAddress, 4, R8);
-    Load(RAX, kPlanWord, 4, R9);
-    if (flags_) Load(RAX, kPlanFlags, 4, RDX);
-    Mem(true, {0x8B}, R10, RAX, kPlanUnit);
-    Mem(true, {0x8B}, RSI, RAX, kPlanCode);
+// Made in line for call `at` (RunForm::kInline), its plan's words go into the code where they
+// are read, a call made or over goes on to the next call's code, and a call handed back goes
+// to the run's way out with its index stored.
+void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan, int32_t at,
+                      uint32_t object) {
+    inlineAt_ = plan != nullptr ? at : -1;
+    inlinePlan_ = plan;
+    inlineObject_ = object;
+    entered_ = false;
+    if (plan != nullptr) {
+        // The entry's address and handler-table word go into the code where they are read.
+        if (flags_) MovImm(RDX, plan->flags);
+        MovImm(R10, reinterpret_cast<uintptr_t>(plan->unit));
+        MovImm(RSI, reinterpret_cast<uintptr_t>(plan->unit->FromRun()));
+    } else {
+        Load(RAX, kPlanAddress, 4, R8);
+        Load(RAX, kPlanWord, 4, R9);
+        if (flags_) Load(RAX, kPlanFlags, 4, RDX);
+        Mem(true, {0x8B}, R10, RAX, kPlanUnit);
+        Mem(true, {0x8B}, RSI, RAX, kPlanCode);
+    }
     for (size_t k = 0; k < words.size(); ++k) {
         Word(words[k], static_cast<int32_t>(k));
         for (const Gated& g : gated_)
@@ -589,7 +658,10 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
     }
     gated_.clear();
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
-    a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
+    if (plan != nullptr)
+        next_.push_back(a_.Jmp32());   // over the ways out of line, to the next call
+    else
+        a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
     for (const SettleStore& o : settles_) {
         a_.Bind(o.rel, a_.Size());
         if (o.reg < 0)
@@ -602,20 +674,20 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         a_.Bind(b.rel, a_.Size());
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
         MovImm(RAX, EntryRunOutcome::kBefore);
-        a_.B(0xC3);
+        Return();
     }
     for (const Spent& b : spent_) {
         a_.Bind(b.rel, a_.Size());
         Step(b.at, b.bytes, 0);
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
         MovImm(RAX, EntryRunOutcome::kBefore);
-        a_.B(0xC3);
+        Return();
     }
     for (const Before& b : made_) {
         a_.Bind(b.rel, a_.Size());
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
         MovImm(RAX, EntryRunOutcome::kMade);
-        a_.B(0xC3);
+        Return();
     }
     FromUnitsOutOfLine();
     for (const Unusual& u : unusual_) {
@@ -623,8 +695,10 @@ void RunEmitter::Body(const std::vector<RunWord>& words) {
         Store(RBX, kWhy, 4, RAX);
         StoreImm(RBX, kWord, 4, static_cast<uint32_t>(u.word));
         MovImm(RAX, EntryRunOutcome::kAfter);
-        a_.B(0xC3);
+        Return();
     }
+    inlineAt_ = -1;
+    inlinePlan_ = nullptr;
     before_.clear();
     spent_.clear();
     made_.clear();
@@ -641,8 +715,12 @@ bool RunEmitter::Plain(const RunCall& call) const {
 
 std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
                                       const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
-                                      uint32_t globals, uint32_t stackHi) {
+                                      uint32_t globals, uint32_t stackHi, bool inlined) {
+    pending_ = HasWord(wordLists, RunWord::kPending);
     Prologue(message, globals, stackHi);
+    // In line, the calls' code runs where a shared body would: the stack as the body finds it,
+    // below a return address, for the words laid under it and the unit's call.
+    if (inlined) a_.B({0x48, 0x83, 0xEC, 0x08});   // sub rsp, 8
     Store(RBX, kAt, 4, RCX);          // the call `from`, where a check as the run begins finds it
     BeginChecks(wordLists);
     Load(RBX, kAt, 4, RCX);
@@ -667,6 +745,8 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         const RunCall& call = calls[k];
         const int32_t at = static_cast<int32_t>(k);
         starts.push_back(a_.Size());
+        for (const size_t rel : next_) a_.Bind(rel, a_.Size());
+        next_.clear();
         if (!Plain(call)) {
             StoreImm(RBX, kAt, 4, static_cast<uint32_t>(at));
             StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
@@ -680,6 +760,11 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         else
             MovImm(R14, call.tag);
         MovImm(R15, call.context);
+        if (inlined) {
+            flags_ = call.plan.flags != 0;
+            Body(wordLists[call.words], &call.plan, at, call.object);
+            continue;
+        }
         a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
         toPlan.push_back({a_.Size(), k});
         a_.D32(0);
@@ -691,13 +776,18 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     }
     // Every call made.
     starts.push_back(a_.Size());
+    for (const size_t rel : next_) a_.Bind(rel, a_.Size());
+    next_.clear();
     StoreImm(RBX, kAt, 4, calls.size());
     MovImm(RAX, EntryRunOutcome::kDone);
     const size_t out = a_.Size();
     GiveBackHeld();
     Store(RBX, kKind, 4, RAX);
+    if (inlined) a_.B({0x48, 0x83, 0xC4, 0x08});   // add rsp, 8
     Epilogue();
     BeginBacks(out);
+    for (const size_t rel : outs_) a_.Bind(rel, out);
+    outs_.clear();
     // A call handed back: where, and how (EAX).
     for (const Back& b : backs) {
         a_.Bind(b.rel, a_.Size());
@@ -747,9 +837,19 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
 // left them (see Entry); an entry that ended unusually is ended by the caller, who gives back
 // every register.
 void RunEmitter::GiveBackHeld() {
+    static_assert(EntryRunOutcome::kDone < EntryRunOutcome::kAfter && EntryRunOutcome::kBefore < EntryRunOutcome::kAfter &&
+                  EntryRunOutcome::kMade > EntryRunOutcome::kAfter);
     StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 0);
     a_.B({0x83, 0xF8, static_cast<uint8_t>(EntryRunOutcome::kAfter)});   // cmp eax, kAfter
     const size_t after = a_.Jcc32(kE);
+    if (pending_) {
+        // Every call made, or one handed back before its entry: the words of a call before it
+        // that still wait (kOverUnlessMade leaves them named) are made no more. After an
+        // entry, the caller finds the call's own words made (EntryRun::Run).
+        const size_t made = a_.Jcc32(0x7);   // ja: kMade
+        StoreImm(RBP, m_.pending, 4, 0);
+        a_.Bind(made, a_.Size());
+    }
     for (const auto& [g, at] : {std::pair{EDX, kHeldEdx}, {EBP, kHeldEbp}}) {
         Load(RBX, at, 4);
         Store(RBP, m_.r + 4 * g, 4);
@@ -776,6 +876,7 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
     }
     // The units return to the host straight back to the run (Unit::FromRun).
     StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 1);
+    ZeroHeldAndDepth(R13);
     // The words a unit's way out pops back into the run's registers (see Unit::FromRun), laid
     // below the stack once: only units, one call below the body, reach down there. The body
     // finds them 8 bytes further down (under the return address to the call's code).
@@ -794,6 +895,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
                                              const std::vector<RunFetch>& fetch, uint32_t message, uint32_t globals,
                                              uint32_t stackHi, uint32_t* records) {
     const size_t count = calls.size();
+    pending_ = HasWord(wordLists, RunWord::kPending);
     Prologue(message, globals, stackHi);
     Store(RBX, kAt, 4, RCX);                   // the call `from`
     BeginChecks(wordLists);
@@ -974,6 +1076,12 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
         }
         if (!GatesHold(words)) return false;
     }
+    // A call's words left waiting are named until the next call names its own: every list
+    // names its call's, or none does.
+    if (HasWord(wordLists, RunWord::kPending) &&
+        !std::all_of(wordLists.begin(), wordLists.end(),
+                     [](const std::vector<RunWord>& words) { return HasWord(words, RunWord::kPending); }))
+        return false;
     for (const RunCall& call : calls) {
         if (call.words >= wordLists.size()) return false;
     }
@@ -986,7 +1094,7 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
             form == RunForm::kRecords
                     ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_,
                                           records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
-                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_);
+                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
     NoteHostCode(placed, bytes.size(), "entry run");

@@ -53,10 +53,12 @@ struct RunWord {
                                // object (a run of records only)
         kPending,              // the call's object named as the one whose words wait to be
                                // made (Machine::MakePending, through the run's PendingMaker;
-                               // no word)
+                               // no word). In every list of the run or in none
         kOverUnlessMade,       // after the entry: where the call's words still wait, they are
                                // made no more and the call is over; the words after this one
-                               // are made only where host code made them (no word)
+                               // are made only where host code made them (no word). The
+                               // object stays named until the next call names its own, or
+                               // the run hands back or ends
     };
     // kCount: the machine's instruction count plus `value` (just before the entry word,
     // plus the stub's instructions, the count the entry's unit begins at); kObjectWord: the
@@ -86,11 +88,13 @@ struct RunCall {
 };
 
 // How a run lays out its calls. kCode: each call a few moves of its own values and a call of
-// its body, the fastest way while the run's code stays in the instruction cache. kRecords:
+// its body, the fastest way while the run's code stays in the instruction cache. kInline:
+// each call's body made in line after its own values, its entry's plan in it, and its ways
+// back out of line beside it: a few hundred bytes a call, for a short run. kRecords:
 // each call a record of its values, walked by one short loop, so that the code is the same
 // few hundred bytes however many calls the run has; the loop asks for the lines named by
 // the run's RunFetch list some calls ahead of the one it makes.
-enum class RunForm : uint8_t { kCode, kRecords };
+enum class RunForm : uint8_t { kCode, kRecords, kInline };
 
 // A line that a call reads, asked for ahead of it by a run of records: `offset` bytes into
 // the call's object, or into its context (`inContext`); `write`: the call writes it.

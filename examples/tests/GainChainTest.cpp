@@ -61,21 +61,28 @@ constexpr int kPerRow = 51;
 // The ways a step's SIMULATE calls go: the general path (CallMod for every block), the
 // resolved calls through the stretch's loop alone, and the resolved calls through runs of
 // host code made from them, handing back to the loop what they are not made for: each call
-// with code of its own, or (as a large model's step has it) a record each, walked by a loop.
-enum class CallPath { kGeneral, kLoop, kRun, kRecords };
-constexpr CallPath kCallPaths[] = {CallPath::kRun, CallPath::kRecords, CallPath::kLoop, CallPath::kGeneral};
+// with code of its own around a body the calls share, or whole in line (as a short step has
+// it), or (as a large model's step has it) a record each, walked by a loop.
+enum class CallPath { kGeneral, kLoop, kRun, kInline, kRecords };
+constexpr CallPath kCallPaths[] = {CallPath::kRun, CallPath::kInline, CallPath::kRecords, CallPath::kLoop,
+                                   CallPath::kGeneral};
 const int32_t kCodeRunLongest = gCodeRunLongest;
+const int32_t kInlineRunLongest = gInlineRunLongest;
+bool ThroughARun(CallPath path) {
+    return path == CallPath::kRun || path == CallPath::kInline || path == CallPath::kRecords;
+}
 void Take(CallPath path) {
     gResolvedBlockCalls = path != CallPath::kGeneral;
-    gSimulateRuns = path == CallPath::kRun || path == CallPath::kRecords;
+    gSimulateRuns = ThroughARun(path);
     gCodeRunLongest = path == CallPath::kRecords ? 0 : kCodeRunLongest;
+    gInlineRunLongest = path == CallPath::kInline ? kInlineRunLongest : 0;
 }
-bool ThroughARun(CallPath path) { return path == CallPath::kRun || path == CallPath::kRecords; }
 std::string Named(CallPath path) {
-    return path == CallPath::kGeneral ? "general"
-           : path == CallPath::kLoop  ? "resolved, loop"
-           : path == CallPath::kRun   ? "resolved, run"
-                                      : "resolved, run of records";
+    return path == CallPath::kGeneral  ? "general"
+           : path == CallPath::kLoop   ? "resolved, loop"
+           : path == CallPath::kRun    ? "resolved, run"
+           : path == CallPath::kInline ? "resolved, run in line"
+                                       : "resolved, run of records";
 }
 constexpr int32_t kSteps = 4;
 constexpr double kStep = 0.1;
@@ -100,6 +107,7 @@ public:
         gResolvedBlockCalls = true;
         gSimulateRuns = simulateRuns_;
         gCodeRunLongest = kCodeRunLongest;
+        gInlineRunLongest = kInlineRunLongest;
         machine::Machine::Get().SetTranslating(true);
         sample::CloseLibraries();
         testsupport::StopHeadlessDesktop();
@@ -357,7 +365,7 @@ TEST_F(GainChain, EveryCallPathFollowsAModelChangedBetweenTwoRuns) {
 // over the storage the run before it left (a longer or a shorter run's): each gives Euler's
 // result on every way through a run, with calls the run made among it.
 TEST_F(GainChain, ARunAfterALongerOrAShorterOneGivesEulersResult) {
-    for (const CallPath path : {CallPath::kRun, CallPath::kRecords}) {
+    for (const CallPath path : {CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
         Take(path);
         for (const int stages : {300, 120, 301, 60}) {
             const sample::GainChain c{stages, 50, true, 1.0, 0.5, 1.0};
@@ -544,13 +552,19 @@ void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
     ExpectSame(got, {want.begin(), want.end() - 1},
                !gResolvedBlockCalls ? "general"
                : !gSimulateRuns     ? "resolved, loop"
-               : gCodeRunLongest > 0 ? "resolved, run"
-                                     : "resolved, run of records");
+               : gCodeRunLongest == 0  ? "resolved, run of records"
+               : gInlineRunLongest > 0 ? "resolved, run in line"
+                                       : "resolved, run");
 }
 
 // (The change compiles the library's block type again: one run of it a test.)
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByBlockCode) {
     Take(CallPath::kRun);
+    RunWithAModelChangedByBlockCode(*this);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughARunInLineFollowAModelChangedByBlockCode) {
+    Take(CallPath::kInline);
     RunWithAModelChangedByBlockCode(*this);
 }
 
@@ -573,6 +587,13 @@ TEST_F(GainChain, TheGeneralCallsFollowAModelChangedByBlockCode) {
 // calls the integration helpers), outside the machine's count of host functions run.
 TEST_F(GainChain, TheResolvedCallsFollowAModelChangedByADirectlyCalledSystemFunction) {
     Take(CallPath::kRun);
+    machine::BindDirect<&ChangingEuler>();
+    RunWithAModelChangedByBlockCode(*this);
+    machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
+}
+
+TEST_F(GainChain, TheResolvedCallsThroughARunInLineFollowAModelChangedByADirectlyCalledSystemFunction) {
+    Take(CallPath::kInline);
     machine::BindDirect<&ChangingEuler>();
     RunWithAModelChangedByBlockCode(*this);
     machine::RegisterDirect(&machine::Native<&ChangingEuler>, nullptr);
@@ -626,7 +647,7 @@ TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
             for (const bool direct : {false, true}) {
                 if (direct) machine::BindDirect<&ChangingEuler>();
                 std::vector<double> first;   // the general path's, translated
-                for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
+                for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kInline, CallPath::kRecords})
                     for (const bool translated : {true, false}) {
                         const std::string what = std::string(change.what) + (direct ? ", called directly, " : ", ") +
                                                  Named(path) + (translated ? ", translated" : ", interpreted");
@@ -879,7 +900,7 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
             CallChangingEulerDirectly(direct);
             std::vector<Seen> first;
             std::vector<double> firstOutputs;
-            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords})
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kInline, CallPath::kRecords})
                 for (const bool translated : {true, false}) {
                     const std::string what = Named(path) + (translated ? ", translated" : ", interpreted");
                     Take(path);
@@ -985,7 +1006,7 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
             std::vector<double> outputs;
         };
         std::vector<Ended> ended;
-        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kRecords}) {
+        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
             SCOPED_TRACE(Named(path));
             Take(path);
             gChainReserveUsed = false;
@@ -1003,6 +1024,39 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
         for (size_t k = 1; k < ended.size(); ++k) {
             EXPECT_EQ(ended[k].message, ended[0].message);
             ExpectSame(ended[k].outputs, ended[0].outputs, "the run's outputs against the general path's");
+        }
+    }
+    PutBackIntegration(euler, period);
+}
+
+// A master pointer changed by host code in a step's last call (stage 6's Integrator in the
+// third step), which moves nothing the calls read: the next step's run looks at the state
+// again as it begins, whatever the last call left of the run's own checks, and hands its
+// first call back for it; the outputs are the general path's.
+TEST_F(GainChain, AStateChangedInAStepsLastCallIsSeenByTheNextStepsRun) {
+    using HandBack = SimulateRun::HandBack;
+    const int stages = 6, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const int32_t period = gResetCmdAbortPeriod;
+    std::vector<double> general;
+    for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        gChange = [] { DisposeHandle(NewHandle(16)); };
+        gCallsBefore = changeStep * stages + stages - 1;
+        const int64_t before = SimulateRun::HandedBack(HandBack::kStateChanged);
+        const std::vector<double> outputs = Run(c, 2);
+        EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+        if (ThroughARun(path)) {
+            EXPECT_GT(SimulateRun::HandedBack(HandBack::kStateChanged), before) << "the next step's run saw it";
+        }
+        if (general.empty()) {
+            general = outputs;
+            ExpectSame(outputs, GainChainExpected(c), "nothing the calls read moved");
+        } else {
+            ExpectSame(outputs, general, "the run's outputs against the general path's");
         }
     }
     PutBackIntegration(euler, period);
@@ -1302,7 +1356,7 @@ TEST_F(GainChain, WhatBlockCodeFindsOfItsBlockAndTheSimulateFlagsItClearsAreTheS
                 std::vector<std::pair<int16_t, uint8_t>> after;
             };
             std::vector<Outcome> outcomes;
-            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kRecords}) {
+            for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
                 SCOPED_TRACE(Named(path));
                 Take(path);
                 seen.clear();

@@ -933,10 +933,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         bool operator==(const Seen&) const = default;
     };
     const std::vector<machine::RunFetch> fetch = {{false, offsetof(Object, wide), true}, {true, 64, false}};
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases)
     for (const bool holdFirst : {false, true}) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         SCOPED_TRACE(holdFirst ? "held before any entry" : "held by an entry");
         const int32_t from = c.what == cases[5].what ? 4 : c.what == cases[6].what || c.what == cases[9].what ? 3 : 0;
         const auto sequence = [&](bool run) {
@@ -1115,9 +1115,9 @@ TEST_F(MachineTest, ARunMakesGatedWordsOnlyWhileTheirGateIsSet) {
     m.SetTranslating(true);
     machine::HeldControlWord held;
     const Machine::EntryPlan plan(entryAt, 0);
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         machine::EntryStretch stretch;
         Machine::EntryPlan warm = plan;
         for (int round = 0; round < 2; ++round) {
@@ -1208,9 +1208,9 @@ TEST_F(MachineTest, ARunsCallsTakeTheirOwnWordsAndTheMachinesCount) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         machine::EntryStretch stretch;
         Machine::EntryPlan plan(entry, 0);
         for (int round = 0; round < 2; ++round) {
@@ -1283,8 +1283,8 @@ TEST_F(MachineTest, ARunKeepsWordsAsEachCallFindsThem) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords}) {
-        SCOPED_TRACE(form == machine::RunForm::kRecords ? "records" : "code");
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords}) {
+        SCOPED_TRACE(form == machine::RunForm::kRecords ? "records" : form == machine::RunForm::kInline ? "in line" : "code");
         machine::EntryStretch stretch;
         Machine::EntryPlan plans[] = {Machine::EntryPlan(plain, 0), Machine::EntryPlan(host, 0)};
         for (int round = 0; round < 2; ++round) {
@@ -1346,9 +1346,9 @@ TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
     const bool translating = m.Translating();
     m.SetTranslating(true);
     machine::HeldControlWord held;
-    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kRecords})
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : ", code"));
+        SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
         *table = word;
         machine::EntryStretch stretch;
         Machine::EntryPlan plans[] = {Machine::EntryPlan(entries[0], 0), Machine::EntryPlan(entries[1], 0)};
@@ -1419,6 +1419,7 @@ TEST_F(MachineTest, ARunMakesACallsWaitingWordsOnlyWhereTheCallLeavesBlockCode) 
     uint64_t changes = 0, seenChanges = 0;
     uint32_t made = 0, given = 0;
     uint8_t simulate[3] = {1, 1, 1};
+    bool secondHandedBack = false;
     const auto word = [](RunWord::Kind kind, const void* where, uint8_t bytes, uint64_t value = 0,
                          RunWord::From from = RunWord::kValue) {
         return RunWord{kind, bytes, false, from, reinterpret_cast<uintptr_t>(where), value};
@@ -1449,6 +1450,9 @@ TEST_F(MachineTest, ARunMakesACallsWaitingWordsOnlyWhereTheCallLeavesBlockCode) 
         {"a run-time error", &fault, [] {}, EntryRunOutcome::kAfter, 1, 5, 2, true, 0, 0x3ADE},
         {"a call skipped", &host, [&] { simulate[1] = 0; }, EntryRunOutcome::kDone, 3, -1, 2, false, 0, 0},
         {"the other word changed", &plain, [&] { changes = 1; }, EntryRunOutcome::kBefore, 0, 0, 0, false, 0, 0},
+        // The first call's words, left waiting as it ends, are not made for it on the way out.
+        {"the second call handed back whole", &host, [&] { secondHandedBack = true; }, EntryRunOutcome::kBefore, 1, -1,
+         1, false, 0, 0},
     };
     Machine& m = Machine::Get();
     const bool translating = m.Translating();
@@ -1474,12 +1478,23 @@ TEST_F(MachineTest, ARunMakesACallsWaitingWordsOnlyWhereTheCallLeavesBlockCode) 
         made = 0;
         given = 0x7777;
         gPendingSeen = {};
+        secondHandedBack = false;
         c.change();
-        const std::vector<machine::RunCall> calls = {{plans[0], 0x5000, arena::AddressOf(&objects[0]), 0x2000},
-                                                     {plans[1], 0x5100, arena::AddressOf(&objects[1]), 0x2000},
-                                                     {plans[0], 0x5200, arena::AddressOf(&objects[2]), 0x2000}};
+        const std::vector<machine::RunCall> calls = {
+                {plans[0], 0x5000, arena::AddressOf(&objects[0]), 0x2000},
+                {plans[1], 0x5100, arena::AddressOf(&objects[1]), 0x2000, secondHandedBack},
+                {plans[0], 0x5200, arena::AddressOf(&objects[2]), 0x2000}};
         machine::EntryRun run;
         run.SetPendingMaker(&MakePendingForTest, &run);
+        if (&c == &cases[0]) {
+            // Beside a list that names its calls' words, one that names none is refused: its
+            // call would enter with the call before it still named.
+            std::vector<RunWord> unnamed = words;
+            std::erase_if(unnamed, [](const RunWord& w) {
+                return w.kind == RunWord::kPending || w.kind == RunWord::kOverUnlessMade || w.kind == RunWord::kGiveBack;
+            });
+            EXPECT_FALSE(run.Make(calls, {words, unnamed}, 0, 0x6000, machine::RunForm::kRecords));
+        }
         ASSERT_TRUE(run.Make(calls, {words}, 0, 0x6000, machine::RunForm::kRecords));
         const EntryRunOutcome out = stretch.Run(run, 0);
         if (out.kind == EntryRunOutcome::kAfter) stretch.FinishHandedBack(out);
@@ -1636,15 +1651,18 @@ TEST_F(MachineTest, ARunsCallsFindAndLeaveEveryRegisterAsHeldCallsDo) {
         return seen;
     };
     const Seen want = sequence(false, false), held = sequence(true, false), got = sequence(true, true),
-               records = sequence(true, true, machine::RunForm::kRecords);
+               records = sequence(true, true, machine::RunForm::kRecords),
+               inlined = sequence(true, true, machine::RunForm::kInline);
     EXPECT_EQ(want.errors, 2) << "the fault, and the stack out of balance";
     EXPECT_EQ(want.seen.size(), 24u) << "the host function's registers and the two errors'";
     // Held, the result is the last call's, EDX and EBP the hold's.
     EXPECT_EQ(held.held[machine::EDX], 0x3000u);
     EXPECT_EQ(held.held[machine::EBP], 0x6000u);
-    for (const Seen* translated : {&held, &got, &records}) {
-        SCOPED_TRACE(translated == &held ? "translated, held calls"
-                                         : translated == &got ? "through the run of code" : "through the run of records");
+    for (const Seen* translated : {&held, &got, &records, &inlined}) {
+        SCOPED_TRACE(translated == &held     ? "translated, held calls"
+                     : translated == &got    ? "through the run of code"
+                     : translated == &inlined ? "through the run of code in line"
+                                             : "through the run of records");
         EXPECT_EQ(translated->found, want.found);
         EXPECT_EQ(translated->instructions, want.instructions);
         EXPECT_EQ(translated->errors, want.errors);

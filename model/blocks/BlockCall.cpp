@@ -227,10 +227,14 @@ void CBlock::CleanMod() {
     Handle data0 = DataHandle(0);
     if (data0 == nullptr)
         return;
-    const int32_t size0 = GetHandleSize(data0);
+    // The context's size only where a variable has no handle: most blocks have one for
+    // each, and in a large model the size is a line from memory per block for nothing.
+    int32_t size0 = -1;
     for (int32_t i = 0; i < numVars; ++i) {
+        if (DataHandle(i) != nullptr) continue;
+        if (size0 < 0) size0 = GetHandleSize(data0);
         const int32_t pair = kData0Fixed + 8 * i;
-        if (DataHandle(i) == nullptr && pair + 8 <= size0) {
+        if (pair + 8 <= size0) {
             parm::Put32(*data0, pair, 0);
             parm::Put32(*data0, pair + 4, 0);
         }

@@ -21,8 +21,10 @@
 inline void PrefetchBlockLines(const CWorkShtObj* obj, std::initializer_list<size_t> offsets) {
     if (obj == nullptr) return;
     const char* const at = reinterpret_cast<const char*>(obj);
+    // An instruction of our own: GCC leaves __builtin_prefetch out of a pass whose list it
+    // reads in line (the order's slots), and the pass then waits for every block in turn.
     for (const size_t offset : offsets)
-        __builtin_prefetch(at + offset);
+        __asm__ volatile("prefetcht0 %0" : : "m"(at[offset]));
 }
 
 // The lines of `obj` that a message call reads (CallMod): its class and kind, its code and

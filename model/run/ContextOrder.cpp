@@ -11,6 +11,7 @@
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/run/OrderItems.h"
 
 namespace {
 constexpr int32_t kContextAhead = 8;
@@ -32,8 +33,8 @@ void LayContextsInOrder(CList* order, int32_t count) {
     for (int32_t position = 1; position <= count; ++position) {
         // Each block of a large model comes from memory: asked for some blocks ahead.
         if (position + kContextAhead <= count)
-            PrefetchBlockForContext(static_cast<CWorkShtObj*>(order->NthItem(position + kContextAhead)));
-        auto* obj = static_cast<CWorkShtObj*>(order->NthItem(position));
+            PrefetchBlockForContext(OrderItem(order, position + kContextAhead));
+        auto* obj = OrderItem(order, position);
         // Only a plain library block: the resolved calls make no other.
         if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;
         auto* block = static_cast<CBlock*>(obj);

@@ -78,7 +78,7 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     // moves changes the addresses' epoch. The block's lines hold until a list changes. Only
     // host code changes the words after the first, and in a run only the fast forms of system
     // functions run any (the rest hands the call back): they are looked at again only after
-    // such code, or as the run begins (DebuggedRunBegins).
+    // such code, or as the run begins (SimulateRun::Go).
     uint8_t& ran = machine::Machine::Get().FastFormsRan();
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),

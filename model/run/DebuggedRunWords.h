@@ -28,9 +28,6 @@ struct RunWordList {
 // those hand back with.
 RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint64_t stopLines, uint8_t factsWhy,
                               uint8_t recordsWhy);
-// As a run with such calls begins: host code may have run since its last call, and its first
-// debugged call looks at all the facts again.
-inline void DebuggedRunBegins() { machine::Machine::Get().FastFormsRan() = 1; }
 // Whether the facts DebuggedCallWords' calls stand on may hold in the stretch now: the
 // debugger is neither quiet nor asked to step, and the active model, whose debugger call
 // stack is `stack`, shows no debugger window. Where they cannot, every debugged call would

@@ -14,6 +14,7 @@
 #include "model/blocks/ResolvedBlockCall.h"
 #include "model/run/ContextOrder.h"
 #include "model/run/DebuggedRunWords.h"
+#include "model/run/OrderItems.h"
 #include "toolbox/memory/MasterPointers.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
@@ -126,7 +127,7 @@ void ResolvedCalls::SetDebugged(int32_t position, bool debugged) {
 
 void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
     ++resolutions_;
-    call = Call{epoch, static_cast<CWorkShtObj*>(order->NthItem(position)), {nullptr, 0, 0}, {}};
+    call = Call{epoch, OrderItem(order, position), {nullptr, 0, 0}, {}};
     SetDebugged(position, false);
     CWorkShtObj* obj = call.obj;
     // Only a plain library block: its subclasses have calls of their own.
@@ -149,7 +150,7 @@ void ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64
     constexpr int32_t kResolveAhead = 8;
     for (int32_t i = from; i < count; ++i) {
         if (count >= kFetchAheadFrom && i + kResolveAhead < count)
-            PrefetchBlockForMessage(static_cast<CWorkShtObj*>(order->NthItem(i + kResolveAhead + 1)));
+            PrefetchBlockForMessage(OrderItem(order, i + kResolveAhead + 1));
         if (calls_[static_cast<size_t>(i)].epoch != epoch) Resolve(calls_[static_cast<size_t>(i)], order, i + 1, epoch);
     }
 }

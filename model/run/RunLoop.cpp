@@ -22,6 +22,7 @@
 #include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/ContextOrder.h"
+#include "model/run/OrderItems.h"
 #include "model/run/ResolvedCalls.h"
 #include "model/run/RunStatus.h"
 #include "model/run/CTimeWindow.h"
@@ -180,7 +181,7 @@ bool StepInLine(void* clock) {
 struct Order {
     CList* list;
     int32_t count;
-    CWorkShtObj* At(int32_t i) const { return static_cast<CWorkShtObj*>(list->NthItem(i)); }
+    CWorkShtObj* At(int32_t i) const { return OrderItem(list, i); }
 };
 
 // In a pass over the order, at position i.

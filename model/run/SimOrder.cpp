@@ -15,6 +15,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/WorksheetView.h"
 #include "blockcall/BlockMessages.h"
+#include "model/run/OrderItems.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
@@ -56,16 +57,20 @@ inline void PrefetchForOrder(const std::vector<CWorkShtObj*>& objects, size_t i)
 // the worksheet's, from memory each: they too ask some blocks ahead, for the lines they read
 // (the class, and the kind beside the place) or the index they write (with its class: the
 // order's last pass calls each block).
+// Instructions of our own: GCC leaves __builtin_prefetch out of a pass that reads the
+// order's slots in line.
+inline void AskFor(const void* at) { __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at))); }
+inline void AskForToWrite(const void* at) { __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at))); }
 inline void PrefetchForKind(const CWorkShtObj* obj) {
     if (obj == nullptr) return;
-    __builtin_prefetch(obj);
-    __builtin_prefetch(&obj->objKind);
-    __builtin_prefetch(&obj->simIndex, 1);
+    AskFor(obj);
+    AskFor(&obj->objKind);
+    AskForToWrite(&obj->simIndex);
 }
 inline void PrefetchIndexToWrite(const CWorkShtObj* obj) {
     if (obj == nullptr) return;
-    __builtin_prefetch(obj);
-    __builtin_prefetch(&obj->simIndex, 1);
+    AskFor(obj);
+    AskForToWrite(&obj->simIndex);
 }
 
 // Case-insensitive substring search of a Pascal string in another.
@@ -141,7 +146,7 @@ public:
             if (x->simIndex == 0) Append(x);
         FillOrder(order_, built_);
         int32_t n = order_->GetNumItems();
-        for (int32_t i = 1; i <= n; ++i) static_cast<CWorkShtObj*>(order_->NthItem(i))->simIndex = i;
+        for (int32_t i = 1; i <= n; ++i) OrderItem(order_, i)->simIndex = i;
     }
 
 private:
@@ -302,8 +307,8 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
             int32_t n = order->GetNumItems();
             for (int32_t i = 1; i <= n; ++i) {
                 if (i + static_cast<int32_t>(kOrderAhead) <= n)
-                    PrefetchForKind(static_cast<CWorkShtObj*>(order->NthItem(i + static_cast<int32_t>(kOrderAhead))));
-                auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+                    PrefetchForKind(OrderItem(order, i + static_cast<int32_t>(kOrderAhead)));
+                auto* obj = OrderItem(order, i);
                 if (!IsLibraryBlock(obj)) continue;
                 kept.push_back(obj);
                 obj->simIndex = static_cast<int32_t>(kept.size());
@@ -351,8 +356,8 @@ void CalcGlobalSimIndexes(CWorkSht* ws, CWorkSht* top) {
     int32_t n = order->GetNumItems();
     for (int32_t i = 1; i <= n; ++i) {
         if (i + static_cast<int32_t>(kOrderAhead) <= n)
-            PrefetchIndexToWrite(static_cast<CWorkShtObj*>(order->NthItem(i + static_cast<int32_t>(kOrderAhead))));
-        auto* obj = static_cast<CWorkShtObj*>(order->NthItem(i));
+            PrefetchIndexToWrite(OrderItem(order, i + static_cast<int32_t>(kOrderAhead)));
+        auto* obj = OrderItem(order, i);
         if (obj == nullptr) continue;
         obj->simIndex = ++sGlobalSimCounter;
         obj->CalcGlobalSimIndexes();

@@ -25,6 +25,10 @@ Boolean gSimulateRuns = std::getenv("KORVAN_CALL_LOOP") == nullptr;
 // each call's lines, is the faster (a step of 2,001 calls takes a sixth less time, one of
 // 1,401 a fifteenth; one of 801 is a little slower).
 int32_t gCodeRunLongest = 1024;
+// Up to a few dozen calls, each call's code whole in line (a few hundred bytes a call) stays
+// in the cache beside the calls' units and spares each call its way into and out of a
+// shared body.
+int32_t gInlineRunLongest = 32;
 
 namespace {
 
@@ -70,23 +74,38 @@ RunWord ReportAndTraceKept() {
 // from the run's copy by call (`simulate`, read as the flags' count stood at `seen`: a call
 // after a change, which a system function called directly may make too, is handed back).
 std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const BlockCallWords& words,
-                               const QuietSimulateCalls& quiet, const uint8_t* simulate = nullptr,
+                               const QuietSimulateCalls& quiet, bool gated, const uint8_t* simulate = nullptr,
                                const uint64_t* seen = nullptr) {
     // Keep the reasons in WordReasons in step.
-    std::vector<RunWord> list = {
-        Word(RunWord::kBackUnless, gAddressChanges, epoch),
-        Word(RunWord::kSet, *current, 0, RunWord::kTag),
-    };
-    if (simulate != nullptr) {
-        list.push_back(
+    // What the calls were worked out in, the simulate flags' count and the memory reserve:
+    // words only host code changes. Where `gated` (a run with no debugged calls) they are
+    // looked at as the run begins (SimulateRun::Go) and after a call in which a fast form of
+    // a system function ran (the rest of host code hands the call back): the fast forms flag,
+    // cleared here once they are, says so. A run with debugged calls keeps that flag for the
+    // stretch's facts (DebuggedCallWords), and looks at these at every call.
+    std::vector<RunWord> hostWords = {Word(RunWord::kBackUnless, gAddressChanges, epoch)};
+    if (simulate != nullptr)
+        hostWords.push_back(
                 Word(RunWord::kBackUnless, gSimulateFlagChanges, reinterpret_cast<uintptr_t>(seen), RunWord::kWordAt));
+    hostWords.push_back(Word(RunWord::kBackUnless, *words.reserveUsed, 0));
+    std::vector<RunWord> list;
+    uint8_t& ran = machine::Machine::Get().FastFormsRan();
+    if (gated) {
+        list.push_back(Word(RunWord::kOnlyWhileSet, ran, hostWords.size() + 1));
+        list.insert(list.end(), hostWords.begin(), hostWords.end());
+        list.push_back(Word(RunWord::kSet, ran, 0));
+        list.push_back(Word(RunWord::kSet, *current, 0, RunWord::kTag));
+    } else {
+        list = {hostWords.front(), Word(RunWord::kSet, *current, 0, RunWord::kTag)};   // no copy by call
+    }
+    if (simulate != nullptr) {
         list.push_back(
                 RunWord{RunWord::kSkipWhenZeroByCall, 1, false, RunWord::kValue, reinterpret_cast<uintptr_t>(simulate), 0});
     } else {
         list.push_back(BLOCK_WORD(RunWord::kSkipWhenZero, simulateFlag, 0));
     }
+    if (!gated) list.push_back(hostWords.back());
     list.insert(list.end(), {
-        Word(RunWord::kBackUnless, *words.reserveUsed, 0),
         {RunWord::kEntryChecks},
         // Last of the checks: a call handed back for any of them goes the loop's way whole,
         // which makes the same checks, so their order does not matter.
@@ -201,7 +220,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     // A step of many calls: each call's code of its own would stream from memory with its
     // block and context; as records the run's code stays small, and the lines the calls read
     // are asked for ahead, as the loop asks for them.
-    const machine::RunForm form = count > gCodeRunLongest ? machine::RunForm::kRecords : machine::RunForm::kCode;
+    const machine::RunForm form = count > gCodeRunLongest     ? machine::RunForm::kRecords
+                                  : count <= gInlineRunLongest ? machine::RunForm::kInline
+                                                               : machine::RunForm::kCode;
     // Debugged calls read their block's number from the block: a copy of its simulate flag
     // by call spares them no line.
     const bool byCall = form == machine::RunForm::kRecords && !debugged;
@@ -249,8 +270,8 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     }
     run_.SetPendingMaker(&MakeBlockWords, &run_);
     RunWordList plain;
-    plain.words = byCall ? CallWords(epoch, current, words, quiet, simulate_.data(), &flagsSeen_)
-                         : CallWords(epoch, current, words, quiet);
+    plain.words = byCall ? CallWords(epoch, current, words, quiet, !debugged, simulate_.data(), &flagsSeen_)
+                         : CallWords(epoch, current, words, quiet, !debugged);
     for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
     std::vector<RunWordList> lists{plain};
     if (debugged) {

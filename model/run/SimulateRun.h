@@ -42,8 +42,9 @@ public:
     // Answers false where call `i` is left to the loop whole.
     enum class Went : uint8_t { kHandedBack, kMade, kLast, kDone };
     Went Go(ResolvedCalls& calls, int32_t& i, machine::EntryStretch& entries, QuietSimulateCalls& quiet) {
-        // Host code may have run since the run's last call: its debugged calls look again.
-        if (key_.stack != nullptr) DebuggedRunBegins();
+        // Host code may have run since the run's last call: its first call looks again at the
+        // words only host code changes (CallWords), and its debugged calls at their facts.
+        machine::Machine::Get().FastFormsRan() = 1;
         const machine::EntryRunOutcome out = entries.Run(run_, i);
         i = out.at;
         if (out.kind == machine::EntryRunOutcome::kDone) [[likely]]
@@ -125,3 +126,6 @@ extern Boolean gSimulateRuns;
 // The longest step whose run gives each call code of its own; a longer step's run is one of
 // records (machine::RunForm). The results are the same either way.
 extern int32_t gCodeRunLongest;
+// The longest step whose run makes each call's code whole in line (machine::RunForm::kInline).
+// The results are the same either way.
+extern int32_t gInlineRunLongest;

@@ -52,8 +52,10 @@ uint8_t* TrackFlags(Handle track) {
     return reinterpret_cast<uint8_t*>(*track + kNodeTrackFlags);
 }
 
+// NthItem's answer, read from the slots without a call per object (no array class answers
+// it otherwise): a large model's passes ask for every object in turn.
 CWorkShtObj* ObjectAt(CKorvanArray* array, int32_t i) {
-    return static_cast<CWorkShtObj*>(array->NthItem(i));
+    return i >= 1 && i <= array->numItems ? static_cast<CWorkShtObj*>(array->Slot(i - 1)) : nullptr;
 }
 
 bool Holds(CKorvanArray* objects, const CWorkShtObj* obj) {
@@ -247,7 +249,7 @@ double* CWorkSht::ValueSlot(int32_t slot) const {
 CNetList* CWorkSht::NetAt(int32_t node) const {
     if (node <= 0 || node > nets->GetNumItems())
         return nullptr;
-    return static_cast<CNetList*>(nets->NthItem(node));
+    return static_cast<CNetList*>(nets->Slot(node - 1));
 }
 
 // The value store was reserved at its largest once and never moves; growing only widens

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Failure.h"
@@ -371,6 +372,65 @@ TEST_F(BlockCalls, TheContextFollowsItsHandle) {
     DisposeHandle(data0);
     EXPECT_EQ(contextSeen(), arena::AddressOf(*copy));
     arena::Free(neighbour);
+    b->Dispose();
+}
+
+}  // namespace
+
+namespace {
+
+// Cleaning a block's code data clears the (address, size) pair of each variable without a
+// handle and leaves a variable's with one as it was; a pair past the context's end is not
+// written at all.
+TEST_F(BlockCalls, CleaningClearsThePairsOfVariablesWithoutAHandle) {
+    BlockTypeDescription s;
+    s.name = "Vars";
+    s.variables = 4;
+    s.items = {{5, 1, "V"}};
+    s.code = MessageCallCode(5, {{1, kRecordSlot}});
+    AddType(s);
+    Read();
+    CBlock* b = Place("Vars");
+    ASSERT_EQ(b->numVars, 4);
+    ASSERT_NE(b->DataHandle(0), nullptr);
+    // Variable 1 has a handle of its own; 2 and 3 none.
+    auto* handles = reinterpret_cast<uint32_t*>(*b->dataHandles);
+    for (int i = 2; i < 4; ++i) {
+        if (Handle h = b->DataHandle(i)) DisposeHandle(h);
+        handles[i] = 0;
+    }
+    if (b->DataHandle(1) == nullptr) {
+        Handle own = NewHandle(24);
+        ASSERT_NE(own, nullptr);
+        handles[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(own));
+    }
+    Handle data0 = b->DataHandle(0);
+    const auto pair = [&](int i) {
+        return std::pair{parm::Get32(*data0, kData0Fixed + 8 * i), parm::Get32(*data0, kData0Fixed + 8 * i + 4)};
+    };
+    const auto stale = [&](int i) {
+        parm::Put32(*data0, kData0Fixed + 8 * i, 0x1234 + i);
+        parm::Put32(*data0, kData0Fixed + 8 * i + 4, 0x40 + i);
+    };
+
+    for (int i = 1; i < 4; ++i) stale(i);
+    b->simulateFlag = 0;
+    b->messageGuard = 1;
+    b->CleanMod();
+    EXPECT_EQ(b->simulateFlag, 1);
+    EXPECT_EQ(b->messageGuard, 0);
+    EXPECT_EQ(pair(1), std::pair(0x1234 + 1, 0x40 + 1));
+    EXPECT_EQ(pair(2), std::pair(0, 0));
+    EXPECT_EQ(pair(3), std::pair(0, 0));
+
+    // Cut to end inside variable 3's pair: 2 is cleared, the 4 bytes left of 3 are not.
+    for (int i = 1; i < 4; ++i) stale(i);
+    SetHandleSize(data0, kData0Fixed + 8 * 3 + 4);
+    ASSERT_EQ(MemError(), noErr);
+    b->CleanMod();
+    EXPECT_EQ(pair(2), std::pair(0, 0));
+    EXPECT_EQ(parm::Get32(*data0, kData0Fixed + 8 * 3), 0x1234 + 3);
+
     b->Dispose();
 }
 
