@@ -6,11 +6,13 @@
 //
 // Registers across the run (the host's callee-saved ones, which a unit's way out pops back
 // from words the run lays below its stack, or the run takes back itself): RBX the run's
-// State, RBP the machine, R12 the call's object, R13 the units' record; R14 and R15 the
-// call's tag and context, up to its entry (the words a unit's way out pops into them: the
+// State, RBP the machine, R12 the call's object; R14 and R15 the call's tag and context, up
+// to its entry (the words a unit's way out pops into them: the
 // registers the hold gives back at its end, which the prologue copies what the run needs of
 // into the State, and the machine's count of host code runs as the run began, which holds
-// for every call the run makes, as a call in which host code ran hands back).
+// for every call the run makes, as a call in which host code ran hands back). RDI, where a
+// unit finds its record, the units' record throughout: a unit keeps it there on every way
+// back, and nothing else the run calls is given it.
 #include "machine/EntryRun.h"
 
 #include <algorithm>
@@ -530,20 +532,19 @@ void RunEmitter::Entry(int32_t index) {
     Store(Guest(sp - 4), 4, RCX);
     // The record's held reals and x87 depth are 0 here already (see ZeroHeldAndDepth): a
     // call the run goes on from left them so.
-    StoreImm(R13, UnitOffset(offsetof(UnitState, form)), 8, 0);
-    if (flags_) Store(R13, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
+    StoreImm(RDI, UnitOffset(offsetof(UnitState, form)), 8, 0);
+    if (flags_) Store(RDI, UnitOffset(offsetof(UnitState, flags)), 8, RDX);
     Mem(true, {0x81}, 0, RBP, m_.executed);   // add qword [rbp + executed_], imm32
     a_.D32(kEntryStubInstructions);
     Load(At{RBP, m_.cc}, 2, false, RAX);
-    Store(R13, UnitOffset(offsetof(UnitState, status)), 2, RAX);
-    Store(R13, UnitOffset(offsetof(UnitState, unit)), 8, R10);
+    Store(RDI, UnitOffset(offsetof(UnitState, status)), 2, RAX);
+    Store(RDI, UnitOffset(offsetof(UnitState, unit)), 8, R10);
     // The unit's way out pops this call's object into R12 (the run's other words there are
     // laid once a run); in line, the words after the entry that read it move it in again.
     if (inlinePlan_ == nullptr)
         a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
     // The guest registers, R8..R15 for EAX..EDI: EDI is the context already, and ESI takes
     // the tag's place (not read after the entry).
-    a_.B({0x4C, 0x89, 0xEF});         // mov rdi, r13
     Load(RBX, kHeldEbp, 4, R13);
     Load(RBX, kHeldEdx, 4, R10);
     MovImm(R14, globals_);            // ESI
@@ -579,7 +580,6 @@ void RunEmitter::Entry(int32_t index) {
     // and R12 in line only where a word moves it in again.
     Mem(true, {0x8B}, RBX, RSP_, kPoppedRbx);
     if (inlinePlan_ == nullptr) Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
-    a_.B({0x49, 0x89, 0xFD});   // mov r13, rdi: the units' record, which the unit keeps
     from.back = a_.Size();
     from.index = index;
     fromUnits_.push_back(std::move(from));
@@ -595,7 +595,7 @@ void RunEmitter::FromUnitsOutOfLine() {
         a_.Bind(from.viaExit, a_.Size());
         a_.B({0x85, 0xC0});   // test eax, eax
         unusual.push_back(a_.Jcc32(kNe));
-        Mem(false, {0x81}, 7, R13, UnitOffset(offsetof(UnitState, next)));   // cmp dword [r13 + next], hostLo
+        Mem(false, {0x81}, 7, RDI, UnitOffset(offsetof(UnitState, next)));   // cmp dword [rdi + next], hostLo
         a_.D32(m_.hostLo);
         unusual.push_back(a_.Jcc32(kNe));
         Mem(false, {0x81}, 7, RBP, r + 4 * ESP);   // cmp dword [rbp + r_[ESP]], sp + 4
@@ -603,10 +603,10 @@ void RunEmitter::FromUnitsOutOfLine() {
         unusual.push_back(a_.Jcc32(kNe));
         Mem(true, {0x39}, R15, RBP, m_.hostRuns);   // cmp [rbp + hostRuns_], r15
         unusual.push_back(a_.Jcc32(kNe));
-        Mem(true, {0x8B}, RAX, R13, UnitOffset(offsetof(UnitState, count)));
+        Mem(true, {0x8B}, RAX, RDI, UnitOffset(offsetof(UnitState, count)));
         a_.B({0x48, 0xFF, 0xC0});   // inc rax
         Mem(true, {0x01}, RAX, RBP, m_.executed);
-        ZeroHeldAndDepth(R13);   // an exit stub leaves the reals it kept counted in the depth
+        ZeroHeldAndDepth(RDI);   // an exit stub leaves the reals it kept counted in the depth
         a_.Bind(a_.Jmp32(), from.back);
         // RDI: the units' record, as the unit leaves it.
         for (const size_t rel : from.unusual) a_.Bind(rel, a_.Size());
@@ -839,7 +839,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
 void RunEmitter::GiveBackHeld() {
     static_assert(EntryRunOutcome::kDone < EntryRunOutcome::kAfter && EntryRunOutcome::kBefore < EntryRunOutcome::kAfter &&
                   EntryRunOutcome::kMade > EntryRunOutcome::kAfter);
-    StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 0);
+    StoreImm(RDI, UnitOffset(offsetof(UnitState, fromRun)), 4, 0);
     a_.B({0x83, 0xF8, static_cast<uint8_t>(EntryRunOutcome::kAfter)});   // cmp eax, kAfter
     const size_t after = a_.Jcc32(kE);
     if (pending_) {
@@ -865,7 +865,7 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
     // Six pushes: the body, called from here, finds the stack 16-byte aligned for its call
     // of the unit.
     a_.B({0x48, 0x89, 0xFB});         // mov rbx, rdi
-    a_.B({0x49, 0x89, 0xF5});         // mov r13, rsi
+    a_.B({0x48, 0x89, 0xF7});         // mov rdi, rsi
     a_.B({0x49, 0x89, 0xD6});         // mov r14, rdx
     MovImm(RBP, m_.machine);
     Mem(true, {0x8B}, R15, RBP, m_.hostRuns);
@@ -875,8 +875,8 @@ void RunEmitter::Prologue(uint32_t message, uint32_t globals, uint32_t stackHi) 
         Store(RBX, at, 4, RAX);
     }
     // The units return to the host straight back to the run (Unit::FromRun).
-    StoreImm(R13, UnitOffset(offsetof(UnitState, fromRun)), 4, 1);
-    ZeroHeldAndDepth(R13);
+    StoreImm(RDI, UnitOffset(offsetof(UnitState, fromRun)), 4, 1);
+    ZeroHeldAndDepth(RDI);
     // The words a unit's way out pops back into the run's registers (see Unit::FromRun), laid
     // below the stack once: only units, one call below the body, reach down there. The body
     // finds them 8 bytes further down (under the return address to the call's code).
