@@ -165,6 +165,13 @@ public:
     CWorkSht* Worksheet() const { return ws_; }
     // The steps of the runs from here on (kSteps until set).
     void SetSteps(int32_t steps) { steps_ = steps; }
+    // The sample block types compiled with debugging, opened from a copy in the test's folder.
+    bool OpenDebuggingSample() {
+        sample::CloseLibraries();
+        const std::string library = temp_.Path() + "/SampleDebugging.lik";
+        std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
+        return sample::OpenSampleLibrary(library) != nullptr;
+    }
 
 protected:
     const Boolean simulateRuns_ = gSimulateRuns;
@@ -467,10 +474,7 @@ TEST_F(GainChain, AContextKeptInPlaceStaysWhereItIsWhenTheOthersAreLaid) {
 // The stages compiled with debugging give the same on every call path: each block's code
 // calls the debugger before its statements and around its calls, and no record is left.
 TEST_F(GainChain, CodeCompiledWithDebuggingGivesTheSameResultOnEveryCallPath) {
-    sample::CloseLibraries();
-    const std::string library = temp_.Path() + "/SampleDebugging.lik";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
-    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    ASSERT_TRUE(OpenDebuggingSample());
     const sample::GainChain c{30, 10, true, 1.0, 0.5, 1.0};
     const std::vector<double> want = GainChainExpected(c);
     for (const CallPath path : kCallPaths)
@@ -493,6 +497,14 @@ int gCallsBefore = -1;
 double ChangingEuler(KORVAN_ARRAY_PARAMS(state), double x, double h) {
     if (gCallsBefore >= 0 && gCallsBefore-- == 0) gChange();
     return runtime::integrateEuler(stateNumber, stateType, stateRowBytes, stateBytes, stateData, x, h);
+}
+
+// Block code's integrateEuler (slot 50) goes to ChangingEuler as host code; the target the
+// slot had, for PutBackIntegration.
+uint32_t RouteEulerToChangingEuler() {
+    const uint32_t euler = SlotTarget(50);
+    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    return euler;
 }
 
 CVocab* BlockType(const char* name) {
@@ -523,8 +535,7 @@ void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
     ASSERT_NE(at, std::string::npos);
     const std::string doubled = text.substr(0, at) + "2.0 * " + text.substr(at);
 
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     Handle savedPrototypes = vorl::gPrototypeTable;
     vorl::gPrototypeTable = vorl::LoadPrototypeTable();
     CBlock* placed = nullptr;
@@ -640,8 +651,7 @@ TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
                  order->InsertAfter(block(ws, sample::StageLabel(2)), block(ws, sample::StageLabel(4)));
              }},
         };
-        const uint32_t euler = SlotTarget(50);
-        SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+        const uint32_t euler = RouteEulerToChangingEuler();
         const std::vector<double> unchanged = GainChainExpected(c);
         for (const Change& change : changes) {
             for (const bool direct : {false, true}) {
@@ -687,8 +697,7 @@ TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
 TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
     const int stages = 6, failStage = 4, failStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     gChange = [] { machine::Machine::Get().Abandon(machine::kErrorNoNumber, "stopped by the test"); };
     struct StoppedRun { std::string message; std::vector<double> outputs; };
     std::vector<StoppedRun> runs;
@@ -785,8 +794,7 @@ TEST_F(GainChain, WhatBlockCodeSwitchesOnMidStepTakesEffectAtTheSameCallOnEveryP
     ChainReserveApplication application;
     TakeChainReserveApplication(application);
     ASSERT_EQ(BlockCallWords::Now().reserveUsed, &gChainReserveUsed);   // the quiet stretches' way
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     // The polls made so far, seen at each Integrator call.
     std::vector<uint32_t> polls;
     const int32_t period = gResetCmdAbortPeriod;
@@ -860,8 +868,7 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
     const int32_t steps = 60, changeStep = 40;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     SetSteps(steps);
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     const int32_t period = gResetCmdAbortPeriod;
     struct Case {
         const char* what;
@@ -960,8 +967,7 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     ChainReserveApplication application;
     TakeChainReserveApplication(application);
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     const int32_t period = gResetCmdAbortPeriod;
     CVocab* multiply = BlockType("Multiply");
     ASSERT_NE(multiply, nullptr);
@@ -1037,8 +1043,7 @@ TEST_F(GainChain, AStateChangedInAStepsLastCallIsSeenByTheNextStepsRun) {
     using HandBack = SimulateRun::HandBack;
     const int stages = 6, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     const int32_t period = gResetCmdAbortPeriod;
     std::vector<double> general;
     for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
@@ -1068,14 +1073,10 @@ TEST_F(GainChain, AStateChangedInAStepsLastCallIsSeenByTheNextStepsRun) {
 // none recorded after it; a run hands the debugged calls after it back to the loop, whose
 // whole way finds the debugger quiet.
 TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAskedToBeQuietMidStep) {
-    sample::CloseLibraries();
-    const std::string library = temp_.Path() + "/SampleDebugging.lik";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
-    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    ASSERT_TRUE(OpenDebuggingSample());
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     machine::BindDirect<&ChangingEuler>();
     // Asked from the system function, a fast form that the machine does not count as host
     // code; and from an event served in the poll it makes due before the next call, which a
@@ -1153,15 +1154,11 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathRecordsNoPointOnceTheDebuggerIsAske
 // stage 4's Integrator calls directly, no host code run), where a run hands the next
 // debugged call back for the debugger's facts.
 TEST_F(GainChain, DebuggedStepsFollowInTheSameStretchThroughARunAsTheWholeWayGoes) {
-    sample::CloseLibraries();
-    const std::string library = temp_.Path() + "/SampleDebugging.lik";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
-    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    ASSERT_TRUE(OpenDebuggingSample());
     const int stages = 6, changeStage = 4, changeStep = 20;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     SetSteps(40);
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     machine::BindDirect<&ChangingEuler>();
     const int32_t period = gResetCmdAbortPeriod;
     machine::Machine::Get().SetTranslating(true);
@@ -1216,15 +1213,11 @@ TEST_F(GainChain, DebuggedStepsFollowInTheSameStretchThroughARunAsTheWholeWayGoe
 // once at its end. A run makes the debugged calls with the first breakpoint listed, and
 // hands back the call after the change.
 TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
-    sample::CloseLibraries();
-    const std::string library = temp_.Path() + "/SampleDebugging.lik";
-    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/SampleDebugging.lik", library);
-    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    ASSERT_TRUE(OpenDebuggingSample());
     constexpr int32_t kCheckdataLine = 9, kSimulateLine = 22;   // of the Multiply block type
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     machine::BindDirect<&ChangingEuler>();
     const std::shared_ptr<CBreakPointList> breakpoints = NewModelBreakpoints();
     SetActiveModelBreakpoints(breakpoints);
@@ -1314,8 +1307,7 @@ TEST_F(GainChain, WhatBlockCodeFindsOfItsBlockAndTheSimulateFlagsItClearsAreTheS
     using HandBack = SimulateRun::HandBack;
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    const uint32_t euler = SlotTarget(50);
-    SetSlotTarget(50, machine::RegisterHostCall(machine::Native<&ChangingEuler>, "test integrateEuler"));
+    const uint32_t euler = RouteEulerToChangingEuler();
     // The calling block's message and executing flag, at every Integrator call from the change on.
     std::vector<std::pair<int16_t, uint8_t>> seen;
     const auto seeEveryCall = [&] {
