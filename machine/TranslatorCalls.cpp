@@ -1011,6 +1011,24 @@ bool Emitter::RecordCall(const Ins& i) const {
            (kind == record.pushKindA || kind == record.pushKindB || kind == record.popKind);
 }
 
+// Where the run's pushes give every word the record's way in place takes (see RecordStores)
+// and that way is a statement's stores or a push of the record's stack, it reads none of them
+// back from the stack; a pop reads the record's own stack. What its checks read (the
+// trampoline's field and the function's, the block's context, the record's count) lies apart
+// from the machine stack.
+bool Emitter::RecordReadsNoSlot(const Ins& i, const PushedWords& pushed) const {
+    const CompiledCall& g = i.call;
+    if (b_.quickRecord == nullptr || i.form != Form::Plain || i.depthIn != 0 || !g.recorded || g.readAt != 0 ||
+        g.rule != StepRule::None || g.addressSlots != 0 || !pushed.firstKnown || !pushed.secondKnown ||
+        pushed.thirdReg < 0)
+        return false;
+    const auto apart = [&](uint32_t a) { return a + 4 <= b_.stackLo || a >= b_.stackHi; };
+    if (!apart(i.trampolineAt) || !apart(i.fieldAt)) return false;
+    const QuickRecord& record = *b_.quickRecord;
+    const uint32_t kind = pushed.first & record.firstClear;
+    return kind == 0 || kind == record.pushKindA || kind == record.pushKindB;
+}
+
 void Emitter::EmitRecordedWays() {
     for (const RecordedWay& way : recorded_) EmitRecordedWay(way);
 }
@@ -1108,14 +1126,18 @@ void Emitter::EmitOrdinaryWays() {
         {
             // What the straight way left out up to the call: the guest EAX, then the stores.
             if (w.lea != SIZE_MAX) LoadAddress(G(ins_[w.lea].op.reg), ins_[w.lea].op);
-            for (const auto& [disp, word] : w.owed) {
-                if (disp == static_cast<int8_t>(disp)) {
-                    a_.B({0x41, 0xC7, 0x44, 0x24, static_cast<uint8_t>(disp)});   // mov dword [r12 + disp8], word
+            for (const OwedStore& o : w.owed) {
+                const bool near = o.disp == static_cast<int8_t>(o.disp);
+                if (o.reg >= 0) {
+                    const int from = G(o.reg);                                    // mov [r12 + disp], its register
+                    a_.Rex(false, from, 0, R12);
+                    a_.B({0x89, static_cast<uint8_t>((near ? 0x44 : 0x84) | (from & 7) << 3), 0x24});
                 } else {
-                    a_.B({0x41, 0xC7, 0x84, 0x24});                               // mov dword [r12 + disp32], word
-                    a_.D32(static_cast<uint32_t>(disp));
+                    a_.B({0x41, 0xC7, static_cast<uint8_t>(near ? 0x44 : 0x84), 0x24});   // mov dword [r12 + disp], word
                 }
-                a_.D32(word);
+                if (near) a_.B(static_cast<uint8_t>(o.disp));
+                else a_.D32(static_cast<uint32_t>(o.disp));
+                if (o.reg < 0) a_.D32(o.word);
             }
         }
         pending_ = w.pending - i.count;   // One counts the call again

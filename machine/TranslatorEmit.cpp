@@ -160,8 +160,10 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
 
 void Emitter::PushValue(int reg) {
     if (atEsp_) {
-        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4 - deferred], reg
-        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, SlotBelowEsp()});
+        if (!skipStore_) {
+            a_.Rex(false, reg, 0, R12);   // mov [r12 - 4 - deferred], reg
+            a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, SlotBelowEsp()});
+        }
         PushedAtEsp();
         return;
     }

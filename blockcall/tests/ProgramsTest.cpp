@@ -1445,6 +1445,91 @@ TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
+// The words of a record's call that the next call's pushes store over are left out where the
+// call is made in place, and given to its ordinary way: a push whose record is not armed, and
+// a statement on a marked line between two made in place, see the frame pointer, the include
+// and the line the code pushed, as interpreted; below ESP lie the last call's words.
+std::vector<MarkStores> gMarkSeen;   // what each whole call and short way of a statement was given
+bool PushOrSee(int32_t a, int32_t b, int32_t c, bool whole) {
+    const MarkStores before = gMarked;
+    const bool done = PushOrPop(a, b, c, whole);
+    if ((static_cast<uint32_t>(a) & kMarkKindBits) == 0) {
+        gMarkSeen.push_back(gMarked);
+    } else {   // a push arms the record for the context's word too
+        StoreMarks(a, b, c);
+        gMarked = {before.first, before.second, before.third, before.copied, gMarked.pointer};
+    }
+    return done;
+}
+constexpr auto SeeWhole = &MarkWholeOf<&PushOrSee>;
+constexpr auto SeeShort = &MarkShortOf<&PushOrSee>;
+
+TEST_F(Programs, WordsTheNextCallStoresOverReachTheOrdinaryWayOfACallMadeInPlace) {
+    AimStackRecord();
+    machine::SetQuickWay<SeeWhole, SeeShort>(gMarkRecord);
+    Bind(109, machine::RegisterHostCall(machine::Native<SeeWhole>, "SeeWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t include) {   // push ebp; push include; push first
+        b.Bytes({0x55});
+        b.Put32(b.T(47) + 1, include);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 109, 12);
+    };
+    call(kMarkPushB | 1, 11);   // not armed: the short way, which pushes and arms
+    call(2, 11);                // in place
+    call(3, 12);                // marked: the short way
+    call(4, 13);                // in place
+    b.Bytes({0x8B, 0x54, 0x24, 0xF4});   // mov edx, [esp - 12]
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0D\x00\x00", 4);
+    gMarkRecord.stopLines = uint64_t{1} << 3;
+    machine::Machine& m = machine::Machine::Get();
+    struct Seen {
+        std::vector<int64_t> slots;
+        std::vector<MarkStores> statements;
+        MarkStores last;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkSeen.clear();
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        // Words a way before left in the stack are not what the calls are given.
+        const machine::StackArea stack = machine::Stack();
+        std::memset(At(stack.low), 0xEE, stack.high - stack.low);
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 4);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4);
+        EXPECT_EQ(gMarkShortCalls, translated ? 2 : 0);
+        seen[translated ? 1 : 0] = {std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkSeen,
+                                    gMarked};
+    }
+    const int64_t frame = seen[0].slots[3];
+    EXPECT_NE(frame, 0);
+    EXPECT_EQ(std::vector<int64_t>(seen[0].slots.begin(), seen[0].slots.begin() + 4),
+              (std::vector<int64_t>{-77, 0x50000001, 11, frame}));
+    EXPECT_EQ(seen[1].slots, seen[0].slots);
+    const auto word = reinterpret_cast<void*>(uintptr_t{0xD00});
+    const MarkStores marked{3, 12, static_cast<int32_t>(frame), 4, word};
+    ASSERT_EQ(seen[0].statements.size(), 3u);
+    EXPECT_EQ(seen[0].statements[1], marked);
+    EXPECT_EQ(seen[1].statements, std::vector<MarkStores>{marked});
+    EXPECT_EQ(seen[1].last, seen[0].last);
+    EXPECT_EQ(seen[0].last, (MarkStores{4, 13, static_cast<int32_t>(frame), 4, word}));
+    gMarkRecord.stopLines = 0;
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<SeeWhole>, nullptr, 0);
+}
+
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so
 // that its first call is made in place; where the record does not fit the code's state, or
 // none is given, the first call takes the short way.
