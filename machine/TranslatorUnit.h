@@ -283,6 +283,16 @@ private:
     bool RecordReadsNoSlot(const Ins& i, const PushedWords& pushed) const;
     void MoveRecordToRax();
     void ArmedForCountAndEdi(std::vector<size_t>& no);
+    // RecordStores' look at whether the record in RAX is armed for the unit's state.
+    void ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready);
+    // A push left out until something looks (TranslatorDeferred.cpp).
+    void PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void DeferPush(const PushedWords& pushed, std::vector<size_t>& no, bool armedKnown, bool ready);
+    void TakeBackDeferredPush(std::vector<size_t>& made);
+    void MakeDeferredPushCall();
+    std::vector<size_t> deferredPush_;   // by instruction: at such a push, its pop (SIZE_MAX: none)
+    std::vector<bool> deferredCall_;     // by instruction: the call between them
+    std::vector<bool> deferredPop_;      // by instruction: the pop
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
     void StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary);
@@ -404,6 +414,7 @@ private:
         uint32_t retBefore = 0;
         bool leaves = false;   // a statement's call (see StatementCall)
         bool pushesOrPops = false;   // a call that pushes or pops the record's stack (see RecordCall)
+        bool takesBack = false;      // a pop whose push may have been left out (see PlanDeferredPushes)
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone

@@ -1225,8 +1225,113 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     EXPECT_EQ(seen[0].slots, expected);
     EXPECT_EQ(seen[0].depth, 0);
     EXPECT_EQ(seen[0].last, (MarkStores{8, 18, 28, 0, reinterpret_cast<void*>(uintptr_t{0xA00})}));
-    EXPECT_EQ(seen[1], seen[0]);
+    // Translated, the push of 11, which only a direct form that looks at nothing and its pop
+    // follow, is never made: its slots stay as they were, and all else is the same.
+    std::vector<int64_t> translated = expected;
+    std::fill(translated.begin() + 8, translated.begin() + 12, 0);
+    EXPECT_EQ(seen[1].slots, translated);
+    EXPECT_EQ(seen[1].depth, seen[0].depth);
+    EXPECT_EQ(seen[1].last, seen[0].last);
+    EXPECT_EQ(seen[1].counted, seen[0].counted);
     EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
+// A direct form between a push of an A record and its pop: translated code leaves the push
+// out where nothing looks, and makes it the moment anything does. What a form sees of the
+// stack as it runs, and the stack it leaves, are the same both ways: a form that looks (as
+// the debugger does) sees the record on top; one that raises a run-time error, which ends
+// the call before the pop, leaves it there; one that only computes sees the count as it was
+// before the push, which is all anything of the stack's but the debugger reads.
+std::vector<int32_t> gMarkDepthsSeen;
+int32_t MarkLooking(int32_t x) {
+    machine::Machine::Get().MakeDeferredPush();
+    gMarkDepthsSeen.push_back(gMarkDepth);
+    return x + 2;
+}
+int32_t MarkRaising(int32_t x) {
+    machine::Machine::Get().Abandon(machine::kErrorNoNumber, "The form refuses.");
+    gMarkDepthsSeen.push_back(gMarkDepth);
+    return x;
+}
+[[maybe_unused]] const bool kMarkLookingBound = (machine::BindDirect<&MarkLooking>(), machine::BindDirect<&MarkRaising>(), true);
+
+TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
+    struct Case {
+        const char* name;
+        int slot;                 // the form's
+        uint32_t edx;             // what the code gives back (0: the call was abandoned)
+        std::vector<int32_t> seen;   // the depths the form saw
+        int32_t depth;            // the stack's count at the end
+        int reports;
+    };
+    const Case cases[] = {
+        {"computes", 107, 0x77, {}, 4, 0},
+        {"looks", 109, 0x77, {8, 8}, 4, 0},
+        {"raises an error", 110, 0, {8}, 8, 1},
+    };
+    AimStackRecord();
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
+    Bind(109, machine::RegisterHostCall(machine::Native<&MarkLooking>, "MarkLooking"));
+    Bind(110, machine::RegisterHostCall(machine::Native<&MarkRaising>, "MarkRaising"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block b(1);
+        const size_t h = b.Size();
+        Prologue(b);
+        auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+            b.Put32(b.T(47) + 1, third);
+            b.Put32(b.T(47) + 1, second);
+            b.Put32(b.T(47) + 1, first);
+            SystemCall(b, 106, 12);
+        };
+        auto direct = [&] {
+            b.Put32(b.T(47) + 1, 41);
+            SystemCall(b, c.slot, 4);
+        };
+        call(5, 10, 20);                // the short way, which arms the record
+        call(kMarkPushA | 1, 11, 21);   // in place: 4
+        call(kMarkPushA | 2, 12, 22);   // left out: 8 where anything looks
+        direct();
+        call(kMarkPop | 3, 0, 0);       // back to 4
+        call(kMarkPushA | 4, 14, 24);   // left out again
+        direct();
+        call(kMarkPop | 5, 0, 0);
+        LoadImm(b, EDX, 0x77);
+        ReturnEdx(b);
+        b.Entry(0, h);
+        const uint32_t code = b.Place();
+        PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+        std::array<std::vector<int32_t>, 2> seen;
+        machine::Machine& m = machine::Machine::Get();
+        for (const bool translating : {false, true}) {
+            SCOPED_TRACE(translating ? "translated" : "interpreted");
+            m.SetTranslating(translating);
+            m.ClearError();
+            gReported = {};
+            gMarkRecord.armedCount = ~uint64_t{0};
+            std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+            gMarkDepth = 0;
+            gMarkDepthsSeen.clear();
+            EXPECT_EQ(static_cast<uint32_t>(CallBlockCode(code, 0, context_, globals_)), c.edx);
+            EXPECT_EQ(gMarkDepthsSeen, c.seen);
+            EXPECT_EQ(gMarkDepth, c.depth);
+            EXPECT_EQ(gReported.count, c.reports);
+            // The stack as far as its count: the record on top where one was left there.
+            const std::vector<int64_t> live(std::begin(gMarkSlots), std::begin(gMarkSlots) + gMarkDepth);
+            std::vector<int64_t> expected = {-77, 0x60000001, 11, 21};
+            if (c.depth == 8) expected.insert(expected.end(), {-77, 0x60000002, 12, 22});
+            EXPECT_EQ(live, expected);
+            seen[translating ? 1 : 0] = gMarkDepthsSeen;
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        // The unit's own record left nothing waiting.
+        EXPECT_EQ(gMarkRecord.deferredFirst, 0u);
+    }
+    machine::Machine::Get().SetTranslating(true);
     machine::SetQuickRecord(nullptr);
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
