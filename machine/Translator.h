@@ -52,10 +52,13 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // left: where the count is at least eight and at most `pushRoom`, the four slots on top go
 // when the second of them has the bits B pushes (of its low word, `firstClear`'s), and then
 // the four beneath them, whose second has the bits A pushes; else the call goes its own
-// way. The count alone changes. Where `pushEmpty` is not 0 as such a call of B's kind is
-// made armed, its owner vouches that the count is 0 and the four fit: the words go into the
-// first four slots and the count becomes four, neither looked at, and `pushEmpty` becomes
-// 0, so that it holds for that one push (whatever arms the record for other code clears it).
+// way. The count alone changes. The slots and the count lie in the arena above the machine
+// stack (its heap) or outside the arena apart from the trampoline's words, wherever the
+// record is armed: a push or pop leaves every word of the arena below the stack's top as it
+// was. Where `pushEmpty` is not 0 as such a call of B's kind is made armed, its owner
+// vouches that the count is 0 and the four fit: the words go into the first four slots and
+// the count becomes four, neither looked at, and `pushEmpty` becomes 0, so that it holds
+// for that one push (whatever arms the record for other code clears it).
 // The emitted code addresses the fields by offset. `wordAt`, `firstClear`, `firstKeep`,
 // `pushKindB`, `pushBitsB` and the five words stored into (`pointerTo`, `firstTo`,
 // `secondTo`, `thirdTo`, `copyTo`) are set before the record is told to the machine
@@ -84,6 +87,13 @@ struct QuickRecord {
     int32_t pushRoom = 0;
     uint32_t popKind = 0;   // past the others: reached with a 32-bit displacement
     uint64_t stopLines = 0;
+    // A push of kind A left out by a unit (see Emitter::DeferredPush): its three arguments,
+    // while `deferredFirst` is not 0. The unit that left it out takes it back at the pop
+    // that follows; anything else that may look at the stack first has it made
+    // (Machine::MakeDeferredPush), in place where it fits as the unit would have made it,
+    // else through `whole`, the function the short way stands for.
+    uint32_t deferredFirst = 0, deferredSecond = 0, deferredThird = 0;
+    void (*whole)(int32_t, int32_t, int32_t) = nullptr;
 };
 static_assert(offsetof(QuickRecord, popKind) <= 128,
               "translated code reaches every field before popKind with a byte's displacement");

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace machine::translation {
 
@@ -64,6 +65,10 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     Count();
     const int held = i.depthIn;
     const int results = i.resultDepth - held;
+    // Between a push left out and its pop (see PlanDeferredPushes): every way but a direct
+    // form's makes the push first, and the short ways, which may look at it, are not tried.
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    const bool deferred = !ordinaryOnly_ && loop_ == nullptr && k < deferredCall_.size() && deferredCall_[k];
     std::vector<size_t> done, ordinary, toTrampoline;
     if (b_.trampoline != 0) {
         a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne: the ordinary way
@@ -72,7 +77,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         FindForm(toTrampoline);
         if (results == 0) ReadInPlace(done);
         if (results == 0) Skip(done);
-        if (results == 0 && held == 0) Quick(done);
+        if (results == 0 && held == 0 && !deferred) Quick(done);
         a_.B({0x48, 0x83, 0x3A, 0x00});   // cmp qword [rdx + call], 0; je: the ordinary way
         static_assert(offsetof(FastForm, call) == 0);
         toTrampoline.push_back(a_.Jcc32(kCcE));
@@ -84,6 +89,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(b_.trampoline);
     }
     for (const size_t j : ordinary) a_.Bind(j, a_.Size());
+    if (deferred) MakeDeferredPushCall();
     if (held != 0) {
         // Only a fast form goes on in the unit: the call leaves with the reals.
         Stub& s = NewStub(UnitExit::Continue, 0, held);
@@ -360,7 +366,12 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         // it stored outside the arena hold still, ready or not.
         const StatementStored before = stored_;
         const bool storedHold = ready_ || (armedKnown_ && stored_.statement);
-        RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_);
+        if (deferredPush_[k] != SIZE_MAX) {
+            DeferPush(pushedWords_[k], ordinary, armedKnown_, ready_);
+        } else {
+            if (deferredPop_[k]) TakeBackDeferredPush(made);
+            RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_);
+        }
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
         pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
@@ -378,16 +389,22 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
             const PushedWords& pushed = pushedWords_[k];
             stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg, true};
         } else if (RecordCall(i)) {
-            // A push or pop of the record's stack may store anywhere in the arena: the count and
-            // EDI are as found, the context's word is looked at again. It moves the stack's
-            // count, which the next statement copies. The guessed register and the trampoline's
-            // words, where they lie outside the arena, hold.
-            const auto outside = [&](const void* p) {
+            // A push or pop of the record's stack may store anywhere in the arena above the
+            // machine stack (see QuickRecord): the count and EDI are as found, the context's
+            // word is looked at again. It moves the stack's count, which the next statement
+            // copies. The guessed register holds, and so do the trampoline's words and field
+            // and the function's field where they lie outside the arena or below the stack's top.
+            const auto below = [&](uint64_t a) { return a >= b_.lo && a + 4 <= b_.stackHi; };
+            const auto kept = [&](const void* p) {
                 const auto a = reinterpret_cast<uintptr_t>(p);
-                return a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;
+                return below(a) || a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;
             };
             known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, nullptr, nullptr,
-                           outside(b_.kept[0]) && outside(b_.kept[1]), false};
+                           kept(b_.kept[0]) && kept(b_.kept[1]), below(i.trampolineAt)};
+            if (below(i.fieldAt)) {
+                known_.fieldAt = i.fieldAt;
+                known_.host = i.host;
+            }
             madeKnown_ = true;
             ready_ = false;
             armedKnown_ = madeReady_ = true;
@@ -702,20 +719,14 @@ void Emitter::ArmedForCountAndEdi(std::vector<size_t>& no) {
     no.push_back(a_.Jcc32(kCcNE));
 }
 
-// The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
-// `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
-// they are made and the code goes on past them (the ways that push or pop through a jump
-// into `made`, bound right after them, or falling through); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
-// and a first one of none of the bits of `firstClear` needs no look at its kind: a
-// debugged statement is only its stores. `before`: what the statement before stored that
-// holds still (see StatementStored). RCX, RDX, RSI.
-void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready) {
+// Whether the record in RAX is armed for the unit's state, as RecordStores looks: else a jump
+// into `no`. RCX, RSI. Answers whether the look took in the count and EDI (the unit did not
+// know the record armed).
+bool Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
-    const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
     // Where the unit knows the record armed for its state (see ready_), the line alone is looked at.
-    bool countLooked = false;   // the checks below look at the count and EDI
+    bool countLooked = false;
     if (!ready && armedKnown && record.wordAt < b_.lo) {
         // The count and EDI as the last check found them, EDI + wordAt in the arena then and
         // now: lea esi, [r15 + wordAt]; mov esi, [rsi]; cmp esi, [rax + armedWord]; jne no
@@ -749,6 +760,22 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
         no.push_back(a_.Jcc32(kCcNE));
     }
+    return countLooked;
+}
+
+// The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
+// `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
+// they are made and the code goes on past them (the ways that push or pop through a jump
+// into `made`, bound right after them, or falling through); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
+// and a first one of none of the bits of `firstClear` needs no look at its kind: a
+// debugged statement is only its stores. `before`: what the statement before stored that
+// holds still (see StatementStored). RCX, RDX, RSI.
+void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
+                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready) {
+    const QuickRecord& record = *b_.quickRecord;
+    const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
+    const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
+    const bool countLooked = ArmedForState(no, armedKnown, ready);
     const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
@@ -1016,6 +1043,24 @@ bool Emitter::RecordCall(const Ins& i) const {
            (kind == record.pushKindA || kind == record.pushKindB || kind == record.popKind);
 }
 
+// Where the run's pushes give every word the record's way in place takes (see RecordStores)
+// and that way is a statement's stores or a push of the record's stack, it reads none of them
+// back from the stack; a pop reads the record's own stack. What its checks read (the
+// trampoline's field and the function's, the block's context, the record's count) lies apart
+// from the machine stack.
+bool Emitter::RecordReadsNoSlot(const Ins& i, const PushedWords& pushed) const {
+    const CompiledCall& g = i.call;
+    if (b_.quickRecord == nullptr || i.form != Form::Plain || i.depthIn != 0 || !g.recorded || g.readAt != 0 ||
+        g.rule != StepRule::None || g.addressSlots != 0 || !pushed.firstKnown || !pushed.secondKnown ||
+        pushed.thirdReg < 0)
+        return false;
+    const auto apart = [&](uint32_t a) { return a + 4 <= b_.stackLo || a >= b_.stackHi; };
+    if (!apart(i.trampolineAt) || !apart(i.fieldAt)) return false;
+    const QuickRecord& record = *b_.quickRecord;
+    const uint32_t kind = pushed.first & record.firstClear;
+    return kind == 0 || kind == record.pushKindA || kind == record.pushKindB;
+}
+
 void Emitter::EmitRecordedWays() {
     for (const RecordedWay& way : recorded_) EmitRecordedWay(way);
 }
@@ -1113,28 +1158,42 @@ void Emitter::EmitOrdinaryWays() {
         {
             // What the straight way left out up to the call: the guest EAX, then the stores.
             if (w.lea != SIZE_MAX) LoadAddress(G(ins_[w.lea].op.reg), ins_[w.lea].op);
-            for (const auto& [disp, word] : w.owed) {
-                if (disp == static_cast<int8_t>(disp)) {
-                    a_.B({0x41, 0xC7, 0x44, 0x24, static_cast<uint8_t>(disp)});   // mov dword [r12 + disp8], word
+            for (const OwedStore& o : w.owed) {
+                const bool near = o.disp == static_cast<int8_t>(o.disp);
+                if (o.reg >= 0) {
+                    const int from = G(o.reg);                                    // mov [r12 + disp], its register
+                    a_.Rex(false, from, 0, R12);
+                    a_.B({0x89, static_cast<uint8_t>((near ? 0x44 : 0x84) | (from & 7) << 3), 0x24});
                 } else {
-                    a_.B({0x41, 0xC7, 0x84, 0x24});                               // mov dword [r12 + disp32], word
-                    a_.D32(static_cast<uint32_t>(disp));
+                    a_.B({0x41, 0xC7, static_cast<uint8_t>(near ? 0x44 : 0x84), 0x24});   // mov dword [r12 + disp], word
                 }
-                a_.D32(word);
+                if (near) a_.B(static_cast<uint8_t>(o.disp));
+                else a_.D32(static_cast<uint32_t>(o.disp));
+                if (o.reg < 0) a_.D32(o.word);
             }
         }
         pending_ = w.pending - i.count;   // One counts the call again
         fHost_ = false;
         fMem_ = true;
+        // A pop whose push may have been left out: the push first, for whatever the call is.
+        if (w.takesBack) MakeDeferredPushCall();
         One(i);
         std::vector<size_t> leave;
         if (w.pushesOrPops) {
             // A push or pop of the record's stack meets the straight way where the call left the
-            // record armed for the count and EDI, as the straight way knows it; else it leaves.
+            // record armed for the count and EDI, as the straight way knows it, and the
+            // trampoline's field and the function's as it found them, which the straight way
+            // takes to hold; else it leaves.
             Count();
             StoreFlags();
             MoveRecordToRax();
             ArmedForCountAndEdi(leave);
+            for (const auto& [field, word] : {std::pair{i.trampolineAt, b_.trampoline}, std::pair{i.fieldAt, i.host}}) {
+                a_.B({0x81, 0x3C, 0x25});            // cmp dword [field], word; jne leave
+                a_.D32(field);
+                a_.D32(word);
+                leave.push_back(a_.Jcc32(kCcNE));
+            }
         } else if (i.depthIn == 0 && (!i.call.recorded || w.leaves)) {
             // It leaves the unit, so that what the call in place finds holds after it. Another
             // record's call finds nothing that holds after it: both ways meet, and the code
