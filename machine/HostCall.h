@@ -251,6 +251,7 @@ template <auto F, auto Q>
 void SetQuickWay(QuickRecord& record) {
     SetQuickWay<F, Q>();
     record.quick = &detail::Quick<Q>;
+    record.whole = F;
     SetQuickRecord(&record);
 }
 

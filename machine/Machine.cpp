@@ -355,7 +355,34 @@ void Machine::MakePendingNow() {
     pendingMaker_(pendingOwner_, object);
 }
 
+// As the unit's push in place would have made it where the stack has room, else as the
+// whole function makes it; the record was armed for a push of kind A when the unit left it
+// out, and what the push reads of it changes only where it is armed again, which makes the
+// push first.
+void Machine::MakeDeferredPushNow() {
+    QuickRecord& r = *quickRecord_;
+    const auto first = static_cast<int32_t>(r.deferredFirst);
+    const auto second = static_cast<int32_t>(r.deferredSecond), third = static_cast<int32_t>(r.deferredThird);
+    r.deferredFirst = 0;
+    fastFormsRan_ = 1;
+    MakePending();
+    const int32_t n = *r.copyFrom;
+    if (n >= 0 && n <= r.pushRoom - 4) {
+        intptr_t* const slots = static_cast<intptr_t*>(r.pushBase) + n;
+        slots[0] = r.pushWord0;
+        slots[1] = static_cast<int32_t>((static_cast<uint32_t>(first) & r.firstKeep) | r.pushBitsA);
+        slots[2] = second;
+        slots[3] = third;
+        *r.copyFrom = n + 4;
+        return;
+    }
+    if (r.whole != nullptr) r.whole(first, second, third);
+}
+
+void Machine::MakeDeferredPushFromUnit(UnitState* s) { static_cast<Machine*>(s->owner)->MakeDeferredPush(); }
+
 void Machine::Abandon(int16_t number, const std::string& text) {
+    MakeDeferredPush();
     MakePending();
     errorNumber_ = number;
     errorText_ = text;
@@ -670,6 +697,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const uint32_t ebp = m.r_[EBP];
     s->hostCount = 1;
     ++m.hostRuns_;
+    m.MakeDeferredPush();
     m.MakePending();
     UnitExit why = UnitExit::Continue;
     uint32_t next = s->after;
@@ -735,6 +763,8 @@ uint32_t Machine::DirectCallFromUnit(UnitState* s) {
 
 // The unit leaves after a direct call, the machine holding what the function left.
 uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real) {
+    // The code after the call, which pops the record, runs elsewhere.
+    MakeDeferredPush();
     // The function ran (the unit counts it) and the reals are the machine's.
     s->hostCount = 1;
     s->depth = 0;
@@ -950,6 +980,7 @@ void Machine::DecodeAt(uint32_t addr, Op& op) {
 // ---- calls from the host ----
 
 bool Machine::CallInPlace(uint32_t address) {
+    MakeDeferredPush();
     // An outermost one has no caller to pass a run-time error on to: the error that ended
     // it (or the last one) must not stop the next before it starts.
     const bool outermost = depth_ == 0 && inPlace_ == 0;
@@ -1027,6 +1058,7 @@ void Machine::ReleaseControlWord() {
 }
 
 bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
+    MakeDeferredPush();
     Saved s;
     std::memcpy(s.r, r_, sizeof s.r);
     s.flags = lf_;
@@ -1092,6 +1124,7 @@ bool Machine::Call(uint32_t address, std::span<const uint32_t> args) {
 }
 
 bool Machine::CallEntry(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+    MakeDeferredPush();
     EntryRecord record;
     PrepareEntries(record.unit);
     record.plan = EntryPlan(address, message);
@@ -1106,6 +1139,7 @@ void Machine::PrepareEntries(UnitState& s) {
 
 // An entry that takes Call's way, the short way's record of a short way not armed.
 bool Machine::CallEntryInFull(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
+    MakeDeferredPush();
     entryRecord_ = nullptr;
     const uint32_t args[] = {message, context, globals};
     return Call(address, args);

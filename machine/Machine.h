@@ -180,6 +180,16 @@ public:
     // the x87 stack are left as the code leaves them (results in EAX, EDX or ST0).
     bool CallInPlace(uint32_t address);
 
+    // A push of the short way's record that a unit left out (see QuickRecord::deferredFirst)
+    // is made now: whatever may look at the record's stack or run block code over it calls
+    // this first. Nothing where none waits.
+    void MakeDeferredPush() {
+        if (quickRecord_ != nullptr && quickRecord_->deferredFirst != 0) [[unlikely]]
+            MakeDeferredPushNow();
+    }
+    // The same from a unit's code, with the unit's record.
+    static void MakeDeferredPushFromUnit(UnitState* s);
+
     // Reports a run-time error from inside a host function: the reporter is called, and
     // when it returns the call of block code in progress ends once the host function is done.
     void Abandon(int16_t number, const std::string& text);
@@ -403,6 +413,7 @@ private:
     PendingMaker pendingMaker_ = nullptr;
     void* pendingOwner_ = nullptr;
     [[gnu::cold, gnu::noinline]] void MakePendingNow();
+    [[gnu::cold, gnu::noinline]] void MakeDeferredPushNow();
 
     // Decoded code is compared with its bytes once per code epoch. A new epoch begins when
     // block code stores next to decoded code (codeMap_: a byte per 16 bytes of the arena,

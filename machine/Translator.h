@@ -80,6 +80,13 @@ struct QuickRecord {
     int32_t pushRoom = 0;
     uint32_t popKind = 0;   // past the others: reached with a 32-bit displacement
     uint64_t stopLines = 0;
+    // A push of kind A left out by a unit (see Emitter::DeferredPush): its three arguments,
+    // while `deferredFirst` is not 0. The unit that left it out takes it back at the pop
+    // that follows; anything else that may look at the stack first has it made
+    // (Machine::MakeDeferredPush), in place where it fits as the unit would have made it,
+    // else through `whole`, the function the short way stands for.
+    uint32_t deferredFirst = 0, deferredSecond = 0, deferredThird = 0;
+    void (*whole)(int32_t, int32_t, int32_t) = nullptr;
 };
 static_assert(offsetof(QuickRecord, popKind) <= 128,
               "translated code reaches every field before popKind with a byte's displacement");

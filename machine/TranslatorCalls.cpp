@@ -64,6 +64,10 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     Count();
     const int held = i.depthIn;
     const int results = i.resultDepth - held;
+    // Between a push left out and its pop (see PlanDeferredPushes): every way but a direct
+    // form's makes the push first, and the short ways, which may look at it, are not tried.
+    const size_t k = static_cast<size_t>(&i - ins_.data());
+    const bool deferred = !ordinaryOnly_ && loop_ == nullptr && k < deferredCall_.size() && deferredCall_[k];
     std::vector<size_t> done, ordinary, toTrampoline;
     if (b_.trampoline != 0) {
         a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne: the ordinary way
@@ -72,7 +76,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         FindForm(toTrampoline);
         if (results == 0) ReadInPlace(done);
         if (results == 0) Skip(done);
-        if (results == 0 && held == 0) Quick(done);
+        if (results == 0 && held == 0 && !deferred) Quick(done);
         a_.B({0x48, 0x83, 0x3A, 0x00});   // cmp qword [rdx + call], 0; je: the ordinary way
         static_assert(offsetof(FastForm, call) == 0);
         toTrampoline.push_back(a_.Jcc32(kCcE));
@@ -84,6 +88,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(b_.trampoline);
     }
     for (const size_t j : ordinary) a_.Bind(j, a_.Size());
+    if (deferred) MakeDeferredPushCall();
     if (held != 0) {
         // Only a fast form goes on in the unit: the call leaves with the reals.
         Stub& s = NewStub(UnitExit::Continue, 0, held);
@@ -360,7 +365,12 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         // it stored outside the arena hold still, ready or not.
         const StatementStored before = stored_;
         const bool storedHold = ready_ || (armedKnown_ && stored_.statement);
-        RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_);
+        if (deferredPush_[k] != SIZE_MAX) {
+            DeferPush(pushedWords_[k], ordinary, armedKnown_, ready_);
+        } else {
+            if (deferredPop_[k]) TakeBackDeferredPush(made);
+            RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_);
+        }
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
         pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them
@@ -702,18 +712,11 @@ void Emitter::ArmedForCountAndEdi(std::vector<size_t>& no) {
     no.push_back(a_.Jcc32(kCcNE));
 }
 
-// The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
-// `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
-// they are made and the code goes on past them (the ways that push or pop through a jump
-// into `made`, bound right after them, or falling through); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
-// and a first one of none of the bits of `firstClear` needs no look at its kind: a
-// debugged statement is only its stores. `before`: what the statement before stored that
-// holds still (see StatementStored). RCX, RDX, RSI.
-void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready) {
+// Whether the record in RAX is armed for the unit's state, as RecordStores looks: else a jump
+// into `no`. RCX, RSI.
+void Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
-    const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
     // Where the unit knows the record armed for its state (see ready_), the line alone is looked at.
     if (!ready && armedKnown && record.wordAt < b_.lo) {
         // The count and EDI as the last check found them, EDI + wordAt in the arena then and
@@ -747,6 +750,21 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
         no.push_back(a_.Jcc32(kCcNE));
     }
+}
+
+// The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
+// `argAt` bytes above ESP, in the arena: while the record is armed for the unit's state,
+// they are made and the code goes on past them (the ways that push or pop through a jump
+// into `made`, bound right after them, or falling through); else, nothing stored, a jump into `no`. Arguments the call's pushes give as constants (`pushed`) are stored as such,
+// and a first one of none of the bits of `firstClear` needs no look at its kind: a
+// debugged statement is only its stores. `before`: what the statement before stored that
+// holds still (see StatementStored). RCX, RDX, RSI.
+void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
+                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready) {
+    const QuickRecord& record = *b_.quickRecord;
+    const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
+    const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
+    ArmedForState(no, armedKnown, ready);
     const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
@@ -993,6 +1011,24 @@ bool Emitter::RecordCall(const Ins& i) const {
            (kind == record.pushKindA || kind == record.pushKindB || kind == record.popKind);
 }
 
+// Where the run's pushes give every word the record's way in place takes (see RecordStores)
+// and that way is a statement's stores or a push of the record's stack, it reads none of them
+// back from the stack; a pop reads the record's own stack. What its checks read (the
+// trampoline's field and the function's, the block's context, the record's count) lies apart
+// from the machine stack.
+bool Emitter::RecordReadsNoSlot(const Ins& i, const PushedWords& pushed) const {
+    const CompiledCall& g = i.call;
+    if (b_.quickRecord == nullptr || i.form != Form::Plain || i.depthIn != 0 || !g.recorded || g.readAt != 0 ||
+        g.rule != StepRule::None || g.addressSlots != 0 || !pushed.firstKnown || !pushed.secondKnown ||
+        pushed.thirdReg < 0)
+        return false;
+    const auto apart = [&](uint32_t a) { return a + 4 <= b_.stackLo || a >= b_.stackHi; };
+    if (!apart(i.trampolineAt) || !apart(i.fieldAt)) return false;
+    const QuickRecord& record = *b_.quickRecord;
+    const uint32_t kind = pushed.first & record.firstClear;
+    return kind == 0 || kind == record.pushKindA || kind == record.pushKindB;
+}
+
 void Emitter::EmitRecordedWays() {
     for (const RecordedWay& way : recorded_) EmitRecordedWay(way);
 }
@@ -1090,19 +1126,25 @@ void Emitter::EmitOrdinaryWays() {
         {
             // What the straight way left out up to the call: the guest EAX, then the stores.
             if (w.lea != SIZE_MAX) LoadAddress(G(ins_[w.lea].op.reg), ins_[w.lea].op);
-            for (const auto& [disp, word] : w.owed) {
-                if (disp == static_cast<int8_t>(disp)) {
-                    a_.B({0x41, 0xC7, 0x44, 0x24, static_cast<uint8_t>(disp)});   // mov dword [r12 + disp8], word
+            for (const OwedStore& o : w.owed) {
+                const bool near = o.disp == static_cast<int8_t>(o.disp);
+                if (o.reg >= 0) {
+                    const int from = G(o.reg);                                    // mov [r12 + disp], its register
+                    a_.Rex(false, from, 0, R12);
+                    a_.B({0x89, static_cast<uint8_t>((near ? 0x44 : 0x84) | (from & 7) << 3), 0x24});
                 } else {
-                    a_.B({0x41, 0xC7, 0x84, 0x24});                               // mov dword [r12 + disp32], word
-                    a_.D32(static_cast<uint32_t>(disp));
+                    a_.B({0x41, 0xC7, static_cast<uint8_t>(near ? 0x44 : 0x84), 0x24});   // mov dword [r12 + disp], word
                 }
-                a_.D32(word);
+                if (near) a_.B(static_cast<uint8_t>(o.disp));
+                else a_.D32(static_cast<uint32_t>(o.disp));
+                if (o.reg < 0) a_.D32(o.word);
             }
         }
         pending_ = w.pending - i.count;   // One counts the call again
         fHost_ = false;
         fMem_ = true;
+        // A pop whose push may have been left out: the push first, for whatever the call is.
+        if (w.takesBack) MakeDeferredPushCall();
         One(i);
         std::vector<size_t> leave;
         if (w.pushesOrPops) {

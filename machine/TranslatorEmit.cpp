@@ -160,8 +160,10 @@ void Emitter::StackSlot(const Ins& i, bool live, int depth) {
 
 void Emitter::PushValue(int reg) {
     if (atEsp_) {
-        a_.Rex(false, reg, 0, R12);   // mov [r12 - 4 - deferred], reg
-        a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, SlotBelowEsp()});
+        if (!skipStore_) {
+            a_.Rex(false, reg, 0, R12);   // mov [r12 - 4 - deferred], reg
+            a_.B({0x89, static_cast<uint8_t>(0x44 | (reg & 7) << 3), 0x24, SlotBelowEsp()});
+        }
         PushedAtEsp();
         return;
     }
@@ -651,6 +653,7 @@ void Emitter::One(Ins& i) {
             if (i.liveOut) StoreFlags();
             OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}, retBefore_[k], StatementCall(i)};
             w.pushesOrPops = RecordCall(i);
+            w.takesBack = deferredPop_[k];
             if (loop_ == nullptr) {
                 w.lea = leaBefore_[k];
                 w.owed = owed_[k];
@@ -986,6 +989,7 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
     PlanReturns(order, landing);
     PlanGroups(order, landing);
     PlanReloads(order, landing);
+    PlanDeferredPushes(order, landing);
     const auto outsideArena = [&](const void* p) {
         const auto a = reinterpret_cast<uintptr_t>(p);
         return a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;

@@ -126,13 +126,14 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
         // forgotten at anything that may leave the unit or read memory.
         std::vector<std::pair<uint32_t, size_t>> slots;
         size_t callBefore = SIZE_MAX;   // the last call compiled in place, while the run is quiet since
-        // Stores of constants not yet stored over (see elided_): the slot's depth, the store,
-        // its word, and how many of `calls` came before it.
+        // Stores of constants (or of a register, `reg`) not yet stored over (see elided_): the
+        // slot's depth, the store, its word, and how many of `calls` came before it.
         struct ConstantStore {
             uint32_t depth;
             size_t at;
             uint32_t word;
             size_t callsBefore;
+            int reg = -1;
         };
         std::vector<ConstantStore> constants;
         std::vector<size_t> calls;   // the run's calls compiled in place since `constants` was last cleared
@@ -153,6 +154,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
             const bool quiet = j.op.kind == OpKind::PushI || (j.op.kind == OpKind::PushR && j.op.reg != ESP) ||
                                j.op.kind == OpKind::Lea || j.op.kind == OpKind::MovRI || j.op.kind == OpKind::MovRR ||
                                (wasInPlace && j.op.kind == OpKind::AddRI);
+            bool recordedCall = false;
             if (j.op.kind == OpKind::CallM && j.compiled && j.call.recorded && Pushes(j)) {
                 PushedWords& w = pushedWords_[order[m]];
                 const auto first = pushedImm.find(depth), second = pushedImm.find(depth - 4);
@@ -162,10 +164,12 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 if (w.secondKnown) w.second = second->second;
                 if (const auto third = pushedReg.find(depth - 8); depth >= 12 && third != pushedReg.end())
                     w.thirdReg = third->second;
+                recordedCall = RecordReadsNoSlot(j, w);
             }
             if (quiet) {
                 const uint32_t written = RegistersWritten(j.op);
                 std::erase_if(pushedReg, [&](const auto& slot) { return written >> slot.second & 1; });
+                std::erase_if(constants, [&](const ConstantStore& c) { return c.reg >= 0 && written >> c.reg & 1; });
             } else {
                 slots.clear();
                 pushedImm.clear();
@@ -173,15 +177,20 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                 if (!(j.op.kind == OpKind::CallM && j.compiled)) callBefore = SIZE_MAX;
             }
             // A gated call compiled in place reads no guest memory on its straight way and
-            // leaves only by its ordinary way, which makes the stores it owes. The record's
-            // stores read the arguments.
-            const bool gatedCall = j.op.kind == OpKind::CallM && j.compiled && j.form == Form::Plain &&
-                                   j.depthIn == 0 && j.call.readAt == 0 && j.call.rule == StepRule::None &&
-                                   j.call.addressSlots == 0 && !j.call.recorded;
+            // leaves only by its ordinary way, which makes the stores it owes. So does a
+            // recorded call whose words the run's pushes give (see RecordReadsNoSlot); another
+            // record's stores read the arguments. Where the unit goes on after either, it has
+            // EBP as it was, but not every other register.
+            const bool gatedCall = (j.op.kind == OpKind::CallM && j.compiled && j.form == Form::Plain &&
+                                    j.depthIn == 0 && j.call.readAt == 0 && j.call.rule == StepRule::None &&
+                                    j.call.addressSlots == 0 && !j.call.recorded) ||
+                                   recordedCall;
             if (!quiet && !gatedCall) {
                 constants.clear();
                 calls.clear();
             }
+            if (gatedCall)
+                std::erase_if(constants, [&](const ConstantStore& c) { return c.reg >= 0 && c.reg != EBP; });
             if (Pushes(j)) {
                 if (depth + 4 > kMaxRunRoom) break;
                 depth += 4;
@@ -195,11 +204,13 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
                     const ConstantStore& c = constants[s];
                     elided_[c.at] = true;
                     for (size_t q = c.callsBefore; q < calls.size(); ++q)
-                        owed_[calls[q]].emplace_back(static_cast<int32_t>(runBytes_[calls[q]] - 4 - c.depth), c.word);
+                        owed_[calls[q]].push_back({static_cast<int32_t>(runBytes_[calls[q]] - 4 - c.depth), c.word, c.reg});
                     constants.erase(constants.begin() + static_cast<std::ptrdiff_t>(s));
                     break;
                 }
                 if (j.op.kind == OpKind::PushI) constants.push_back({depth, order[m], j.op.imm, calls.size()});
+                if (j.op.kind == OpKind::PushR && j.op.reg != ESP)
+                    constants.push_back({depth, order[m], 0, calls.size(), j.op.reg});
                 if (j.op.kind == OpKind::PushI)
                     pushedImm[depth] = j.op.imm;
                 else

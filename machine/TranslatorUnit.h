@@ -279,8 +279,20 @@ private:
     const PushedWords* RecordedCallWords(const Ins& i) const;
     bool StatementCall(const Ins& i) const;
     bool RecordCall(const Ins& i) const;
+    // A recorded call whose way in place reads none of its arguments back from the stack.
+    bool RecordReadsNoSlot(const Ins& i, const PushedWords& pushed) const;
     void MoveRecordToRax();
     void ArmedForCountAndEdi(std::vector<size_t>& no);
+    // RecordStores' look at whether the record in RAX is armed for the unit's state.
+    void ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready);
+    // A push left out until something looks (TranslatorDeferred.cpp).
+    void PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
+    void DeferPush(const PushedWords& pushed, std::vector<size_t>& no, bool armedKnown, bool ready);
+    void TakeBackDeferredPush(std::vector<size_t>& made);
+    void MakeDeferredPushCall();
+    std::vector<size_t> deferredPush_;   // by instruction: at such a push, its pop (SIZE_MAX: none)
+    std::vector<bool> deferredCall_;     // by instruction: the call between them
+    std::vector<bool> deferredPop_;      // by instruction: the pop
     void DirectCall(const Ins& i, uint32_t after, std::vector<size_t>& done, std::vector<size_t>& ordinary);
     void CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>& ordinary);
     void StepOperands(const CompiledCall& g, std::vector<size_t>& ordinary);
@@ -352,15 +364,19 @@ private:
     // return address of the call before, else 0).
     std::vector<bool> retOverwritten_;
     std::vector<uint32_t> retBefore_;
-    // By instruction: a push of a constant, or a call compiled in place's store of its return
-    // address, that a later push of its run stores over with nothing between that reads the
-    // slot or leaves the unit but the ordinary ways of calls compiled in place. The straight
-    // way leaves the store out; each such call up to the push (a call's ordinary way may
-    // leave before its own push) owes it (`owed_`, by call: the slot as a displacement from
-    // ESP at the call, and the word), and its ordinary way makes it first. Not in a kept
-    // copy of a loop, whose ways out differ.
+    // By instruction: a push of a constant or of EBP, or a call compiled in place's store of
+    // its return address, that a later push of its run stores over with nothing between that
+    // reads the slot or leaves the unit but the ordinary ways of calls compiled in place. The
+    // straight way leaves the store out; each such call up to the push (a call's ordinary way
+    // may leave before its own push) owes it (`owed_`, by call), and its ordinary way makes it
+    // first. Not in a kept copy of a loop, whose ways out differ.
+    struct OwedStore {
+        int32_t disp;    // the slot, from ESP at the call
+        uint32_t word;   // the constant, where `reg` is -1
+        int reg;         // else the guest register pushed, which holds the same at the call
+    };
     std::vector<bool> elided_;
-    std::vector<std::vector<std::pair<int32_t, uint32_t>>> owed_;
+    std::vector<std::vector<OwedStore>> owed_;
     bool skipStore_ = false;             // the push being emitted leaves out its store
     // By instruction: the `lea eax` before a call compiled in place whose value nothing on the
     // straight way reads: EAX is written again before anything reads it or the unit can be
@@ -394,10 +410,11 @@ private:
         // word of the call before (see retBefore_). Kept here: each copy of the unit plans
         // its own, and the ordinary ways are emitted after the last copy.
         size_t lea = SIZE_MAX;
-        std::vector<std::pair<int32_t, uint32_t>> owed;
+        std::vector<OwedStore> owed;
         uint32_t retBefore = 0;
         bool leaves = false;   // a statement's call (see StatementCall)
         bool pushesOrPops = false;   // a call that pushes or pops the record's stack (see RecordCall)
+        bool takesBack = false;      // a pop whose push may have been left out (see PlanDeferredPushes)
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone

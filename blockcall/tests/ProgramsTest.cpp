@@ -1225,8 +1225,113 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     EXPECT_EQ(seen[0].slots, expected);
     EXPECT_EQ(seen[0].depth, 0);
     EXPECT_EQ(seen[0].last, (MarkStores{8, 18, 28, 0, reinterpret_cast<void*>(uintptr_t{0xA00})}));
-    EXPECT_EQ(seen[1], seen[0]);
+    // Translated, the push of 11, which only a direct form that looks at nothing and its pop
+    // follow, is never made: its slots stay as they were, and all else is the same.
+    std::vector<int64_t> translated = expected;
+    std::fill(translated.begin() + 8, translated.begin() + 12, 0);
+    EXPECT_EQ(seen[1].slots, translated);
+    EXPECT_EQ(seen[1].depth, seen[0].depth);
+    EXPECT_EQ(seen[1].last, seen[0].last);
+    EXPECT_EQ(seen[1].counted, seen[0].counted);
     EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
+// A direct form between a push of an A record and its pop: translated code leaves the push
+// out where nothing looks, and makes it the moment anything does. What a form sees of the
+// stack as it runs, and the stack it leaves, are the same both ways: a form that looks (as
+// the debugger does) sees the record on top; one that raises a run-time error, which ends
+// the call before the pop, leaves it there; one that only computes sees the count as it was
+// before the push, which is all anything of the stack's but the debugger reads.
+std::vector<int32_t> gMarkDepthsSeen;
+int32_t MarkLooking(int32_t x) {
+    machine::Machine::Get().MakeDeferredPush();
+    gMarkDepthsSeen.push_back(gMarkDepth);
+    return x + 2;
+}
+int32_t MarkRaising(int32_t x) {
+    machine::Machine::Get().Abandon(machine::kErrorNoNumber, "The form refuses.");
+    gMarkDepthsSeen.push_back(gMarkDepth);
+    return x;
+}
+[[maybe_unused]] const bool kMarkLookingBound = (machine::BindDirect<&MarkLooking>(), machine::BindDirect<&MarkRaising>(), true);
+
+TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
+    struct Case {
+        const char* name;
+        int slot;                 // the form's
+        uint32_t edx;             // what the code gives back (0: the call was abandoned)
+        std::vector<int32_t> seen;   // the depths the form saw
+        int32_t depth;            // the stack's count at the end
+        int reports;
+    };
+    const Case cases[] = {
+        {"computes", 107, 0x77, {}, 4, 0},
+        {"looks", 109, 0x77, {8, 8}, 4, 0},
+        {"raises an error", 110, 0, {8}, 8, 1},
+    };
+    AimStackRecord();
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
+    Bind(109, machine::RegisterHostCall(machine::Native<&MarkLooking>, "MarkLooking"));
+    Bind(110, machine::RegisterHostCall(machine::Native<&MarkRaising>, "MarkRaising"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block b(1);
+        const size_t h = b.Size();
+        Prologue(b);
+        auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+            b.Put32(b.T(47) + 1, third);
+            b.Put32(b.T(47) + 1, second);
+            b.Put32(b.T(47) + 1, first);
+            SystemCall(b, 106, 12);
+        };
+        auto direct = [&] {
+            b.Put32(b.T(47) + 1, 41);
+            SystemCall(b, c.slot, 4);
+        };
+        call(5, 10, 20);                // the short way, which arms the record
+        call(kMarkPushA | 1, 11, 21);   // in place: 4
+        call(kMarkPushA | 2, 12, 22);   // left out: 8 where anything looks
+        direct();
+        call(kMarkPop | 3, 0, 0);       // back to 4
+        call(kMarkPushA | 4, 14, 24);   // left out again
+        direct();
+        call(kMarkPop | 5, 0, 0);
+        LoadImm(b, EDX, 0x77);
+        ReturnEdx(b);
+        b.Entry(0, h);
+        const uint32_t code = b.Place();
+        PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+        std::array<std::vector<int32_t>, 2> seen;
+        machine::Machine& m = machine::Machine::Get();
+        for (const bool translating : {false, true}) {
+            SCOPED_TRACE(translating ? "translated" : "interpreted");
+            m.SetTranslating(translating);
+            m.ClearError();
+            gReported = {};
+            gMarkRecord.armedCount = ~uint64_t{0};
+            std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+            gMarkDepth = 0;
+            gMarkDepthsSeen.clear();
+            EXPECT_EQ(static_cast<uint32_t>(CallBlockCode(code, 0, context_, globals_)), c.edx);
+            EXPECT_EQ(gMarkDepthsSeen, c.seen);
+            EXPECT_EQ(gMarkDepth, c.depth);
+            EXPECT_EQ(gReported.count, c.reports);
+            // The stack as far as its count: the record on top where one was left there.
+            const std::vector<int64_t> live(std::begin(gMarkSlots), std::begin(gMarkSlots) + gMarkDepth);
+            std::vector<int64_t> expected = {-77, 0x60000001, 11, 21};
+            if (c.depth == 8) expected.insert(expected.end(), {-77, 0x60000002, 12, 22});
+            EXPECT_EQ(live, expected);
+            seen[translating ? 1 : 0] = gMarkDepthsSeen;
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        // The unit's own record left nothing waiting.
+        EXPECT_EQ(gMarkRecord.deferredFirst, 0u);
+    }
+    machine::Machine::Get().SetTranslating(true);
     machine::SetQuickRecord(nullptr);
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
@@ -1338,6 +1443,91 @@ TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickRecord(nullptr);
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
+// The words of a record's call that the next call's pushes store over are left out where the
+// call is made in place, and given to its ordinary way: a push whose record is not armed, and
+// a statement on a marked line between two made in place, see the frame pointer, the include
+// and the line the code pushed, as interpreted; below ESP lie the last call's words.
+std::vector<MarkStores> gMarkSeen;   // what each whole call and short way of a statement was given
+bool PushOrSee(int32_t a, int32_t b, int32_t c, bool whole) {
+    const MarkStores before = gMarked;
+    const bool done = PushOrPop(a, b, c, whole);
+    if ((static_cast<uint32_t>(a) & kMarkKindBits) == 0) {
+        gMarkSeen.push_back(gMarked);
+    } else {   // a push arms the record for the context's word too
+        StoreMarks(a, b, c);
+        gMarked = {before.first, before.second, before.third, before.copied, gMarked.pointer};
+    }
+    return done;
+}
+constexpr auto SeeWhole = &MarkWholeOf<&PushOrSee>;
+constexpr auto SeeShort = &MarkShortOf<&PushOrSee>;
+
+TEST_F(Programs, WordsTheNextCallStoresOverReachTheOrdinaryWayOfACallMadeInPlace) {
+    AimStackRecord();
+    machine::SetQuickWay<SeeWhole, SeeShort>(gMarkRecord);
+    Bind(109, machine::RegisterHostCall(machine::Native<SeeWhole>, "SeeWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t include) {   // push ebp; push include; push first
+        b.Bytes({0x55});
+        b.Put32(b.T(47) + 1, include);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 109, 12);
+    };
+    call(kMarkPushB | 1, 11);   // not armed: the short way, which pushes and arms
+    call(2, 11);                // in place
+    call(3, 12);                // marked: the short way
+    call(4, 13);                // in place
+    b.Bytes({0x8B, 0x54, 0x24, 0xF4});   // mov edx, [esp - 12]
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0D\x00\x00", 4);
+    gMarkRecord.stopLines = uint64_t{1} << 3;
+    machine::Machine& m = machine::Machine::Get();
+    struct Seen {
+        std::vector<int64_t> slots;
+        std::vector<MarkStores> statements;
+        MarkStores last;
+    };
+    Seen seen[2];
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkSeen.clear();
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        // Words a way before left in the stack are not what the calls are given.
+        const machine::StackArea stack = machine::Stack();
+        std::memset(At(stack.low), 0xEE, stack.high - stack.low);
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 4);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4);
+        EXPECT_EQ(gMarkShortCalls, translated ? 2 : 0);
+        seen[translated ? 1 : 0] = {std::vector<int64_t>(std::begin(gMarkSlots), std::end(gMarkSlots)), gMarkSeen,
+                                    gMarked};
+    }
+    const int64_t frame = seen[0].slots[3];
+    EXPECT_NE(frame, 0);
+    EXPECT_EQ(std::vector<int64_t>(seen[0].slots.begin(), seen[0].slots.begin() + 4),
+              (std::vector<int64_t>{-77, 0x50000001, 11, frame}));
+    EXPECT_EQ(seen[1].slots, seen[0].slots);
+    const auto word = reinterpret_cast<void*>(uintptr_t{0xD00});
+    const MarkStores marked{3, 12, static_cast<int32_t>(frame), 4, word};
+    ASSERT_EQ(seen[0].statements.size(), 3u);
+    EXPECT_EQ(seen[0].statements[1], marked);
+    EXPECT_EQ(seen[1].statements, std::vector<MarkStores>{marked});
+    EXPECT_EQ(seen[1].last, seen[0].last);
+    EXPECT_EQ(seen[0].last, (MarkStores{4, 13, static_cast<int32_t>(frame), 4, word}));
+    gMarkRecord.stopLines = 0;
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<SeeWhole>, nullptr, 0);
 }
 
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so

@@ -13,6 +13,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/CView.h"
+#include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
@@ -227,6 +228,8 @@ void myAbortPoll() {
             gResetCmdAbortPeriod = std::max(gResetCmdAbortPeriod - ((gResetCmdAbortPeriod >> 5) + 1), 1);
     }
     gLastPoll = gLastCall = now;
+    // What follows may stop, show the debugger or serve events that run block code.
+    machine::Machine::Get().MakeDeferredPush();
 
     if (TheBlockCallApplication().ReserveUsed() && gSimulation) {
         globals.stopFlag = 1;

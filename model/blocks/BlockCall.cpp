@@ -42,6 +42,13 @@ CFastStack* DebuggerStack() {
     return gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
 }
 
+// The count a call cuts the debugger's stack back to when it ends: with a push that
+// translated code left out made first, for the call runs on top of it.
+int32_t DebuggerStackDepth() {
+    machine::Machine::Get().MakeDeferredPush();
+    return DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
+}
+
 // The run's pause and poll before a block call.
 void PauseAndPoll(int16_t message) {
     if (gSimPauseAtMCOD || (gSimPauseBeginning && !gAlreadyPaused && message == SIMULATE)) {
@@ -262,7 +269,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     if (!TakesMessage(this, message, checkLimit))
         return false;
     CWorkSht* const model = gActiveModelWorkSht;
-    const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
+    const int32_t stackDepth = DebuggerStackDepth();
     {
         SavedCall saved(this);
         saved.ShowReportAndTrace(reportOn != 0, traceOn != 0);
@@ -507,7 +514,7 @@ Boolean CBlock::CallModDirectly(int16_t message, Boolean, Boolean checkLimit) {
     if (checkLimit && message >= itsVocab->MessageBase())
         return false;
     CWorkSht* const model = gActiveModelWorkSht;
-    const int32_t stackDepth = DebuggerStack() != nullptr ? DebuggerStack()->GetNumItems() : 0;
+    const int32_t stackDepth = DebuggerStackDepth();
     {
         SavedCall saved(this);
         itsVocab->MCODLoad(message);

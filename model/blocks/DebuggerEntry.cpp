@@ -266,8 +266,11 @@ SeenDebuggableBlock sSeenBlock;
     return block;
 }
 
-// Anything but a short way itself may change what the record and the seen block stand on.
+// Anything but a short way itself may change what the record and the seen block stand on. A
+// push translated code left out is made first, while the record still stands as it was
+// armed: what disarms it may look at the stack.
 void DisarmStatementRecord() {
+    machine::Machine::Get().MakeDeferredPush();
     sStatementRecord.armedCount = ~uint64_t{0};
     sSeenBlock.count = ~uint64_t{0};
 }
@@ -335,6 +338,7 @@ namespace {
 }  // namespace
 
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
+    machine::Machine::Get().MakeDeferredPush();
     sStatementRecord.armedCount = ~uint64_t{0};
     const machine::Machine& machine = machine::Machine::Get();
     const uint64_t count = machine.InstructionCount();

@@ -137,10 +137,13 @@ void ShowError(int16_t number, ConstStr255Param text, bool endsTheCall) {
 
 void postError(int16_t number, ConstStr255Param text, int16_t) {
     if (number == 0 && text == nullptr) return;
+    // The alert's Debug shows the debugger's stack as the code left it.
+    machine::Machine::Get().MakeDeferredPush();
     ShowError(number, text, false);
 }
 
 void postErrorJmp(int16_t number, ConstStr255Param text, int16_t) {
+    machine::Machine::Get().MakeDeferredPush();
     gAbortedBlock = BlockAtFault();
     if (number != 0 || text != nullptr) ShowError(number, text, true);
     if (gInBlock) Failure(kSilentCancel, 1);

@@ -877,6 +877,60 @@ TEST_F(DebuggerEntry, AnErrorRaisedInADirectlyRunSystemFunctionSeesItsCallRecord
     code.Dispose();
 }
 
+// Translated code leaves out the call record of a system function it runs directly, where
+// nothing looks at the stack before its return, and makes it where anything does: the stops
+// after such calls and the error prompt's Debug inside one, in a function and in the
+// handler, see the stacks the interpreter leaves, with the record armed and without.
+TEST_F(DebuggerEntry, ACallRunDirectlyShowsItsRecordOnlyToWhatLooks) {
+    // Stops at a breakpoint in a function after such a call, at one in the handler after
+    // another, and at the error a third raises in a function (a state array too small).
+    const std::string source =
+        "REAL st[4], sm[2], a;\r"
+        "REAL Init(REAL x) {\r integrateInit(st, x);\r DebuggerBreakpoint(1);\r return(x);\r}\r"
+        "REAL Fail(REAL x) {\r integrateInit(sm, x);\r return(x);\r}\r"
+        "on simulate {\r a = 1;\r a = Init(a);\r integrateInit(st, a);\r DebuggerBreakpoint(1);\r"
+        " a = Fail(a);\r}";
+    const std::vector<int32_t> lines = {4, 15, 8};
+    // The records at each stop (the handler's frame, a call, the function's frame, a call),
+    // and the line in the top one.
+    const std::vector<size_t> records = {4, 2, 4};
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code, true);
+    ASSERT_NE(block, nullptr);
+    machine::Machine& m = machine::Machine::Get();
+    windows_.resume = kDebugRunToBreakpoint;
+    struct Seen {
+        std::vector<std::vector<int32_t>> stacks;
+        std::vector<int32_t> lines;
+        bool operator==(const Seen&) const = default;
+    };
+    // The later passes enter with the record armed and the block's code made into units.
+    ExpectTheSameBothWays<Seen>(3, [&](Seen& s, bool translated, int pass) {
+        windows_.stops.clear();
+        dialogs::ClearAlertLog();
+        windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        m.FastFormsRan() = 0;
+        dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
+        block->CallMod(SIMULATE, false, true);
+        windows_.atStop = nullptr;
+        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+        EXPECT_EQ(s.lines, lines) << (dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText());
+        ASSERT_EQ(s.stacks.size(), records.size());
+        for (size_t k = 0; k < s.stacks.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(s.stacks[k].size(), records[k] * kDebugRecordWords);
+            EXPECT_EQ(s.stacks[k][(records[k] - 1) * kDebugRecordWords + 1] & kDebugLineMask, lines[k]);
+        }
+        ws_->blockCallStack->numItems = 0;
+        if (pass == 2) {
+            EXPECT_EQ(m.FastFormsRan(), translated ? 1 : 0);
+        }
+    });
+    code.Dispose();
+}
+
 // Statements after a comparison of reals, which stores into the stack, record their point
 // in place without storing again what the statement before stored (the include file, the
 // frame, the block): a stop asked for by such a statement, one after a call of a function
