@@ -904,19 +904,20 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         const uint32_t secondWord = knownKept | record.pushBitsB;
         if (countLooked) {
             // Armed as the checks above found it, with the stack vouched empty (pushEmpty): the
-            // record's stores with no look at the count (cmp dword [rax + pushEmpty], 0; je: the
-            // push that looks; mov dword [rax + pushEmpty], 0; mov rcx, [rax + copyFrom];
-            // mov dword [rcx], 4; mov rdx, [rax + pushBase]).
+            // record's stores with no look at the count, falling through (cmp dword [rax +
+            // pushEmpty], 0; jne: the stores; the push that looks; then mov dword [rax +
+            // pushEmpty], 0; mov rcx, [rax + copyFrom]; mov dword [rcx], 4; mov rdx, [rax + pushBase]).
             a_.B({0x83, 0x78, at(offsetof(QuickRecord, pushEmpty)), 0x00});
-            const size_t looks = a_.Jcc32(kCcE);
+            const size_t vouched = a_.Jcc32(kCcNE);
+            pushWay(false, secondWord);
+            a_.Bind(vouched, a_.Size());
             a_.B({0xC7, 0x40, at(offsetof(QuickRecord, pushEmpty))});
             a_.D32(0);
             a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0xC7, 0x01});
             a_.D32(4);
             a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
             slotStores(secondWord);
-            made.push_back(a_.Jmp32());
-            a_.Bind(looks, a_.Size());
+            return;
         }
         pushWay(true, secondWord);
         return;
