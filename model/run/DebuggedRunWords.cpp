@@ -60,7 +60,10 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     // Just before the entry: the record made ready as DebuggerRecordForEntry makes it, and
     // armed with the count the entry's unit begins at, as the machine arms an entry's record.
     // The short way's block seen at a count needs no clearing: the entry moves the machine's
-    // count past any the short way saw.
+    // count past any the short way saw. Nor does the stretch's word that the entry holds
+    // (DebuggedEntryState::holds), which stands wherever the facts' first word does: the
+    // loop's cut sets that word only where it stands, the run's only after an entry made
+    // while it stood, and an entry that takes it down moves the count.
     // The run vouches that the stack is empty (looked at with the facts) with room for the
     // frame record (a model's stack has kBlockCallStackSize slots at least): the unit's entry
     // pushes it without looking at the count (machine::QuickRecord::pushEmpty).
@@ -73,7 +76,6 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
             Word(RunWord::kSet, r.armedWord, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pointer, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pushWord0, offsetof(CBlock, globalIndex), RunWord::kObjectWord),
-            Word(RunWord::kSet, d.holds, 1),
             Word(RunWord::kSet, r.armedCount, machine::kEntryStubInstructions, RunWord::kCount),
             Word(RunWord::kSet, r.pushEmpty, 1),
     };
