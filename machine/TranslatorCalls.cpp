@@ -1143,7 +1143,8 @@ void Emitter::EmitOrdinaryWays() {
         pending_ = w.pending - i.count;   // One counts the call again
         fHost_ = false;
         fMem_ = true;
-        // A pop whose push may have been left out: the push first, for whatever the call is.
+        // A call after a push that may have been left out, or its pop: the push first, for
+        // whatever the call is.
         if (w.takesBack) MakeDeferredPushCall();
         One(i);
         std::vector<size_t> leave;

@@ -414,7 +414,7 @@ private:
         uint32_t retBefore = 0;
         bool leaves = false;   // a statement's call (see StatementCall)
         bool pushesOrPops = false;   // a call that pushes or pops the record's stack (see RecordCall)
-        bool takesBack = false;      // a pop whose push may have been left out (see PlanDeferredPushes)
+        bool takesBack = false;      // a call or pop after a push that may have been left out (see PlanDeferredPushes)
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone

@@ -883,11 +883,12 @@ TEST_F(DebuggerEntry, AnErrorRaisedInADirectlyRunSystemFunctionSeesItsCallRecord
 // handler, see the stacks the interpreter leaves, with the record armed and without.
 TEST_F(DebuggerEntry, ACallRunDirectlyShowsItsRecordOnlyToWhatLooks) {
     // Stops at a breakpoint in a function after such a call, at one in the handler after
-    // another, and at the error a third raises in a function (a state array too small).
+    // another, and at the error a third raises in a function (a state array too small for
+    // an integrator's step, which the unit makes in place where it can).
     const std::string source =
         "REAL st[4], sm[2], a;\r"
         "REAL Init(REAL x) {\r integrateInit(st, x);\r DebuggerBreakpoint(1);\r return(x);\r}\r"
-        "REAL Fail(REAL x) {\r integrateInit(sm, x);\r return(x);\r}\r"
+        "REAL Fail(REAL x) {\r x = integrateEuler(sm, x, 1.0);\r return(x);\r}\r"
         "on simulate {\r a = 1;\r a = Init(a);\r integrateInit(st, a);\r DebuggerBreakpoint(1);\r"
         " a = Fail(a);\r}";
     const std::vector<int32_t> lines = {4, 15, 8};
