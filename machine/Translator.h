@@ -52,7 +52,10 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // left: where the count is at least eight and at most `pushRoom`, the four slots on top go
 // when the second of them has the bits B pushes (of its low word, `firstClear`'s), and then
 // the four beneath them, whose second has the bits A pushes; else the call goes its own
-// way. The count alone changes.
+// way. The count alone changes. The slots and the count lie in the arena above the machine
+// stack (its heap) or outside the arena apart from the trampoline's words, wherever the
+// record is armed: a push or pop leaves every word of the arena below the stack's top as it
+// was.
 // The emitted code addresses the fields by offset. `wordAt`, `firstClear`, `firstKeep`,
 // `pushKindB`, `pushBitsB` and the five words stored into (`pointerTo`, `firstTo`,
 // `secondTo`, `thirdTo`, `copyTo`) are set before the record is told to the machine

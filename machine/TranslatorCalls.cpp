@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace machine::translation {
 
@@ -388,16 +389,22 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
             const PushedWords& pushed = pushedWords_[k];
             stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg, true};
         } else if (RecordCall(i)) {
-            // A push or pop of the record's stack may store anywhere in the arena: the count and
-            // EDI are as found, the context's word is looked at again. It moves the stack's
-            // count, which the next statement copies. The guessed register and the trampoline's
-            // words, where they lie outside the arena, hold.
-            const auto outside = [&](const void* p) {
+            // A push or pop of the record's stack may store anywhere in the arena above the
+            // machine stack (see QuickRecord): the count and EDI are as found, the context's
+            // word is looked at again. It moves the stack's count, which the next statement
+            // copies. The guessed register holds, and so do the trampoline's words and field
+            // and the function's field where they lie outside the arena or below the stack's top.
+            const auto below = [&](uint64_t a) { return a >= b_.lo && a + 4 <= b_.stackHi; };
+            const auto kept = [&](const void* p) {
                 const auto a = reinterpret_cast<uintptr_t>(p);
-                return a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;
+                return below(a) || a + 4 <= b_.lo || a >= uint64_t{b_.lo} + b_.span;
             };
             known_ = Known{true, i.guessReg, i.guess, i.trampolineAt, nullptr, nullptr,
-                           outside(b_.kept[0]) && outside(b_.kept[1]), false};
+                           kept(b_.kept[0]) && kept(b_.kept[1]), below(i.trampolineAt)};
+            if (below(i.fieldAt)) {
+                known_.fieldAt = i.fieldAt;
+                known_.host = i.host;
+            }
             madeKnown_ = true;
             ready_ = false;
             armedKnown_ = madeReady_ = true;
@@ -1150,11 +1157,19 @@ void Emitter::EmitOrdinaryWays() {
         std::vector<size_t> leave;
         if (w.pushesOrPops) {
             // A push or pop of the record's stack meets the straight way where the call left the
-            // record armed for the count and EDI, as the straight way knows it; else it leaves.
+            // record armed for the count and EDI, as the straight way knows it, and the
+            // trampoline's field and the function's as it found them, which the straight way
+            // takes to hold; else it leaves.
             Count();
             StoreFlags();
             MoveRecordToRax();
             ArmedForCountAndEdi(leave);
+            for (const auto& [field, word] : {std::pair{i.trampolineAt, b_.trampoline}, std::pair{i.fieldAt, i.host}}) {
+                a_.B({0x81, 0x3C, 0x25});            // cmp dword [field], word; jne leave
+                a_.D32(field);
+                a_.D32(word);
+                leave.push_back(a_.Jcc32(kCcNE));
+            }
         } else if (i.depthIn == 0 && (!i.call.recorded || w.leaves)) {
             // It leaves the unit, so that what the call in place finds holds after it. Another
             // record's call finds nothing that holds after it: both ways meet, and the code

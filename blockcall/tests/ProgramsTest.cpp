@@ -1593,6 +1593,75 @@ TEST_F(Programs, WordsTheNextCallStoresOverReachTheOrdinaryWayOfACallMadeInPlace
     machine::SetQuickHostCall(machine::Native<SeeWhole>, nullptr, 0);
 }
 
+// After a push made in place the trampoline's field and the function's hold (the record's
+// stack lies apart from them); after one whose ordinary way ran, they hold where that way
+// left them as they were. Here the short way of the second push binds MarkLook to the slot
+// the calls go through, and the statement after it calls MarkLook.
+uint32_t gRebindField = 0, gRebindTo = 0;   // where the push of line 2 binds what
+bool PushAndRebind(int32_t a, int32_t b, int32_t c, bool whole) {
+    if ((static_cast<uint32_t>(a) & kMarkKeep) == 2)
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(gRebindField)), &gRebindTo, 4);
+    return PushOrSee(a, b, c, whole);
+}
+constexpr auto RebindWhole = &MarkWholeOf<&PushAndRebind>;
+constexpr auto RebindShort = &MarkShortOf<&PushAndRebind>;
+
+TEST_F(Programs, AStatementAfterAPushWhoseOrdinaryWayRanLooksAtItsSlotAgain) {
+    // The globals below the machine stack, as the program's lie.
+    globals_ = (machine::Stack().low - 0x8000) & ~0xFFFu;
+    std::memset(At(globals_), 0, 13380);
+    Bind(44, CallEveryOneAddress());
+    AimStackRecord();
+    machine::SetQuickWay<RebindWhole, RebindShort>(gMarkRecord);
+    const uint32_t rebound = machine::RegisterHostCall(machine::Native<RebindWhole>, "RebindWhole");
+    Bind(109, rebound);
+    Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
+    Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
+    gRebindField = globals_ + kSlotField(109);
+    std::memcpy(&gRebindTo, At(globals_ + kSlotField(104)), 4);
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t include) {   // push ebp; push include; push first
+        b.Bytes({0x55});
+        b.Put32(b.T(47) + 1, include);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 109, 12);
+    };
+    call(5, 10);                 // the short way, which arms the record
+    call(kMarkPushB | 1, 11);    // in place
+    call(6, 11);                 // in place, its function's slot as the push found it
+    b.Put32(b.T(47) + 1, 41);    // a direct form that disarms the record
+    SystemCall(b, 108, 4);
+    call(kMarkPushB | 2, 12);    // the short way, which binds MarkLook and arms
+    call(7, 12);                 // MarkLook
+    LoadImm(b, EDX, 0x99);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0E\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        Bind(109, rebound);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkLooks.clear();
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x99);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 4);
+        EXPECT_EQ(gMarkShortCalls, translated ? 2 : 0);
+        EXPECT_EQ(gMarkLooks, (std::vector<MarkStores>{{6, 11, gMarked.third, 4, reinterpret_cast<void*>(uintptr_t{0xE00})}}));
+        EXPECT_EQ(gMarkDepth, 8);
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<RebindWhole>, nullptr, 0);
+}
+
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so
 // that its first call is made in place; where the record does not fit the code's state, or
 // none is given, the first call takes the short way.

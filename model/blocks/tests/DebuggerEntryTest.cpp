@@ -455,6 +455,14 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
         EXPECT_EQ(record.pushBitsB, static_cast<uint32_t>(kDebugFrameRecord) << kDebugKindShift);
         EXPECT_NE(record.pushKindA, record.pushKindB);
         EXPECT_NE(record.popKind, record.pushKindB);
+        // An armed record's stack and count lie above the machine stack, where the program's
+        // globals do not: translated code takes a push or pop to leave the slots' fields as
+        // they are.
+        if (record.armedCount != ~uint64_t{0}) {
+            EXPECT_GE(reinterpret_cast<uintptr_t>(record.pushBase), machine::Stack().high);
+            EXPECT_GE(reinterpret_cast<uintptr_t>(record.copyFrom), machine::Stack().high);
+            EXPECT_LE(reinterpret_cast<uintptr_t>(&globals) + sizeof(globRec), machine::Stack().low);
+        }
         const DebugTrace afterShort = trace();
         start(c);
         DebuggerCall(K(c.kind, c.line), 0, 0xF0);
