@@ -138,6 +138,10 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
     const bool handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
     call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress()};
     call.plan = machine::Machine::EntryPlan(call.resolved.code, SIMULATE);
+    // Worked out now, not at the call's first entry through the stretch: a call made another
+    // way first (the step's first, or one after a poll) would leave it unworked, and the run
+    // made from the calls hand that call back and be made again a step later.
+    if (handles) machine::Machine::Get().WorkOutPlan(call.plan);
     SetDebugged(position, CompiledForDebugging(block) != 0);
 }
 
