@@ -1145,6 +1145,15 @@ bool Machine::CallEntryInFull(uint32_t address, uint32_t message, uint32_t conte
     return Call(address, args);
 }
 
+bool Machine::WorkOutPlan(EntryPlan& plan) {
+    const UnitLink& link = links_[LinkIndex(plan.address)];
+    if (link.guest != plan.address || link.seen != epoch_) {
+        plan.stamp = 0;
+        return false;
+    }
+    return MakePlan(plan, link);
+}
+
 // Works out `plan` for a block's entry stub at its address (whose unit's `link` is good in
 // this epoch) that leads to a handler with a unit good in this epoch; false, nothing worked
 // out, where the entry is no stub or its handler has no such unit. The stub's push needs no

@@ -165,6 +165,10 @@ public:
     struct EntryRecord;
     struct EntryPlan;
     inline bool CallEntry(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
+    // Works out `plan` now, as the first entry made with it would where the entry's unit is
+    // good in this epoch: a caller that keeps many plans has them hold from their first
+    // entry on. False, nothing worked out, where the entry or its handler has no good unit.
+    bool WorkOutPlan(EntryPlan& plan);
     // CallEntry for a held stretch (EntryStretch::CallHeld).
     inline bool CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     [[gnu::noinline]] bool CallEntryToHold(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);

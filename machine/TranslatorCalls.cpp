@@ -720,11 +720,13 @@ void Emitter::ArmedForCountAndEdi(std::vector<size_t>& no) {
 }
 
 // Whether the record in RAX is armed for the unit's state, as RecordStores looks: else a jump
-// into `no`. RCX, RSI.
-void Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready) {
+// into `no`. RCX, RSI. Answers whether the look took in the count and EDI (the unit did not
+// know the record armed).
+bool Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     // Where the unit knows the record armed for its state (see ready_), the line alone is looked at.
+    bool countLooked = false;
     if (!ready && armedKnown && record.wordAt < b_.lo) {
         // The count and EDI as the last check found them, EDI + wordAt in the arena then and
         // now: lea esi, [r15 + wordAt]; mov esi, [rsi]; cmp esi, [rax + armedWord]; jne no
@@ -735,6 +737,7 @@ void Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready
         no.push_back(a_.Jcc32(kCcNE));
     } else if (!ready) {
         ArmedForCountAndEdi(no);
+        countLooked = true;
         // The word at [EDI + wordAt], in the arena. Where wordAt lies below the arena, EDI + wordAt
         // cannot wrap into it: lea esi, [r15 + wordAt - lo]; else mov esi, r15d; add esi,
         // [rax + wordAt]; jc no; sub esi, lo. Then cmp esi, span - 4; ja no; mov esi, [rsi + lo];
@@ -757,6 +760,7 @@ void Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
         no.push_back(a_.Jcc32(kCcNE));
     }
+    return countLooked;
 }
 
 // The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
@@ -772,7 +776,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
-    ArmedForState(no, armedKnown, ready || wordKnown);
+    const bool countLooked = ArmedForState(no, armedKnown, ready || wordKnown);
     const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
@@ -793,20 +797,8 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     // address (mov rcx, [rax + copyFrom]; mov esi, [rcx]), which takes the new count as soon
     // as the checks are passed. The third and fourth words the call's pushes give (a constant,
     // a register the run writes no more) are stored as such, not read back from the arena.
-    const auto pushWay = [&](bool last, std::optional<uint32_t> secondWord = std::nullopt) {
-        if (secondWord) {
-            a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x31});
-        } else {
-            a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
-        }
-        a_.B({0x85, 0xF6});
-        no.push_back(a_.Jcc32(0x8));
-        a_.B({0x83, 0xC6, 0x04});
-        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
-        no.push_back(a_.Jcc32(0xF));
-        if (secondWord) a_.B({0x89, 0x31});            // mov [rcx], esi
-        a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
-        a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
+    // The four words into the slots at RDX: the second `secondWord`, else ECX.
+    const auto slotStores = [&](std::optional<uint32_t> secondWord) {
         if (secondWord) {
             a_.B({0x48, 0xC7, 0x42, 0x08});                 // mov qword [rdx + 8], sign-extended word
             a_.D32(*secondWord);
@@ -827,6 +819,22 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         } else {
             a_.B({0x49, 0x63, 0x4C, 0x24, third, 0x48, 0x89, 0x4A, 0x18});    // movsxd rcx, [r12 + third]; mov [rdx + 24], rcx
         }
+    };
+    const auto pushWay = [&](bool last, std::optional<uint32_t> secondWord = std::nullopt) {
+        if (secondWord) {
+            a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x31});
+        } else {
+            a_.B({0x48, 0x8B, 0x70, at(offsetof(QuickRecord, copyFrom)), 0x8B, 0x36});
+        }
+        a_.B({0x85, 0xF6});
+        no.push_back(a_.Jcc32(0x8));
+        a_.B({0x83, 0xC6, 0x04});
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushRoom))});
+        no.push_back(a_.Jcc32(0xF));
+        if (secondWord) a_.B({0x89, 0x31});            // mov [rcx], esi
+        a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
+        a_.B({0x48, 0x8D, 0x54, 0xF2, 0xE0});
+        slotStores(secondWord);
         if (!secondWord) a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0x89, 0x31});   // mov rcx, [rax + copyFrom]; mov [rcx], esi
         if (!last) made.push_back(a_.Jmp32());
     };
@@ -894,7 +902,24 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     if (knownKind != 0 && knownKind == record.pushKindB) {
         // B's kind and bits never change and are neither A's kind nor the pop's (see
         // QuickRecord): the push is B's at every run time, its second word a constant.
-        pushWay(true, knownKept | record.pushBitsB);
+        const uint32_t secondWord = knownKept | record.pushBitsB;
+        if (countLooked) {
+            // Armed as the checks above found it, with the stack vouched empty (pushEmpty): the
+            // record's stores with no look at the count (cmp dword [rax + pushEmpty], 0; je: the
+            // push that looks; mov dword [rax + pushEmpty], 0; mov rcx, [rax + copyFrom];
+            // mov dword [rcx], 4; mov rdx, [rax + pushBase]).
+            a_.B({0x83, 0x78, at(offsetof(QuickRecord, pushEmpty)), 0x00});
+            const size_t looks = a_.Jcc32(kCcE);
+            a_.B({0xC7, 0x40, at(offsetof(QuickRecord, pushEmpty))});
+            a_.D32(0);
+            a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0xC7, 0x01});
+            a_.D32(4);
+            a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
+            slotStores(secondWord);
+            made.push_back(a_.Jmp32());
+            a_.Bind(looks, a_.Size());
+        }
+        pushWay(true, secondWord);
         return;
     }
     if (!plainFirst) {
@@ -1151,7 +1176,8 @@ void Emitter::EmitOrdinaryWays() {
         pending_ = w.pending - i.count;   // One counts the call again
         fHost_ = false;
         fMem_ = true;
-        // A pop whose push may have been left out: the push first, for whatever the call is.
+        // A call after a push that may have been left out, or its pop: the push first, for
+        // whatever the call is.
         if (w.takesBack) MakeDeferredPushCall();
         One(i);
         std::vector<size_t> leave;

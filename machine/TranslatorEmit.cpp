@@ -653,7 +653,7 @@ void Emitter::One(Ins& i) {
             if (i.liveOut) StoreFlags();
             OrdinaryWay w{k, after, pending_, 0, 0, {}, SIZE_MAX, {}, retBefore_[k], StatementCall(i)};
             w.pushesOrPops = RecordCall(i);
-            w.takesBack = deferredPop_[k];
+            w.takesBack = deferredPop_[k] || deferredCall_[k];
             if (loop_ == nullptr) {
                 w.lea = leaBefore_[k];
                 w.owed = owed_[k];

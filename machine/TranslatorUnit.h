@@ -284,8 +284,9 @@ private:
     bool RecordReadsNoSlot(const Ins& i, const PushedWords& pushed) const;
     void MoveRecordToRax();
     void ArmedForCountAndEdi(std::vector<size_t>& no);
-    // RecordStores' look at whether the record in RAX is armed for the unit's state.
-    void ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready);
+    // RecordStores' look at whether the record in RAX is armed for the unit's state; true
+    // where it took in the count and EDI.
+    bool ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready);
     // A push left out until something looks (TranslatorDeferred.cpp).
     void PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void DeferPush(const PushedWords& pushed, std::vector<size_t>& no, bool armedKnown, bool ready);
@@ -415,7 +416,7 @@ private:
         uint32_t retBefore = 0;
         bool leaves = false;   // a statement's call (see StatementCall)
         bool pushesOrPops = false;   // a call that pushes or pops the record's stack (see RecordCall)
-        bool takesBack = false;      // a pop whose push may have been left out (see PlanDeferredPushes)
+        bool takesBack = false;      // a call or pop after a push that may have been left out (see PlanDeferredPushes)
     };
     std::vector<OrdinaryWay> ordinaryWays_;
     bool ordinaryOnly_ = false;          // One emits a call's ordinary way alone

@@ -1336,6 +1336,69 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
+// A push left out before a call that goes to block code instead of a system function (the
+// trampoline's field names the block's own code): the push is made before the call leaves
+// the unit, so that the pop, made in place in the unit the call returns to, finds it there,
+// on the first run and on those that go from unit to unit without leaving host code.
+TEST_F(Programs, APushLeftOutIsMadeBeforeTheCallGoesToBlockCode) {
+    AimStackRecord();
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    constexpr int kToCode = 112;    // the slot whose field the call goes through
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 7, 17, 27);   // in place: 4
+    call(kMarkPushA | 1, 11, 21);   // 8
+    call(kMarkPushA | 2, 12, 22);   // left out, and made as the call leaves: 12
+    b.Put32(b.T(47) + 1, 41);
+    const size_t through = b.T(34);   // mov eax, [esi + field]; call [esi + kToCode's field]; add esp, 4
+    b.Put32(through + 2, kSlotField(106));
+    b.Put32(through + 8, kSlotField(kToCode));
+    b.Put32(through + 14, 4);
+    call(kMarkPop | 3, 0, 0);       // 8, in place where the call came back without leaving host code
+    call(6, 16, 26);                // the count as it stands
+    LoadImm(b, EDX, 0x77);
+    ReturnEdx(b);
+    const size_t returning = b.Size();
+    LoadImm(b, ECX, 1);
+    LoadImm(b, ECX, 2);
+    b.Bytes({0xC3});                // ret
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    Bind(kToCode, code + static_cast<uint32_t>(returning));
+    PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translating : {false, true}) {
+        SCOPED_TRACE(translating ? "translated" : "interpreted");
+        m.SetTranslating(translating);
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(run);
+            gMarkRecord.armedCount = ~uint64_t{0};
+            std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+            gMarkDepth = 0;
+            gMarked = {};
+            EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x77);
+            EXPECT_EQ(gMarkDepth, 8);
+            EXPECT_EQ(gMarked.copied, 8);
+            const std::vector<int64_t> live(std::begin(gMarkSlots), std::begin(gMarkSlots) + 12);
+            EXPECT_EQ(live, (std::vector<int64_t>{-77, 0x60000007, 17, 27, -77, 0x60000001, 11, 21, -77, 0x60000002,
+                                                  12, 22}));
+            EXPECT_EQ(gMarkRecord.deferredFirst, 0u);
+        }
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
 // A unit made while the record pushes A records and pops looks at the record's kinds as it
 // runs: where they are cleared (as stepping out clears them), such calls take the short way,
 // while B records are still pushed in place.

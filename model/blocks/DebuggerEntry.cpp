@@ -229,6 +229,7 @@ void ArmStatementRecord(CBlock* block, CFastStack* stack, uint64_t count) {
     sStatementRecord.pushBase = &stack->Slot(0);
     sStatementRecord.pushRoom = stack->slots;
     sStatementRecord.pushWord0 = block->globalIndex;
+    sStatementRecord.pushEmpty = 0;   // only a run's entry vouches for the stack (DebuggedCallWords)
     // Stepping out, a call's record changes the request, and so does its return; else a
     // return takes its call's record off in place where that gives back the request there is.
     const bool steppingOut = gDebugState == kDebugStepOut;
@@ -272,6 +273,7 @@ SeenDebuggableBlock sSeenBlock;
 void DisarmStatementRecord() {
     machine::Machine::Get().MakeDeferredPush();
     sStatementRecord.armedCount = ~uint64_t{0};
+    sStatementRecord.pushEmpty = 0;
     sSeenBlock.count = ~uint64_t{0};
 }
 

@@ -58,6 +58,9 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     Insert(list, Find(list, RunWord::kEntry) + 1, after, recordsWhy);
     // Just before the entry: the record made ready as DebuggerRecordForEntry makes it, and
     // armed with the count the entry's unit begins at, as the machine arms an entry's record.
+    // The run vouches that the stack is empty (looked at with the facts) with room for the
+    // frame record (a model's stack has kBlockCallStackSize slots at least): the unit's entry
+    // pushes it without looking at the count (machine::QuickRecord::pushEmpty).
     static_assert(sizeof(r.pushWord0) == sizeof(CBlock::globalIndex));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -70,6 +73,7 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
             Word(RunWord::kSet, r.pushWord0, offsetof(CBlock, globalIndex), RunWord::kObjectWord),
             Word(RunWord::kSet, d.holds, 1),
             Word(RunWord::kSet, r.armedCount, machine::kEntryStubInstructions, RunWord::kCount),
+            Word(RunWord::kSet, r.pushEmpty, 1),
     };
 #pragma GCC diagnostic pop
     Insert(list, Find(list, RunWord::kEntry), ready, recordsWhy);
@@ -82,6 +86,7 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     uint8_t& ran = machine::Machine::Get().FastFormsRan();
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
+            Word(RunWord::kBackUnless, stack->numItems, 0),
             Word(RunWord::kOnlyWhileSet, ran, 6),
             Word(RunWord::kBackUnless, gBreakpointListChanges, gBreakpointListChanges),
             Word(RunWord::kBackUnless, gDebugState, kDebugRunToBreakpoint),
@@ -93,6 +98,8 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     Insert(list, Find(list, RunWord::kEntryChecks) + 1, facts, factsWhy);
     return list;
 }
+
+static_assert(kBlockCallStackSize >= kDebugRecordWords, "a run's entry pushes its frame record with no look at the room");
 
 bool DebuggedRunMayGo(const CFastStack* stack) {
     CWorkSht* const model = gActiveModelWorkSht;

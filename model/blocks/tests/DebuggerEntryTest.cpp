@@ -896,11 +896,12 @@ TEST_F(DebuggerEntry, AnErrorRaisedInADirectlyRunSystemFunctionSeesItsCallRecord
 // handler, see the stacks the interpreter leaves, with the record armed and without.
 TEST_F(DebuggerEntry, ACallRunDirectlyShowsItsRecordOnlyToWhatLooks) {
     // Stops at a breakpoint in a function after such a call, at one in the handler after
-    // another, and at the error a third raises in a function (a state array too small).
+    // another, and at the error a third raises in a function (a state array too small for
+    // an integrator's step, which the unit makes in place where it can).
     const std::string source =
         "REAL st[4], sm[2], a;\r"
         "REAL Init(REAL x) {\r integrateInit(st, x);\r DebuggerBreakpoint(1);\r return(x);\r}\r"
-        "REAL Fail(REAL x) {\r integrateInit(sm, x);\r return(x);\r}\r"
+        "REAL Fail(REAL x) {\r x = integrateEuler(sm, x, 1.0);\r return(x);\r}\r"
         "on simulate {\r a = 1;\r a = Init(a);\r integrateInit(st, a);\r DebuggerBreakpoint(1);\r"
         " a = Fail(a);\r}";
     const std::vector<int32_t> lines = {4, 15, 8};
@@ -1117,6 +1118,47 @@ TEST_F(DebuggerEntry, ACallsEndClearsOnlyTheRecordsItsCodePushed) {
             EXPECT_EQ(word(r * kDebugRecordWords + 1), K(kDebugBeforeCall, 20 + r));
         }
         for (int32_t at = depth; at < depth + kDebugRecordWords; ++at) EXPECT_EQ(word(at), 0) << "slot " << at;
+    }
+    EXPECT_TRUE(windows_.stops.empty());
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+}
+
+// A run's entry vouches that the debugger's stack is empty for the one frame record its
+// code pushes first, which the code then stores without looking at the stack's count.
+// Code entered any other way while that word stands (a handler reached from inside another
+// call, the unit of a run's entry having gone out before its record) pushes its records
+// above those below it, its function's too, and its call's end leaves those as they were.
+TEST_F(DebuggerEntry, OnlyARunsEntryPushesItsFrameRecordUnlooked) {
+    const std::string source = "REAL a;\rINTEGER Twice(INTEGER x) {\r return(x + x);\r}\ron simulate {\r a = Twice(2);\r}";
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code);
+    ASSERT_NE(block, nullptr);
+    CFastStack* stack = ws_->blockCallStack;
+    const auto word = [&](int32_t at) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->Slot(at))); };
+    // Later passes enter with the record armed and the code made into units.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const int32_t below : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << ", records below " << below);
+            stack->numItems = 0;
+            for (int32_t r = 0; r < below; ++r)
+                for (const int32_t w : {5 + r, K(kDebugBeforeCall, 20 + r), 0, 0x300})
+                    stack->Push(reinterpret_cast<void*>(static_cast<intptr_t>(w)));
+            const int32_t depth = below * kDebugRecordWords;
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            gDebuggedEntries.record.pushEmpty = 1;   // as a run's entry left it
+            EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+            EXPECT_EQ(gDebuggerLastStackNumItems, depth + kDebugRecordWords) << "the handler's last statement";
+            ASSERT_EQ(stack->GetNumItems(), depth);
+            for (int32_t r = 0; r < below; ++r) {
+                EXPECT_EQ(word(r * kDebugRecordWords), 5 + r);
+                EXPECT_EQ(word(r * kDebugRecordWords + 1), K(kDebugBeforeCall, 20 + r));
+            }
+            double a = 0;
+            std::memcpy(&a, block->BlockContext() + vorl::test::kFirstStatic, sizeof a);
+            EXPECT_EQ(a, 4.0);
+        }
     }
     EXPECT_TRUE(windows_.stops.empty());
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
