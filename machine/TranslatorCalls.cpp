@@ -367,10 +367,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         const StatementStored before = stored_;
         const bool storedHold = ready_ || (armedKnown_ && stored_.statement);
         if (deferredPush_[k] != SIZE_MAX) {
-            DeferPush(pushedWords_[k], ordinary, armedKnown_, ready_);
+            DeferPush(pushedWords_[k], ordinary, armedKnown_, ready_ || wordKnown_);
         } else {
             if (deferredPop_[k]) TakeBackDeferredPush(made);
-            RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_);
+            RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_,
+                         wordKnown_);
         }
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
@@ -385,14 +386,13 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
                 known_.host = i.host;
             }
             madeKnown_ = true;
-            ready_ = madeReady_ = armedKnown_ = true;
+            ready_ = madeReady_ = armedKnown_ = wordKnown_ = true;
             const PushedWords& pushed = pushedWords_[k];
             stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg, true};
         } else if (RecordCall(i)) {
             // A push or pop of the record's stack may store anywhere in the arena above the
-            // machine stack (see QuickRecord): the count and EDI are as found, the context's
-            // word is looked at again. It moves the stack's count, which the next statement
-            // copies. The guessed register holds, and so do the trampoline's words and field
+            // machine stack but the context's word (see QuickRecord): the count, EDI and the
+            // word are as found. It moves the stack's count, which the next statement copies. The guessed register holds, and so do the trampoline's words and field
             // and the function's field where they lie outside the arena or below the stack's top.
             const auto below = [&](uint64_t a) { return a >= b_.lo && a + 4 <= b_.stackHi; };
             const auto kept = [&](const void* p) {
@@ -407,11 +407,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
             }
             madeKnown_ = true;
             ready_ = false;
-            armedKnown_ = madeReady_ = true;
+            armedKnown_ = madeReady_ = wordKnown_ = true;
             stored_.statement = false;
         } else {
             known_.valid = false;
-            ready_ = armedKnown_ = false;
+            ready_ = armedKnown_ = wordKnown_ = false;
             stored_.statement = false;
         }
         return;
@@ -771,11 +771,12 @@ bool Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready
 // debugged statement is only its stores. `before`: what the statement before stored that
 // holds still (see StatementStored). RCX, RDX, RSI.
 void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready) {
+                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready,
+                           bool wordKnown) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
-    const bool countLooked = ArmedForState(no, armedKnown, ready);
+    const bool countLooked = ArmedForState(no, armedKnown, ready || wordKnown);
     const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
@@ -1176,19 +1177,20 @@ void Emitter::EmitOrdinaryWays() {
         pending_ = w.pending - i.count;   // One counts the call again
         fHost_ = false;
         fMem_ = true;
-        // A pop whose push may have been left out: the push first, for whatever the call is.
+        // A call after a push that may have been left out, or its pop: the push first, for
+        // whatever the call is.
         if (w.takesBack) MakeDeferredPushCall();
         One(i);
         std::vector<size_t> leave;
         if (w.pushesOrPops) {
             // A push or pop of the record's stack meets the straight way where the call left the
-            // record armed for the count and EDI, as the straight way knows it, and the
-            // trampoline's field and the function's as it found them, which the straight way
-            // takes to hold; else it leaves.
+            // record armed for the count, EDI and the context's word, as the straight way knows
+            // it, and the trampoline's field and the function's as it found them, which the
+            // straight way takes to hold; else it leaves.
             Count();
             StoreFlags();
             MoveRecordToRax();
-            ArmedForCountAndEdi(leave);
+            ArmedForState(leave, false, false);
             for (const auto& [field, word] : {std::pair{i.trampolineAt, b_.trampoline}, std::pair{i.fieldAt, i.host}}) {
                 a_.B({0x81, 0x3C, 0x25});            // cmp dword [field], word; jne leave
                 a_.D32(field);

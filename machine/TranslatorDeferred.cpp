@@ -21,7 +21,7 @@ bool QuietBetween(const Ins& i) {
     if (i.form != Form::Plain || i.ends || i.hasTarget) return false;
     switch (i.op.kind) {
     case OpKind::AddRI: case OpKind::SubRI: case OpKind::MovRR: case OpKind::MovRI: case OpKind::MovRM:
-    case OpKind::Lea: case OpKind::PushR: case OpKind::PushI: case OpKind::PushM:
+    case OpKind::Lea: case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: case OpKind::Fstp:
         return true;
     default:
         return false;
@@ -34,7 +34,8 @@ constexpr size_t kMostBetween = 24;   // instructions looked at past the push
 
 // The pushes of kind A made in place (see RecordStores) that a call of a system function and
 // a pop made in place follow in straight code of the plain copy, outside every loop, with
-// nothing a branch lands on after the push. Their calls: `deferredPush_` at the push, the
+// nothing a branch lands on after the push and nothing between but moves, pushes and stores
+// (a real result into the frame) whose only ways out end the unit. Their calls: `deferredPush_` at the push, the
 // pop's index; `deferredCall_` at the call between, `deferredPop_` at the pop.
 void Emitter::PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     deferredPush_.assign(ins_.size(), SIZE_MAX);
@@ -56,8 +57,10 @@ void Emitter::PlanDeferredPushes(const std::vector<size_t>& order, const std::ve
             const size_t k = order[m];
             const Ins& i = ins_[k];
             if (landing[k] || inLoop_[k] || ins_[order[m - 1]].addr + ins_[order[m - 1]].len != i.addr) break;
-            if (call == SIZE_MAX && i.op.kind == OpKind::CallM && i.form == Form::Plain && !i.compiled && !i.ends &&
-                i.depthIn == 0) {
+            // The call: through the trampoline, or compiled in place with no record's stores
+            // (whose ordinary way makes the push first, see EmitOrdinaryWays).
+            if (call == SIZE_MAX && i.op.kind == OpKind::CallM && i.form == Form::Plain && !i.ends && i.depthIn == 0 &&
+                !(i.compiled && i.call.recorded)) {
                 call = k;
                 continue;
             }

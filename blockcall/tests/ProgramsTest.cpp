@@ -1336,6 +1336,69 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
+// A push left out before a call that goes to block code instead of a system function (the
+// trampoline's field names the block's own code): the push is made before the call leaves
+// the unit, so that the pop, made in place in the unit the call returns to, finds it there,
+// on the first run and on those that go from unit to unit without leaving host code.
+TEST_F(Programs, APushLeftOutIsMadeBeforeTheCallGoesToBlockCode) {
+    AimStackRecord();
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    constexpr int kToCode = 112;    // the slot whose field the call goes through
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 7, 17, 27);   // in place: 4
+    call(kMarkPushA | 1, 11, 21);   // 8
+    call(kMarkPushA | 2, 12, 22);   // left out, and made as the call leaves: 12
+    b.Put32(b.T(47) + 1, 41);
+    const size_t through = b.T(34);   // mov eax, [esi + field]; call [esi + kToCode's field]; add esp, 4
+    b.Put32(through + 2, kSlotField(106));
+    b.Put32(through + 8, kSlotField(kToCode));
+    b.Put32(through + 14, 4);
+    call(kMarkPop | 3, 0, 0);       // 8, in place where the call came back without leaving host code
+    call(6, 16, 26);                // the count as it stands
+    LoadImm(b, EDX, 0x77);
+    ReturnEdx(b);
+    const size_t returning = b.Size();
+    LoadImm(b, ECX, 1);
+    LoadImm(b, ECX, 2);
+    b.Bytes({0xC3});                // ret
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    Bind(kToCode, code + static_cast<uint32_t>(returning));
+    PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translating : {false, true}) {
+        SCOPED_TRACE(translating ? "translated" : "interpreted");
+        m.SetTranslating(translating);
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(run);
+            gMarkRecord.armedCount = ~uint64_t{0};
+            std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+            gMarkDepth = 0;
+            gMarked = {};
+            EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x77);
+            EXPECT_EQ(gMarkDepth, 8);
+            EXPECT_EQ(gMarked.copied, 8);
+            const std::vector<int64_t> live(std::begin(gMarkSlots), std::begin(gMarkSlots) + 12);
+            EXPECT_EQ(live, (std::vector<int64_t>{-77, 0x60000007, 17, 27, -77, 0x60000001, 11, 21, -77, 0x60000002,
+                                                  12, 22}));
+            EXPECT_EQ(gMarkRecord.deferredFirst, 0u);
+        }
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
 // A unit made while the record pushes A records and pops looks at the record's kinds as it
 // runs: where they are cleared (as stepping out clears them), such calls take the short way,
 // while B records are still pushed in place.
@@ -1396,9 +1459,9 @@ TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay)
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
-// After a push or pop made in place the count and EDI stand as its checks found them, but the
-// record's stack lies in the arena: the next statement looks at the context's word again, and
-// sees a store into it. A push whose ordinary way armed the record again is followed by a
+// After a push or pop made in place the count, EDI and the context's word stand as its checks
+// found them; after a store into the arena the next statement looks at the context's word
+// again, and sees the store. A push whose ordinary way armed the record again is followed by a
 // statement made in place.
 TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
     AimStackRecord();
@@ -1597,6 +1660,70 @@ TEST_F(Programs, AStatementAfterAPushWhoseOrdinaryWayRanLooksAtItsSlotAgain) {
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickRecord(nullptr);
     machine::SetQuickHostCall(machine::Native<RebindWhole>, nullptr, 0);
+}
+
+// A push whose ordinary way left the record armed for another word than the context's: the
+// statement after it looks at the word and takes the short way, as it would after a push made
+// in place had it found the word changed.
+uint32_t gWordAt = 0;   // where the push of line 3 stores another word
+bool PushAndChangeWord(int32_t a, int32_t b, int32_t c, bool whole) {
+    const bool done = PushOrSee(a, b, c, whole);
+    if ((static_cast<uint32_t>(a) & kMarkKeep) == 3) {
+        const uint32_t other = 0xF80;
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(gWordAt)), &other, 4);
+    }
+    return done;
+}
+constexpr auto ChangeWhole = &MarkWholeOf<&PushAndChangeWord>;
+constexpr auto ChangeShort = &MarkShortOf<&PushAndChangeWord>;
+
+TEST_F(Programs, AStatementAfterAPushWhoseOrdinaryWayRanLooksAtTheContextWordAgain) {
+    AimStackRecord();
+    machine::SetQuickWay<ChangeWhole, ChangeShort>(gMarkRecord);
+    Bind(109, machine::RegisterHostCall(machine::Native<ChangeWhole>, "ChangeWhole"));
+    Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
+    gWordAt = context_ + kMarkWordAt;
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t include) {   // push ebp; push include; push first
+        b.Bytes({0x55});
+        b.Put32(b.T(47) + 1, include);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 109, 12);
+    };
+    call(5, 10);                 // the short way, which arms the record
+    call(kMarkPushB | 1, 11);    // in place
+    call(2, 11);                 // in place
+    b.Put32(b.T(47) + 1, 41);    // a direct form that disarms the record
+    SystemCall(b, 108, 4);
+    call(kMarkPushB | 3, 12);    // the short way, which arms it and then changes the word
+    call(6, 12);                 // the word is not the record's: the short way
+    LoadImm(b, EDX, 0xAA);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        PutCtx(kMarkWordAt, "\x00\x0F\x00\x00", 4);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkSeen.clear();
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0xAA);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 5);
+        EXPECT_EQ(gMarkShortCalls, translated ? 3 : 0);
+        EXPECT_EQ(gMarked.first, 6);
+        EXPECT_EQ(gMarked.pointer, reinterpret_cast<void*>(uintptr_t{0xF80}));
+        EXPECT_EQ(gMarkDepth, 8);
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<ChangeWhole>, nullptr, 0);
 }
 
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so

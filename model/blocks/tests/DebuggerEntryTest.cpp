@@ -456,11 +456,16 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
         EXPECT_NE(record.pushKindA, record.pushKindB);
         EXPECT_NE(record.popKind, record.pushKindB);
         // An armed record's stack and count lie above the machine stack, where the program's
-        // globals do not: translated code takes a push or pop to leave the slots' fields as
-        // they are.
+        // globals do not, and apart from the context's word: translated code takes a push or
+        // pop to leave the slots' fields and the word as they are.
         if (record.armedCount != ~uint64_t{0}) {
             EXPECT_GE(reinterpret_cast<uintptr_t>(record.pushBase), machine::Stack().high);
             EXPECT_GE(reinterpret_cast<uintptr_t>(record.copyFrom), machine::Stack().high);
+            const uintptr_t word = uintptr_t{record.armedEdi} + record.wordAt;
+            const auto slots = reinterpret_cast<uintptr_t>(record.pushBase);
+            const auto count = reinterpret_cast<uintptr_t>(record.copyFrom);
+            EXPECT_TRUE(word + 4 <= slots || word >= slots + sizeof(void*) * static_cast<uint32_t>(record.pushRoom));
+            EXPECT_TRUE(word + 4 <= count || word >= count + 4);
             EXPECT_LE(reinterpret_cast<uintptr_t>(&globals) + sizeof(globRec), machine::Stack().low);
         }
         const DebugTrace afterShort = trace();
@@ -891,11 +896,12 @@ TEST_F(DebuggerEntry, AnErrorRaisedInADirectlyRunSystemFunctionSeesItsCallRecord
 // handler, see the stacks the interpreter leaves, with the record armed and without.
 TEST_F(DebuggerEntry, ACallRunDirectlyShowsItsRecordOnlyToWhatLooks) {
     // Stops at a breakpoint in a function after such a call, at one in the handler after
-    // another, and at the error a third raises in a function (a state array too small).
+    // another, and at the error a third raises in a function (a state array too small for
+    // an integrator's step, which the unit makes in place where it can).
     const std::string source =
         "REAL st[4], sm[2], a;\r"
         "REAL Init(REAL x) {\r integrateInit(st, x);\r DebuggerBreakpoint(1);\r return(x);\r}\r"
-        "REAL Fail(REAL x) {\r integrateInit(sm, x);\r return(x);\r}\r"
+        "REAL Fail(REAL x) {\r x = integrateEuler(sm, x, 1.0);\r return(x);\r}\r"
         "on simulate {\r a = 1;\r a = Init(a);\r integrateInit(st, a);\r DebuggerBreakpoint(1);\r"
         " a = Fail(a);\r}";
     const std::vector<int32_t> lines = {4, 15, 8};
