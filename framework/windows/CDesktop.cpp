@@ -325,7 +325,11 @@ void CDesktop::DispatchCursor(Point where, RgnHandle mouseRgn) {
             return;
         }
         TheShellForViews().SetCursor(&qd.arrow);
-        SetRectRgn(mouseRgn, bounds.left, bounds.top, bounds.right, static_cast<int16_t>(bounds.top + 45));
+        // The arrow holds over the bar itself. The desktop begins below the bar, so a region
+        // measured from the desktop's top would leave the mouse outside it, and every wait
+        // for input would end at once with a mouse-moved event: the idle loop would spin.
+        const int16_t barTop = qd.screenBits.bounds.top;
+        SetRectRgn(mouseRgn, bounds.left, barTop, bounds.right, static_cast<int16_t>(barTop + GetMBarHeight()));
     } else {
         AdjustCursor(where, mouseRgn);
     }

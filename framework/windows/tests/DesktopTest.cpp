@@ -134,9 +134,14 @@ TEST_F(DesktopTest, ZoomingOutFillsTheFrameBelowTheBarsAndZoomingInGoesBack) {
 TEST_F(DesktopTest, TheCursorRegionFollowsThePartUnderTheMouse) {
     WindowDirector* d = Open(Rect{80, 20, 200, 200});
     RgnHandle mouseRgn = NewRgn();
-    // Over the menu bar: the arrow holds in the top 45 rows.
-    gDesktop->DispatchCursor(Point{5, 300}, mouseRgn);
-    EXPECT_EQ((**mouseRgn).rgnBBox.bottom, gDesktop->bounds.top + 45);
+    // Over the menu bar: the arrow holds over the whole bar, the mouse within it (else each
+    // wait for input ends at once with a mouse-moved event), and not over the desktop below.
+    for (const Point inBar : {Point{0, 0}, Point{5, 300}, Point{static_cast<int16_t>(GetMBarHeight() - 1), 600}}) {
+        gDesktop->DispatchCursor(inBar, mouseRgn);
+        EXPECT_TRUE(PtInRgn(inBar, mouseRgn)) << inBar.v << "," << inBar.h;
+        EXPECT_EQ((**mouseRgn).rgnBBox.bottom, GetMBarHeight());
+        EXPECT_FALSE(PtInRgn(Point{gDesktop->bounds.top, 300}, mouseRgn));
+    }
     // Over the desk: everywhere but the top window's content.
     gDesktop->DispatchCursor(Point{400, 500}, mouseRgn);
     EXPECT_TRUE(PtInRgn(Point{400, 500}, mouseRgn));
