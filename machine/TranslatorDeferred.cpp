@@ -131,14 +131,18 @@ void Emitter::TakeBackDeferredPush(std::vector<size_t>& made) {
 
 // A call of Machine::MakeDeferredPushFromUnit with the unit's record, every register the
 // unit keeps across it kept (RDI, RCX and the guest's R8..R11; the host stack 16-byte aligned
-// at the call). RAX, RDX, RSI and the host flags are lost.
-void Emitter::MakeDeferredPushCall() {
+// at the call), before the call `i` goes on; where making the push failed, the unit leaves
+// stopped there, the guest flags in the record. RAX, RDX, RSI and the host flags are lost.
+void Emitter::MakeDeferredPushCall(const Ins& i) {
     a_.B({0x57, 0x51, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x48, 0x83, 0xEC, 0x08});
     a_.B({0x48, 0xB8});                          // mov rax, the function; call rax
     const auto fn = reinterpret_cast<uint64_t>(&Machine::MakeDeferredPushFromUnit);
     for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(fn >> (8 * k)));
     a_.B({0xFF, 0xD0});
     a_.B({0x48, 0x83, 0xC4, 0x08, 0x41, 0x5B, 0x41, 0x5A, 0x41, 0x59, 0x41, 0x58, 0x59, 0x5F});
+    a_.B({0x84, 0xC0});                          // test al, al; jnz: stopped
+    Stub& s = NewStub(UnitExit::Stopped, i.addr, i.depthIn);
+    s.jumps.push_back(a_.Jcc32(kCcNE));
 }
 
 }  // namespace machine::translation

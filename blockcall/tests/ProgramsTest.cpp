@@ -1399,6 +1399,71 @@ TEST_F(Programs, APushLeftOutIsMadeBeforeTheCallGoesToBlockCode) {
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
+// A push left out where the stack has no room is made by the whole function, which fails
+// where the stack cannot grow: the call ends with that failure before the function it was
+// made for runs, both ways, and the unit's code is not unwound through.
+struct MarkStackFull : std::runtime_error {
+    MarkStackFull() : std::runtime_error("the stack cannot grow") {}
+};
+constexpr int32_t kMarkSmallRoom = 8;
+bool PushOrFail(int32_t a, int32_t b, int32_t c, bool whole) {
+    const bool pushA = (static_cast<uint32_t>(a) & kMarkKindBits) == kMarkPushA;
+    if (pushA && gMarkDepth + 4 > kMarkSmallRoom) {
+        if (whole) throw MarkStackFull();
+        return false;
+    }
+    return PushPopOrMark(a, b, c, whole);
+}
+constexpr auto FailingWhole = &MarkWholeOf<&PushOrFail>;
+constexpr auto FailingShort = &MarkShortOf<&PushOrFail>;
+
+TEST_F(Programs, APushLeftOutThatCannotBeMadeEndsTheCallWithTheFailure) {
+    AimStackRecord();
+    gMarkRecord.pushRoom = kMarkSmallRoom;
+    machine::SetQuickWay<FailingWhole, FailingShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<FailingWhole>, "FailingWhole"));
+    Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 1, 11, 21);   // in place: 4
+    call(kMarkPushA | 2, 12, 22);   // 8: full
+    call(kMarkPushA | 3, 13, 23);   // no room: the whole function fails
+    SystemCall(b, 104, 0);          // a function without a direct form, which never runs
+    call(kMarkPop | 4, 0, 0);
+    LoadImm(b, EDX, 0x77);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translating : {false, true}) {
+        SCOPED_TRACE(translating ? "translated" : "interpreted");
+        m.SetTranslating(translating);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            gMarkRecord.armedCount = ~uint64_t{0};
+            std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+            gMarkDepth = 0;
+            gMarkLooks.clear();
+            EXPECT_THROW(CallBlockCode(code, 0, context_, globals_), MarkStackFull);
+            EXPECT_EQ(gMarkDepth, 8);
+            EXPECT_TRUE(gMarkLooks.empty());
+            EXPECT_EQ(gMarkRecord.deferredFirst, 0u);
+        }
+    }
+    m.SetTranslating(true);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<FailingWhole>, nullptr, 0);
+}
+
 // A unit made while the record pushes A records and pops looks at the record's kinds as it
 // runs: where they are cleared (as stepping out clears them), such calls take the short way,
 // while B records are still pushed in place.
