@@ -53,12 +53,13 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // when the second of them has the bits B pushes (of its low word, `firstClear`'s), and then
 // the four beneath them, whose second has the bits A pushes; else the call goes its own
 // way. The count alone changes. The slots and the count lie in the arena above the machine
-// stack (its heap) or outside the arena apart from the trampoline's words, wherever the
-// record is armed: a push or pop leaves every word of the arena below the stack's top as it
-// was. Where `pushEmpty` is not 0 as such a call of B's kind is made armed, its owner
-// vouches that the count is 0 and the four fit: the words go into the first four slots and
-// the count becomes four, neither looked at, and `pushEmpty` becomes 0, so that it holds
-// for that one push (whatever arms the record for other code clears it).
+// stack (its heap) or outside the arena apart from the trampoline's words, and apart from
+// the word at [armedEdi + wordAt], wherever the record is armed: a push or pop leaves that
+// word and every word of the arena below the stack's top as they were. Where `pushEmpty` is
+// not 0 as such a call of B's kind is made armed, its owner vouches that the count is 0 and
+// the four fit: the words go into the first four slots and the count becomes four, neither
+// looked at, and `pushEmpty` becomes 0, so that it holds for that one push (whatever arms
+// the record for other code clears it).
 // The emitted code addresses the fields by offset. `wordAt`, `firstClear`, `firstKeep`,
 // `pushKindB`, `pushBitsB` and the five words stored into (`pointerTo`, `firstTo`,
 // `secondTo`, `thirdTo`, `copyTo`) are set before the record is told to the machine

@@ -367,10 +367,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         const StatementStored before = stored_;
         const bool storedHold = ready_ || (armedKnown_ && stored_.statement);
         if (deferredPush_[k] != SIZE_MAX) {
-            DeferPush(pushedWords_[k], ordinary, armedKnown_, ready_);
+            DeferPush(pushedWords_[k], ordinary, armedKnown_, ready_ || wordKnown_);
         } else {
             if (deferredPop_[k]) TakeBackDeferredPush(made);
-            RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_);
+            RecordStores(0, ordinary, made, pushedWords_[k], storedHold ? &before : nullptr, armedKnown_, ready_,
+                         wordKnown_);
         }
         for (const size_t j : made) a_.Bind(j, a_.Size());
         raxKept_ = false;
@@ -385,14 +386,13 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
                 known_.host = i.host;
             }
             madeKnown_ = true;
-            ready_ = madeReady_ = armedKnown_ = true;
+            ready_ = madeReady_ = armedKnown_ = wordKnown_ = true;
             const PushedWords& pushed = pushedWords_[k];
             stored_ = StatementStored{pushed.secondKnown, pushed.second, pushed.thirdReg, true};
         } else if (RecordCall(i)) {
             // A push or pop of the record's stack may store anywhere in the arena above the
-            // machine stack (see QuickRecord): the count and EDI are as found, the context's
-            // word is looked at again. It moves the stack's count, which the next statement
-            // copies. The guessed register holds, and so do the trampoline's words and field
+            // machine stack but the context's word (see QuickRecord): the count, EDI and the
+            // word are as found. It moves the stack's count, which the next statement copies. The guessed register holds, and so do the trampoline's words and field
             // and the function's field where they lie outside the arena or below the stack's top.
             const auto below = [&](uint64_t a) { return a >= b_.lo && a + 4 <= b_.stackHi; };
             const auto kept = [&](const void* p) {
@@ -407,11 +407,11 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
             }
             madeKnown_ = true;
             ready_ = false;
-            armedKnown_ = madeReady_ = true;
+            armedKnown_ = madeReady_ = wordKnown_ = true;
             stored_.statement = false;
         } else {
             known_.valid = false;
-            ready_ = armedKnown_ = false;
+            ready_ = armedKnown_ = wordKnown_ = false;
             stored_.statement = false;
         }
         return;
@@ -771,11 +771,12 @@ bool Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready
 // debugged statement is only its stores. `before`: what the statement before stored that
 // holds still (see StatementStored). RCX, RDX, RSI.
 void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made,
-                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready) {
+                           const PushedWords& pushed, const StatementStored* before, bool armedKnown, bool ready,
+                           bool wordKnown) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
-    const bool countLooked = ArmedForState(no, armedKnown, ready);
+    const bool countLooked = ArmedForState(no, armedKnown, ready || wordKnown);
     const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
@@ -904,19 +905,20 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         const uint32_t secondWord = knownKept | record.pushBitsB;
         if (countLooked) {
             // Armed as the checks above found it, with the stack vouched empty (pushEmpty): the
-            // record's stores with no look at the count (cmp dword [rax + pushEmpty], 0; je: the
-            // push that looks; mov dword [rax + pushEmpty], 0; mov rcx, [rax + copyFrom];
-            // mov dword [rcx], 4; mov rdx, [rax + pushBase]).
+            // record's stores with no look at the count, falling through (cmp dword [rax +
+            // pushEmpty], 0; jne: the stores; the push that looks; then mov dword [rax +
+            // pushEmpty], 0; mov rcx, [rax + copyFrom]; mov dword [rcx], 4; mov rdx, [rax + pushBase]).
             a_.B({0x83, 0x78, at(offsetof(QuickRecord, pushEmpty)), 0x00});
-            const size_t looks = a_.Jcc32(kCcE);
+            const size_t vouched = a_.Jcc32(kCcNE);
+            pushWay(false, secondWord);
+            a_.Bind(vouched, a_.Size());
             a_.B({0xC7, 0x40, at(offsetof(QuickRecord, pushEmpty))});
             a_.D32(0);
             a_.B({0x48, 0x8B, 0x48, at(offsetof(QuickRecord, copyFrom)), 0xC7, 0x01});
             a_.D32(4);
             a_.B({0x48, 0x8B, 0x50, at(offsetof(QuickRecord, pushBase))});
             slotStores(secondWord);
-            made.push_back(a_.Jmp32());
-            a_.Bind(looks, a_.Size());
+            return;
         }
         pushWay(true, secondWord);
         return;
@@ -1182,13 +1184,13 @@ void Emitter::EmitOrdinaryWays() {
         std::vector<size_t> leave;
         if (w.pushesOrPops) {
             // A push or pop of the record's stack meets the straight way where the call left the
-            // record armed for the count and EDI, as the straight way knows it, and the
-            // trampoline's field and the function's as it found them, which the straight way
-            // takes to hold; else it leaves.
+            // record armed for the count, EDI and the context's word, as the straight way knows
+            // it, and the trampoline's field and the function's as it found them, which the
+            // straight way takes to hold; else it leaves.
             Count();
             StoreFlags();
             MoveRecordToRax();
-            ArmedForCountAndEdi(leave);
+            ArmedForState(leave, false, false);
             for (const auto& [field, word] : {std::pair{i.trampolineAt, b_.trampoline}, std::pair{i.fieldAt, i.host}}) {
                 a_.B({0x81, 0x3C, 0x25});            // cmp dword [field], word; jne leave
                 a_.D32(field);

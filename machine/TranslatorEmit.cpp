@@ -1031,12 +1031,12 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
             if (met) {
                 LandState in = landIn_[k];
                 if (fellThrough) MeetAt(in);
-                ready_ = in.ready;
+                ready_ = wordKnown_ = in.ready;
                 armedKnown_ = in.armedKnown;
                 stored_ = in.stored;
                 known_ = in.known;
             } else {
-                ready_ = armedKnown_ = false;
+                ready_ = armedKnown_ = wordKnown_ = false;
                 known_.valid = false;
             }
         }
@@ -1066,8 +1066,8 @@ void Emitter::Copy(const std::vector<size_t>& order, const std::vector<bool>& la
         if (written >> known_.reg & 1) known_.valid = false;
         // A compiled call but the statement's own may run a direct form, which may change EDI.
         if (!madeReady_ && (!KeepsReady(i) || (i.op.kind == OpKind::CallM && i.compiled) || written >> EDI & 1))
-            ready_ = false;
-        if (!madeReady_ && (call || i.form == Form::Interpret || written >> EDI & 1)) armedKnown_ = false;
+            ready_ = wordKnown_ = false;
+        if (!madeReady_ && (call || i.form == Form::Interpret || written >> EDI & 1)) armedKnown_ = wordKnown_ = false;
         if (stored_.thirdReg >= 0 && written >> stored_.thirdReg & 1) stored_.thirdReg = -1;
         for (const size_t t : jumpsOut_) {
             MeetAt(landIn_[t]);

@@ -273,7 +273,8 @@ private:
     };
     StatementStored stored_;
     void RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<size_t>& made, const PushedWords& pushed,
-                      const StatementStored* before = nullptr, bool armedKnown = false, bool ready = false);
+                      const StatementStored* before = nullptr, bool armedKnown = false, bool ready = false,
+                      bool wordKnown = false);
     // The pushed words of a debugged statement's call that may be made in place (outside a kept
     // loop, with no reals held); null for any other call.
     const PushedWords* RecordedCallWords(const Ins& i) const;
@@ -450,6 +451,11 @@ private:
     // but may store anywhere, the count and EDI are as its checks found them; the context's
     // word is looked at again.
     bool armedKnown_ = false;
+    // Between the two: the count, EDI and the context's word are as the checks found them,
+    // but no statement's stores are known to hold: after a push or pop of the record's stack
+    // made in place, which stores apart from the word (see QuickRecord). Holds where ready_
+    // holds, and no longer.
+    bool wordKnown_ = false;
     std::vector<int> targets_;           // by instruction: the direct branches to it
     // What holds where forward branches of the plain copy land (see ready_): met by as many
     // branches as land there (`count`), it holds there as it held at all of them and, where

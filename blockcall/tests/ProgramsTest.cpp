@@ -1524,9 +1524,9 @@ TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay)
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
-// After a push or pop made in place the count and EDI stand as its checks found them, but the
-// record's stack lies in the arena: the next statement looks at the context's word again, and
-// sees a store into it. A push whose ordinary way armed the record again is followed by a
+// After a push or pop made in place the count, EDI and the context's word stand as its checks
+// found them; after a store into the arena the next statement looks at the context's word
+// again, and sees the store. A push whose ordinary way armed the record again is followed by a
 // statement made in place.
 TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
     AimStackRecord();
@@ -1725,6 +1725,70 @@ TEST_F(Programs, AStatementAfterAPushWhoseOrdinaryWayRanLooksAtItsSlotAgain) {
     EXPECT_EQ(gReported.count, 0);
     machine::SetQuickRecord(nullptr);
     machine::SetQuickHostCall(machine::Native<RebindWhole>, nullptr, 0);
+}
+
+// A push whose ordinary way left the record armed for another word than the context's: the
+// statement after it looks at the word and takes the short way, as it would after a push made
+// in place had it found the word changed.
+uint32_t gWordAt = 0;   // where the push of line 3 stores another word
+bool PushAndChangeWord(int32_t a, int32_t b, int32_t c, bool whole) {
+    const bool done = PushOrSee(a, b, c, whole);
+    if ((static_cast<uint32_t>(a) & kMarkKeep) == 3) {
+        const uint32_t other = 0xF80;
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(gWordAt)), &other, 4);
+    }
+    return done;
+}
+constexpr auto ChangeWhole = &MarkWholeOf<&PushAndChangeWord>;
+constexpr auto ChangeShort = &MarkShortOf<&PushAndChangeWord>;
+
+TEST_F(Programs, AStatementAfterAPushWhoseOrdinaryWayRanLooksAtTheContextWordAgain) {
+    AimStackRecord();
+    machine::SetQuickWay<ChangeWhole, ChangeShort>(gMarkRecord);
+    Bind(109, machine::RegisterHostCall(machine::Native<ChangeWhole>, "ChangeWhole"));
+    Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
+    gWordAt = context_ + kMarkWordAt;
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t include) {   // push ebp; push include; push first
+        b.Bytes({0x55});
+        b.Put32(b.T(47) + 1, include);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 109, 12);
+    };
+    call(5, 10);                 // the short way, which arms the record
+    call(kMarkPushB | 1, 11);    // in place
+    call(2, 11);                 // in place
+    b.Put32(b.T(47) + 1, 41);    // a direct form that disarms the record
+    SystemCall(b, 108, 4);
+    call(kMarkPushB | 3, 12);    // the short way, which arms it and then changes the word
+    call(6, 12);                 // the word is not the record's: the short way
+    LoadImm(b, EDX, 0xAA);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        PutCtx(kMarkWordAt, "\x00\x0F\x00\x00", 4);
+        gMarkRecord.armedCount = ~uint64_t{0};
+        std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+        gMarkDepth = 0;
+        gMarked = {};
+        gMarkSeen.clear();
+        gMarkWholeCalls = gMarkShortCalls = 0;
+        EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0xAA);
+        EXPECT_EQ(gMarkWholeCalls, translated ? 0 : 5);
+        EXPECT_EQ(gMarkShortCalls, translated ? 3 : 0);
+        EXPECT_EQ(gMarked.first, 6);
+        EXPECT_EQ(gMarked.pointer, reinterpret_cast<void*>(uintptr_t{0xF80}));
+        EXPECT_EQ(gMarkDepth, 8);
+    }
+    EXPECT_EQ(gReported.count, 0);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<ChangeWhole>, nullptr, 0);
 }
 
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so

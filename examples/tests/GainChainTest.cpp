@@ -404,6 +404,28 @@ TEST_F(GainChain, ARunAgainHandsNoCallOfTheFirstStepBack) {
     }
 }
 
+// Run again, a model's first step already goes through its run of calls (whose polls it
+// hands to the loop), with the general path's results; run first, the step's own calls
+// work out their entries, and the run waits for the next step.
+TEST_F(GainChain, ARunAgainMakesItsFirstStepThroughItsRunOfCalls) {
+    SetSteps(1);
+    for (const auto& [path, stages] : {std::pair{CallPath::kRun, 120}, {CallPath::kInline, 12}, {CallPath::kRecords, 120}}) {
+        const sample::GainChain c{stages, 50, true, 1.0, 0.5, 1.0};
+        const std::string what = std::to_string(stages) + " stages, " + Named(path);
+        Take(CallPath::kGeneral);
+        const std::vector<double> want = Run(c, 2);
+        Take(path);
+        for (const bool again : {false, true}) {
+            if (!again) ASSERT_TRUE(BuildAndRun(c, 2)) << what;
+            gResetCmdAbortPeriod = globals.abortCountdown = 16;
+            const int64_t polls = SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue);
+            if (again) ASSERT_TRUE(RunBuilt(2)) << what;
+            ExpectSame(Outputs(stages - 1), want, what);
+            EXPECT_EQ(SimulateRun::HandedBack(SimulateRun::HandBack::kPollDue) > polls, again) << what;
+        }
+    }
+}
+
 // A model whose step outgrows the caches has its blocks' contexts laid side by side in the
 // step's order as a run begins, with the general path's results (which leaves them where
 // they are) bit for bit; the next run finds them so and moves none.

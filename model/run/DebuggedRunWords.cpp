@@ -46,7 +46,8 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     // After the entry: the cut of the call's own record (DebuggerCutEntryRecord), where the
     // code left that one alone. The caller's way takes off any other. Its words and the
     // record's are stored as those functions store them, without a look first, which costs
-    // more than the store.
+    // more than the store. The slots are cleared as a cut clears them: the abort prompt's
+    // Debug shows the stack back to the last count a statement saw, these slots among them.
     std::vector<RunWord> after{Word(RunWord::kMadeUnless, stack->numItems, kDebugRecordWords),
                                Word(RunWord::kSet, gDebuggerLastStackNumItems, kDebugRecordWords)};
     for (int k = 0; k < kDebugRecordWords; ++k) {
@@ -58,6 +59,11 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     Insert(list, Find(list, RunWord::kEntry) + 1, after, recordsWhy);
     // Just before the entry: the record made ready as DebuggerRecordForEntry makes it, and
     // armed with the count the entry's unit begins at, as the machine arms an entry's record.
+    // The short way's block seen at a count needs no clearing: the entry moves the machine's
+    // count past any the short way saw. Nor does the stretch's word that the entry holds
+    // (DebuggedEntryState::holds), which stands wherever the facts' first word does: the
+    // loop's cut sets that word only where it stands, the run's only after an entry made
+    // while it stood, and an entry that takes it down moves the count.
     // The run vouches that the stack is empty (looked at with the facts) with room for the
     // frame record (a model's stack has kBlockCallStackSize slots at least): the unit's entry
     // pushes it without looking at the count (machine::QuickRecord::pushEmpty).
@@ -65,13 +71,11 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     const std::vector<RunWord> ready{
-            Word(RunWord::kSet, d.seenCount, ~uint64_t{0}),
             Word(RunWord::kSet, r.stopLines, stopLines),
             Word(RunWord::kSet, r.armedEdi, 0, RunWord::kContext),
             Word(RunWord::kSet, r.armedWord, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pointer, 0, RunWord::kObject),
             Word(RunWord::kSet, r.pushWord0, offsetof(CBlock, globalIndex), RunWord::kObjectWord),
-            Word(RunWord::kSet, d.holds, 1),
             Word(RunWord::kSet, r.armedCount, machine::kEntryStubInstructions, RunWord::kCount),
             Word(RunWord::kSet, r.pushEmpty, 1),
     };
@@ -82,12 +86,14 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     // moves changes the addresses' epoch. The block's lines hold until a list changes. Only
     // host code changes the words after the first, and in a run only the fast forms of system
     // functions run any (the rest hands the call back): they are looked at again only after
-    // such code, or as the run begins (SimulateRun::Go).
+    // such code, or as the run begins (SimulateRun::Go). So is the stack's count, which the
+    // unit's entry takes to be 0: between two looks the calls the run makes leave it 0 or
+    // are handed back (the cut's check, PlainCallWordsBesideDebugged's).
     uint8_t& ran = machine::Machine::Get().FastFormsRan();
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
+            Word(RunWord::kOnlyWhileSet, ran, 7),
             Word(RunWord::kBackUnless, stack->numItems, 0),
-            Word(RunWord::kOnlyWhileSet, ran, 6),
             Word(RunWord::kBackUnless, gBreakpointListChanges, gBreakpointListChanges),
             Word(RunWord::kBackUnless, gDebugState, kDebugRunToBreakpoint),
             Word(RunWord::kBackUnless, r.pushBitsA, 0),

@@ -125,15 +125,15 @@ void ResolvedCalls::SetDebugged(int32_t position, bool debugged) {
     flag = debugged ? 1 : 0;
 }
 
-void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
+bool ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t epoch) {
     ++resolutions_;
     call = Call{epoch, OrderItem(order, position), {nullptr, 0, 0}, {}};
     SetDebugged(position, false);
     CWorkShtObj* obj = call.obj;
     // Only a plain library block: its subclasses have calls of their own.
-    if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) return;
+    if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) return true;
     auto* block = static_cast<CBlock*>(obj);
-    if (SIMULATE >= block->msgLimit) return;   // CallMod sends nothing; it says so itself
+    if (SIMULATE >= block->msgLimit) return true;   // CallMod sends nothing; it says so itself
     Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
     const bool handles = code != nullptr && HandlerTableHolds(code, SIMULATE, block->itsVocab->codeLoad);
     call.resolved = {block, handles ? arena::AddressOf(*code) : 0, block->ContextAddress()};
@@ -141,8 +141,9 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
     // Worked out now, not at the call's first entry through the stretch: a call made another
     // way first (the step's first, or one after a poll) would leave it unworked, and the run
     // made from the calls hand that call back and be made again a step later.
-    if (handles) machine::Machine::Get().WorkOutPlan(call.plan);
+    const bool planned = !handles || machine::Machine::Get().WorkOutPlan(call.plan);
     SetDebugged(position, CompiledForDebugging(block) != 0);
+    return planned;
 }
 
 // The first step's calls, worked out one pass ahead of them: the run of them is made at the
@@ -150,13 +151,16 @@ void ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
 // the one worked out. Each call still compares the state before it is made, as one worked
 // out at an earlier step does. Only in the first step: a model whose calls change the state
 // would have the rest of the step worked out again after every call.
-void ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch) {
+bool ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch) {
     constexpr int32_t kResolveAhead = 8;
+    bool planned = true;
     for (int32_t i = from; i < count; ++i) {
         if (count >= kFetchAheadFrom && i + kResolveAhead < count)
             PrefetchBlockForMessage(OrderItem(order, i + kResolveAhead + 1));
-        if (calls_[static_cast<size_t>(i)].epoch != epoch) Resolve(calls_[static_cast<size_t>(i)], order, i + 1, epoch);
+        if (calls_[static_cast<size_t>(i)].epoch != epoch)
+            planned = Resolve(calls_[static_cast<size_t>(i)], order, i + 1, epoch) && planned;
     }
+    return planned;
 }
 
 void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** current, BetweenSteps between) {
@@ -173,6 +177,14 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
     const bool fetchAhead = count >= kFetchAheadFrom;
     const bool useRun = gSimulateRuns;
     if (useRun) run_.BeginStep();
+    // The first step's calls are worked out before its first call, which the stretch then
+    // makes as it makes the rest: where every entry's way is worked out too (its code was
+    // run before), the run is made at this step, else at the next, once the stretch's calls
+    // have worked them out (one made now would hand every call back).
+    if (resolutions_ == 0 && count > 0 && !GeneralPathNeeded()) {
+        const bool planned = ResolveAll(order, 0, count, BlockCallEpoch());
+        if (useRun && !planned) run_.WaitForNextStep();
+    }
     int32_t i = 0;
     // As many calls as can go without the checks between them. Code compiled with debugging
     // has the debugger's record armed as it begins; a step without any keeps to plain calls.

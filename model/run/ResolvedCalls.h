@@ -68,8 +68,10 @@ private:
     // The storage the last ResolvedCalls gave back.
     struct Kept;
     static Kept& TheKept();
-    void Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
-    void ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch);
+    // Each answers whether the entries of the calls it worked out are worked out too (see
+    // Machine::WorkOutPlan), where they have code.
+    bool Resolve(Call& call, CList* order, int32_t position, uint64_t epoch);
+    bool ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch);
     void SetDebugged(int32_t position, bool debugged);
     static void Prefetch(const Call* calls, int32_t i, int32_t count);
 

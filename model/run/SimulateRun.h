@@ -24,6 +24,8 @@ public:
         ++steps_;
         triedThisStep_ = false;
     }
+    // The run is not made in this step (it would hand back every call).
+    void WaitForNextStep() { triedThisStep_ = true; }
     // Whether the run can make the calls from here on: made for these resolved calls as they
     // stand, and for the stretch's words; made now where it is due and the calls are all
     // worked out in this state.

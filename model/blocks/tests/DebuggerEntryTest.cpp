@@ -456,11 +456,16 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
         EXPECT_NE(record.pushKindA, record.pushKindB);
         EXPECT_NE(record.popKind, record.pushKindB);
         // An armed record's stack and count lie above the machine stack, where the program's
-        // globals do not: translated code takes a push or pop to leave the slots' fields as
-        // they are.
+        // globals do not, and apart from the context's word: translated code takes a push or
+        // pop to leave the slots' fields and the word as they are.
         if (record.armedCount != ~uint64_t{0}) {
             EXPECT_GE(reinterpret_cast<uintptr_t>(record.pushBase), machine::Stack().high);
             EXPECT_GE(reinterpret_cast<uintptr_t>(record.copyFrom), machine::Stack().high);
+            const uintptr_t word = uintptr_t{record.armedEdi} + record.wordAt;
+            const auto slots = reinterpret_cast<uintptr_t>(record.pushBase);
+            const auto count = reinterpret_cast<uintptr_t>(record.copyFrom);
+            EXPECT_TRUE(word + 4 <= slots || word >= slots + sizeof(void*) * static_cast<uint32_t>(record.pushRoom));
+            EXPECT_TRUE(word + 4 <= count || word >= count + 4);
             EXPECT_LE(reinterpret_cast<uintptr_t>(&globals) + sizeof(globRec), machine::Stack().low);
         }
         const DebugTrace afterShort = trace();
