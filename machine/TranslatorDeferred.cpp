@@ -35,8 +35,9 @@ constexpr size_t kMostBetween = 24;   // instructions looked at past the push
 // The pushes of kind A made in place (see RecordStores) that a call of a system function and
 // a pop made in place follow in straight code of the plain copy, outside every loop, with
 // nothing a branch lands on after the push and nothing between but moves, pushes and stores
-// (a real result into the frame) whose only ways out end the unit. Their calls: `deferredPush_` at the push, the
-// pop's index; `deferredCall_` at the call between, `deferredPop_` at the pop.
+// (a real result into the frame) whose only ways out end the unit. Their calls:
+// `deferredPush_` at the push, the pop's index; `deferredCall_` at the call between,
+// `deferredPop_` at the pop.
 void Emitter::PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     deferredPush_.assign(ins_.size(), SIZE_MAX);
     deferredCall_.assign(ins_.size(), false);
