@@ -379,7 +379,17 @@ void Machine::MakeDeferredPushNow() {
     if (r.whole != nullptr) r.whole(first, second, third);
 }
 
-void Machine::MakeDeferredPushFromUnit(UnitState* s) { static_cast<Machine*>(s->owner)->MakeDeferredPush(); }
+uint32_t Machine::MakeDeferredPushFromUnit(UnitState* s) noexcept {
+    Machine& m = *static_cast<Machine*>(s->owner);
+    try {
+        m.MakeDeferredPush();
+    } catch (...) {
+        // A stack that cannot grow: no failure may unwind through the unit's code.
+        m.unitFailure_ = std::current_exception();
+        return 1;
+    }
+    return 0;
+}
 
 void Machine::Abandon(int16_t number, const std::string& text) {
     MakeDeferredPush();
@@ -697,7 +707,6 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const uint32_t ebp = m.r_[EBP];
     s->hostCount = 1;
     ++m.hostRuns_;
-    m.MakeDeferredPush();
     m.MakePending();
     UnitExit why = UnitExit::Continue;
     uint32_t next = s->after;
@@ -706,6 +715,7 @@ uint32_t Machine::HostCallFromUnit(UnitState* s) {
     const HostFn callee = h.fn == gTrampoline.fn ? m.TrampolineCallee() : nullptr;
     try {
         m.next_ = 0;
+        m.MakeDeferredPush();
         if (callee != nullptr) {
             why = m.RunTrampolineCallee(callee, next);
         } else if (h.fn(m); m.stop_) {
@@ -763,8 +773,14 @@ uint32_t Machine::DirectCallFromUnit(UnitState* s) {
 
 // The unit leaves after a direct call, the machine holding what the function left.
 uint32_t Machine::LeaveAfterDirect(UnitState* s, UnitExit why, uint32_t reals, long double real) {
-    // The code after the call, which pops the record, runs elsewhere.
-    MakeDeferredPush();
+    // The code after the call, which pops the record, runs elsewhere. This runs inside the
+    // unit's call: a failure to make it ends the call as a failure of the function would.
+    try {
+        MakeDeferredPush();
+    } catch (...) {
+        if (!unitFailure_) unitFailure_ = std::current_exception();
+        why = UnitExit::Stopped;
+    }
     // The function ran (the unit counts it) and the reals are the machine's.
     s->hostCount = 1;
     s->depth = 0;

@@ -187,8 +187,9 @@ public:
         if (quickRecord_ != nullptr && quickRecord_->deferredFirst != 0) [[unlikely]]
             MakeDeferredPushNow();
     }
-    // The same from a unit's code, with the unit's record.
-    static void MakeDeferredPushFromUnit(UnitState* s);
+    // The same from a unit's code, with the unit's record: answers 0, or 1 where making it
+    // failed, the failure kept for the machine to pass on once the unit has left (Stopped).
+    static uint32_t MakeDeferredPushFromUnit(UnitState* s) noexcept;
 
     // Reports a run-time error from inside a host function: the reporter is called, and
     // when it returns the call of block code in progress ends once the host function is done.

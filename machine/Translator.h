@@ -88,7 +88,7 @@ struct QuickRecord {
     int32_t pushRoom = 0;
     uint32_t popKind = 0;   // past the others: reached with a 32-bit displacement
     uint64_t stopLines = 0;
-    // A push of kind A left out by a unit (see Emitter::DeferredPush): its three arguments,
+    // A push of kind A left out by a unit (see Emitter::PlanDeferredPushes): its three arguments,
     // while `deferredFirst` is not 0. The unit that left it out takes it back at the pop
     // that follows; anything else that may look at the stack first has it made
     // (Machine::MakeDeferredPush), in place where it fits as the unit would have made it,

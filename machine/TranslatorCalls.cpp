@@ -89,7 +89,7 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
         a_.D32(b_.trampoline);
     }
     for (const size_t j : ordinary) a_.Bind(j, a_.Size());
-    if (deferred) MakeDeferredPushCall();
+    if (deferred) MakeDeferredPushCall(i);
     if (held != 0) {
         // Only a fast form goes on in the unit: the call leaves with the reals.
         Stub& s = NewStub(UnitExit::Continue, 0, held);
@@ -1179,7 +1179,7 @@ void Emitter::EmitOrdinaryWays() {
         fMem_ = true;
         // A call after a push that may have been left out, or its pop: the push first, for
         // whatever the call is.
-        if (w.takesBack) MakeDeferredPushCall();
+        if (w.takesBack) MakeDeferredPushCall(i);
         One(i);
         std::vector<size_t> leave;
         if (w.pushesOrPops) {

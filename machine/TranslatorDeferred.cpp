@@ -35,8 +35,9 @@ constexpr size_t kMostBetween = 24;   // instructions looked at past the push
 // The pushes of kind A made in place (see RecordStores) that a call of a system function and
 // a pop made in place follow in straight code of the plain copy, outside every loop, with
 // nothing a branch lands on after the push and nothing between but moves, pushes and stores
-// (a real result into the frame) whose only ways out end the unit. Their calls: `deferredPush_` at the push, the
-// pop's index; `deferredCall_` at the call between, `deferredPop_` at the pop.
+// (a real result into the frame) whose only ways out end the unit. Their calls:
+// `deferredPush_` at the push, the pop's index; `deferredCall_` at the call between,
+// `deferredPop_` at the pop.
 void Emitter::PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing) {
     deferredPush_.assign(ins_.size(), SIZE_MAX);
     deferredCall_.assign(ins_.size(), false);
@@ -131,14 +132,18 @@ void Emitter::TakeBackDeferredPush(std::vector<size_t>& made) {
 
 // A call of Machine::MakeDeferredPushFromUnit with the unit's record, every register the
 // unit keeps across it kept (RDI, RCX and the guest's R8..R11; the host stack 16-byte aligned
-// at the call). RAX, RDX, RSI and the host flags are lost.
-void Emitter::MakeDeferredPushCall() {
+// at the call), before the call `i` goes on; where making the push failed, the unit leaves
+// stopped there, the guest flags in the record. RAX, RDX, RSI and the host flags are lost.
+void Emitter::MakeDeferredPushCall(const Ins& i) {
     a_.B({0x57, 0x51, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x48, 0x83, 0xEC, 0x08});
     a_.B({0x48, 0xB8});                          // mov rax, the function; call rax
     const auto fn = reinterpret_cast<uint64_t>(&Machine::MakeDeferredPushFromUnit);
     for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(fn >> (8 * k)));
     a_.B({0xFF, 0xD0});
     a_.B({0x48, 0x83, 0xC4, 0x08, 0x41, 0x5B, 0x41, 0x5A, 0x41, 0x59, 0x41, 0x58, 0x59, 0x5F});
+    a_.B({0x84, 0xC0});                          // test al, al; jnz: stopped
+    Stub& s = NewStub(UnitExit::Stopped, i.addr, i.depthIn);
+    s.jumps.push_back(a_.Jcc32(kCcNE));
 }
 
 }  // namespace machine::translation

@@ -291,7 +291,7 @@ private:
     void PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void DeferPush(const PushedWords& pushed, std::vector<size_t>& no, bool armedKnown, bool ready);
     void TakeBackDeferredPush(std::vector<size_t>& made);
-    void MakeDeferredPushCall();
+    void MakeDeferredPushCall(const Ins& i);
     std::vector<size_t> deferredPush_;   // by instruction: at such a push, its pop (SIZE_MAX: none)
     std::vector<bool> deferredCall_;     // by instruction: the call between them
     std::vector<bool> deferredPop_;      // by instruction: the pop

@@ -1399,6 +1399,143 @@ TEST_F(Programs, APushLeftOutIsMadeBeforeTheCallGoesToBlockCode) {
     machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
 }
 
+// A direct form that calls block code back: the code runs on top of the push left out, and
+// sees it on the stack as it would have been made.
+uint32_t gMarkCallback = 0;
+void MarkDepthNow() { gMarkDepthsSeen.push_back(gMarkDepth); }
+int32_t MarkCallingBack(int32_t x) {
+    const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;   // as a block call keeps them
+    machine::Machine::Get().CallInPlace(gMarkCallback);
+    myEveryRa3 = ra3;
+    myEveryRa4 = ra4;
+    saveReturn = ret;
+    return x;
+}
+[[maybe_unused]] const bool kMarkCallingBackBound = (machine::BindDirect<&MarkCallingBack>(), true);
+
+TEST_F(Programs, BlockCodeCalledBackFromADirectFormRunsOnTopOfThePushLeftOut) {
+    AimStackRecord();
+    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(111, machine::RegisterHostCall(machine::Native<&MarkCallingBack>, "MarkCallingBack"));
+    Bind(113, machine::RegisterHostCall(machine::Native<&MarkDepthNow>, "MarkDepthNow"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 7, 17, 27);   // in place: 4
+    call(kMarkPushA | 1, 11, 21);   // 8
+    call(kMarkPushA | 2, 12, 22);   // left out until the code called back runs: 12
+    b.Put32(b.T(47) + 1, 41);
+    SystemCall(b, 111, 4);
+    call(kMarkPop | 3, 0, 0);       // 8
+    SystemCall(b, 113, 0);
+    LoadImm(b, EDX, 0x77);
+    ReturnEdx(b);
+    const size_t callback = b.Size();   // a statement, which copies the count, then back
+    call(6, 16, 26);
+    b.Bytes({0xC3});
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    gMarkCallback = code + static_cast<uint32_t>(callback);
+    PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translating : {false, true}) {
+        SCOPED_TRACE(translating ? "translated" : "interpreted");
+        m.SetTranslating(translating);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            gMarkRecord.armedCount = ~uint64_t{0};
+            std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+            gMarkDepth = 0;
+            gMarkDepthsSeen.clear();
+            gMarked = {};
+            EXPECT_EQ(CallBlockCode(code, 0, context_, globals_), 0x77);
+            EXPECT_EQ(gMarked.copied, 12);
+            EXPECT_EQ(gMarkDepthsSeen, std::vector<int32_t>{8});
+            const std::vector<int64_t> live(std::begin(gMarkSlots), std::begin(gMarkSlots) + 12);
+            EXPECT_EQ(live, (std::vector<int64_t>{-77, 0x60000007, 17, 27, -77, 0x60000001, 11, 21, -77, 0x60000002,
+                                                  12, 22}));
+            EXPECT_EQ(gMarkDepth, 8);
+        }
+    }
+    EXPECT_EQ(gReported.count, 0);
+    m.SetTranslating(true);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+}
+
+// A push left out where the stack has no room is made by the whole function, which fails
+// where the stack cannot grow: the call ends with that failure before the function it was
+// made for runs, both ways, and the unit's code is not unwound through.
+struct MarkStackFull : std::runtime_error {
+    MarkStackFull() : std::runtime_error("the stack cannot grow") {}
+};
+constexpr int32_t kMarkSmallRoom = 8;
+bool PushOrFail(int32_t a, int32_t b, int32_t c, bool whole) {
+    const bool pushA = (static_cast<uint32_t>(a) & kMarkKindBits) == kMarkPushA;
+    if (pushA && gMarkDepth + 4 > kMarkSmallRoom) {
+        if (whole) throw MarkStackFull();
+        return false;
+    }
+    return PushPopOrMark(a, b, c, whole);
+}
+constexpr auto FailingWhole = &MarkWholeOf<&PushOrFail>;
+constexpr auto FailingShort = &MarkShortOf<&PushOrFail>;
+
+TEST_F(Programs, APushLeftOutThatCannotBeMadeEndsTheCallWithTheFailure) {
+    AimStackRecord();
+    gMarkRecord.pushRoom = kMarkSmallRoom;
+    machine::SetQuickWay<FailingWhole, FailingShort>(gMarkRecord);
+    Bind(106, machine::RegisterHostCall(machine::Native<FailingWhole>, "FailingWhole"));
+    Bind(104, machine::RegisterHostCall(machine::Native<&MarkLook>, "MarkLook"));
+    Block b(1);
+    const size_t h = b.Size();
+    Prologue(b);
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
+        b.Put32(b.T(47) + 1, third);
+        b.Put32(b.T(47) + 1, second);
+        b.Put32(b.T(47) + 1, first);
+        SystemCall(b, 106, 12);
+    };
+    call(5, 10, 20);                // the short way, which arms the record
+    call(kMarkPushA | 1, 11, 21);   // in place: 4
+    call(kMarkPushA | 2, 12, 22);   // 8: full
+    call(kMarkPushA | 3, 13, 23);   // no room: the whole function fails
+    SystemCall(b, 104, 0);          // a function without a direct form, which never runs
+    call(kMarkPop | 4, 0, 0);
+    LoadImm(b, EDX, 0x77);
+    ReturnEdx(b);
+    b.Entry(0, h);
+    const uint32_t code = b.Place();
+    PutCtx(kMarkWordAt, "\x00\x0A\x00\x00", 4);
+    machine::Machine& m = machine::Machine::Get();
+    for (const bool translating : {false, true}) {
+        SCOPED_TRACE(translating ? "translated" : "interpreted");
+        m.SetTranslating(translating);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            gMarkRecord.armedCount = ~uint64_t{0};
+            std::fill(std::begin(gMarkSlots), std::end(gMarkSlots), 0);
+            gMarkDepth = 0;
+            gMarkLooks.clear();
+            EXPECT_THROW(CallBlockCode(code, 0, context_, globals_), MarkStackFull);
+            EXPECT_EQ(gMarkDepth, 8);
+            EXPECT_TRUE(gMarkLooks.empty());
+            EXPECT_EQ(gMarkRecord.deferredFirst, 0u);
+        }
+    }
+    m.SetTranslating(true);
+    machine::SetQuickRecord(nullptr);
+    machine::SetQuickHostCall(machine::Native<FailingWhole>, nullptr, 0);
+}
+
 // A unit made while the record pushes A records and pops looks at the record's kinds as it
 // runs: where they are cleared (as stepping out clears them), such calls take the short way,
 // while B records are still pushed in place.

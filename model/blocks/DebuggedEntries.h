@@ -53,8 +53,9 @@ machine::QuickRecord* DebuggerRecordForEntryWhole(CBlock* block, CFastStack* sta
         entries.Warm() && (gDebugState | static_cast<int32_t>(r.pushBitsA)) == kDebugRunToBreakpoint &&
         gStopDebugging == 0 && stack != nullptr && r.copyFrom == &stack->numItems) [[likely]] {
         r.armedCount = ~uint64_t{0};
-        r.pushEmpty = 0;   // the machine arms it for this entry, which vouches for nothing
-        d.seenCount = ~uint64_t{0};
+        // The machine arms it for this entry, which vouches for nothing; the entry moves the
+        // count past any at which the short way saw a block.
+        r.pushEmpty = 0;
         r.stopLines = BreakpointLinesFor(block->globalIndex);
         r.armedEdi = myEveryRa4;
         r.armedWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
