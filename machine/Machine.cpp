@@ -621,6 +621,9 @@ Unit* Machine::TranslateAt(Op* op) {
     bounds_.kept[0] = gTrampoline.esi;
     bounds_.kept[1] = gTrampoline.edi;
     bounds_.kept[2] = gTrampoline.ret;
+    // A record new to the machine: the ways in so far took down no vouching for its push
+    // (MakeDeferredPush), and the code under way was entered by none that vouches.
+    if (quickRecord_ != gQuickRecord && gQuickRecord != nullptr) gQuickRecord->pushEmpty = 0;
     bounds_.quickRecord = quickRecord_ = gQuickRecord;
     bounds_.executed = &executed_;
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);

@@ -182,9 +182,12 @@ public:
 
     // A push of the short way's record that a unit left out (see QuickRecord::deferredFirst)
     // is made now: whatever may look at the record's stack or run block code over it calls
-    // this first. Nothing where none waits.
+    // this first. Nothing where none waits. Whatever may run block code no longer runs it for
+    // the entry that vouched for the record's next push (QuickRecord::pushEmpty).
     void MakeDeferredPush() {
-        if (quickRecord_ != nullptr && quickRecord_->deferredFirst != 0) [[unlikely]]
+        if (quickRecord_ == nullptr) return;
+        quickRecord_->pushEmpty = 0;
+        if (quickRecord_->deferredFirst != 0) [[unlikely]]
             MakeDeferredPushNow();
     }
     // The same from a unit's code, with the unit's record: answers 0, or 1 where making it

@@ -56,10 +56,12 @@ using QuickHostFn = bool (*)(const uint32_t* args) noexcept;
 // stack (its heap) or outside the arena apart from the trampoline's words, and apart from
 // the word at [armedEdi + wordAt], wherever the record is armed: a push or pop leaves that
 // word and every word of the arena below the stack's top as they were. Where `pushEmpty` is
-// not 0 as such a call of B's kind is made armed, its owner vouches that the count is 0 and
-// the four fit: the words go into the first four slots and the count becomes four, neither
-// looked at, and `pushEmpty` becomes 0, so that it holds for that one push (whatever arms
-// the record for other code clears it).
+// not 0 as such a call of B's kind is made by code that does not know the record armed, its
+// owner vouches that the record is armed for the state that code is in, the count is 0 and
+// the four fit: the words go into the first four slots and the count becomes four, none of
+// it looked at, and `pushEmpty` becomes 0, so that it holds for that one push. Whatever arms
+// the record for other code clears it, and so does every way into block code from the host
+// and every host function a unit reaches (Machine::MakeDeferredPush), before either runs.
 // The emitted code addresses the fields by offset. `wordAt`, `firstClear`, `firstKeep`,
 // `pushKindB`, `pushBitsB` and the five words stored into (`pointerTo`, `firstTo`,
 // `secondTo`, `thirdTo`, `copyTo`) are set before the record is told to the machine

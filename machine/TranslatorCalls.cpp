@@ -720,13 +720,11 @@ void Emitter::ArmedForCountAndEdi(std::vector<size_t>& no) {
 }
 
 // Whether the record in RAX is armed for the unit's state, as RecordStores looks: else a jump
-// into `no`. RCX, RSI. Answers whether the look took in the count and EDI (the unit did not
-// know the record armed).
-bool Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready) {
+// into `no`. RCX, RSI.
+void Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready) {
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     // Where the unit knows the record armed for its state (see ready_), the line alone is looked at.
-    bool countLooked = false;
     if (!ready && armedKnown && record.wordAt < b_.lo) {
         // The count and EDI as the last check found them, EDI + wordAt in the arena then and
         // now: lea esi, [r15 + wordAt]; mov esi, [rsi]; cmp esi, [rax + armedWord]; jne no
@@ -737,7 +735,6 @@ bool Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready
         no.push_back(a_.Jcc32(kCcNE));
     } else if (!ready) {
         ArmedForCountAndEdi(no);
-        countLooked = true;
         // The word at [EDI + wordAt], in the arena. Where wordAt lies below the arena, EDI + wordAt
         // cannot wrap into it: lea esi, [r15 + wordAt - lo]; else mov esi, r15d; add esi,
         // [rax + wordAt]; jc no; sub esi, lo. Then cmp esi, span - 4; ja no; mov esi, [rsi + lo];
@@ -760,7 +757,6 @@ bool Emitter::ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, armedWord))});
         no.push_back(a_.Jcc32(kCcNE));
     }
-    return countLooked;
 }
 
 // The stores of the record in RAX (see QuickRecord) for a call whose three arguments lie
@@ -776,7 +772,19 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     const QuickRecord& record = *b_.quickRecord;
     const auto at = [](size_t offset) { return static_cast<uint8_t>(offset); };
     const uint8_t second = static_cast<uint8_t>(argAt + 4), third = static_cast<uint8_t>(argAt + 8);
-    const bool countLooked = ArmedForState(no, armedKnown, ready || wordKnown);
+    // A frame record's push in code that does not know the record armed: where the run's
+    // entry vouches for the record and the stack (pushEmpty), the stores go with no look at
+    // either (cmp dword [rax + pushEmpty], 0; jne: the stores, bound below).
+    const bool vouchable = pushed.firstKnown && (pushed.first & record.firstClear) == record.pushKindB &&
+                           record.pushKindB != 0 && record.pushKindA != record.pushKindB &&
+                           record.popKind != record.pushKindB && !(ready || wordKnown) &&
+                           !(armedKnown && record.wordAt < b_.lo);
+    size_t vouched = SIZE_MAX;
+    if (vouchable) {
+        a_.B({0x83, 0x78, at(offsetof(QuickRecord, pushEmpty)), 0x00});
+        vouched = a_.Jcc32(kCcNE);
+    }
+    ArmedForState(no, armedKnown, ready || wordKnown);
     const bool plainFirst = pushed.firstKnown && (pushed.first & record.firstClear) == 0;
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
@@ -903,13 +911,10 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         // B's kind and bits never change and are neither A's kind nor the pop's (see
         // QuickRecord): the push is B's at every run time, its second word a constant.
         const uint32_t secondWord = knownKept | record.pushBitsB;
-        if (countLooked) {
-            // Armed as the checks above found it, with the stack vouched empty (pushEmpty): the
-            // record's stores with no look at the count, falling through (cmp dword [rax +
-            // pushEmpty], 0; jne: the stores; the push that looks; then mov dword [rax +
-            // pushEmpty], 0; mov rcx, [rax + copyFrom]; mov dword [rcx], 4; mov rdx, [rax + pushBase]).
-            a_.B({0x83, 0x78, at(offsetof(QuickRecord, pushEmpty)), 0x00});
-            const size_t vouched = a_.Jcc32(kCcNE);
+        if (vouched != SIZE_MAX) {
+            // The push that looks; then, vouched for, the stores falling through (mov dword
+            // [rax + pushEmpty], 0; mov rcx, [rax + copyFrom]; mov dword [rcx], 4;
+            // mov rdx, [rax + pushBase]).
             pushWay(false, secondWord);
             a_.Bind(vouched, a_.Size());
             a_.B({0xC7, 0x40, at(offsetof(QuickRecord, pushEmpty))});

@@ -284,9 +284,8 @@ private:
     bool RecordReadsNoSlot(const Ins& i, const PushedWords& pushed) const;
     void MoveRecordToRax();
     void ArmedForCountAndEdi(std::vector<size_t>& no);
-    // RecordStores' look at whether the record in RAX is armed for the unit's state; true
-    // where it took in the count and EDI.
-    bool ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready);
+    // RecordStores' look at whether the record in RAX is armed for the unit's state.
+    void ArmedForState(std::vector<size_t>& no, bool armedKnown, bool ready);
     // A push left out until something looks (TranslatorDeferred.cpp).
     void PlanDeferredPushes(const std::vector<size_t>& order, const std::vector<bool>& landing);
     void DeferPush(const PushedWords& pushed, std::vector<size_t>& no, bool armedKnown, bool ready);

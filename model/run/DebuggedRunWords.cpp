@@ -48,7 +48,10 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     // record's are stored as those functions store them, without a look first, which costs
     // more than the store. The slots are cleared as a cut clears them: the abort prompt's
     // Debug shows the stack back to the last count a statement saw, these slots among them.
-    std::vector<RunWord> after{Word(RunWord::kMadeUnless, stack->numItems, kDebugRecordWords),
+    // First of all, the vouching for the unit's first push goes, where the unit went out
+    // without making it (a message it has no handler for), before other code may push.
+    std::vector<RunWord> after{Word(RunWord::kSet, r.pushEmpty, 0),
+                               Word(RunWord::kMadeUnless, stack->numItems, kDebugRecordWords),
                                Word(RunWord::kSet, gDebuggerLastStackNumItems, kDebugRecordWords)};
     for (int k = 0; k < kDebugRecordWords; ++k) {
         after.push_back(RunWord{RunWord::kSet, 8, false, RunWord::kValue, slotsAt + 8 * static_cast<uintptr_t>(k), 0});
@@ -64,9 +67,11 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     // (DebuggedEntryState::holds), which stands wherever the facts' first word does: the
     // loop's cut sets that word only where it stands, the run's only after an entry made
     // while it stood, and an entry that takes it down moves the count.
-    // The run vouches that the stack is empty (looked at with the facts) with room for the
-    // frame record (a model's stack has kBlockCallStackSize slots at least): the unit's entry
-    // pushes it without looking at the count (machine::QuickRecord::pushEmpty).
+    // The run vouches that the record is armed for the unit's state as it makes its first
+    // push (the words above, which the machine's arming of an entry's record gives too), and
+    // that the stack is empty (looked at with the facts) with room for the frame record (a
+    // model's stack has kBlockCallStackSize slots at least): the unit's entry pushes it
+    // without looking at either (machine::QuickRecord::pushEmpty).
     static_assert(sizeof(r.pushWord0) == sizeof(CBlock::globalIndex));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

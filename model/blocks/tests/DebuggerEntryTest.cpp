@@ -1124,11 +1124,12 @@ TEST_F(DebuggerEntry, ACallsEndClearsOnlyTheRecordsItsCodePushed) {
     code.Dispose();
 }
 
-// A run's entry vouches that the debugger's stack is empty for the one frame record its
-// code pushes first, which the code then stores without looking at the stack's count.
-// Code entered any other way while that word stands (a handler reached from inside another
-// call, the unit of a run's entry having gone out before its record) pushes its records
-// above those below it, its function's too, and its call's end leaves those as they were.
+// A run's entry vouches that the record is armed for the one frame record its code pushes
+// first and that the debugger's stack is empty, and the code then stores it without looking
+// at the record's arming or the stack's count. Code entered any other way while that word
+// stands (a handler reached from inside another call, the unit of a run's entry having gone
+// out before its record) pushes its records above those below it, its function's too, and
+// its call's end leaves those as they were.
 TEST_F(DebuggerEntry, OnlyARunsEntryPushesItsFrameRecordUnlooked) {
     const std::string source = "REAL a;\rINTEGER Twice(INTEGER x) {\r return(x + x);\r}\ron simulate {\r a = Twice(2);\r}";
     vorl::CompiledBlock code;
@@ -1147,8 +1148,12 @@ TEST_F(DebuggerEntry, OnlyARunsEntryPushesItsFrameRecordUnlooked) {
             const int32_t depth = below * kDebugRecordWords;
             gDebugState = kDebugRunToBreakpoint;
             gStopDebugging = 0;
-            gDebuggedEntries.record.pushEmpty = 1;   // as a run's entry left it
+            // As a run's entry into other code left the record: armed for that code's push,
+            // which it vouches for. A way in from the host takes that down before the code runs.
+            gDebuggedEntries.record.pushEmpty = 1;
+            gDebuggedEntries.record.pushWord0 = block->globalIndex + 7;
             EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+            EXPECT_EQ(gDebuggedEntries.record.pushEmpty, 0u);
             EXPECT_EQ(gDebuggerLastStackNumItems, depth + kDebugRecordWords) << "the handler's last statement";
             ASSERT_EQ(stack->GetNumItems(), depth);
             for (int32_t r = 0; r < below; ++r) {
