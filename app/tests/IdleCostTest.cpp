@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,16 +49,41 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The times the process's threads have given up the processor to wait, so far.
-long WakeUps(pid_t pid) {
-    long total = 0;
+// The times each of the process's threads has given up the processor to wait, so far, by
+// thread id, with the thread's name.
+std::map<std::string, std::pair<std::string, long>> WakeUpsByThread(pid_t pid) {
+    std::map<std::string, std::pair<std::string, long>> threads;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         std::ifstream in(task.path() / "status");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+        std::string name;
+        long count = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) count = std::stol(line.substr(24));
+        }
+        threads[task.path().filename().string()] = {name, count};
     }
+    return threads;
+}
+
+long Total(const std::map<std::string, std::pair<std::string, long>>& threads) {
+    long total = 0;
+    for (const auto& [id, thread] : threads) total += thread.second;
     return total;
+}
+
+// Which threads woke, and how often, between two counts: the first thing to know when the
+// count is too high.
+std::string WhoWoke(const std::map<std::string, std::pair<std::string, long>>& before,
+                    const std::map<std::string, std::pair<std::string, long>>& after) {
+    std::string said;
+    for (const auto& [id, thread] : after) {
+        const auto was = before.find(id);
+        const long woke = thread.second - (was != before.end() ? was->second.second : 0);
+        if (woke > 0) said += "  thread " + id + " (" + thread.first + "): " + std::to_string(woke) + "\n";
+    }
+    return said;
 }
 
 // The processor-time limit is for the plain program. Under AddressSanitizer each wake-up
@@ -74,6 +100,10 @@ constexpr double kCpuScale = 1.0;
 #else
 constexpr double kCpuScale = 1.0;
 #endif
+
+// Over ten seconds: a polling loop wakes thousands of times; timers, tens a second.
+constexpr long kMostWakeUps = 500;
+constexpr double kMostCpuSeconds = 0.25 * kCpuScale;
 
 struct IdleCase {
     const char* what;
@@ -130,6 +160,7 @@ TEST_P(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
 
     double used = -1;
     long wakeUps = -1;
+    std::string woke;
     if (opened) {
         // The first drawing settles: on a busy machine it can take several seconds, which
         // belong to opening, not to idling. A program that never goes quiet gets measured
@@ -142,11 +173,20 @@ TEST_P(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
             last = now;
             if (quiet) break;
         }
-        const double before = CpuSeconds(pid);
-        const long wokenBefore = WakeUps(pid);
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        used = CpuSeconds(pid) - before;
-        wakeUps = WakeUps(pid) - wokenBefore;
+        // Measured over ten seconds, and once more where that shows work: on a crowded
+        // machine the end of opening can outlast the wait above. A program that polls
+        // fails both.
+        for (int window = 0; window < 2; ++window) {
+            const double before = CpuSeconds(pid);
+            const auto wokenBefore = WakeUpsByThread(pid);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            used = CpuSeconds(pid) - before;
+            const auto wokenAfter = WakeUpsByThread(pid);
+            wakeUps = Total(wokenAfter) - Total(wokenBefore);
+            woke += "after " + std::to_string(10 * (window + 1)) + " s, " + std::to_string(used) + " CPU seconds:\n" +
+                    WhoWoke(wokenBefore, wokenAfter);
+            if (wakeUps < kMostWakeUps && used < kMostCpuSeconds) break;
+        }
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -156,8 +196,8 @@ TEST_P(IdleCost, AnOpenModelWaitsForInputWhileIdle) {
     std::printf("idle with a model open %s: %.3f CPU seconds and %ld wake-ups in 10 s\n", GetParam().what, used,
                 wakeUps);
     EXPECT_GE(used, 0.0);
-    EXPECT_LT(wakeUps, 500) << "the idle program polls instead of waiting for input";
-    EXPECT_LT(used, 0.25 * kCpuScale) << "more than 2.5% of a core while idle";
+    EXPECT_LT(wakeUps, kMostWakeUps) << "the idle program polls instead of waiting for input:\n" << woke;
+    EXPECT_LT(used, kMostCpuSeconds) << "more than 2.5% of a core while idle:\n" << woke;
 }
 
 INSTANTIATE_TEST_SUITE_P(Idle, IdleCost,

@@ -79,12 +79,16 @@ protected:
         a.Put32(at + 8, kSlotField(44));
         a.Put32(at + 14, argBytes);
     }
-    // A statement's call of the marking record's slot (103) with three pushed constants.
-    static void Mark(Asm& a, uint32_t first, uint32_t second = 10, uint32_t third = 20) {
+    // A call of `slot` with three pushed constants, pushed right to left.
+    static void PushedCall(Asm& a, int slot, uint32_t first, uint32_t second, uint32_t third) {
         a.Put32(a.T(47) + 1, third);
         a.Put32(a.T(47) + 1, second);
         a.Put32(a.T(47) + 1, first);
-        SystemCall(a, 103, 12);
+        SystemCall(a, slot, 12);
+    }
+    // A statement's call of the marking record's slot (103) with three pushed constants.
+    static void Mark(Asm& a, uint32_t first, uint32_t second = 10, uint32_t third = 20) {
+        PushedCall(a, 103, first, second, third);
     }
     // Ends the handler at `handler` by returning 0x55, makes it message 0's and places the block.
     static uint32_t PlaceReturning55(Block& b, size_t handler) {
@@ -643,11 +647,15 @@ void ClearMarks() {
     gMarkLooks.clear();
 }
 
-// The marking record and its short way leave the machine.
-void StopMarking() {
+// A record and its short way, whose whole way is `Whole`, leave the machine.
+template <auto Whole>
+void StopQuickWay() {
     machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<&MarkWhole>, nullptr, 0);
+    machine::SetQuickHostCall(machine::Native<Whole>, nullptr, 0);
 }
+
+// The marking record and its short way leave the machine.
+void StopMarking() { StopQuickWay<&MarkWhole>(); }
 
 TEST_F(Programs, AnArmedShortWayIsMadeInPlaceUntilAnythingItHangsOnChanges) {
     Bind(103, UseMarkWays());
@@ -1103,12 +1111,7 @@ TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 105, 12);
-    };
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 105, first, second, third); };
     call(5, 10, 20);                      // a statement: the short way, which arms the record
     call(kMarkPushA | 1, 11, 0xFFFFFFF1);  // pushed in place
     call(kMarkPushB | 2, 12, 22);          // pushed in place
@@ -1132,8 +1135,7 @@ TEST_F(Programs, AnArmedShortWayPushesInPlaceWhereTheStackHasRoom) {
     EXPECT_EQ(seen[0].last, (MarkStores{8, 18, 28, 12, reinterpret_cast<void*>(uintptr_t{0x900})}));
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<PushWhole>, nullptr, 0);
+    StopQuickWay<PushWhole>();
 }
 
 // The record's pops as the whole call makes them: a B record on top goes, then the record
@@ -1173,21 +1175,21 @@ void AimStackRecord() {
     gMarkRecord.popKind = kMarkPop;
 }
 
-TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
+// The marking record made ready for pushes and pops, with its short way.
+void AimStackWay() {
     AimStackRecord();
     machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+}
+
+TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
+    AimStackWay();
     Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
     Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
     Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 106, 12);
-    };
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 106, first, second, third); };
     auto direct = [&](int slot) {
         b.Put32(b.T(47) + 1, 41);
         SystemCall(b, slot, 4);
@@ -1234,8 +1236,7 @@ TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
     EXPECT_EQ(seen[1].last, seen[0].last);
     EXPECT_EQ(seen[1].counted, seen[0].counted);
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+    StopQuickWay<StackWhole>();
 }
 
 // A direct form between a push of an A record and its pop: translated code leaves the push
@@ -1271,8 +1272,7 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
         {"looks", 109, 0x77, {8, 8}, 4, 0},
         {"raises an error", 110, 0, {8}, 8, 1},
     };
-    AimStackRecord();
-    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    AimStackWay();
     Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
     Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
     Bind(109, machine::RegisterHostCall(machine::Native<&MarkLooking>, "MarkLooking"));
@@ -1282,12 +1282,7 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
         Block b(1);
         const size_t h = b.Size();
         Prologue(b);
-        auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-            b.Put32(b.T(47) + 1, third);
-            b.Put32(b.T(47) + 1, second);
-            b.Put32(b.T(47) + 1, first);
-            SystemCall(b, 106, 12);
-        };
+        auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 106, first, second, third); };
         auto direct = [&] {
             b.Put32(b.T(47) + 1, 41);
             SystemCall(b, c.slot, 4);
@@ -1332,8 +1327,7 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
         EXPECT_EQ(gMarkRecord.deferredFirst, 0u);
     }
     machine::Machine::Get().SetTranslating(true);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+    StopQuickWay<StackWhole>();
 }
 
 // A push left out before a call that goes to block code instead of a system function (the
@@ -1341,18 +1335,12 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
 // the unit, so that the pop, made in place in the unit the call returns to, finds it there,
 // on the first run and on those that go from unit to unit without leaving host code.
 TEST_F(Programs, APushLeftOutIsMadeBeforeTheCallGoesToBlockCode) {
-    AimStackRecord();
-    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    AimStackWay();
     Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 106, 12);
-    };
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 106, first, second, third); };
     constexpr int kToCode = 112;    // the slot whose field the call goes through
     call(5, 10, 20);                // the short way, which arms the record
     call(kMarkPushA | 7, 17, 27);   // in place: 4
@@ -1395,8 +1383,7 @@ TEST_F(Programs, APushLeftOutIsMadeBeforeTheCallGoesToBlockCode) {
         }
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+    StopQuickWay<StackWhole>();
 }
 
 // A direct form that calls block code back: the code runs on top of the push left out, and
@@ -1414,20 +1401,14 @@ int32_t MarkCallingBack(int32_t x) {
 [[maybe_unused]] const bool kMarkCallingBackBound = (machine::BindDirect<&MarkCallingBack>(), true);
 
 TEST_F(Programs, BlockCodeCalledBackFromADirectFormRunsOnTopOfThePushLeftOut) {
-    AimStackRecord();
-    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    AimStackWay();
     Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
     Bind(111, machine::RegisterHostCall(machine::Native<&MarkCallingBack>, "MarkCallingBack"));
     Bind(113, machine::RegisterHostCall(machine::Native<&MarkDepthNow>, "MarkDepthNow"));
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 106, 12);
-    };
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 106, first, second, third); };
     call(5, 10, 20);                // the short way, which arms the record
     call(kMarkPushA | 7, 17, 27);   // in place: 4
     call(kMarkPushA | 1, 11, 21);   // 8
@@ -1467,8 +1448,7 @@ TEST_F(Programs, BlockCodeCalledBackFromADirectFormRunsOnTopOfThePushLeftOut) {
     }
     EXPECT_EQ(gReported.count, 0);
     m.SetTranslating(true);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+    StopQuickWay<StackWhole>();
 }
 
 // A push left out where the stack has no room is made by the whole function, which fails
@@ -1498,12 +1478,7 @@ TEST_F(Programs, APushLeftOutThatCannotBeMadeEndsTheCallWithTheFailure) {
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 106, 12);
-    };
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 106, first, second, third); };
     call(5, 10, 20);                // the short way, which arms the record
     call(kMarkPushA | 1, 11, 21);   // in place: 4
     call(kMarkPushA | 2, 12, 22);   // 8: full
@@ -1532,26 +1507,19 @@ TEST_F(Programs, APushLeftOutThatCannotBeMadeEndsTheCallWithTheFailure) {
         }
     }
     m.SetTranslating(true);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<FailingWhole>, nullptr, 0);
+    StopQuickWay<FailingWhole>();
 }
 
 // A unit made while the record pushes A records and pops looks at the record's kinds as it
 // runs: where they are cleared (as stepping out clears them), such calls take the short way,
 // while B records are still pushed in place.
 TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay) {
-    AimStackRecord();
-    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    AimStackWay();
     Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
-    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 106, 12);
-    };
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 106, first, second, third); };
     call(5, 10, 20);                // the short way, which arms the record
     call(kMarkPushA | 1, 11, 21);   // 4
     call(kMarkPushB | 2, 12, 22);   // 8
@@ -1592,8 +1560,7 @@ TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay)
         EXPECT_EQ(again, made[0]);
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+    StopQuickWay<StackWhole>();
 }
 
 // After a push or pop made in place the count, EDI and the context's word stand as its checks
@@ -1601,20 +1568,14 @@ TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay)
 // again, and sees the store. A push whose ordinary way armed the record again is followed by a
 // statement made in place.
 TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
-    AimStackRecord();
-    machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    AimStackWay();
     Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
     Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
     StoreOnContext(b, kMarkWordAt, 0x700);
-    auto call = [&](uint32_t first, uint32_t second, uint32_t third) {
-        b.Put32(b.T(47) + 1, third);
-        b.Put32(b.T(47) + 1, second);
-        b.Put32(b.T(47) + 1, first);
-        SystemCall(b, 106, 12);
-    };
+    auto call = [&](uint32_t first, uint32_t second, uint32_t third) { PushedCall(b, 106, first, second, third); };
     call(5, 10, 20);                // the short way, which arms the record
     call(kMarkPushA | 1, 11, 21);   // in place: 4
     call(6, 12, 22);                // in place
@@ -1641,8 +1602,7 @@ TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
     EXPECT_EQ(seen[0].last, (MarkStores{9, 16, 26, 4, reinterpret_cast<void*>(uintptr_t{0x800})}));
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<StackWhole>, nullptr, 0);
+    StopQuickWay<StackWhole>();
 }
 
 // The words of a record's call that the next call's pushes store over are left out where the
@@ -1726,8 +1686,7 @@ TEST_F(Programs, WordsTheNextCallStoresOverReachTheOrdinaryWayOfACallMadeInPlace
     EXPECT_EQ(seen[0].last, (MarkStores{4, 13, static_cast<int32_t>(frame), 4, word}));
     gMarkRecord.stopLines = 0;
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<SeeWhole>, nullptr, 0);
+    StopQuickWay<SeeWhole>();
 }
 
 // After a push made in place the trampoline's field and the function's hold (the record's
@@ -1795,8 +1754,7 @@ TEST_F(Programs, AStatementAfterAPushWhoseOrdinaryWayRanLooksAtItsSlotAgain) {
         EXPECT_EQ(gMarkDepth, 8);
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<RebindWhole>, nullptr, 0);
+    StopQuickWay<RebindWhole>();
 }
 
 // A push whose ordinary way left the record armed for another word than the context's: the
@@ -1859,8 +1817,7 @@ TEST_F(Programs, AStatementAfterAPushWhoseOrdinaryWayRanLooksAtTheContextWordAga
         EXPECT_EQ(gMarkDepth, 8);
     }
     EXPECT_EQ(gReported.count, 0);
-    machine::SetQuickRecord(nullptr);
-    machine::SetQuickHostCall(machine::Native<ChangeWhole>, nullptr, 0);
+    StopQuickWay<ChangeWhole>();
 }
 
 // A stretch of entries arms a record made ready for the entry's code as that code begins, so
