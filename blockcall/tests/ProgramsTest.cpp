@@ -1175,15 +1175,16 @@ void AimStackRecord() {
     gMarkRecord.popKind = kMarkPop;
 }
 
-// The marking record made ready for pushes and pops, with its short way.
-void AimStackWay() {
+// The marking record made ready for pushes and pops, with its whole and short ways; the
+// whole way's host-call address, for the slot the code calls.
+uint32_t UseStackWays() {
     AimStackRecord();
     machine::SetQuickWay<StackWhole, StackShort>(gMarkRecord);
+    return machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole");
 }
 
 TEST_F(Programs, AnArmedShortWayPopsInPlaceAndADirectFormKeepsItArmed) {
-    AimStackWay();
-    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(106, UseStackWays());
     Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
     Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
     Block b(1);
@@ -1272,8 +1273,7 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
         {"looks", 109, 0x77, {8, 8}, 4, 0},
         {"raises an error", 110, 0, {8}, 8, 1},
     };
-    AimStackWay();
-    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(106, UseStackWays());
     Bind(107, machine::RegisterHostCall(machine::Native<&MarkPlusOne>, "MarkPlusOne"));
     Bind(109, machine::RegisterHostCall(machine::Native<&MarkLooking>, "MarkLooking"));
     Bind(110, machine::RegisterHostCall(machine::Native<&MarkRaising>, "MarkRaising"));
@@ -1335,8 +1335,7 @@ TEST_F(Programs, APushBeforeADirectFormIsMadeWhereTheFormLooks) {
 // the unit, so that the pop, made in place in the unit the call returns to, finds it there,
 // on the first run and on those that go from unit to unit without leaving host code.
 TEST_F(Programs, APushLeftOutIsMadeBeforeTheCallGoesToBlockCode) {
-    AimStackWay();
-    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(106, UseStackWays());
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
@@ -1401,8 +1400,7 @@ int32_t MarkCallingBack(int32_t x) {
 [[maybe_unused]] const bool kMarkCallingBackBound = (machine::BindDirect<&MarkCallingBack>(), true);
 
 TEST_F(Programs, BlockCodeCalledBackFromADirectFormRunsOnTopOfThePushLeftOut) {
-    AimStackWay();
-    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(106, UseStackWays());
     Bind(111, machine::RegisterHostCall(machine::Native<&MarkCallingBack>, "MarkCallingBack"));
     Bind(113, machine::RegisterHostCall(machine::Native<&MarkDepthNow>, "MarkDepthNow"));
     Block b(1);
@@ -1514,8 +1512,7 @@ TEST_F(Programs, APushLeftOutThatCannotBeMadeEndsTheCallWithTheFailure) {
 // runs: where they are cleared (as stepping out clears them), such calls take the short way,
 // while B records are still pushed in place.
 TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay) {
-    AimStackWay();
-    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(106, UseStackWays());
     Block b(1);
     const size_t h = b.Size();
     Prologue(b);
@@ -1568,8 +1565,7 @@ TEST_F(Programs, ARecordsKindsClearedAfterItsUnitWasMadeSendItsCallsTheShortWay)
 // again, and sees the store. A push whose ordinary way armed the record again is followed by a
 // statement made in place.
 TEST_F(Programs, AStatementAfterAPushOrPopLooksAtTheContextWordAgain) {
-    AimStackWay();
-    Bind(106, machine::RegisterHostCall(machine::Native<StackWhole>, "StackWhole"));
+    Bind(106, UseStackWays());
     Bind(108, machine::RegisterHostCall(machine::Native<&MarkDisarming>, "MarkDisarming"));
     Block b(1);
     const size_t h = b.Size();

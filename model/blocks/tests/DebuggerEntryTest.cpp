@@ -198,6 +198,26 @@ protected:
             words.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->TopOfStack(d))));
         return words;
     }
+    // What the stops of one SIMULATE call of `block` show: the stack at each and their lines.
+    struct StopsSeen {
+        std::vector<std::vector<int32_t>> stacks;
+        std::vector<int32_t> lines;
+        bool operator==(const StopsSeen&) const = default;
+    };
+    // That call, from running to a breakpoint, with the error prompt's Debug pressed at any
+    // error; the mark that a system function ran directly starts clear.
+    void CallOpeningTheDebuggerAtErrors(CBlock* block, StopsSeen& s) {
+        windows_.stops.clear();
+        dialogs::ClearAlertLog();
+        windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        machine::Machine::Get().FastFormsRan() = 0;
+        dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
+        block->CallMod(SIMULATE, false, true);
+        windows_.atStop = nullptr;
+        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+    }
 
     StopLog windows_;
     std::vector<CBlock*> placed_;
@@ -859,23 +879,9 @@ TEST_F(DebuggerEntry, AnErrorRaisedInADirectlyRunSystemFunctionSeesItsCallRecord
     ASSERT_NE(block, nullptr);
     machine::Machine& m = machine::Machine::Get();
     windows_.resume = kDebugRunToBreakpoint;
-    struct Seen {
-        std::vector<std::vector<int32_t>> stacks;   // at the stop the prompt's Debug opens
-        std::vector<int32_t> lines;
-        bool operator==(const Seen&) const = default;
-    };
     // The later passes enter with the record armed and the block's code made into units.
-    ExpectTheSameBothWays<Seen>(3, [&](Seen& s, bool translated, int pass) {
-        windows_.stops.clear();
-        dialogs::ClearAlertLog();
-        windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
-        gDebugState = kDebugRunToBreakpoint;
-        gStopDebugging = 0;
-        m.FastFormsRan() = 0;
-        dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
-        block->CallMod(SIMULATE, false, true);
-        windows_.atStop = nullptr;
-        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+    ExpectTheSameBothWays<StopsSeen>(3, [&](StopsSeen& s, bool translated, int pass) {
+        CallOpeningTheDebuggerAtErrors(block, s);
         ASSERT_EQ(s.stacks.size(), 1u) << (dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText());
         EXPECT_EQ(s.lines, std::vector<int32_t>{kCallLine});
         // The handler's frame and the call of the function, the call's line in its record.
@@ -913,23 +919,9 @@ TEST_F(DebuggerEntry, ACallRunDirectlyShowsItsRecordOnlyToWhatLooks) {
     ASSERT_NE(block, nullptr);
     machine::Machine& m = machine::Machine::Get();
     windows_.resume = kDebugRunToBreakpoint;
-    struct Seen {
-        std::vector<std::vector<int32_t>> stacks;
-        std::vector<int32_t> lines;
-        bool operator==(const Seen&) const = default;
-    };
     // The later passes enter with the record armed and the block's code made into units.
-    ExpectTheSameBothWays<Seen>(3, [&](Seen& s, bool translated, int pass) {
-        windows_.stops.clear();
-        dialogs::ClearAlertLog();
-        windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
-        gDebugState = kDebugRunToBreakpoint;
-        gStopDebugging = 0;
-        m.FastFormsRan() = 0;
-        dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
-        block->CallMod(SIMULATE, false, true);
-        windows_.atStop = nullptr;
-        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+    ExpectTheSameBothWays<StopsSeen>(3, [&](StopsSeen& s, bool translated, int pass) {
+        CallOpeningTheDebuggerAtErrors(block, s);
         EXPECT_EQ(s.lines, lines) << (dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText());
         ASSERT_EQ(s.stacks.size(), records.size());
         for (size_t k = 0; k < s.stacks.size(); ++k) {
