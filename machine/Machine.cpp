@@ -1158,7 +1158,7 @@ void Machine::PrepareEntries(UnitState& s) {
 
 // An entry that takes Call's way, the short way's record of a short way not armed.
 bool Machine::CallEntryInFull(uint32_t address, uint32_t message, uint32_t context, uint32_t globals) {
-    MakeDeferredPush();
+    // Call makes a push left out first.
     entryRecord_ = nullptr;
     const uint32_t args[] = {message, context, globals};
     return Call(address, args);
