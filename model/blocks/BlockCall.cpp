@@ -310,7 +310,8 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
                 ++deep;
                 start = TheBlockCallApplication().ProfileGetTime();
             }
-            CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
+            if (!HandlerIsEmpty(code, message))
+                CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
             globalError = 0;
             if (profiled) {
                 const int64_t elapsed = std::llabs(TheBlockCallApplication().ProfileGetTime() - start);
@@ -328,7 +329,8 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
             TRY {
                 PauseAndPoll(message);
                 globalError = 0;
-                CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
+                if (!HandlerIsEmpty(code, message))
+                    CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
             } CATCH {
                 globalError = 1;
                 NO_PROPAGATE;
@@ -398,9 +400,10 @@ namespace {
 
 // CallMod's call of `block` with `message` (in a run, limit checked) past the message's own
 // checks, for a call with no report, trace, profile, shown messages or debugger stack:
-// `code` is 0 where the handler table does not reach the message.
+// `code` is 0 where the handler table does not reach the message; `empty`, where it reaches
+// an empty handler (HandlerIsEmpty), which is polled for as a handler but not entered.
 Boolean CallResolved(CBlock* block, int16_t message, uint32_t code, uint32_t context, const BlockCallWords& words,
-                     machine::EntryStretch& entries) {
+                     machine::EntryStretch& entries, bool empty = false) {
     CWorkSht* const model = gActiveModelWorkSht;
     {
         SavedCall saved(block);
@@ -418,7 +421,7 @@ Boolean CallResolved(CBlock* block, int16_t message, uint32_t code, uint32_t con
                 CView::ForceNextPrepare();
                 postErrorJmp(kErrMemoryReserve, nullptr);
             }
-            CallGuardedBlockCode(code, message, context, GlobalsBase(), entries);
+            if (!empty) CallGuardedBlockCode(code, message, context, GlobalsBase(), entries);
             globalError = 0;
         }
     }
@@ -438,14 +441,42 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
     return CallResolved(call.block, SIMULATE, call.code, call.context, words, entries);
 }
 
+namespace {
+
+// CallResolved of a message that runs no block code (`polled`: one reaching an empty handler,
+// which is polled for), made as the words it changes alone where its poll would not call the
+// program (no pause or step asked for, the countdown not run out), the memory reserve is
+// whole and no abort dialog is open: the block's state it saves and gives back is left as it
+// is, and its context is not looked up. False, nothing changed, where it cannot be so made.
+bool CalledWithoutCode(int16_t message, bool polled, const BlockCallWords& words) {
+    if (words.reserveUsed == nullptr || *words.reserveUsed != 0) return false;
+    if (words.abortDialog == nullptr || *words.abortDialog != nullptr) return false;
+    if (polled) {
+        if (gSimPauseAtMCOD || (gSimPauseBeginning && !gAlreadyPaused && message == SIMULATE) || gSimStepMode ||
+            globals.abortCountdown <= 0)
+            return false;
+        --globals.abortCountdown;
+    }
+    messageCount = 0;
+    globalError = 0;
+    CutDebuggerStack(gActiveModelWorkSht, 0);
+    return true;
+}
+
+}  // namespace
+
 Boolean CallPhaseResolved(CBlock* block, int16_t message, const BlockCallWords& words, machine::EntryStretch& entries) {
     if (!TakesMessage(block, message, true))
         return false;
     // As in CallMod: the context is worked out only for a message that reaches a handler.
     Handle code = CodeReaching(block, message);
     if (code == nullptr)
-        return CallResolved(block, message, 0, 0, words, entries);
-    return CallResolved(block, message, arena::AddressOf(*code), block->ContextAddress(), words, entries);
+        return CalledWithoutCode(message, false, words) ? false : CallResolved(block, message, 0, 0, words, entries);
+    // Most blocks handle few of the phase messages: the rest reach the empty handler.
+    const bool empty = HandlerIsEmpty(code, message);
+    if (empty && CalledWithoutCode(message, true, words))
+        return false;
+    return CallResolved(block, message, arena::AddressOf(*code), block->ContextAddress(), words, entries, empty);
 }
 
 QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries)

@@ -2,6 +2,7 @@
 #include "model/blocks/HandlerTable.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -76,4 +77,19 @@ bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad) {
                                          static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)));
     }
     return known.entries > message;
+}
+
+bool HandlerIsEmpty(Handle code, int32_t message) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(*code);
+    const int64_t size = static_cast<int64_t>(arena::BlockSize(*code));
+    int32_t value;
+    std::memcpy(&value, bytes + kEntryStubLength + 4 * static_cast<int64_t>(message), 4);
+    static const std::array<unsigned char, kLongestTemplate> empty = [] {
+        std::array<unsigned char, kLongestTemplate> made{};
+        emitWinMCOD(Tmpl::ReturnZero, made.data());
+        return made;
+    }();
+    const int16_t length = TemplateLength(Tmpl::ReturnZero);
+    const int64_t target = kEntryStubLength + static_cast<int64_t>(value);
+    return target + length <= size && std::memcmp(bytes + target, empty.data(), static_cast<size_t>(length)) == 0;
 }

@@ -18,3 +18,8 @@ bool HandlerTableHolds(Handle code, int32_t message);
 // size is kept per loaded code and worked out again when the load, the handle, its block
 // or its size changes.
 bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad);
+// True when `message`, which the table of the loaded code `code` holds, leads to a handler
+// that is only `mov eax, 0; ret` (the code generator's handler of every message a block
+// type does not handle): entering it changes nothing but the registers the entry stub and
+// it set, and every entry into block code sets those afresh, so the call need not be made.
+bool HandlerIsEmpty(Handle code, int32_t message);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "blockcall/RuntimeErrors.h"
 #include "testsupport/ProgramResources.h"
 #include "model/blocks/HandlerTable.h"
+#include "model/blocks/ResolvedBlockCall.h"
+#include "machine/Machine.h"
 #include "model/blocks/tests/BlockTestSupport.h"
 #include "blockcall/BlockMessages.h"
 #include "model/blocktypes/RunFlags.h"
@@ -335,6 +338,58 @@ TEST_F(BlockCalls, RunCallsPollWhenTheCountdownRunsOutAndAreProfiled) {
     EXPECT_EQ(deep, kProfileDepth - 1);
     deep = 0;
     EXPECT_EQ(gCalls.size(), 4u);
+    gSimulation = false;
+    b->UnloadMod(true);
+    b->Dispose();
+}
+
+// A message whose entry leads to the code generator's handler of unhandled messages
+// (mov eax, 0; ret) is polled for as any handled one, but no block code runs: in a run and
+// out of one, by CallMod and by a phase pass's resolved call, which leaves the block's state
+// as the whole call gives it back.
+TEST_F(BlockCalls, AMessageReachingTheEmptyHandlerIsPolledForButNotEntered) {
+    AddCoded("Some", 84, MessageCallCode(10, {{SIMULATE, kRecordSlot}}));
+    Read();
+    CBlock* b = Place("Some");
+    Handle code = Type("Some")->Res(kVocabMCOD);
+    gSimulation = true;
+    ASSERT_EQ(b->LoadMod(0), 0);
+    EXPECT_TRUE(HandlerIsEmpty(code, INITSIM));
+    EXPECT_FALSE(HandlerIsEmpty(code, SIMULATE));
+    const auto instructions = [] { return machine::Machine::Get().InstructionCount(); };
+    const auto call = [&](const char* way, int16_t message) {
+        SCOPED_TRACE(way);
+        globals.abortCountdown = 5;
+        messageCount = 7;
+        const uint64_t before = instructions();
+        if (std::string(way) == "resolved") {
+            const BlockCallWords words = BlockCallWords::Now();
+            machine::EntryStretch entries;
+            EXPECT_FALSE(CallPhaseResolved(b, message, words, entries));
+        } else {
+            EXPECT_FALSE(b->CallMod(message, std::string(way) == "in a run", true));
+        }
+        if (std::string(way) != "out of a run") EXPECT_EQ(globals.abortCountdown, 4);
+        EXPECT_FALSE(gInBlock);
+        EXPECT_EQ(b->currentMessage, -1);
+        EXPECT_EQ(b->executing, 0);
+        EXPECT_EQ(messageCount, 0);
+        return instructions() - before;
+    };
+    for (const char* way : {"in a run", "out of a run", "resolved"}) {
+        gCalls.clear();
+        EXPECT_EQ(call(way, INITSIM), 0u);
+        EXPECT_GT(call(way, SIMULATE), 0u);
+        EXPECT_EQ(gCalls.size(), 1u);
+    }
+    // Where the countdown runs out, the call polls all the same.
+    globals.abortCountdown = 0;
+    {
+        const BlockCallWords words = BlockCallWords::Now();
+        machine::EntryStretch entries;
+        EXPECT_FALSE(CallPhaseResolved(b, INITSIM, words, entries));
+    }
+    EXPECT_GT(globals.abortCountdown, 0);
     gSimulation = false;
     b->UnloadMod(true);
     b->Dispose();
