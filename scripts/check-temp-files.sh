@@ -11,15 +11,19 @@ system_tmp=${TMPDIR:-/tmp}
 
 scratch=$(mktemp -d "$system_tmp/korvan-check-temp-XXXXXX")
 chmod 1777 "$scratch"   # some tests run a step as another user, as the system temporary folder allows
+# The sound server's client library keeps a runtime folder, in the temporary folder where no
+# login session names one: the programs the tests start on the display open the sound
+# device. It gets its own folder beside the scratch one, removed with it.
+pulse_runtime=$(mktemp -d "$system_tmp/korvan-check-temp-XXXXXX")
 marker="$scratch.started"
 touch "$marker"
-trap 'rm -rf "$scratch" "$marker"' EXIT
+trap 'rm -rf "$scratch" "$marker" "$pulse_runtime"' EXIT
 
 # Tests on the display spend much of their time waiting for the X server, so a couple more
 # run than there are cores.
 jobs=$(( $(nproc) + 2 ))
 status=0
-TMPDIR="$scratch/" TEST_TMPDIR="$scratch/" \
+TMPDIR="$scratch/" TEST_TMPDIR="$scratch/" PULSE_RUNTIME_PATH="${PULSE_RUNTIME_PATH:-$pulse_runtime}" \
   ctest --test-dir "$build" --output-on-failure --parallel "${KORVAN_TEST_JOBS:-$jobs}" "$@" || status=$?
 
 left=$(find "$scratch" -mindepth 1 -maxdepth 1 | sort)
