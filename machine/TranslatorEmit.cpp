@@ -471,7 +471,15 @@ void Emitter::One(Ins& i) {
     const int reg = G(op.reg);
     // The ALU forms by x86 opcode: r/m, reg.
     auto aluRR = [&](uint8_t opcode, int dst, int src) { a_.Rex(false, src, 0, dst); a_.B(opcode); a_.RegReg(src, dst); };
-    auto aluRI = [&](int digit, int dst, uint32_t imm) { a_.Rex(false, 0, 0, dst); a_.B(0x81); a_.RegReg(digit, dst); a_.D32(imm); };
+    // An immediate that a signed byte holds takes the short form: three bytes fewer.
+    auto aluRI = [&](int digit, int dst, uint32_t imm) {
+        const bool small = static_cast<int32_t>(imm) == static_cast<int8_t>(imm);
+        a_.Rex(false, 0, 0, dst);
+        a_.B(small ? 0x83 : 0x81);
+        a_.RegReg(digit, dst);
+        if (small) a_.B(static_cast<uint8_t>(imm));
+        else a_.D32(imm);
+    };
     const bool inFrame = InOwnFrame(i);
     // Checks need no count of their own: an exit adds what is pending when it is taken.
     const size_t self = static_cast<size_t>(&i - ins_.data());
