@@ -72,12 +72,7 @@ struct QuickRecord {
     uint32_t armedEdi = 0;
     uint32_t armedWord = 0;
     QuickHostFn quick = nullptr;          // the short way the record belongs to
-    void** pointerTo = nullptr;
     void* pointer = nullptr;
-    int32_t* firstTo = nullptr;
-    int32_t* secondTo = nullptr;
-    int32_t* thirdTo = nullptr;
-    int32_t* copyTo = nullptr;
     int32_t* copyFrom = nullptr;
     uint32_t wordAt = 0;
     uint32_t firstClear = 0;
@@ -88,8 +83,15 @@ struct QuickRecord {
     uint32_t pushKindB = 0, pushBitsB = 0;
     int32_t pushWord0 = 0;
     int32_t pushRoom = 0;
-    uint32_t popKind = 0;   // past the others: reached with a 32-bit displacement
     uint64_t stopLines = 0;
+    uint32_t popKind = 0;
+    // The words stored into, read by the stores only where a word lies out of a 32-bit
+    // displacement's reach of the record: past the others, reached with a 32-bit one.
+    void** pointerTo = nullptr;
+    int32_t* firstTo = nullptr;
+    int32_t* secondTo = nullptr;
+    int32_t* thirdTo = nullptr;
+    int32_t* copyTo = nullptr;
     // A push of kind A left out by a unit (see Emitter::PlanDeferredPushes): its three arguments,
     // while `deferredFirst` is not 0. The unit that left it out takes it back at the pop
     // that follows; anything else that may look at the stack first has it made
@@ -98,8 +100,9 @@ struct QuickRecord {
     uint32_t deferredFirst = 0, deferredSecond = 0, deferredThird = 0;
     void (*whole)(int32_t, int32_t, int32_t) = nullptr;
 };
-static_assert(offsetof(QuickRecord, popKind) <= 128,
-              "translated code reaches every field before popKind with a byte's displacement");
+// Every debugged statement reads stopLines: translated code is read at the decoders' pace.
+static_assert(offsetof(QuickRecord, popKind) + sizeof(uint32_t) <= 128,
+              "translated code reaches every field up to popKind with a byte's displacement");
 // Answered by the direct call of a system function (`directCall`, tried first where a unit
 // calls the trampoline) when the function has no direct form or must take the ordinary way
 // this time: the unit then calls `hostCall` as it would have, or, where the guest keeps

@@ -789,10 +789,9 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     // A line that stopLines marks goes its own way: bt qword [rax + stopLines], line % 64; jc no.
     // For an argument that is no constant, cmp qword [rax + stopLines], 0; jne no, where the
     // stores begin.
-    const auto stopLines = static_cast<uint32_t>(offsetof(QuickRecord, stopLines));
+    const uint8_t stopLines = at(offsetof(QuickRecord, stopLines));
     if (plainFirst) {
-        a_.B({0x48, 0x0F, 0xBA, 0xA0});
-        a_.D32(stopLines);
+        a_.B({0x48, 0x0F, 0xBA, 0x60, stopLines});
         a_.B(static_cast<uint8_t>((pushed.first & record.firstKeep) % 64));
         no.push_back(a_.Jcc32(kCcB));
     }
@@ -885,8 +884,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     const uint32_t knownKind = pushed.firstKnown ? pushed.first & record.firstClear : 0;
     const uint32_t knownKept = pushed.first & record.firstKeep;
     const auto kindIs = [&](size_t field, uint32_t kind, uint8_t cc) {   // cmp dword [rax + field], kind; jcc no
-        a_.B({0x81, 0xB8});
-        a_.D32(static_cast<uint32_t>(field));
+        a_.B({0x81, 0x78, at(field)});
         a_.D32(kind);
         no.push_back(a_.Jcc32(cc));
     };
@@ -942,8 +940,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.B({0x0B, 0x48, at(offsetof(QuickRecord, pushBitsA))});
         const size_t toPush = a_.Jmp32();
         a_.Bind(notA, a_.Size());
-        a_.B({0x3B, 0xB0});                          // cmp esi, [rax + popKind]; je: the pop
-        a_.D32(static_cast<uint32_t>(offsetof(QuickRecord, popKind)));
+        a_.B({0x3B, 0x70, at(offsetof(QuickRecord, popKind))});   // cmp esi, [rax + popKind]; je: the pop
         const size_t pop = a_.Jcc32(kCcE);
         a_.B({0x3B, 0x70, at(offsetof(QuickRecord, pushKindB))});
         no.push_back(a_.Jcc32(kCcNE));
@@ -954,9 +951,7 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
         a_.Bind(pop, a_.Size());
         popWay(false);
         a_.Bind(stores, a_.Size());
-        a_.B({0x48, 0x83, 0xB8});
-        a_.D32(stopLines);
-        a_.B(0x00);
+        a_.B({0x48, 0x83, 0x78, stopLines, 0x00});
         no.push_back(a_.Jcc32(kCcNE));
     }
     // The stores, each into the word a fixed field names: mov [rax + the word's distance], where
@@ -965,7 +960,10 @@ void Emitter::RecordStores(uint8_t argAt, std::vector<size_t>& no, std::vector<s
     const auto storeTo = [&](size_t field, const void* to, bool wide, std::optional<uint32_t> constant, int from = RCX) {
         const int64_t distance = reinterpret_cast<intptr_t>(to) - reinterpret_cast<intptr_t>(&record);
         const bool near = distance == static_cast<int32_t>(distance);
-        if (!near) a_.B({0x48, 0x8B, 0x70, at(field)});   // mov rsi, [rax + field]
+        if (!near) {                                       // mov rsi, [rax + field]
+            a_.B({0x48, 0x8B, 0xB0});
+            a_.D32(static_cast<uint32_t>(field));
+        }
         if (wide || from >= 8) a_.B(static_cast<uint8_t>(0x40 | (wide ? 8 : 0) | (from >= 8 ? 4 : 0)));
         a_.B(constant ? 0xC7 : 0x89);
         const auto reg = static_cast<uint8_t>(constant ? 0 : (from & 7) << 3);

@@ -136,8 +136,8 @@ private:
     void RestoreFlags() { a_.B({0x04, 0x7F, 0x9E}); }          // add al, 0x7f; sahf
     // The record's flags (see RecordFlags) into the host flags and back, RAX kept.
     void PopFlags() {                                           // push rax; movzx eax, word [rdi + flags]
-        a_.B({0x50, 0x0F, 0xB7, 0x87});
-        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+        a_.B({0x50, 0x0F, 0xB7});
+        AtRdi(RAX, offsetof(UnitState, flags));
         RestoreFlags();
         a_.B(0x58);                                             // pop rax
     }
@@ -149,8 +149,18 @@ private:
     }
     // The flags SaveFlags kept in AX are the record's form already.
     void KeptToRecord() {                                       // mov [rdi + flags], ax
-        a_.B({0x66, 0x89, 0x87});
-        a_.D32(static_cast<uint32_t>(offsetof(UnitState, flags)));
+        a_.B({0x66, 0x89});
+        AtRdi(RAX, offsetof(UnitState, flags));
+    }
+    // The ModRM of [rdi + offset] with `reg`, and the displacement: a byte's where it reaches.
+    void AtRdi(int reg, size_t offset) {
+        const auto r = static_cast<uint8_t>((reg & 7) << 3 | 7);
+        if (offset < 128) {
+            a_.B({static_cast<uint8_t>(0x40 | r), static_cast<uint8_t>(offset)});
+        } else {
+            a_.B(static_cast<uint8_t>(0x80 | r));
+            a_.D32(static_cast<uint32_t>(offset));
+        }
     }
     // The guest flags live in the host flags, in the state record, or in both. Units begin,
     // link, call host functions and end with them in the record; an instruction that
