@@ -219,10 +219,13 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     }
     // A step of many calls: each call's code of its own would stream from memory with its
     // block and context; as records the run's code stays small, and the lines the calls read
-    // are asked for ahead, as the loop asks for them.
-    const machine::RunForm form = count > gCodeRunLongest     ? machine::RunForm::kRecords
-                                  : count <= gInlineRunLongest ? machine::RunForm::kInline
-                                                               : machine::RunForm::kCode;
+    // are asked for ahead, as the loop asks for them. A debugged call's body is several times
+    // a plain one's, and so is its units' code: made whole in line for every call, the run
+    // outgrows the processor's code caches with them (the tank model's debugged step took a
+    // third longer so), and debugged calls share one body.
+    const machine::RunForm form = count > gCodeRunLongest                   ? machine::RunForm::kRecords
+                                  : count <= gInlineRunLongest && !debugged ? machine::RunForm::kInline
+                                                                             : machine::RunForm::kCode;
     // Debugged calls read their block's number from the block: a copy of its simulate flag
     // by call spares them no line.
     const bool byCall = form == machine::RunForm::kRecords && !debugged;
