@@ -210,6 +210,10 @@ private:
         int32_t at;
     };
     void Word(const RunWord& w, int32_t index);
+    // How many words from `k` on set 8-byte words one after another in memory to 0, none of
+    // them where a gated stretch ends but the last; ClearWords makes them, 16 bytes a store.
+    size_t ZeroRun(const std::vector<RunWord>& words, size_t k) const;
+    void ClearWords(const RunWord& first, size_t count);
     // A way back before the entry, at the word `index`.
     void BackIf(uint8_t cc, int32_t index) { before_.push_back({a_.Jcc32(cc), index}); }
     // inc (`op` 0) or dec (1) the word.
@@ -452,6 +456,36 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
     }
 }
 
+size_t RunEmitter::ZeroRun(const std::vector<RunWord>& words, size_t k) const {
+    // Each word reached as the first is (see Aim), from the same base.
+    const auto reach = [this](uintptr_t at) {
+        if (at + 8 <= 0x80000000u) return 0;
+        const int64_t fromMachine = static_cast<int64_t>(at - m_.machine);
+        return fromMachine == static_cast<int32_t>(fromMachine + 8) - 8 ? 1 : 2;
+    };
+    const auto zero = [&](const RunWord& w) {
+        return w.kind == RunWord::kSet && w.bytes == 8 && w.from == RunWord::kValue && w.value == 0 && !w.inObject &&
+               reach(w.at) == reach(words[k].at);
+    };
+    size_t n = 0;
+    while (k + n < words.size() && zero(words[k + n]) && words[k + n].at == words[k].at + 8 * n) {
+        const auto index = static_cast<int32_t>(k + n);
+        ++n;
+        if (std::any_of(gated_.begin(), gated_.end(), [index](const Gated& g) { return g.last == index; })) break;
+    }
+    return n;
+}
+
+// Zeroed words are a run's clearing of a stack's slots: a pair costs one 16-byte store
+// (xorps xmm0, xmm0; movups [at], xmm0), not two 12-byte ones.
+void RunEmitter::ClearWords(const RunWord& first, size_t count) {
+    const At at = Aim(first);
+    a_.B({0x0F, 0x57, 0xC0});
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) Mem(false, {0x0F, 0x11}, 0, At{at.base, at.disp + static_cast<int32_t>(8 * k)});
+    if (k < count) StoreImm(At{at.base, at.disp + static_cast<int32_t>(8 * k)}, 8, 0);
+}
+
 // The words looked at once as the run begins, with the call `from` in the state's `at`
 // already: where one does not read as it must, that call is handed back whole (BeginBacks).
 void RunEmitter::BeginChecks(const std::vector<std::vector<RunWord>>& wordLists) {
@@ -652,7 +686,12 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPla
         Mem(true, {0x8B}, RSI, RAX, kPlanCode);
     }
     for (size_t k = 0; k < words.size(); ++k) {
-        Word(words[k], static_cast<int32_t>(k));
+        if (const size_t zeros = ZeroRun(words, k); zeros >= 2) {
+            ClearWords(words[k], zeros);
+            k += zeros - 1;
+        } else {
+            Word(words[k], static_cast<int32_t>(k));
+        }
         for (const Gated& g : gated_)
             if (g.last == static_cast<int32_t>(k)) a_.Bind(g.rel, a_.Size());
     }

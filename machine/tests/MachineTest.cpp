@@ -809,12 +809,14 @@ TEST_F(MachineTest, HeldEntriesGiveWhatCallsGive) {
 // A word beside the machine's own, and one far from it (on the stack of the test).
 uint64_t gRunNear = 0;
 uint16_t gRunNearSmall = 0;
+uint64_t gRunNearZeros[4] = {};
 
 // A run of held entries makes its words in order around each call's entry, for every size
 // of word and every place (in the call's object, in the arena, near the machine, far from
 // it), and hands a call back where a word says so: before its entry, nothing of it done, or
 // after an entry that did not end plain, for the caller to finish. What the run leaves is
-// what the same words made around held calls leave, to the instruction, whether each call
+// what the same words made around held calls leave, to the instruction (8-byte words set to
+// 0 one after another among them, which the run clears 16 bytes at a time), whether each call
 // has code of its own or a record (asking ahead for lines of its object and context), and
 // whether an entry held the stretch before the run or the run's first call is its first.
 TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
@@ -840,6 +842,10 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
     };
     auto* objects = static_cast<Object*>(arena::Allocate(3 * sizeof(Object), true));
     auto* arenaWords = static_cast<uint32_t*>(arena::Allocate(16, true));
+    // Three words cleared one after another and a fourth left alone, in each place.
+    auto* arenaZeros = static_cast<uint64_t*>(arena::Allocate(32, true));
+    uint64_t farZeros[4] = {};
+    uint64_t* const zeroGroups[] = {arenaZeros, gRunNearZeros, farZeros};
     uint64_t far = 0, begun = 0;
     uint32_t farContext = 0, farSettled = 0;
     uint16_t begunSmall = 0;
@@ -878,6 +884,12 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         {RunWord::kEntry},
         field(RunWord::kGiveBack, offsetof(Object, kept), 2, 0),
         word(RunWord::kGiveBack, &gRunNear, 8, 1),
+        word(RunWord::kSet, &arenaZeros[0], 8), word(RunWord::kSet, &arenaZeros[1], 8),
+        word(RunWord::kSet, &arenaZeros[2], 8),
+        word(RunWord::kSet, &gRunNearZeros[0], 8), word(RunWord::kSet, &gRunNearZeros[1], 8),
+        word(RunWord::kSet, &gRunNearZeros[2], 8),
+        word(RunWord::kSet, &farZeros[0], 8), word(RunWord::kSet, &farZeros[1], 8),
+        word(RunWord::kSet, &farZeros[2], 8),
         // Looked at once, as the run begins (here or anywhere in the list): a value compared
         // in line, and one too wide for that.
         word(RunWord::kBackUnlessAsBegins, &begunSmall, 2, 9),
@@ -930,6 +942,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         uint16_t nearSmall;
         int16_t countdown;
         uint32_t farContext, farSettled, arena[4];
+        uint64_t zeros[3][4];
         bool operator==(const Seen&) const = default;
     };
     const std::vector<machine::RunFetch> fetch = {{false, offsetof(Object, wide), true}, {true, 64, false}};
@@ -948,6 +961,8 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
             farContext = farSettled = 0;
             arenaWords[0] = 7;
             arenaWords[1] = arenaWords[2] = arenaWords[3] = 0;
+            for (uint64_t* group : zeroGroups)
+                for (int k = 0; k < 4; ++k) group[k] = 0xA5A5A5A5A5A5A5A5u + static_cast<uint64_t>(k);
             c.set();
             machine::EntryStretch stretch;
             Machine::EntryPlan plans[std::size(handlers)];
@@ -1034,6 +1049,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
                         seen.word = 20;
                         break;
                     }
+                    for (uint64_t* group : zeroGroups) group[0] = group[1] = group[2] = 0;
                 }
             }
             seen.eax = m.Eax();
@@ -1048,6 +1064,7 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
             seen.farContext = farContext;
             seen.farSettled = farSettled;
             std::memcpy(seen.arena, arenaWords, 16);
+            for (int g = 0; g < 3; ++g) std::memcpy(seen.zeros[g], zeroGroups[g], sizeof seen.zeros[g]);
             return seen;
         };
         const Seen want = sequence(false);
@@ -1069,6 +1086,11 @@ TEST_F(MachineTest, ARunOfHeldEntriesMakesItsWordsAroundEachEntry) {
         EXPECT_EQ(got.farContext, want.farContext);
         EXPECT_EQ(got.farSettled, want.farSettled);
         EXPECT_EQ(std::vector<uint32_t>(got.arena, got.arena + 4), std::vector<uint32_t>(want.arena, want.arena + 4));
+        for (int g = 0; g < 3; ++g) {
+            SCOPED_TRACE(g == 0 ? "zeros in the arena" : g == 1 ? "zeros near the machine" : "zeros far from it");
+            EXPECT_EQ(std::vector<uint64_t>(got.zeros[g], got.zeros[g] + 4),
+                      std::vector<uint64_t>(want.zeros[g], want.zeros[g] + 4));
+        }
     }
     m.SetTranslating(translating);
 }
