@@ -91,5 +91,6 @@ bool HandlerIsEmpty(Handle code, int32_t message) {
     }();
     const int16_t length = TemplateLength(Tmpl::ReturnZero);
     const int64_t target = kEntryStubLength + static_cast<int64_t>(value);
-    return target + length <= size && std::memcmp(bytes + target, empty.data(), static_cast<size_t>(length)) == 0;
+    // A damaged table may lead anywhere: only bytes of the code are looked at.
+    return target >= 0 && target + length <= size && std::memcmp(bytes + target, empty.data(), static_cast<size_t>(length)) == 0;
 }

@@ -356,6 +356,16 @@ TEST_F(BlockCalls, AMessageReachingTheEmptyHandlerIsPolledForButNotEntered) {
     ASSERT_EQ(b->LoadMod(0), 0);
     EXPECT_TRUE(HandlerIsEmpty(code, INITSIM));
     EXPECT_FALSE(HandlerIsEmpty(code, SIMULATE));
+    {
+        // A damaged table entry that leads far before the code: no byte outside it is read.
+        char* entry = *code + kEntryStubLength + 4 * INITSIM;
+        int32_t kept;
+        std::memcpy(&kept, entry, 4);
+        const int32_t far = INT32_MIN;
+        std::memcpy(entry, &far, 4);
+        EXPECT_FALSE(HandlerIsEmpty(code, INITSIM));
+        std::memcpy(entry, &kept, 4);
+    }
     const auto instructions = [] { return machine::Machine::Get().InstructionCount(); };
     const auto call = [&](const char* way, int16_t message) {
         SCOPED_TRACE(way);
