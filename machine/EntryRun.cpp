@@ -461,7 +461,7 @@ size_t RunEmitter::ZeroRun(const std::vector<RunWord>& words, size_t k) const {
     const auto reach = [this](uintptr_t at) {
         if (at + 8 <= 0x80000000u) return 0;
         const int64_t fromMachine = static_cast<int64_t>(at - m_.machine);
-        return fromMachine == static_cast<int32_t>(fromMachine + 8) - 8 ? 1 : 2;
+        return fromMachine >= INT32_MIN && fromMachine + 8 <= INT32_MAX ? 1 : 2;
     };
     const auto zero = [&](const RunWord& w) {
         return w.kind == RunWord::kSet && w.bytes == 8 && w.from == RunWord::kValue && w.value == 0 && !w.inObject &&
