@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,35 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Lines of the tank's source (Tank.vorl): an error in its checkdata handler, which the
-// run never reaches, and the first statement of its simulate handler.
-constexpr int32_t kNeverReachedLine = 12;
-constexpr int32_t kEveryStepLine = 34;
+// Lines of the tank's source (Tank.vorl), found by their text so that an edit of the source
+// cannot move a breakpoint elsewhere: an error in its checkdata handler, which the run never
+// reaches, and the first statement of its simulate handler.
+int32_t gNeverReachedLine = 0;
+int32_t gEveryStepLine = 0;
+
+// The line (from 1) of the source's first line holding `text` after one holding `after`; 0
+// where there is none.
+int32_t LineOf(const std::string& source, const char* after, const char* text) {
+    std::istringstream in(source);
+    std::string line;
+    bool past = false;
+    for (int32_t n = 1; std::getline(in, line); ++n) {
+        if (!past) past = line.find(after) != std::string::npos;
+        else if (line.find(text) != std::string::npos) return n;
+    }
+    return 0;
+}
+
+bool FindLines() {
+    std::ifstream file(KORVAN_SOURCE_DIR "/examples/libraries/Sample/Tank.vorl");
+    std::ostringstream source;
+    source << file.rdbuf();
+    gNeverReachedLine = LineOf(source.str(), "on checkdata", "userError(");
+    gEveryStepLine = LineOf(source.str(), "on simulate", "inflow = InflowIn;");
+    if (gNeverReachedLine > 0 && gEveryStepLine > 0) return true;
+    std::fprintf(stderr, "bench_tank_debugging: the tank's source does not hold the lines the breakpoints go on\n");
+    return false;
+}
 
 enum class Breakpoint { None, NeverReached, FalseCondition };
 
@@ -66,11 +93,11 @@ constexpr int kWayCount = sizeof(kWays) / sizeof(kWays[0]);
 void SetBreakpoint(CBreakPointList& list, CWorkSht* ws, Breakpoint which) {
     const CBlock* tank = sample::FindBlock(ws, sample::kTank);
     if (which == Breakpoint::NeverReached) {
-        list.AppendBreakpoint(tank->globalIndex, kNeverReachedLine, 0);
+        list.AppendBreakpoint(tank->globalIndex, gNeverReachedLine, 0);
         return;
     }
     // CurrentTime < -1
-    Handle h = list.AppendBreakpoint(tank->globalIndex, kEveryStepLine, 0);
+    Handle h = list.AppendBreakpoint(tank->globalIndex, gEveryStepLine, 0);
     (*h)[breakpoint::kLeft] = 11;
     std::memcpy(*h + breakpoint::kLeft + 1, "CURRENTTIME", 11);
     (*h)[breakpoint::kCompare] = breakpoint::kLess;
@@ -128,7 +155,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const std::string build = KORVAN_BUILD_DIR;
     const auto program = Program::Start(BuiltProgramFolder(build));
-    if (program == nullptr) return 1;
+    if (program == nullptr || !FindLines()) return 1;
     const int32_t steps = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     const std::string only = argc > 3 ? argv[3] : "";
