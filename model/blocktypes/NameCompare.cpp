@@ -20,7 +20,9 @@ constexpr Mark kMarks[] = {
 unsigned char BaseLetter(unsigned char c) {
     if (c >= 'a' && c <= 'z')
         return static_cast<unsigned char>(c - 'a' + 'A');
-    if (c >= 0x80 && c <= 0x9F)
+    if (c < 0x80)   // the marks below are all above: names are mostly plain letters
+        return c;
+    if (c <= 0x9F)
         return static_cast<unsigned char>(kHigh80[c - 0x80]);
     for (const Mark& m : kMarks)
         if (m.code == c)
