@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "blockcall/GlobalDefs.h"
@@ -48,66 +50,61 @@ int32_t Word(const uint8_t* p, int32_t at, bool swapped = false) {
 }
 void PutWord(uint8_t* p, int32_t at, int32_t v) { std::memcpy(p + at, &v, 4); }
 
-// A new record of `size` bytes holding `bytes`; fails when there is no memory.
-Ptr NewRecord(const uint8_t* bytes, int32_t size) {
-    Ptr p = NewPtrClear(size);
-    FailNIL(p);
-    if (bytes != nullptr) std::memcpy(p, bytes, static_cast<size_t>(size));
-    return p;
-}
+// A variable location record, found or built here, in this machine's byte order.
+using VarLoc = std::vector<uint8_t>;
 
 // A record built here for a name that the debug information does not hold.
-Ptr BuiltRecord(ConstStr255Param name, uint8_t type, uint8_t storage, uint8_t connector, int32_t offset) {
+void BuildRecord(VarLoc& out, ConstStr255Param name, uint8_t type, uint8_t storage, uint8_t connector, int32_t offset) {
     const int32_t size = name[0] + varloc::kFixedSize;
-    Ptr p = NewRecord(nullptr, size);
-    auto* r = reinterpret_cast<uint8_t*>(p);
+    out.assign(static_cast<size_t>(size), 0);
+    uint8_t* r = out.data();
     PutWord(r, varloc::kSize, size);
     r[varloc::kType] = type;
     r[varloc::kClass] = storage;
     r[varloc::kConnector] = connector;
     PutWord(r, varloc::kOffset, offset);
     std::memcpy(r + varloc::kName, name, name[0] + 1u);
-    return p;
 }
 
 // The record named `name` among the `count` records from `at` in a scope chunk ending
-// at `end`, copied (into this machine's byte order); null when none matches. A record
-// that does not fit ends the search.
-Ptr FindInScope(const uint8_t* p, int32_t at, int32_t end, int32_t count, bool swapped, ConstStr255Param name) {
+// at `end`, copied into `out`; false when none matches. A record that does not fit ends
+// the search.
+bool FindInScope(const uint8_t* p, int32_t at, int32_t end, int32_t count, bool swapped, ConstStr255Param name,
+                 VarLoc& out) {
     for (int32_t i = 0; i < count; ++i) {
-        if (at > end - varloc::kName - 1) return nullptr;
+        if (at > end - varloc::kName - 1) return false;
         const int32_t size = Word(p, at, swapped);
         if (size < varloc::kName + 1 || size > end - at || p[at + varloc::kName] > size - varloc::kName - 1)
-            return nullptr;
+            return false;
         if (EqualNamesNoMarks(p + at + varloc::kName, name)) {
-            Ptr copy = NewRecord(p + at, size);
+            out.assign(p + at, p + at + size);
             if (swapped) {
-                auto* r = reinterpret_cast<uint8_t*>(copy);
+                uint8_t* r = out.data();
                 PutWord(r, varloc::kSize, size);
                 for (int32_t k = 0; k < kVarLocDimCount; ++k)
                     PutWord(r, kVarLocDims + 4 * k, Word(r, kVarLocDims + 4 * k, true));
                 PutWord(r, varloc::kOffset, Word(r, varloc::kOffset, true));
             }
-            return copy;
+            return true;
         }
         at += size;
     }
-    return nullptr;
+    return false;
 }
 
 // Steps 1 and 2: the locals of the function that holds the line, then the statics.
-Ptr FromDebugInfo(Handle dbug, ConstStr255Param name, int32_t line, int32_t fileNumber) {
+bool FromDebugInfo(Handle dbug, ConstStr255Param name, int32_t line, int32_t fileNumber, VarLoc& out) {
     int32_t statics, firstFunction, include;
     const bool swapped = CalcDBUGOffsets(dbug, &statics, &firstFunction, &include) != 0;
-    if (firstFunction == 0) return nullptr;
+    if (firstFunction == 0) return false;
     const auto* p = reinterpret_cast<const uint8_t*>(*dbug);
     for (int32_t at = firstFunction; at <= include - kScopeHead;) {
         const int32_t size = Word(p, at + 4, swapped);
         if (size < kScopeHead || size > include - at) break;
         if (line >= Word(p, at + kScopeFirst, swapped) && line <= Word(p, at + kScopeLast, swapped) &&
             Word(p, at + kScopeFile, swapped) == fileNumber) {
-            if (Ptr found = FindInScope(p, at + kScopeHead, at + size, Word(p, at + kScopeCount, swapped), swapped, name))
-                return found;
+            if (FindInScope(p, at + kScopeHead, at + size, Word(p, at + kScopeCount, swapped), swapped, name, out))
+                return true;
             break;
         }
         at += size;
@@ -115,8 +112,29 @@ Ptr FromDebugInfo(Handle dbug, ConstStr255Param name, int32_t line, int32_t file
     // The 'STAT' chunk: `statics` is just past its tag and size.
     const int32_t stat = statics - kChunkHead;
     const int32_t size = Word(p, stat + 4, swapped);
-    if (size < kScopeHead || size > firstFunction - stat) return nullptr;
-    return FindInScope(p, stat + kScopeHead, stat + size, Word(p, stat + kScopeCount, swapped), swapped, name);
+    if (size < kScopeHead || size > firstFunction - stat) return false;
+    return FindInScope(p, stat + kScopeHead, stat + size, Word(p, stat + kScopeCount, swapped), swapped, name, out);
+}
+
+// The language's predefined global of that name; null for none. Looked up by the name
+// as EqualNamesNoMarks compares it, so that a condition weighed at every pass of a line
+// does not go through all of them.
+const globalStruct* PredefinedGlobalNamed(ConstStr255Param name) {
+    const auto folded = [](const unsigned char* p, size_t n) {
+        std::string key(n, '\0');
+        for (size_t i = 0; i < n; ++i) key[i] = static_cast<char>(BaseLetter(p[i]));
+        return key;
+    };
+    static const std::unordered_map<std::string, const globalStruct*> byName = [&] {
+        std::unordered_map<std::string, const globalStruct*> map;
+        for (const globalStruct* g = globalDefs; g->name != nullptr; ++g) {
+            const size_t n = std::min<size_t>(std::strlen(g->name), 255);
+            map.emplace(folded(reinterpret_cast<const unsigned char*>(g->name), n), g);
+        }
+        return map;
+    }();
+    const auto found = byName.find(folded(name + 1, name[0]));
+    return found != byName.end() ? found->second : nullptr;
 }
 
 uint8_t ItemType(int16_t kind) {
@@ -157,111 +175,111 @@ bool BlockDebuggingHolds(uint8_t compare, int order) {
     }
 }
 
-// Frees a location record when the evaluation is done.
-struct OwnedLoc {
-    explicit OwnedLoc(Ptr p) : p(p) {}
-    ~OwnedLoc() {
-        if (p != nullptr) DisposePtr(p);
-    }
-    OwnedLoc(const OwnedLoc&) = delete;
-    OwnedLoc& operator=(const OwnedLoc&) = delete;
-    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(p); }
-    Ptr p;
-};
+// Where `name` lives as seen from `line` of file `fileNumber`: the block type's debug
+// information, its connectors, the predefined globals, its dialog items. A resource that
+// is not in memory is loaded where `mayLoad`; else the search gives up there (kUnknown).
+enum class Located { kYes, kNo, kUnknown };
 
-}  // namespace
-
-Ptr CBlock::GetVarLocFromName(ConstStr255Param name, int32_t line, int32_t fileNumber) {
-    if (name == nullptr || name[0] == 0 || itsVocab == nullptr) return nullptr;
-    if (Handle dbug = Loaded(itsVocab->Res(kVocabDBUG)))
-        if (Ptr found = FromDebugInfo(dbug, name, line, fileNumber)) return found;
+Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32_t fileNumber, VarLoc& out,
+                       bool mayLoad) {
+    if (name == nullptr || name[0] == 0 || block.itsVocab == nullptr) return Located::kNo;
+    bool unknown = false;
+    const auto resource = [&](VocabRes which) -> Handle {
+        Handle h = block.itsVocab->Res(which);
+        if (h == nullptr) return nullptr;
+        if (*h == nullptr && !mayLoad) {
+            unknown = true;
+            return nullptr;
+        }
+        return Loaded(h);
+    };
+    if (Handle dbug = resource(kVocabDBUG))
+        if (FromDebugInfo(dbug, name, line, fileNumber, out)) return Located::kYes;
 
     // The block's connectors by name.
-    if (Handle list = Loaded(itsVocab->Res(kVocabCLST))) {
+    if (Handle list = resource(kVocabCLST)) {
         const auto* p = reinterpret_cast<const uint8_t*>(*list);
         const int32_t size = GetHandleSize(list);
         for (int32_t at = 0, i = 0; at < size; ++i) {
             const int32_t length = p[at];
             if (length == 0 || at + 1 + length > size) break;
-            if (i < numCons && EqualNamesNoMarks(p + at, name))
-                return BuiltRecord(name, varloc::kReal, varloc::kConnectorValue, static_cast<uint8_t>(i), 0);
+            if (i < block.numCons && EqualNamesNoMarks(p + at, name)) {
+                BuildRecord(out, name, varloc::kReal, varloc::kConnectorValue, static_cast<uint8_t>(i), 0);
+                return Located::kYes;
+            }
             at += length + 2;
         }
     }
+    if (unknown) return Located::kUnknown;
 
     // The language's predefined globals.
-    for (const globalStruct* g = globalDefs; g->name != nullptr; ++g) {
-        Str255 global;
-        global[0] = static_cast<unsigned char>(std::min<size_t>(std::strlen(g->name), 255));
-        std::memcpy(global + 1, g->name, global[0]);
-        if (EqualNamesNoMarks(global, name)) {
-            const auto offset = static_cast<int32_t>(reinterpret_cast<const uint8_t*>(g->field) -
-                                                     reinterpret_cast<const uint8_t*>(&globals));
-            return BuiltRecord(name, static_cast<uint8_t>(g->type), varloc::kGlobal, 0, offset);
-        }
+    if (const globalStruct* g = PredefinedGlobalNamed(name)) {
+        const auto offset = static_cast<int32_t>(reinterpret_cast<const uint8_t*>(g->field) -
+                                                 reinterpret_cast<const uint8_t*>(&globals));
+        BuildRecord(out, name, static_cast<uint8_t>(g->type), varloc::kGlobal, 0, offset);
+        return Located::kYes;
     }
 
     // The block's dialog items by message name; data offsets count from the start of
     // data handle 0, its header included.
-    if (Handle msta = Loaded(itsVocab->Res(kVocabMSTA))) {
-        Handle data = DataHandle(0);
+    if (Handle msta = resource(kVocabMSTA)) {
+        Handle data = block.DataHandle(0);
         int32_t offset = data != nullptr && *data != nullptr && GetHandleSize(data) >= 4 ? Word(reinterpret_cast<uint8_t*>(*data), 0) : 0;
         const int16_t kind = GetMstaNameOffset(msta, name, nullptr, &offset, nullptr, nullptr);
-        if (kind >= 0) return BuiltRecord(name, ItemType(kind), varloc::kDialogItem, 0, offset);
-    }
-    return nullptr;
-}
-
-int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evaluate, int32_t frameBase) {
-    CWorkSht* top = itsWorkSht != nullptr ? itsWorkSht->TopWorkSht() : nullptr;
-    CObject* doc = top != nullptr ? reinterpret_cast<CObject*>(top->modelDoc) : nullptr;
-    CBreakPointList* list = TheModelDocuments().BreakpointsOf(doc, false);
-    if (list == nullptr) return 0;
-
-    // The first breakpoint on this block's line.
-    const uint8_t* bp = nullptr;
-    int32_t n = 0;
-    for (int32_t i = 1; i <= list->Count(); ++i) {
-        const auto* r = reinterpret_cast<const uint8_t*>(*list->Record(i));
-        if (Word(r, breakpoint::kBlock) == globalIndex && Word(r, breakpoint::kLine) == line &&
-            Word(r, breakpoint::kFile) == fileNumber) {
-            bp = r;
-            n = i;
-            break;
+        if (kind >= 0) {
+            BuildRecord(out, name, ItemType(kind), varloc::kDialogItem, 0, offset);
+            return Located::kYes;
         }
     }
-    if (bp == nullptr) return 0;
-    if (bp[breakpoint::kEnabled] == 0) return -n;
-    if (!evaluate) return n;
+    return unknown ? Located::kUnknown : Located::kNo;
+}
 
+// What a breakpoint says of code at its line now.
+enum class Weight { kStop, kGoOn, kUnknown };
+
+// Weighs the enabled breakpoint `bp` on `line` of `block`'s code, with the frame at
+// `frameBase`: its earliest time, then its condition on two operands. An operand that
+// cannot be found stops the code; one that cannot be found without loading a resource,
+// where `mayLoad` is false, leaves the answer unknown.
+Weight WeighBreakPoint(CBlock& block, const uint8_t* bp, int32_t line, int32_t fileNumber, int32_t frameBase,
+                       bool mayLoad) {
     double earliest;
     std::memcpy(&earliest, bp + breakpoint::kEarliest, 8);
-    if (!isNan(earliest) && globals.CURRENTTIME < earliest) return 0;
+    if (!isNan(earliest) && globals.CURRENTTIME < earliest) return Weight::kGoOn;
 
-    if (bp[breakpoint::kCompare] == breakpoint::kNoCondition) return n;
+    const uint8_t compare = bp[breakpoint::kCompare];
+    if (compare == breakpoint::kNoCondition) return Weight::kStop;
 
     // The operands are located anew at each test: a stored location would outlive the
-    // block's data it points into.
-    OwnedLoc left(GetVarLocFromName(bp + breakpoint::kLeft, line, fileNumber));
-    if (left.p == nullptr) return n;
+    // block's data it points into. The records' room is kept from one test to the next.
+    static thread_local VarLoc left, right;
+    switch (LocateVariable(block, bp + breakpoint::kLeft, line, fileNumber, left, mayLoad)) {
+    case Located::kYes: break;
+    case Located::kNo: return Weight::kStop;
+    case Located::kUnknown: return Weight::kUnknown;
+    }
     const bool literal = bp[breakpoint::kRightKind] == breakpoint::kRightIsLiteral;
-    OwnedLoc right(literal ? nullptr : GetVarLocFromName(bp + breakpoint::kRightVariable, line, fileNumber));
-    const uint8_t compare = bp[breakpoint::kCompare];
+    bool rightFound = false;
+    if (!literal) {
+        const Located r = LocateVariable(block, bp + breakpoint::kRightVariable, line, fileNumber, right, mayLoad);
+        if (r == Located::kUnknown) return Weight::kUnknown;
+        rightFound = r == Located::kYes;
+    }
 
     bool holds;
-    if (IsText(left.bytes()[varloc::kType])) {
+    if (IsText(left[varloc::kType])) {
         Str255 a, b = {0};
-        ReadScalarText(this, left.bytes(), frameBase, a);
+        ReadScalarText(&block, left.data(), frameBase, a);
         if (literal) {
             const uint8_t* text = bp + breakpoint::kRightLiteral;
             b[0] = std::min<uint8_t>(text[0], 63);
             std::memcpy(b + 1, text + 1, b[0]);
-        } else if (right.p != nullptr) {
-            ReadScalarText(this, right.bytes(), frameBase, b);
+        } else if (rightFound) {
+            ReadScalarText(&block, right.data(), frameBase, b);
         }
         holds = compare == breakpoint::kLeftHasNoValue ? a[0] == 0 : BlockDebuggingHolds(compare, IUCompPString(a, b, nullptr));
     } else {
-        const double a = ReadNumber(this, left.bytes(), frameBase);
+        const double a = ReadNumber(&block, left.data(), frameBase);
         double b = 0;
         if (literal) {
             Str255 text;
@@ -269,8 +287,8 @@ int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evalu
             text[0] = std::min<uint8_t>(t[0], 63);
             std::memcpy(text + 1, t + 1, text[0]);
             b = str2numKor(text);
-        } else if (right.p != nullptr) {
-            b = ReadNumber(this, right.bytes(), frameBase);
+        } else if (rightFound) {
+            b = ReadNumber(&block, right.data(), frameBase);
         }
         if (compare == breakpoint::kLeftHasNoValue)
             holds = isNan(a) != 0;
@@ -279,5 +297,54 @@ int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evalu
         else
             holds = BlockDebuggingHolds(compare, a < b ? -1 : a > b ? 1 : 0);
     }
-    return holds ? n : 0;
+    return holds ? Weight::kStop : Weight::kGoOn;
+}
+
+}  // namespace
+
+Ptr CBlock::GetVarLocFromName(ConstStr255Param name, int32_t line, int32_t fileNumber) {
+    VarLoc found;
+    if (LocateVariable(*this, name, line, fileNumber, found, true) != Located::kYes) return nullptr;
+    Ptr p = NewPtrClear(static_cast<int32_t>(found.size()));
+    FailNIL(p);
+    std::memcpy(p, found.data(), found.size());
+    return p;
+}
+
+// The first breakpoint on this block's line in its model's list, and its number in `n`;
+// null for none.
+const uint8_t* CBlock::BreakPointOn(int32_t line, int32_t fileNumber, int32_t& n) const {
+    CWorkSht* top = itsWorkSht != nullptr ? itsWorkSht->TopWorkSht() : nullptr;
+    CObject* doc = top != nullptr ? reinterpret_cast<CObject*>(top->modelDoc) : nullptr;
+    CBreakPointList* list = TheModelDocuments().BreakpointsOf(doc, false);
+    if (list == nullptr) return nullptr;
+    for (int32_t i = 1; i <= list->Count(); ++i) {
+        const auto* r = reinterpret_cast<const uint8_t*>(*list->Record(i));
+        if (Word(r, breakpoint::kBlock) == globalIndex && Word(r, breakpoint::kLine) == line &&
+            Word(r, breakpoint::kFile) == fileNumber) {
+            n = i;
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+int32_t CBlock::LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evaluate, int32_t frameBase) {
+    int32_t n = 0;
+    const uint8_t* bp = BreakPointOn(line, fileNumber, n);
+    if (bp == nullptr) return 0;
+    if (bp[breakpoint::kEnabled] == 0) return -n;
+    if (!evaluate) return n;
+    return WeighBreakPoint(*this, bp, line, fileNumber, frameBase, true) == Weight::kGoOn ? 0 : n;
+}
+
+bool CBlock::BreakPointLetsPass(int32_t line, int32_t fileNumber, int32_t frameBase) noexcept {
+    try {
+        int32_t n = 0;
+        const uint8_t* bp = BreakPointOn(line, fileNumber, n);
+        return bp == nullptr || bp[breakpoint::kEnabled] == 0 ||
+               WeighBreakPoint(*this, bp, line, fileNumber, frameBase, false) == Weight::kGoOn;
+    } catch (...) {
+        return false;   // the whole way weighs it again, and meets the failure there
+    }
 }

@@ -110,6 +110,10 @@ public:
     // disposes, null when the name is unknown), and the breakpoint on a line.
     virtual Ptr GetVarLocFromName(ConstStr255Param name, int32_t line, int32_t fileNumber);
     int32_t LineIsBreakPoint(int32_t line, int32_t fileNumber, Boolean evaluate, int32_t frameBase) override;
+    // Whether code passing the line goes on, as far as its breakpoint (if any) can be weighed
+    // without loading a resource or failing: false where it stops, or where that is not known
+    // here, which LineIsBreakPoint then tells.
+    bool BreakPointLetsPass(int32_t line, int32_t fileNumber, int32_t frameBase) noexcept;
     virtual Handle createData(const TableBinding& binding);
     virtual void addData(Handle text, const TableBinding& binding);
     virtual void ClearDynamicDTCells(int32_t firstRow, int32_t rows, int32_t columns, int32_t array);
@@ -274,6 +278,7 @@ private:
     void ResizeVariables(int16_t newCount);
     void ResizeConnectors(int16_t newCount);
     void UpdateData0(CVocab* vocab);
+    const uint8_t* BreakPointOn(int32_t line, int32_t fileNumber, int32_t& n) const;
 };
 
 // Set while a run loads its model's blocks: LoadMod leaves linking each block's connectors

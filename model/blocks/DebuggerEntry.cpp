@@ -327,10 +327,11 @@ namespace {
 // return after a system function), so it keeps out of the way of theirs.
 [[gnu::noinline]] bool StatementWithoutStop(CBlock* block, CFastStack* stack, int32_t line, int32_t includeNumber,
                                             int32_t framePointer, uint64_t count) noexcept {
-    // A stop may be due: stepping, or an enabled breakpoint on this line whose condition
-    // the whole call weighs.
+    // A stop may be due: stepping, or an enabled breakpoint on this line. Its earliest time
+    // and condition are weighed here where they can be, so that a breakpoint that lets a
+    // line of a loop pass every time does not send every pass the whole way.
     if (Stepping() || (EnabledBreakpointMayBeAt(block->globalIndex, line, includeNumber) &&
-                       block->LineIsBreakPoint(line, includeNumber, false, framePointer) > 0))
+                       !block->BreakPointLetsPass(line, includeNumber, framePointer)))
         return false;
     RecordLastPoint(block, stack, line, includeNumber, framePointer);
     ArmStatementRecord(block, stack, count);

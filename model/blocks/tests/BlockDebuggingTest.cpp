@@ -139,9 +139,12 @@ protected:
         const int32_t header = 12 + 8 + 8;
         std::memcpy(*block_->DataHandle(0) + header, &v, 8);
     }
+    // What LineIsBreakPoint says; evaluated, the short way's weighing must agree with it.
     int32_t Stops(const std::vector<Breakpoint>& list, int32_t line = 12, Boolean evaluate = true, int32_t frame = 0) {
         documents_.Fill(List(list));
-        return block_->LineIsBreakPoint(line, 0, evaluate, frame);
+        const int32_t stops = block_->LineIsBreakPoint(line, 0, evaluate, frame);
+        if (evaluate) EXPECT_EQ(block_->BreakPointLetsPass(line, 0, frame), stops <= 0) << "weighed in place";
+        return stops;
     }
     Documents documents_;
     CBlock* block_ = nullptr;
@@ -270,6 +273,38 @@ TEST_F(BlockDebugging, OperandsAreReadFromTheFrameAndFromOtherVariables) {
     SetTotal(6);
     EXPECT_EQ(Stops({bp}, 12, true, static_cast<int32_t>(arena::AddressOf(frame))), 0);
     arena::Free(frame);
+}
+
+TEST_F(BlockDebugging, ABreakpointIsWeighedInPlaceOnlyWithItsResourcesInMemory) {
+    // total < 5 does not hold; CURRENTTIME > 1 does. Each name is looked for in the debug
+    // information first, so neither is weighed in place while that is out of memory.
+    Breakpoint bp, global;
+    global.left = "CURRENTTIME";
+    global.compare = breakpoint::kGreater;
+    global.rightLiteral = "1";
+    globals.CURRENTTIME = 2;
+    SetTotal(7);
+    Handle dbug = block_->itsVocab->Res(kVocabDBUG);
+    ASSERT_NE(dbug, nullptr);
+    for (const Breakpoint& b : {bp, global}) {
+        SCOPED_TRACE(b.left);
+        documents_.Fill(List({b}));
+        const bool passes = block_->LineIsBreakPoint(12, 0, true, 0) <= 0;   // loads what it reads
+        EXPECT_EQ(passes, b.left == "total");
+        EXPECT_EQ(block_->BreakPointLetsPass(12, 0, 0), passes);
+        EmptyHandle(dbug);
+        EXPECT_FALSE(block_->BreakPointLetsPass(12, 0, 0)) << "not known without loading";
+        EXPECT_EQ(*dbug, nullptr) << "the short way loads nothing";
+        EXPECT_EQ(block_->LineIsBreakPoint(12, 0, true, 0) <= 0, passes) << "the whole way loads and weighs";
+        EXPECT_NE(*dbug, nullptr);
+    }
+    // Without a breakpoint on the line, or with a disabled one, code passes whatever is loaded.
+    EmptyHandle(dbug);
+    Breakpoint off = bp;
+    off.enabled = 0;
+    documents_.Fill(List({off}));
+    EXPECT_TRUE(block_->BreakPointLetsPass(12, 0, 0));
+    EXPECT_TRUE(block_->BreakPointLetsPass(13, 0, 0));
 }
 
 }  // namespace

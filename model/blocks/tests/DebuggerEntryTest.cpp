@@ -143,7 +143,8 @@ protected:
         if (errors != 0) ADD_FAILURE() << "does not compile: " << error.message;
         return errors == 0;
     }
-    // A block type with its source (none when `source` is empty) and its code when given.
+    // A block type with its source (none when `source` is empty) and its code and debug
+    // information when given.
     void Declare(const std::string& name, const std::string& source, const vorl::CompiledBlock* compiled = nullptr) {
         blocktest::BlockTypeDescription s;
         s.name = name;
@@ -155,6 +156,10 @@ protected:
         }
         AddType(s);
         if (!source.empty()) lib_.Add('VORL', name, Bytes(source.begin(), source.end()));
+        if (compiled != nullptr && compiled->dbug != nullptr) {   // as a library keeps it with the code
+            const auto* p = reinterpret_cast<const uint8_t*>(*compiled->dbug);
+            lib_.Add('DBUG', name, Bytes(p, p + GetHandleSize(compiled->dbug)));
+        }
     }
     // A block of a declared type (after Read), the header's debugging flag as asked.
     CBlock* PlaceType(const std::string& name, bool debugging) {
@@ -417,6 +422,10 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
     (*never)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
     (*never)[breakpoint::kRightLiteral] = 2;
     std::memcpy(*never + breakpoint::kRightLiteral + 1, "-1", 2);
+    Handle always = model.list->AppendBreakpoint(block->globalIndex, 33, 0);   // one that holds
+    std::memcpy(*always + breakpoint::kLeft, *never + breakpoint::kLeft, breakpoint::kRightLiteral + 3 - breakpoint::kLeft);
+    (*always)[breakpoint::kCompare] = breakpoint::kGreater;
+    (*always)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
 
     CFastStack* stack = ws_->blockCallStack;
     struct Case {
@@ -433,7 +442,8 @@ TEST_F(DebuggerEntry, TheShortWayDoesWhatTheCallDoesOrLeavesItTheCall) {
         {"a statement when stepping in", kDebugStatement, 20, kDebugStepInto, false, false},
         {"a breakpoint", kDebugStatement, 30, kDebugRunToBreakpoint, false, false},
         {"a disabled breakpoint", kDebugStatement, 31, kDebugRunToBreakpoint, false, true},
-        {"a breakpoint whose condition fails", kDebugStatement, 32, kDebugRunToBreakpoint, false, false},
+        {"a breakpoint whose condition fails", kDebugStatement, 32, kDebugRunToBreakpoint, false, true},
+        {"a breakpoint whose condition holds", kDebugStatement, 33, kDebugRunToBreakpoint, false, false},
         {"a call", kDebugBeforeCall, 21, kDebugStep, false, true},
         {"a call into", kDebugBeforeCall, 21, kDebugStepInto, false, true},
         {"a function entry", kDebugFunctionEntry, 22, kDebugRunToBreakpoint, false, true},
@@ -823,6 +833,50 @@ TEST_F(DebuggerEntry, BreakpointsSetOrClearedWhileStoppedTakeEffectAtTheNextStat
     model.list->DisposeItems();
     m.SetTranslating(true);
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+    ResetModelDocuments();
+}
+
+// A condition on a loop's variables is weighed at every pass with their values then:
+// translated code weighs it in place (the short way) and stops at the same passes as the
+// interpreter, which weighs it the whole way.
+TEST_F(DebuggerEntry, AConditionInALoopStopsAtThePassesWhereItHolds) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL total;\r"
+        "on simulate {\r INTEGER i;\r total = 0;\r for (i = 0; i < 6; i++)\r  total = total + i;\r total = total * 2;\r}";
+    constexpr int32_t kLoopLine = 6;
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code);
+    ASSERT_NE(block, nullptr);
+    windows_.resume = kDebugRunToBreakpoint;
+    struct Case { const char* left; uint8_t compare; const char* literal; size_t stops; };
+    const Case cases[] = {
+        {"i", breakpoint::kEqual, "3", 1},         // a local
+        {"TOTAL", breakpoint::kGreater, "5", 2},   // a static: 6 and 10, before the last two passes
+        {"i", breakpoint::kGreater, "9", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " against " + c.literal);
+        model.list->DisposeItems();
+        Handle h = model.list->AppendBreakpoint(block->globalIndex, kLoopLine, 0);
+        (*h)[breakpoint::kLeft] = static_cast<char>(std::strlen(c.left));
+        std::memcpy(*h + breakpoint::kLeft + 1, c.left, std::strlen(c.left));
+        (*h)[breakpoint::kCompare] = static_cast<char>(c.compare);
+        (*h)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
+        (*h)[breakpoint::kRightLiteral] = static_cast<char>(std::strlen(c.literal));
+        std::memcpy(*h + breakpoint::kRightLiteral + 1, c.literal, std::strlen(c.literal));
+        ExpectTheSameBothWays<std::vector<StopLog::Stop>>(3, [&](std::vector<StopLog::Stop>& s, bool, int) {
+            windows_.stops.clear();
+            gDebugState = kDebugRunToBreakpoint;
+            EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+            s = windows_.stops;
+            EXPECT_EQ(s.size(), c.stops);
+            for (const auto& stop : s) EXPECT_EQ(stop.line, kLoopLine);
+        });
+    }
+    model.list->DisposeItems();
     code.Dispose();
     ResetModelDocuments();
 }
