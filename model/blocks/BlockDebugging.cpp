@@ -195,6 +195,7 @@ Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32
     };
     if (Handle dbug = resource(kVocabDBUG))
         if (FromDebugInfo(dbug, name, line, fileNumber, out)) return Located::kYes;
+    if (unknown) return Located::kUnknown;   // a local or static there would hide what follows
 
     // The block's connectors by name.
     if (Handle list = resource(kVocabCLST)) {

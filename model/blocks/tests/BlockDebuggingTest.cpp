@@ -276,21 +276,25 @@ TEST_F(BlockDebugging, OperandsAreReadFromTheFrameAndFromOtherVariables) {
 }
 
 TEST_F(BlockDebugging, ABreakpointIsWeighedInPlaceOnlyWithItsResourcesInMemory) {
-    // total < 5 does not hold; CURRENTTIME > 1 does. Each name is looked for in the debug
-    // information first, so neither is weighed in place while that is out of memory.
-    Breakpoint bp, global;
+    // total < 5 does not hold; CURRENTTIME > 1 does; the connector "out" > 100 does not.
+    // Each name is looked for in the debug information first, so none is weighed in place
+    // while that is out of memory.
+    Breakpoint bp, global, connector;
     global.left = "CURRENTTIME";
     global.compare = breakpoint::kGreater;
     global.rightLiteral = "1";
+    connector.left = "out";
+    connector.compare = breakpoint::kGreater;
+    connector.rightLiteral = "100";
     globals.CURRENTTIME = 2;
     SetTotal(7);
     Handle dbug = block_->itsVocab->Res(kVocabDBUG);
     ASSERT_NE(dbug, nullptr);
-    for (const Breakpoint& b : {bp, global}) {
+    for (const Breakpoint& b : {bp, global, connector}) {
         SCOPED_TRACE(b.left);
         documents_.Fill(List({b}));
         const bool passes = block_->LineIsBreakPoint(12, 0, true, 0) <= 0;   // loads what it reads
-        EXPECT_EQ(passes, b.left == "total");
+        EXPECT_EQ(passes, b.left != "CURRENTTIME");
         EXPECT_EQ(block_->BreakPointLetsPass(12, 0, 0), passes);
         EmptyHandle(dbug);
         EXPECT_FALSE(block_->BreakPointLetsPass(12, 0, 0)) << "not known without loading";
