@@ -6,6 +6,7 @@
 #include "model/blocks/BlockDebugging.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -175,14 +176,20 @@ bool BlockDebuggingHolds(uint8_t compare, int order) {
     }
 }
 
-// Where `name` lives as seen from `line` of file `fileNumber`: the block type's debug
-// information, its connectors, the predefined globals, its dialog items. A resource that
-// is not in memory is loaded where `mayLoad`; else the search gives up there (kUnknown).
 enum class Located { kYes, kNo, kUnknown };
 
-Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32_t fileNumber, VarLoc& out,
-                       bool mayLoad) {
-    if (name == nullptr || name[0] == 0 || block.itsVocab == nullptr) return Located::kNo;
+// Where data handle 0's dialog items begin: its first word, the header's size.
+int32_t DialogDataStart(CBlock& block) {
+    Handle data = block.DataHandle(0);
+    return data != nullptr && *data != nullptr && GetHandleSize(data) >= 4 ? Word(reinterpret_cast<uint8_t*>(*data), 0) : 0;
+}
+
+// Where `name` lives as seen from `line` of file `fileNumber`: the block type's debug
+// information, its connectors, the predefined globals, its dialog items, in `steps` (1 to
+// 4) of which it took as many as it needed. A resource that is not in memory is loaded
+// where `mayLoad`; else the search gives up there (kUnknown).
+Located SearchVariable(CBlock& block, ConstStr255Param name, int32_t line, int32_t fileNumber, VarLoc& out,
+                       bool mayLoad, int& steps) {
     bool unknown = false;
     const auto resource = [&](VocabRes which) -> Handle {
         Handle h = block.itsVocab->Res(which);
@@ -193,11 +200,13 @@ Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32
         }
         return Loaded(h);
     };
+    steps = 1;
     if (Handle dbug = resource(kVocabDBUG))
         if (FromDebugInfo(dbug, name, line, fileNumber, out)) return Located::kYes;
     if (unknown) return Located::kUnknown;   // a local or static there would hide what follows
 
     // The block's connectors by name.
+    steps = 2;
     if (Handle list = resource(kVocabCLST)) {
         const auto* p = reinterpret_cast<const uint8_t*>(*list);
         const int32_t size = GetHandleSize(list);
@@ -214,6 +223,7 @@ Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32
     if (unknown) return Located::kUnknown;
 
     // The language's predefined globals.
+    steps = 3;
     if (const globalStruct* g = PredefinedGlobalNamed(name)) {
         const auto offset = static_cast<int32_t>(reinterpret_cast<const uint8_t*>(g->field) -
                                                  reinterpret_cast<const uint8_t*>(&globals));
@@ -223,9 +233,9 @@ Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32
 
     // The block's dialog items by message name; data offsets count from the start of
     // data handle 0, its header included.
+    steps = 4;
     if (Handle msta = resource(kVocabMSTA)) {
-        Handle data = block.DataHandle(0);
-        int32_t offset = data != nullptr && *data != nullptr && GetHandleSize(data) >= 4 ? Word(reinterpret_cast<uint8_t*>(*data), 0) : 0;
+        int32_t offset = DialogDataStart(block);
         const int16_t kind = GetMstaNameOffset(msta, name, nullptr, &offset, nullptr, nullptr);
         if (kind >= 0) {
             BuildRecord(out, name, ItemType(kind), varloc::kDialogItem, 0, offset);
@@ -233,6 +243,98 @@ Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32
         }
     }
     return unknown ? Located::kUnknown : Located::kNo;
+}
+
+// A resource as a search read it: none, or a copy of its bytes.
+struct ReadBytes {
+    bool present = false;
+    std::vector<uint8_t> bytes;
+
+    void Keep(Handle h) {
+        present = h != nullptr && *h != nullptr;
+        bytes.clear();
+        if (present) bytes.assign(reinterpret_cast<const uint8_t*>(*h), reinterpret_cast<const uint8_t*>(*h) + GetHandleSize(h));
+    }
+    // Whether `h` reads as it did; one out of memory does not, whatever it holds.
+    bool Same(Handle h) const {
+        if (h == nullptr || !present) return h == nullptr && !present;
+        return *h != nullptr && static_cast<size_t>(GetHandleSize(h)) == bytes.size() &&
+               std::memcmp(*h, bytes.data(), bytes.size()) == 0;
+    }
+};
+
+// What SearchVariable found for a name, with everything its steps read. A condition is
+// weighed at every pass of its line, and the search reads the same bytes each time: where
+// they are all the same, so is its answer.
+struct Found {
+    Str255 name;
+    int32_t line = 0, fileNumber = 0;
+    int steps = 0;           // 0: none kept here
+    ReadBytes dbug, clst, msta;
+    int32_t numCons = 0, dialogData = 0;
+    Located located = Located::kNo;
+    VarLoc record;
+
+    bool Answers(CBlock& block, ConstStr255Param n, int32_t l, int32_t f) const {
+        const CVocab& v = *block.itsVocab;
+        return steps > 0 && line == l && fileNumber == f && std::memcmp(name, n, n[0] + 1u) == 0 &&
+               dbug.Same(v.Res(kVocabDBUG)) &&
+               (steps < 2 || (numCons == block.numCons && clst.Same(v.Res(kVocabCLST)))) &&
+               (steps < 4 || (dialogData == DialogDataStart(block) && msta.Same(v.Res(kVocabMSTA))));
+    }
+    void Keep(CBlock& block, ConstStr255Param n, int32_t l, int32_t f, int s, Located answer, const VarLoc& r) {
+        const CVocab& v = *block.itsVocab;
+        std::memcpy(name, n, n[0] + 1u);
+        line = l;
+        fileNumber = f;
+        steps = s;
+        dbug.Keep(v.Res(kVocabDBUG));
+        clst.Keep(s >= 2 ? v.Res(kVocabCLST) : nullptr);
+        msta.Keep(s >= 4 ? v.Res(kVocabMSTA) : nullptr);
+        numCons = block.numCons;
+        dialogData = s >= 4 ? DialogDataStart(block) : 0;
+        located = answer;
+        if (answer == Located::kYes) record = r;
+        else record.clear();
+    }
+};
+
+// SearchVariable, answered from what the last searches found where it can be.
+Located LocateVariable(CBlock& block, ConstStr255Param name, int32_t line, int32_t fileNumber, VarLoc& out,
+                       bool mayLoad) {
+    if (name == nullptr || name[0] == 0 || block.itsVocab == nullptr) return Located::kNo;
+    static thread_local std::array<Found, 8> kept;
+    static thread_local size_t next = 0;
+    for (const Found& f : kept) {
+        if (f.Answers(block, name, line, fileNumber)) {
+            out = f.record;
+            return f.located;
+        }
+    }
+    int steps = 0;
+    const Located located = SearchVariable(block, name, line, fileNumber, out, mayLoad, steps);
+    if (located != Located::kUnknown) {
+        kept[next].Keep(block, name, line, fileNumber, steps, located, out);
+        next = (next + 1) % kept.size();
+    }
+    return located;
+}
+
+// A literal operand (up to 63 characters) as a number. The last one read is kept: a
+// condition is weighed at every pass of its line.
+double LiteralNumber(const uint8_t* literal) {
+    static thread_local Str255 last = {0};
+    static thread_local double value = DOUBLENANU;   // what the empty text reads as
+    const uint8_t length = std::min<uint8_t>(literal[0], 63);
+    if (last[0] != length || std::memcmp(last + 1, literal + 1, length) != 0) {
+        Str255 text;   // str2numKor writes into its text
+        text[0] = length;
+        std::memcpy(text + 1, literal + 1, length);
+        last[0] = length;
+        std::memcpy(last + 1, literal + 1, length);
+        value = str2numKor(text);
+    }
+    return value;
 }
 
 // What a breakpoint says of code at its line now.
@@ -283,11 +385,7 @@ Weight WeighBreakPoint(CBlock& block, const uint8_t* bp, int32_t line, int32_t f
         const double a = ReadNumber(&block, left.data(), frameBase);
         double b = 0;
         if (literal) {
-            Str255 text;
-            const uint8_t* t = bp + breakpoint::kRightLiteral;
-            text[0] = std::min<uint8_t>(t[0], 63);
-            std::memcpy(text + 1, t + 1, text[0]);
-            b = str2numKor(text);
+            b = LiteralNumber(bp + breakpoint::kRightLiteral);
         } else if (rightFound) {
             b = ReadNumber(&block, right.data(), frameBase);
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,6 +185,55 @@ TEST_F(BlockDebugging, NamesAreFoundInTheirOrder) {
     EXPECT_EQ(block_->GetVarLocFromName(PStr("tally"), 30, 0), nullptr);
     EXPECT_EQ(block_->GetVarLocFromName(PStr("tally"), 15, 1), nullptr);
     EXPECT_EQ(block_->GetVarLocFromName(PStr("nothing"), 15, 0), nullptr);
+}
+
+// A condition's operands are looked for at every pass; a name is found again wherever
+// what it was found in changes: the debug information, the connectors, the dialog data.
+TEST_F(BlockDebugging, ANameIsFoundAgainWhenWhatItWasFoundInChanges) {
+    const auto storage = [&](const char* name) -> int {
+        Ptr loc = block_->GetVarLocFromName(PStr(name), 15, 0);
+        if (loc == nullptr) return -1;
+        const int storage = reinterpret_cast<const uint8_t*>(loc)[varloc::kClass];
+        DisposePtr(loc);
+        return storage;
+    };
+    const auto offset = [&](const char* name) {
+        Ptr loc = block_->GetVarLocFromName(PStr(name), 15, 0);
+        int32_t at = -1;
+        if (loc != nullptr) std::memcpy(&at, loc + varloc::kOffset, 4);
+        DisposePtr(loc);
+        return at;
+    };
+    // The local renamed in place, its size the same.
+    Handle dbug = block_->itsVocab->Res(kVocabDBUG);
+    EXPECT_EQ(storage("tally"), varloc::kLocal);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(*dbug);
+    uint8_t* name = std::search(bytes, bytes + GetHandleSize(dbug), std::begin("tally"), std::end("tally") - 1);
+    ASSERT_NE(name, bytes + GetHandleSize(dbug));
+    name[1] = 'o';
+    EXPECT_EQ(storage("tally"), -1);
+    EXPECT_EQ(storage("tolly"), varloc::kLocal);
+    name[1] = 'a';
+    EXPECT_EQ(storage("tally"), varloc::kLocal);
+
+    // A connector no longer counted.
+    EXPECT_EQ(storage("out"), varloc::kConnectorValue);
+    const int16_t connectors = block_->numCons;
+    block_->numCons = 1;
+    EXPECT_EQ(storage("out"), -1);
+    block_->numCons = connectors;
+    EXPECT_EQ(storage("out"), varloc::kConnectorValue);
+
+    // The dialog data moved by a longer header.
+    Handle data = block_->DataHandle(0);
+    int32_t header;
+    std::memcpy(&header, *data, 4);
+    const int32_t before = offset("on");
+    const int32_t longer = header + 16;
+    std::memcpy(*data, &longer, 4);
+    EXPECT_EQ(offset("on"), before + 16);
+    std::memcpy(*data, &header, 4);
+    EXPECT_EQ(offset("on"), before);
 }
 
 TEST_F(BlockDebugging, BreakpointsStopByTimeConditionAndEnabledFlag) {
