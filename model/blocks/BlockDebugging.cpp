@@ -353,8 +353,9 @@ Weight WeighBreakPoint(CBlock& block, const uint8_t* bp, int32_t line, int32_t f
     const uint8_t compare = bp[breakpoint::kCompare];
     if (compare == breakpoint::kNoCondition) return Weight::kStop;
 
-    // The operands are located anew at each test: a stored location would outlive the
-    // block's data it points into. The records' room is kept from one test to the next.
+    // The operands are located at each test, LocateVariable answering from an earlier
+    // search only where all it read is unchanged. The records' room is kept from one test
+    // to the next.
     static thread_local VarLoc left, right;
     switch (LocateVariable(block, bp + breakpoint::kLeft, line, fileNumber, left, mayLoad)) {
     case Located::kYes: break;
