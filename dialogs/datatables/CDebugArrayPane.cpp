@@ -75,6 +75,16 @@ void CDebugArrayPane::IDebugArrayPane(CScrollPane* scroll, CDebugArrayDoc* viewe
     scroll->InstallPanorama(this);
 }
 
+// Close closes this viewer. Up the debugger window's chain it would close that window, and
+// the stopped code would run on.
+void CDebugArrayPane::DoCommand(int32_t theCommand) {
+    if (theCommand == cmdClose && itsViewer != nullptr) {
+        itsViewer->DoCommand(theCommand);
+        return;
+    }
+    CDataTable::DoCommand(theCommand);
+}
+
 void CDebugArrayPane::UpdateDisplay() {
     const ArrayShape shape = ArrayShapeOf(itsViewer->itsBlock, itsViewer->Record(), itsViewer->Frame());
     arrayRows = shape.rows;

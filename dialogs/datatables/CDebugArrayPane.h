@@ -24,6 +24,7 @@ public:
     void setString(int32_t absRow, int32_t col, ConstStr255Param text) override { (void)absRow; (void)col; (void)text; }
     void DoClick(Point hitPt, int16_t modifierKeys, int32_t when) override;
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
+    void DoCommand(int32_t theCommand) override;
     Boolean BecomeGopher(Boolean becoming) override;
     void ProviderChanged(CCollaborator* provider, int32_t reason, void* info) override;
 
