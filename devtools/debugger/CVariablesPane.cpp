@@ -68,7 +68,7 @@ int32_t VariablesWord(const uint8_t* p) {
 }
 
 // A value as the language's text conversion gives it: integers in decimal, reals with 14
-// significant digits (NoValue empty), strings cut to their field.
+// significant digits (NoValue and infinity empty), strings cut to their field.
 void ValueText(Str255 to, const uint8_t* value, int16_t type) {
     char text[kFtoaBufferSize];
     to[0] = 0;
@@ -84,7 +84,7 @@ void ValueText(Str255 to, const uint8_t* value, int16_t type) {
     case 6: {
         double v;
         std::memcpy(&v, value, 8);
-        if (std::isnan(v)) return;
+        if (!std::isfinite(v)) return;
         SetText(to, text, static_cast<size_t>(ftoa(v, text, 14, kFtoaGeneral)));
         return;
     }
@@ -197,6 +197,7 @@ void CVariablesPane::IVariablesPane(int16_t left, int16_t top, int16_t width, in
     FitToEnclosure(true, true);
     SetGridOn(false);
     wantsClicks = true;
+    canBeGopher = true;   // a selected name is copied from the Edit menu
 }
 
 void CVariablesPane::Dispose() {
@@ -544,7 +545,9 @@ void CVariablesPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
 
 void CVariablesPane::AdjustCursor(Point where, RgnHandle mouseRgn) {
     (void)mouseRgn;
-    CursHandle split = NearDivider(where.h) ? GetCursor(kDividerCursor) : nullptr;
+    LongPt p;
+    WindToFrame(where, &p);   // `where` is in the window's coordinates, the divider in ours
+    CursHandle split = NearDivider(static_cast<int16_t>(p.h)) ? GetCursor(kDividerCursor) : nullptr;
     if (split != nullptr && *split != nullptr) SetCursor(*split);
     else InitCursor();
 }

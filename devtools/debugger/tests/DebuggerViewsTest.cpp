@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "devtools/debugger/CDebugArrayDoc.h"
@@ -15,6 +16,10 @@
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "dialogs/datatables/CDebugArrayPane.h"
 #include "framework/core/CList.h"
+#include "framework/menus/CBartender.h"
+#include "framework/windows/CDesktop.h"
+#include "toolbox/menus/Menus.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/scrap/Scrap.h"
 #include "model/blocks/BlockDebugging.h"
@@ -178,13 +183,27 @@ TEST_F(DebuggerViews, TheVariablesPaneReadsTheStoppedFrame) {
         EXPECT_NE(pane->GetItemFromName(upper), 0);
         ToP(upper, "Variables of the function");
         EXPECT_EQ(pane->GetItemFromName(upper), 0);
-        // Copy takes the selected value, and the stack crawl's the selected frame's row.
-        ToP(upper, "note");
-        pane->selection = static_cast<int16_t>(pane->GetItemFromName(upper) + 1);
-        pane->DoCommand(19);
-        EXPECT_EQ(ScrapText(), "filling");
+        // The stack crawl copies the selected frame's row.
         doc->itsStackCrawl->DoCommand(19);
         EXPECT_EQ(ScrapText().rfind("Tank   SIMULATE, line 45"), ScrapText().size() - 24) << ScrapText();
+        // A click on a value takes the keyboard, and the Edit menu's Copy copies it.
+        ToP(upper, "note");
+        Rect box;
+        pane->FindItemBox(static_cast<int16_t>(pane->GetItemFromName(upper) + 1), &box);
+        const Point at = Global(pane, box.left + 4, (box.top + box.bottom) / 2);
+        host::Headless().PostClick(at.h, at.v);
+    },
+    [&](CDebugSourceDoc* doc) {
+        CVariablesPane* pane = doc->itsVariables;
+        EXPECT_EQ(gGopher, pane);
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->UpdateAllMenus();
+        gBartender->FindMenuItem(19, &menuID, &menu, &item);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE((((**menu).enableFlags >> item) & 1) != 0) << "Copy enabled";
+        gGopher->DoCommand(19);
+        EXPECT_EQ(ScrapText(), "filling");
         ClickButton(doc, 5);   // Stop
     }});
 }
@@ -300,9 +319,21 @@ TEST_F(DebuggerViews, TheSplitterBoxesAndTheDividerResizeThePanesThatTileTheWind
             // interior's bottom.
             EXPECT_EQ(after.variables.bottom, interior.bottom - interior.top - 60 + 8) << "held above the bottom";
             EXPECT_GT(after.variables.bottom, before.variables.bottom);
-            // The divider between names and values: dragged far left it stops at 30.
+            // The divider between names and values: the mouse over it shows its cursor, and
+            // dragged far left it stops at 30.
             CVariablesPane* pane = doc->itsVariables;
             const Point at = Global(pane, pane->divider, 20);
+            const auto cursorAt = [](Point p) {
+                RgnHandle region = NewRgn();
+                gDesktop->DispatchCursor(p, region);
+                DisposeRgn(region);
+                return CurrentCursor();
+            };
+            CursHandle split = GetCursor(kDividerCursor);
+            ASSERT_NE(split, nullptr);
+            EXPECT_EQ(std::memcmp(cursorAt(at).data, (**split).data, sizeof (**split).data), 0) << "over the divider";
+            EXPECT_NE(std::memcmp(cursorAt(Point{at.v, static_cast<int16_t>(at.h + 30)}).data, (**split).data,
+                                  sizeof (**split).data), 0) << "away from it";
             Press(at, Point{at.v, static_cast<int16_t>(at.h - 500)});
         },
         [&](CDebugSourceDoc* doc) {
@@ -362,7 +393,8 @@ TEST_F(DebuggerViews, AnElementClickedAloneIsShownInFullAndTheTableWithoutTheKey
         const Point at = Global(pane, 20, (box.top + box.bottom) / 2);
         for (int i = 0; i < clicks; ++i) host::Headless().PostClick(at.h, at.v);
     };
-    double expected = 0;
+    double expected = 0, stoppedAt = 0;
+    CDebugSourceDoc* stopped = nullptr;
     RunWith({
         [&](CDebugSourceDoc* doc) { clickRow(doc->itsVariables, "grid", 2); },
         [&](CDebugSourceDoc* doc) {
@@ -398,6 +430,16 @@ TEST_F(DebuggerViews, AnElementClickedAloneIsShownInFullAndTheTableWithoutTheKey
             doc->itsVariables->BecomeGopher(true);
             table->ProviderChanged(table, kResignedGopher, nullptr);
             EXPECT_LE(table->selTop, 0) << "no selection";
+            // Close (Ctrl+W) with the table taking the keys closes the viewer alone.
+            stopped = doc;
+            stoppedAt = globals.CURRENTTIME;
+            table->BecomeGopher(true);
+            host::Headless().PostKey(0x0D, 'w', cmdKey);
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->arrayViewers->GetNumItems(), 0) << "the viewer closed";
+            EXPECT_EQ(globals.CURRENTTIME, stoppedAt) << "the code stays stopped";
+            EXPECT_EQ(doc, stopped) << "in its debugger window";
             StopDebuggedRun();
         },
     });
