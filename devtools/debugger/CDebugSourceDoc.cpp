@@ -244,7 +244,10 @@ void CDebugSourceDoc::BreakpointsChanged() {
 
 void CDebugSourceDoc::ShowInclude(int16_t includeNumber) {
     shownInclude = includeNumber;
+    // The stack crawl, busy, leaves the text chosen: else its update goes back to the stop's.
+    if (itsStackCrawl != nullptr) itsStackCrawl->busy = true;
     UpdateDisplay(itsBlock);
+    if (itsStackCrawl != nullptr) itsStackCrawl->busy = false;
 }
 
 void CDebugSourceDoc::Select() {

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
 #include "devtools/debugger/CBreakPointDoc.h"
+#include "devtools/driver/IncludeFiles.h"
+#include "testsupport/TempPath.h"
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
@@ -296,6 +299,51 @@ TEST_F(DebuggerWindow, OpenDebuggerShowsEachSelectedBlocksOwnWindowCompilingItWi
 
 // A block's own window left open beside the model's window of the stop: both show the
 // Tank, and the Windows menu names them apart.
+// The Tank's source ending with an include file of the Extensions folder; the lines of the
+// block's own text keep their numbers.
+class DebuggerWindowWithInclude : public DebuggerWindow {
+protected:
+    static constexpr const char* kInclude = "real Twice(real x)\r{\r    return(2.0 * x);\r}\r";
+    // Asked once the program has started, to compile the Tank: its Extensions folder is
+    // this test's from then on.
+    const std::string& Source() override {
+        kept_ = vorl::gExtensionsFolder;
+        vorl::gExtensionsFolder = extensions_.Path();
+        std::ofstream(extensions_.Path() + "/rv.h", std::ios::binary) << kInclude;
+        static const std::string source = kTankSource + "#include \"rv.h\"\r";
+        return source;
+    }
+    void TearDown() override {
+        vorl::gExtensionsFolder = kept_;
+        DebuggerWindow::TearDown();
+    }
+    static std::string CodeText(CDebugSourceDoc* doc) {
+        CScriptPane* code = doc->itsCodePane;
+        return std::string(reinterpret_cast<const char*>(code->GetTextPtr(0)), static_cast<size_t>(code->GetLength()));
+    }
+    testsupport::TempFolder extensions_{"debugger-include"};
+    std::string kept_;
+};
+
+TEST_F(DebuggerWindowWithInclude, WhileStoppedTheSourcePopupShowsTheTextChosen) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kLoopLine);
+    own->Close(false);
+    RunWith({[&](CDebugSourceDoc* doc) {
+        CDebugIncludePop* pop = doc->itsToolsGrid->includePop;
+        ASSERT_NE(pop, nullptr);
+        pop->Choose(4);   // the own source, a line, the block's heading, then rv.h
+        EXPECT_EQ(doc->shownInclude, 1);
+        EXPECT_EQ(CodeText(doc).rfind(kInclude, 0), 0u) << CodeText(doc);
+        EXPECT_EQ(pop->popupMenu->GetHighlightSelection(), 4);
+        pop->Choose(1);
+        EXPECT_EQ(doc->shownInclude, 0);
+        EXPECT_EQ(CodeText(doc).rfind(kTankSource, 0), 0u) << "the block's own text again";
+        ClickButton(doc, 5);   // Stop
+    }});
+}
+
 TEST_F(DebuggerWindow, WhileStoppedTheWindowsMenuTellsTheModelsDebuggerFromTheBlocksOwn) {
     auto* own = NewBlockDebugger(tank_);
     tank_->debugDoc = own;
