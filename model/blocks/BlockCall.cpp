@@ -148,6 +148,22 @@ inline void CutDebuggerStack(CWorkSht* model, int32_t depth) {
 
 }  // namespace
 
+int32_t DebuggerStackDepth(CWorkSht* model) {
+    machine::Machine::Get().MakeDeferredPush();   // as a call notes its depth
+    const CFastStack* stack = model != nullptr ? model->blockCallStack : nullptr;
+    return stack != nullptr ? stack->numItems : 0;
+}
+
+void CutDebuggerStackAfterFailure(CWorkSht* model, int32_t depth) { CutDebuggerStack(model, depth); }
+
+void StopDebuggingAtError() {
+    gDebugState = 0;
+    CWorkSht* model = gActiveModelWorkSht;
+    if (model == nullptr) return;
+    CutDebuggerStack(model, 0);
+    if (model->TopWorkSht()->debuggerWindow != nullptr) TheBlockCallApplication().HideDebugger(model);
+}
+
 CBlock* BlockAtFault() {
     if (!gInBlock) return nullptr;
     return sEnteredBlock != nullptr ? sEnteredBlock : CurrentBlock();

@@ -54,6 +54,16 @@ constexpr int16_t gResetCmdAbort = 127;
 // The debugger's state that a block call cuts back.
 extern int32_t gDebugState;   // the debugger's stepping request (DebuggerEntry.h)
 extern int32_t gDebuggerLastStackNumItems;
+// How many words the debugger's call stack of `model` holds now; 0 without one.
+int32_t DebuggerStackDepth(CWorkSht* model);
+// After a failure unwound the block calls made since the debugger's call stack of `model`
+// held `depth` words: cuts it back as the end of those calls would have. Back to 0, the
+// stepping request is cleared and the model's debugger window closed, as at the end of an
+// outermost call.
+void CutDebuggerStackAfterFailure(CWorkSht* model, int32_t depth);
+// The error alert's Stop: the active model's debugger call stack emptied, no stepping
+// request and its debugger window closed.
+void StopDebuggingAtError();
 
 // Profiling: one time per block (block number - 1) and the total at `totalIndex`; the
 // nesting depth and, per depth, the time spent in nested calls.

@@ -68,6 +68,7 @@ public:
     CBlock* RunningBlock() override { return BlockAtFault(); }
     Boolean CompiledForDebugging(CBlock* block) override { return ::CompiledForDebugging(block); }
     void OpenLastDebuggerPoint() override { ::OpenLastDebuggerPoint(); }
+    void StopDebugging() override { StopDebuggingAtError(); }
 };
 
 BlockErrorContext sBlockContext;

@@ -88,6 +88,11 @@ void TellNoCode(CVocab* vocab) {
     error(kErrBlockTypeWithoutCode, text, false);
 }
 Boolean sAborted = false;
+// The model whose run this is and how deep its debugger call stack was as the run began
+// (not empty where a run starts while code waits in the debugger): a failure that ends a
+// phase cuts it back there, the block calls it unwound having had no end of their own.
+CWorkSht* sDebuggedModel = nullptr;
+int32_t sDebuggerDepth = 0;
 
 }  // namespace
 
@@ -219,6 +224,7 @@ void SendPhase(const Order& order, int16_t message, CWorkShtObj** current, bool 
 // What every phase handler does before its own alert: the phase ends and the block's
 // call is over. The program's silent abort becomes the plain silent failure.
 void PhaseFailed(bool setAborted) {
+    CutDebuggerStackAfterFailure(sDebuggedModel, sDebuggerDepth);
     gSimulationPhase = kPhaseNone;
     if (setAborted) sAborted = true;
     gInBlock = false;
@@ -252,6 +258,8 @@ void SimUnload(CWorkSht* ws) {
 
 void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     CWorkShtObj* current = nullptr;
+    sDebuggedModel = gActiveModelWorkSht;
+    sDebuggerDepth = DebuggerStackDepth(sDebuggedModel);
     gAlreadyPaused = false;
     gEmulationOptimize = false;
     WriteRunHeaders();

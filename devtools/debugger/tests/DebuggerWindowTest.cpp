@@ -27,6 +27,7 @@
 #include "model/blocks/CBreakPointList.h"
 #include "model/files/ModelFile.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/quickdraw/Screen.h"
 
 namespace {
@@ -342,6 +343,34 @@ TEST_F(DebuggerWindowWithInclude, WhileStoppedTheSourcePopupShowsTheTextChosen) 
         EXPECT_EQ(CodeText(doc).rfind(kTankSource, 0), 0u) << "the block's own text again";
         ClickButton(doc, 5);   // Stop
     }});
+}
+
+// The Tank's source whose function Clip indexes past its array in the first step, in its
+// second call.
+class DebuggerWindowWithError : public DebuggerWindow {
+protected:
+    const std::string& Source() override {
+        static const std::string source = [] {
+            std::string s = kTankSource;
+            const std::string from = "        passes = passes + 1;\r";
+            s.replace(s.find(from), from.size(), "        passes = passes + 1; state[passes] = state[0];\r");
+            return s;
+        }();
+        return source;
+    }
+};
+
+TEST_F(DebuggerWindowWithError, ARunEndedByAnErrorLeavesNoRecordsBehindWhateverTheAlertsAnswer) {
+    for (const int16_t answer : {1, 4}) {   // OK, then Stop
+        SCOPED_TRACE(answer);
+        dialogs::ClearAlertLog();
+        dialogs::QueueAlertAnswer(answer);
+        RunWith({});
+        EXPECT_FALSE(dialogs::AlertLog().empty()) << "the error was shown";
+        EXPECT_EQ(DebuggerStackDepth(ws_), 0) << "the records of the handler and the calls it was in";
+        EXPECT_EQ(gDebugState, kDebugRunToBreakpoint);
+        EXPECT_EQ(ModelDebugger(), nullptr);
+    }
 }
 
 TEST_F(DebuggerWindow, WhileStoppedTheWindowsMenuTellsTheModelsDebuggerFromTheBlocksOwn) {
