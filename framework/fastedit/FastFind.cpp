@@ -68,6 +68,11 @@ Boolean CFastEditUndo::GotoLine() {
 void CFastEditUndo::ShowFound() { ScrollToSelection(); }
 
 Boolean CFastEditUndo::DoFindCommand(int32_t theCommand) {
+    // A read-only text (the debugger's) is searched but never replaced in.
+    if (!editable && (theCommand == cmdReplace || theCommand == cmdReplaceAndFind || theCommand == cmdReplaceAll)) {
+        SysBeep(1);
+        return true;
+    }
     switch (theCommand) {
     case cmdFind: {
         const bool confirmed = TheShellForText().RunFindDialog();
@@ -148,11 +153,14 @@ Boolean CFastEditUndo::DoFindCommand(int32_t theCommand) {
 
 void CFastEditUndo::EnableFindCommands() {
     if (gBartender == nullptr) return;
-    // Find, Find Again, Replace All and Go to Line are the pane's own, whatever is selected.
-    for (int32_t command : {int32_t{cmdFind}, int32_t{cmdFindAgain}, int32_t{cmdReplaceAll}, int32_t{cmdGoToLine}})
+    // Find, Find Again, Replace All and Go to Line are the pane's own, whatever is selected;
+    // the replacing ones only where the text may be edited.
+    for (int32_t command : {int32_t{cmdFind}, int32_t{cmdFindAgain}, int32_t{cmdGoToLine}})
         gBartender->EnableCmd(command);
+    if (editable) gBartender->EnableCmd(cmdReplaceAll);
     if (selStart == selEnd) return;
     gBartender->EnableCmd(cmdEnterSelection);
+    if (!editable) return;
     gBartender->EnableCmd(cmdReplace);
     gBartender->EnableCmd(cmdReplaceAndFind);
 }

@@ -183,6 +183,26 @@ TEST_F(ScriptPane, ASingleReplaceIsUndoableAndReplaceAllIsNot) {
     EXPECT_TRUE(gWrapAround) << "wrap-around comes back";
 }
 
+TEST_F(ScriptPane, AReadOnlyTextIsSearchedButNeverReplacedIn) {
+    CScriptPane* pane = NewPane("x = old + old;\r");
+    pane->editable = false;
+    SetFind("old", "new");
+    pane->SetSelect(0, 0);
+    pane->DoCommand(cmdFindAgain);
+    EXPECT_EQ(Selected(pane), "old");
+    for (const int32_t command : {cmdReplace, cmdReplaceAndFind, cmdReplaceAll}) {
+        SCOPED_TRACE(command);
+        const int32_t beeps = SysBeepCount();
+        pane->DoCommand(command);
+        EXPECT_EQ(Text(pane), "x = old + old;\r");
+        EXPECT_EQ(SysBeepCount(), beeps + 1);
+    }
+    bar->enabled.clear();
+    pane->UpdateMenus();
+    for (const int32_t command : {cmdFind, cmdFindAgain, cmdEnterSelection}) EXPECT_TRUE(bar->enabled.count(command)) << command;
+    for (const int32_t command : {cmdReplace, cmdReplaceAndFind, cmdReplaceAll}) EXPECT_FALSE(bar->enabled.count(command)) << command;
+}
+
 TEST_F(ScriptPane, GoToLineMovesTheCaretOrBeeps) {
     CScriptPane* pane = NewPane("one\rtwo\rthree\r");
     struct Case { int32_t line; int32_t caret; };
