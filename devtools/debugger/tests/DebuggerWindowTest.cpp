@@ -417,6 +417,7 @@ TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
         return menu != nullptr && (((**menu).enableFlags >> item) & 1) != 0;
     };
     EXPECT_FALSE(enabled(kCmdShowDebugger)) << "no debugger window yet";
+    EXPECT_FALSE(enabled(kCmdStep)) << "no code waits";
     auto* own = NewBlockDebugger(tank_);
     tank_->debugDoc = own;
     own->Margin()->AddBreakpoint(kLoopLine);
@@ -428,6 +429,8 @@ TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
             first = doc;
             EXPECT_TRUE(enabled(kCmdShowDebugger));
             EXPECT_TRUE(enabled(kCmdShowBreakpoints)) << "the model's breakpoints window opens from the menu";
+            for (const int32_t command : {kCmdContinue, kCmdStep, kCmdStepInto, kCmdStepOut})
+                EXPECT_TRUE(enabled(command)) << command << ": the debugger's commands are in the Run menu";
             doc->Close(false);
         },
         // The loop's next pass reaches the breakpoint again: a new window shows it.
