@@ -22,6 +22,7 @@ constexpr int kCascadeCandidates = 5;
 constexpr int kLibraryCandidates = 4;
 constexpr int16_t kEdgeMargin = 100;   // stored positions closer to the frame's edge are not used
 constexpr int16_t kNarrowZoomWidth = 200;
+constexpr int16_t kWorkAreaRightInset = 15;
 
 Rect Frame() {
     Rect r;
@@ -209,7 +210,10 @@ void CKorDecorator::PlaceBreakPointWindow(CWindow* w) {
     w->Show();
     SetZoomSize(w, false);
     const Rect fr = Frame();
-    w->Move(S16(fr.right - WidthOf(w) + 4), S16(fr.bottom - HeightOf(w) - 16));
+    // The dock reaches 4 pixels past a work area whose right edge lies 15 inside the frame
+    // window's. Our frame is the screen itself: measured from its edge the window would
+    // hang off it.
+    w->Move(S16(fr.right - kWorkAreaRightInset - WidthOf(w) + 4), S16(fr.bottom - HeightOf(w) - 16));
 }
 
 void CKorDecorator::PlaceDebuggerWindow(CWindow* w) {

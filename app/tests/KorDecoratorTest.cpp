@@ -122,7 +122,8 @@ TEST_F(KorDecorator, TheDebuggerAndBreakpointsWindowsDockOnTheRight) {
     const Case cases[] = {
         {"the debugger, below the menu bar", Rect{200, 200, 300, 300}, false, 640 - 100 - 4, 70},
         {"a debugger too tall for the frame rises", Rect{0, 0, 420, 300}, false, 640 - 300 - 4, 480 - 4 - 420},
-        {"the breakpoints, at the bottom", Rect{200, 200, 300, 300}, true, 640 - 100 + 4, 480 - 100 - 16},
+        {"the breakpoints, at the bottom, inside the screen", Rect{200, 200, 300, 300}, true, 640 - 15 - 100 + 4,
+         480 - 100 - 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
