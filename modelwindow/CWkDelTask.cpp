@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "devtools/debugger/CBreakPointDoc.h"
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
 #include "framework/core/CKorvanArray.h"
@@ -34,6 +35,13 @@ constexpr int16_t kTextMargin = 17;
 constexpr int16_t kWireMargin = 3;
 
 CWorkShtObj* ObjectAt(CWorkSht* ws, int32_t i) { return static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); }
+
+// The model's breakpoints window lists the breakpoints as the task left them: its rows are
+// found by position, so a stale list would act on the wrong breakpoint.
+void ListBreakpointsAnew(CWorkSht* ws) {
+    CObject* window = ws != nullptr ? ws->TopWorkSht()->breakpointWindow : nullptr;
+    if (window != nullptr && member(window, CBreakPointDoc)) static_cast<CBreakPointDoc*>(window)->UpdateDisplay();
+}
 
 // A list that holds draw objects for the task without being their owner list.
 CDrawList* NewDrawHolder() {
@@ -150,6 +158,7 @@ void CWkDelTask::ClearSelection() {
             }
             deletedBreakpoints->TaskDeleteBreakPoints(static_cast<CBlock*>(o));
         }
+    if (deletedBreakpoints != nullptr) ListBreakpointsAnew(ws);
     // While the worksheet holds a delete task, cleared objects are the task's to keep.
     CObject* saved = ws->clearState;
     ws->clearState = this;
@@ -262,7 +271,10 @@ void CWkDelTask::BringBack() {
         cutWires = nullptr;
     }
     netOrders.Restore(ws);
-    if (deletedBreakpoints != nullptr) deletedBreakpoints->TaskReplaceBreakPoints();
+    if (deletedBreakpoints != nullptr) {
+        deletedBreakpoints->TaskReplaceBreakPoints();
+        ListBreakpointsAnew(ws);
+    }
 }
 
 void CWkDelTask::SelectRestored() {

@@ -12,6 +12,8 @@
 #include "framework/dialogs/CDialogText.h"
 #include "shell/TextToNumber.h"
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
+#include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBreakPointList.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -129,6 +131,16 @@ TEST_F(BreakPointWindow, ListsTogglesDeletesAndShowsTheModelsBreakpoints) {
     auto* blockWindow = static_cast<CDebugSourceDoc*>(tank_->debugDoc);
     EXPECT_EQ(blockWindow->itsCodePane->selStart, blockWindow->itsCodePane->LineStart(kLoopLine - 1));
     blockWindow->Close(false);
+
+    // Deleting the block takes its breakpoint off the list, and Undo puts it back.
+    ws_->UnselectAll();
+    tank_->SelectWkObj(false, true);
+    model_->pane->DoCommand(cmdClear);
+    EXPECT_EQ(Breakpoints()->Count(), 0);
+    EXPECT_EQ(pane->rows, 0) << "the window lists none";
+    model_->DoCommand(cmdUndo);
+    EXPECT_EQ(Breakpoints()->Count(), 1);
+    EXPECT_EQ(pane->rows, 1) << "and lists it again";
 
     // Closing asks nothing and unlinks the window from the model.
     doc->Close(false);
