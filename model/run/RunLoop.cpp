@@ -94,6 +94,26 @@ Boolean sAborted = false;
 CWorkSht* sDebuggedModel = nullptr;
 int32_t sDebuggerDepth = 0;
 
+// A run's model and depth for as long as it lasts: a run started by an event that a stop's
+// wait serves gives the outer run's back when it ends, however it ends.
+class DebuggedRunScope {
+public:
+    explicit DebuggedRunScope(CWorkSht* model) : outerModel_(sDebuggedModel), outerDepth_(sDebuggerDepth) {
+        sDebuggedModel = model;
+        sDebuggerDepth = DebuggerStackDepth(model);
+    }
+    ~DebuggedRunScope() {
+        sDebuggedModel = outerModel_;
+        sDebuggerDepth = outerDepth_;
+    }
+    DebuggedRunScope(const DebuggedRunScope&) = delete;
+    DebuggedRunScope& operator=(const DebuggedRunScope&) = delete;
+
+private:
+    CWorkSht* outerModel_;
+    int32_t outerDepth_;
+};
+
 }  // namespace
 
 void RunAlert(int16_t error) {
@@ -258,8 +278,7 @@ void SimUnload(CWorkSht* ws) {
 
 void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     CWorkShtObj* current = nullptr;
-    sDebuggedModel = gActiveModelWorkSht;
-    sDebuggerDepth = DebuggerStackDepth(sDebuggedModel);
+    const DebuggedRunScope debugged(gActiveModelWorkSht);
     gAlreadyPaused = false;
     gEmulationOptimize = false;
     WriteRunHeaders();
