@@ -36,13 +36,6 @@ constexpr int16_t kWireMargin = 3;
 
 CWorkShtObj* ObjectAt(CWorkSht* ws, int32_t i) { return static_cast<CWorkShtObj*>(ws->objects->NthItem(i)); }
 
-// The model's breakpoints window lists the breakpoints as the task left them: its rows are
-// found by position, so a stale list would act on the wrong breakpoint.
-void ListBreakpointsAnew(CWorkSht* ws) {
-    CObject* window = ws != nullptr ? ws->TopWorkSht()->breakpointWindow : nullptr;
-    if (window != nullptr && member(window, CBreakPointDoc)) static_cast<CBreakPointDoc*>(window)->UpdateDisplay();
-}
-
 // A list that holds draw objects for the task without being their owner list.
 CDrawList* NewDrawHolder() {
     CDrawList* list = new CDrawList;
@@ -158,6 +151,8 @@ void CWkDelTask::ClearSelection() {
             }
             deletedBreakpoints->TaskDeleteBreakPoints(static_cast<CBlock*>(o));
         }
+    // The breakpoints window's rows are found by position: a stale list would act on the
+    // wrong breakpoint.
     if (deletedBreakpoints != nullptr) ListBreakpointsAnew(ws);
     // While the worksheet holds a delete task, cleared objects are the task's to keep.
     CObject* saved = ws->clearState;

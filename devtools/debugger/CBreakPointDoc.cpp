@@ -219,6 +219,11 @@ CBreakPointDoc* NewBreakPointWindow(CWorkSht* top) {
     return doc;
 }
 
+void ListBreakpointsAnew(CWorkSht* ws) {
+    CObject* window = ws != nullptr ? ws->TopWorkSht()->breakpointWindow : nullptr;
+    if (window != nullptr && member(window, CBreakPointDoc)) static_cast<CBreakPointDoc*>(window)->UpdateDisplay();
+}
+
 // --- The list ---------------------------------------------------------------------------------------------------
 
 void CBreakPointPane::IBreakPointPane(CBreakPointDoc* aDoc) {

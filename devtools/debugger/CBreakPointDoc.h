@@ -85,3 +85,5 @@ public:
 
 // Makes the breakpoints window of the model of `top` (the model window's side).
 CBreakPointDoc* NewBreakPointWindow(CWorkSht* top);
+// The breakpoints window of the model of `ws`, if open, lists the breakpoints anew.
+void ListBreakpointsAnew(CWorkSht* ws);

@@ -237,9 +237,7 @@ void CDebugSourceDoc::UpdateDisplay(CBlock* aBlock) {
 
 // The model's breakpoints window lists the breakpoints anew.
 void CDebugSourceDoc::BreakpointsChanged() {
-    CWorkSht* ws = itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht : itsWorkSht;
-    CObject* window = ws != nullptr ? ws->TopWorkSht()->breakpointWindow : nullptr;
-    if (window != nullptr && member(window, CBreakPointDoc)) static_cast<CBreakPointDoc*>(window)->UpdateDisplay();
+    ListBreakpointsAnew(itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht : itsWorkSht);
 }
 
 void CDebugSourceDoc::ShowInclude(int16_t includeNumber) {
