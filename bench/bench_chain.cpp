@@ -9,12 +9,16 @@
 // bench_chain [repeats] resolved (the chain with the resolved calls alone, without Scicos,
 // for profiling); bench_chain 1 write PATH writes the chain of 100 stages with a run of
 // 20,000 steps as a model, for timing the whole program on it. CHAIN_N=N in the environment
-// times the chain of N stages alone.
+// times the chain of N stages alone. Each side's values are checked against the chain
+// computed step by step (Korvan's here, Scicos's in its script), and the stage before the
+// last compared between the two.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/Program.h"
 #include "examples/SampleModels.h"
@@ -22,9 +26,11 @@
 #include "model/files/ModelFile.h"
 #include "machine/Machine.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/blocks/CBlock.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/ResolvedCalls.h"
 #include "model/run/RunLoop.h"
+#include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 
 namespace {
@@ -38,11 +44,13 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 constexpr int kWholeProcessStages = 100;
 constexpr int32_t kWholeProcessSteps = 20000;
 
+// The start time and then `steps` steps, each of which integrates (Scicos's clock ticks
+// as often).
 RunSetupValues ChainSetup(int32_t steps) {
     RunSetupValues setup;
     setup.deltaTime = 0.001;
-    setup.numSteps = steps;
-    setup.endTime = setup.deltaTime * (steps - 1);
+    setup.numSteps = steps + 1;
+    setup.endTime = setup.deltaTime * steps;
     setup.randomSeed = 1;
     setup.simOrder = 2;
     return setup;
@@ -60,8 +68,34 @@ double TimeRuns(CWorkSht* ws, int32_t steps, int repeats) {
     return best;
 }
 
-// Scicos's time per stage-step for the same chain, in ns; below 0 without Scilab.
-double ScicosNs(int n, int32_t steps, bool lean) {
+constexpr double kInput = 1.0, kGain = -0.5;
+
+// Stage `k` (from 1) of the chain after `steps` steps, computed step by step: each stage
+// adds the step times its gain times the stage before it as that stage stands after the
+// same step (the first stage's input is the constant).
+double ChainStage(int k, int32_t steps) {
+    std::vector<double> y(static_cast<size_t>(k) + 1, 0.0);
+    for (int32_t n = 0; n < steps; ++n) {
+        double before = kInput;
+        for (int s = 1; s <= k; ++s) before = y[size_t(s)] += ChainSetup(0).deltaTime * kGain * kInput * before;
+    }
+    return y[size_t(k)];
+}
+
+// Stage `k`'s output as the last run left it.
+double RunStage(CWorkSht* ws, int k) {
+    CBlock* stage = sample::FindBlock(ws, sample::StageLabel(k).c_str());
+    CNetList* net = stage != nullptr ? stage->GetNetList(1) : nullptr;
+    const double* v = net != nullptr ? ws->ValueSlot(net->storageIndex) : nullptr;
+    return v != nullptr ? *v : std::nan("");
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+// Scicos's time per stage-step for the same chain, in ns, and its stage `n` - 1 (NaN when it
+// printed none); below 0 without Scilab or when its check of its own values failed.
+double ScicosNs(int n, int32_t steps, bool lean, double* stage) {
+    *stage = std::nan("");
     if (std::system("command -v scilab-cli >/dev/null 2>&1") != 0) return -1;
     const std::string script = std::string(KORVAN_SOURCE_DIR) + "/bench/scicos_chain.sce";
     const std::string command = "N=" + std::to_string(n) + " STEPS=" + std::to_string(steps) +
@@ -70,8 +104,13 @@ double ScicosNs(int n, int32_t steps, bool lean) {
     if (out == nullptr) return -1;
     char line[256];
     double seconds = -1;
-    while (std::fgets(line, sizeof line, out) != nullptr) std::sscanf(line, " scicos seconds %lf", &seconds);
-    pclose(out);
+    int k = 0;
+    double y = 0;
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        std::sscanf(line, " scicos seconds %lf", &seconds);
+        if (std::sscanf(line, " scicos stage %d %lf", &k, &y) == 2 && k == n - 1) *stage = y;
+    }
+    if (pclose(out) != 0) return -1;
     return seconds < 0 ? -1 : seconds * 1e9 / (static_cast<double>(n) * steps);
 }
 
@@ -113,7 +152,7 @@ int main(int argc, char** argv) {
                                  "lean Scicos ns");
     for (int n : ns) {
         if (wiringOnly) break;
-        CWorkSht* ws = sample::BuildGainChain({n, 50, false, 1.0, -0.5, 0.0});
+        CWorkSht* ws = sample::BuildGainChain({n, 50, false, kInput, kGain, 0.0});
         if (ws == nullptr) {
             std::fprintf(stderr, "bench_chain: cannot build a chain of %d stages\n", n);
             return 1;
@@ -124,20 +163,34 @@ int main(int argc, char** argv) {
         const double general = resolvedOnly ? 0 : TimeRuns(ws, steps, repeats);
         gResolvedBlockCalls = true;
         const double resolved = TimeRuns(ws, steps, repeats);
+        const double korvanStage = n > 1 ? RunStage(ws, n - 1) : 0.0;
         gActiveModelWorkSht = nullptr;
         ws->Dispose();
         if (general < 0 || resolved < 0) {
             std::fprintf(stderr, "bench_chain: the run stopped (alert %d)\n", gRunAlerts[0]);
             return 1;
         }
+        if (n > 1 && !Near(korvanStage, ChainStage(n - 1, steps))) {
+            std::fprintf(stderr, "bench_chain: Korvan's stage %d is %.15g, the chain computed step by step %.15g\n",
+                         n - 1, korvanStage, ChainStage(n - 1, steps));
+            return 1;
+        }
         const double per = 1e9 / (static_cast<double>(n) * steps);
         std::printf("%6d %8d %14.1f %14.1f", n, steps, resolved * per, general * per);
+        std::string differs;
         for (const bool lean : {false, true}) {
-            const double scicos = resolvedOnly ? -1 : ScicosNs(n, steps, lean);
+            double stage = 0;
+            const double scicos = resolvedOnly ? -1 : ScicosNs(n, steps, lean, &stage);
             if (scicos < 0) std::printf(" %14s", "-");
             else std::printf(" %14.1f", scicos);
+            if (scicos >= 0 && n > 1 && !Near(stage, korvanStage))
+                differs += " Scicos's stage " + std::to_string(n - 1) + " is " + std::to_string(stage) + ";";
         }
         std::printf("\n");
+        if (!differs.empty()) {
+            std::fprintf(stderr, "bench_chain: Korvan's stage %d is %.15g;%s\n", n - 1, korvanStage, differs.c_str());
+            return 1;
+        }
         std::fflush(stdout);
     }
 

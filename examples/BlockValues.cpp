@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "blockcall/BlockMessages.h"
+#include "blockcall/math/RealValues.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "model/blocks/CBlock.h"
@@ -58,6 +60,9 @@ CBlock* PlaceBlock(CWorkSht* ws, const char* typeName, Point where, const char* 
     Str255 text;
     ToPascal(label, text);
     b->SetLabel(text);
+    // As the worksheet places a block: its code hears CREATEBLOCK (a block that keeps a
+    // state marks itself there as where flow order breaks a loop).
+    b->CallMod(CREATEBLOCK, false, true);
     return b;
 }
 
@@ -136,6 +141,31 @@ bool SetText(CBlock* block, const char* item, const std::string& text) {
     const size_t n = std::min<size_t>({text.size(), static_cast<size_t>(size - 1), 255});
     at[0] = static_cast<char>(n);
     std::memcpy(at + 1, text.data(), n);
+    return true;
+}
+
+bool SetLookupTable(CBlock* block, const std::vector<std::pair<double, double>>& rows, int16_t interpolation) {
+    uint8_t kind = 0;
+    int32_t size = 0;
+    Ptr table = ItemValue(block, "LookupTable", &kind, &size);
+    if (table == nullptr || kind != kMstaDataTable || static_cast<size_t>(size) < rows.size() * 16) return false;
+    // The rows not given are blank.
+    const double blank = runtime::NoValue();
+    for (int32_t at = 0; at + 8 <= size; at += 8) std::memcpy(table + at, &blank, 8);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::memcpy(table + r * 16, &rows[r].first, 8);
+        std::memcpy(table + r * 16 + 8, &rows[r].second, 8);
+    }
+    Ptr popup = ItemValue(block, "Interpolation", &kind, &size);
+    if (popup == nullptr || kind != kMstaPopup) return false;
+    if (size == 8) {
+        const double v = interpolation;
+        std::memcpy(popup, &v, 8);
+    } else if (size >= 2) {
+        std::memcpy(popup, &interpolation, 2);
+    } else {
+        return false;
+    }
     return true;
 }
 

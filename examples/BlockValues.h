@@ -4,6 +4,8 @@
 // dialog values and static variables read and written by name, as a model is put
 // together in code.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "toolbox/MacTypes.h"
 
@@ -13,7 +15,8 @@ class CWorkSht;
 namespace sample {
 
 // A block of the block type named `typeName`, found in the open libraries, placed on the
-// top-level worksheet `ws` at `where` with `label`; null when no open library has it.
+// top-level worksheet `ws` at `where` with `label`, its code sent CREATEBLOCK as the
+// worksheet's placing sends it; null when no open library has it.
 CBlock* PlaceBlock(CWorkSht* ws, const char* typeName, Point where, const char* label);
 // Wires output connector `fromCon` of `from` to connector `toCon` of `to`; false when the
 // worksheet refuses the wire.
@@ -27,6 +30,9 @@ bool SetNumber(CBlock* block, const char* item, double value);
 double Number(CBlock* block, const char* item);
 bool SetChoice(CBlock* block, const char* item, int16_t on);    // check boxes and radio buttons
 bool SetText(CBlock* block, const char* item, const std::string& text);
+// A Lookup block's table, one (input, output) pair per row from the first, the rows after
+// them blank, and its interpolation (1 stepped, 2 linear).
+bool SetLookupTable(CBlock* block, const std::vector<std::pair<double, double>>& rows, int16_t interpolation);
 // A real static variable of the block's code by name (its 'MSTT' record); 0 when absent.
 double StaticReal(CBlock* block, const char* variable);
 

@@ -62,7 +62,7 @@ CWorkSht* BuildTankModel(const TankParameters& p) {
         ws->Dispose();
         return nullptr;
     }
-    for (CBlock* b : {levelShown, drainedShown, alarmShown}) b->SetReportOn(true);
+    for (CBlock* b : {levelShown, drainedShown, alarmShown, tank}) b->SetReportOn(true);
     return ws;
 }
 
@@ -114,6 +114,59 @@ CWorkSht* BuildGainChain(const GainChain& c) {
         return nullptr;
     }
     return ws;
+}
+
+CWorkSht* BuildCoolingModel(const Cooling& c) {
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto at = [](int h, int v) { return Point{static_cast<int16_t>(v), static_cast<int16_t>(h)}; };
+    CBlock* k = PlaceBlock(ws, "Constant", at(20, 200), "k");
+    CBlock* t = PlaceBlock(ws, "Integrator", at(160, 100), kCoolingT);
+    CBlock* add = PlaceBlock(ws, "Add", at(260, 100), kCoolingAdd);
+    CBlock* multiply = PlaceBlock(ws, "Multiply", at(360, 100), kCoolingMultiply);
+    CBlock* shown = PlaceBlock(ws, "Display", at(460, 40), kCoolingShown);
+    CBlock* alarm = PlaceBlock(ws, "Decision", at(460, 160), kCoolingAlarm);
+    CBlock* tenv = nullptr;
+    CBlock* one = nullptr;
+    CBlock* time = nullptr;
+    bool ok = k && t && add && multiply && shown && alarm;
+    if (ok && c.tenvSteps) {
+        one = PlaceBlock(ws, "Constant", at(20, 20), "One");
+        time = PlaceBlock(ws, "Integrator", at(60, 20), kCoolingTime);
+        tenv = PlaceBlock(ws, "Lookup", at(100, 20), kCoolingTenv);
+        ok = one && time && tenv && SetNumber(one, "ConstantValue", 1.0) && SetNumber(time, "InitialValue", 0.0) &&
+             SetChoice(time, "Euler", 1) && Connect(ws, one, 0, time, 0) && Connect(ws, time, 1, tenv, 0) &&
+             SetLookupTable(tenv, {{0.0, c.tenv}, {c.tenvChangesAt, c.laterTenv}}, 1);
+    } else if (ok) {
+        tenv = PlaceBlock(ws, "Constant", at(20, 20), kCoolingTenv);
+        ok = tenv && SetNumber(tenv, "ConstantValue", c.tenv);
+    }
+    // Connectors: Integrator ValueIn 0, IntegralOut 1; Add and Multiply FirstIn 0, SecondIn
+    // 1, result 2; Constant ValueOut 0; Lookup ValueIn 0, ValueOut 1; Display ValueIn 0;
+    // Decision ValueIn 0, YesOut 1.
+    ok = ok && SetNumber(k, "ConstantValue", c.k) && SetNumber(t, "InitialValue", c.initial) &&
+         SetChoice(t, "Euler", 1) && SetChoice(add, "SubtractSecond", 1) && SetNumber(multiply, "Gain", 1.0) &&
+         SetText(shown, "Title", "T") && SetNumber(alarm, "Threshold", c.alarmBelow) &&
+         SetChoice(alarm, "Below", 1) && Connect(ws, tenv, c.tenvSteps ? 1 : 0, add, 0) &&
+         Connect(ws, t, 1, add, 1) && Connect(ws, add, 2, multiply, 0) && Connect(ws, k, 0, multiply, 1) &&
+         Connect(ws, multiply, 2, t, 0) && Connect(ws, t, 1, shown, 0) && Connect(ws, t, 1, alarm, 0);
+    if (!ok) {
+        ws->Dispose();
+        return nullptr;
+    }
+    shown->SetReportOn(true);
+    return ws;
+}
+
+RunSetupValues CoolingRunSetup(int16_t order) {
+    RunSetupValues s;
+    s.startTime = 0.0;
+    s.endTime = 30.0;
+    s.deltaTime = 1.0;
+    s.numSteps = 31;
+    s.numSims = 1;
+    s.simOrder = order;
+    return s;
 }
 
 }  // namespace sample

@@ -22,7 +22,7 @@ struct TankParameters {
     double initialLevel = 10.0;
     double capacity = 0.0;         // 0: no limit
     double alarmLevel = 12.0;      // the decision's threshold on the level
-    bool trapezoid = true;         // the drained volume's integration rule
+    bool trapezoid = false;        // the drained volume's integration rule
 };
 
 // The static variables that hold the results: the tank's level and what spilled over,
@@ -31,7 +31,8 @@ constexpr const char* kTankLevel = "contents";
 constexpr const char* kTankSpilled = "spilled";
 constexpr const char* kShownValue = "shown";
 
-// Labels of the tank model's blocks.
+// Labels of the tank model's blocks (the tank, marked for the report too, writes "Tank
+// level" and "Tank spilled").
 constexpr const char* kInflowBase = "Inflow base";
 constexpr const char* kRandomInflow = "Random inflow";
 constexpr const char* kInflow = "Inflow";
@@ -73,5 +74,29 @@ struct GainChain {
 // Labels "Stage k" of the k-th stage's Integrator, k from 1.
 CWorkSht* BuildGainChain(const GainChain& c);
 std::string StageLabel(int k);
+
+// Newton's cooling of a cup: dT/dt = k (Tenv - T), T from an Euler Integrator whose input
+// is k times (Tenv - T): Add subtracts T from Tenv, Multiply takes k from a Constant. Tenv
+// is a Constant, or with `tenvSteps` a stepped Lookup on time, the time made by an Euler
+// Integrator of the Constant 1 (from its initial value 0, the start time): Tenv is
+// `tenv` before `tenvChangesAt` and `laterTenv` from then on. The loop's blocks lie left
+// to right from the Integrator: Integrator, Add, Multiply. A Display titled "T" shows T
+// and a Decision says 1 while T is below `alarmBelow`.
+struct Cooling {
+    double initial = 90.0, tenv = 20.0, k = 0.1;
+    bool tenvSteps = false;
+    double tenvChangesAt = 15.0, laterTenv = 10.0;
+    double alarmBelow = 60.0;
+};
+constexpr const char* kCoolingT = "T";
+constexpr const char* kCoolingAdd = "Tenv - T";
+constexpr const char* kCoolingMultiply = "k (Tenv - T)";
+constexpr const char* kCoolingTenv = "Tenv";
+constexpr const char* kCoolingTime = "Time";
+constexpr const char* kCoolingShown = "T shown";
+constexpr const char* kCoolingAlarm = "Below 60";
+CWorkSht* BuildCoolingModel(const Cooling& c);
+// Its run setup: time 0 to 30 in steps of 1, in `order` (0 left to right, 2 flow).
+RunSetupValues CoolingRunSetup(int16_t order);
 
 }  // namespace sample

@@ -182,25 +182,25 @@ protected:
 };
 using GainChain = GainChainRunner;
 
-// Euler's rule stage by stage: each Integrator puts out its integral up to the step's
-// time, then adds its input times the step. The stages in `late` take the previous step's
-// output of the stage before them; `factor` multiplies a stage's product at a step (block
-// code may change the gain block mid-run); a run stopped in the integration of stage
-// `stopStage` at step `stopStep` leaves that stage's output set for the step and the later
-// stages' as they were. The outputs of all stages.
+// Euler's rule stage by stage: each Integrator puts out its initial value at the start
+// time; at each later step it adds its input times the step and puts out the sum. In flow
+// order a stage's input is the product of the stage before as that stage put it out in
+// the same step; the stages in `late` take it as it was at the step before. `factor`
+// multiplies a stage's product at a step (block code may change the gain block mid-run);
+// a run stopped in the integration of stage `stopStage` at step `stopStep` leaves that
+// stage's output and the later stages' as they were at the step before. The outputs of
+// all stages.
 std::vector<double> EulerOutputs(const sample::GainChain& c, const std::set<int>& late = {},
                                  const std::function<double(int32_t, int)>& factor = nullptr,
                                  int32_t stopStep = -1, int stopStage = 0) {
-    std::vector<double> y(static_cast<size_t>(c.stages) + 1, c.initial), out = y, before;
-    y[0] = out[0] = c.input;
-    for (int32_t step = 0; step < kSteps && step <= (stopStep < 0 ? kSteps : stopStep); ++step) {
+    std::vector<double> out(static_cast<size_t>(c.stages) + 1, c.initial), before;
+    out[0] = c.input;
+    for (int32_t step = 1; step < kSteps && step <= (stopStep < 0 ? kSteps : stopStep); ++step) {
         before = out;
         for (int k = 1; k <= c.stages; ++k) {
-            if (step == stopStep && k > stopStage) break;
+            if (step == stopStep && k >= stopStage) break;
             const double in = late.count(k) ? before[k - 1] : out[k - 1];
-            out[k] = y[k];
-            if (step == stopStep && k == stopStage) break;
-            y[k] += (factor ? factor(step, k) : 1.0) * in * c.input * c.gain * kStep;
+            out[k] += (factor ? factor(step, k) : 1.0) * in * c.input * c.gain * kStep;
         }
     }
     return {out.begin() + 1, out.end()};

@@ -4,6 +4,7 @@
 // library taken up by name; blocks whose library is missing left unbound, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -124,34 +125,54 @@ protected:
 };
 
 // The tank as the blocks define it, step by step: the inflow is the constant plus one
-// uniform draw per step from the run's seed; the outflow asked for is given unless the
-// tank would run dry; Euler's rule for the level; the drained volume up to the last
-// step's time, by the trapezoid rule over the steps' outflows or by Euler's rule (a
-// step's outflow counted from that step on, so the last one not at all).
+// uniform draw per step from the run's seed; at the start time the level is the initial
+// level; at each later step the tank takes the step's inflow and gives the outflow asked
+// for unless it would run dry, and what rises above the capacity spills. The drained
+// volume integrates the outflow given: by Euler's rule the outflows of the steps after
+// the first, by the trapezoid rule the mean of each such step's and the step before's.
 struct TankExpected {
-    double level = 0, drained = 0, alarm = 0, firstOutflow = 0, lastOutflow = 0;
-    std::vector<double> levels;   // at the end of each step
+    double level = 0, drained = 0, alarm = 0, spilled = 0, cameIn = 0;
+    std::vector<double> levels;   // at each step
 };
 TankExpected ComputeTank(const sample::TankParameters& p, const RunSetupValues& s) {
     runtime::SetRandomState(static_cast<uint32_t>(s.randomSeed));
     TankExpected e;
     double level = p.initialLevel, previous = 0.0;
     const double dt = s.deltaTime, demand = p.demandRate * p.demandFactor;
+    const double capacity = p.capacity > 0 ? p.capacity : 1e300;
     for (int32_t step = 0; step < s.numSteps; ++step) {
-        const double inflow = p.inflowBase + runtime::RandomCalculate(runtime::kUniform, p.randomMin, p.randomMax, 0.0);
-        double outflow = demand;
-        if (outflow * dt > level + inflow * dt) outflow = level / dt + inflow;
-        level += (inflow - outflow) * dt;
+        const double drawn = p.inflowBase + runtime::RandomCalculate(runtime::kUniform, p.randomMin, p.randomMax, 0.0);
+        if (step > 0) {
+            const double inflow = std::max(drawn, 0.0);
+            double outflow = demand;
+            if (outflow * dt > level + inflow * dt) outflow = level / dt + inflow;
+            level += (inflow - outflow) * dt;
+            if (level > capacity) {
+                e.spilled += level - capacity;
+                level = capacity;
+            }
+            e.cameIn += inflow * dt;
+            e.drained += p.trapezoid ? (outflow + previous) * dt * 0.5 : outflow * dt;
+            previous = outflow;
+        }
         e.levels.push_back(level);
-        if (p.trapezoid && step > 0) e.drained += (outflow + previous) * dt * 0.5;
-        if (!p.trapezoid && step < s.numSteps - 1) e.drained += outflow * dt;
-        previous = outflow;
-        if (step == 0) e.firstOutflow = outflow;
-        e.lastOutflow = outflow;
     }
     e.level = level;
     e.alarm = level > p.alarmLevel ? 1.0 : 0.0;
     return e;
+}
+
+// The report's lines after its header: each a name, a tab and a value.
+std::map<std::string, double> ReportRows(const std::string& report, size_t from) {
+    std::map<std::string, double> rows;
+    std::istringstream lines(report.substr(from));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.back(), '\r') << report;
+        const size_t tab = line.find('\t');
+        EXPECT_NE(tab, std::string::npos) << report;
+        if (tab != std::string::npos) rows[line.substr(0, tab)] = std::strtod(line.c_str() + tab + 1, nullptr);
+    }
+    return rows;
 }
 
 TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
@@ -159,10 +180,14 @@ TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
         const char* what;
         sample::TankParameters p;
     };
-    sample::TankParameters rising, draining;
+    sample::TankParameters rising, draining, trapezoid, spilling;
     draining.demandFactor = 6.0;   // asks 2.4 against 1.5 on average: the tank runs dry
-    draining.trapezoid = false;
-    const Case cases[] = {{"rising, trapezoid rule", rising}, {"running dry, Euler's rule", draining}};
+    trapezoid.trapezoid = true;
+    spilling.capacity = 15.0;      // rises past 15 and spills
+    const Case cases[] = {{"rising, Euler's rule", rising},
+                          {"running dry, Euler's rule", draining},
+                          {"rising, trapezoid rule", trapezoid},
+                          {"spilling, Euler's rule", spilling}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Build(c.p);
@@ -172,41 +197,33 @@ TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
         EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
         const TankExpected e = ComputeTank(c.p, setup);
         // Each step adds the same products in the same order: equal up to rounding.
-        EXPECT_NEAR(sample::StaticReal(sample::FindBlock(ws_, sample::kTank), sample::kTankLevel), e.level, 1e-9);
+        CBlock* tank = sample::FindBlock(ws_, sample::kTank);
+        EXPECT_NEAR(sample::StaticReal(tank, sample::kTankLevel), e.level, 1e-9);
+        EXPECT_NEAR(sample::StaticReal(tank, sample::kTankSpilled), e.spilled, 1e-9);
         EXPECT_NEAR(Shown(sample::kLevelDisplay), e.level, 1e-9);
         EXPECT_NEAR(Shown(sample::kDrainedDisplay), e.drained, 1e-9);
         EXPECT_EQ(Shown(sample::kAlarmDisplay), e.alarm);
-        // Volume is kept: what is in the tank is what came in less what flowed out by the
-        // end of the last step, which the drained volume, taken at that step's time, holds
-        // but for the last step's outflow (the trapezoid rule also but for half the first).
-        const double euler = c.p.trapezoid ? e.drained + (e.lastOutflow + e.firstOutflow) * setup.deltaTime * 0.5
-                                           : e.drained + e.lastOutflow * setup.deltaTime;
-        double cameIn = 0;
-        runtime::SetRandomState(static_cast<uint32_t>(setup.randomSeed));
-        for (int32_t k = 0; k < setup.numSteps; ++k)
-            cameIn += (c.p.inflowBase + runtime::RandomCalculate(runtime::kUniform, 0, 1, 0)) * setup.deltaTime;
-        EXPECT_NEAR(c.p.initialLevel + cameIn - euler, e.level, 1e-9);
 
-        // The report: the run's header, then one line per display: its title, a tab, the
-        // value with 12 significant digits.
+        // The report: the run's header, then one line per display and two of the tank:
+        // its name, a tab, the value with 12 significant digits.
         const std::string report = ReadAll(gReportFile);
         const std::string head = "Report - 1/1/2024 12:00:00 AM\r\nRun 0\r\r\n";
         ASSERT_EQ(report.substr(0, head.size()), head) << report;
-        std::map<std::string, double> rows;
-        std::istringstream lines(report.substr(head.size()));
-        for (std::string line; std::getline(lines, line);) {
-            ASSERT_EQ(line.back(), '\r') << report;
-            const size_t tab = line.find('\t');
-            ASSERT_NE(tab, std::string::npos) << report;
-            rows[line.substr(0, tab)] = std::strtod(line.c_str() + tab + 1, nullptr);
-        }
-        const std::map<std::string, double> expected = {{"Level", e.level}, {"Drained", e.drained}, {"Alarm", e.alarm}};
+        std::map<std::string, double> rows = ReportRows(report, head.size());
+        const std::map<std::string, double> expected = {{"Level", e.level},         {"Drained", e.drained},
+                                                        {"Alarm", e.alarm},         {"Tank level", e.level},
+                                                        {"Tank spilled", e.spilled}};
         ASSERT_EQ(rows.size(), expected.size()) << report;
         for (const auto& [title, value] : expected) {
             SCOPED_TRACE(title);
             ASSERT_EQ(rows.count(title), 1u) << report;
             EXPECT_NEAR(rows[title], value, 1e-10 * (1 + std::fabs(value)));
         }
+        // Volume is kept: the level the report gives is the initial level and what came in,
+        // less what drained and what spilled, as the report gives them (by Euler's rule the
+        // drained volume is the outflow given).
+        if (!c.p.trapezoid)
+            EXPECT_NEAR(rows["Level"], c.p.initialLevel + e.cameIn - rows["Drained"] - rows["Tank spilled"], 1e-9);
         DisposeModel();
     }
 }
@@ -266,30 +283,39 @@ TEST_F(TankModel, ThePlotterHoldsTheLevelOfEveryStep) {
     again->Dispose();
 }
 
-// The Integrator's output at a step is the integral up to that step's time: a constant 2
-// from time 0 to 10 in steps of 1 gives 0 at time 0 and 20 at time 10 by either rule, and
-// the ramp t gives the left sums by Euler's rule and the exact t^2/2 by the trapezoid rule.
+// The Integrator's output is its initial value at the start time and, at each later step,
+// the integral so far plus the step times the input present (Euler's rule) or the mean of
+// that input and the one present at the step before (trapezoid rule): a constant 2 from
+// time 0 to 10 in steps of 1 gives 0, 2, ..., 20 by either rule. The ramp t (itself an
+// Euler Integrator of 1) run before the Integrator, as flow order runs it, gives the right
+// sums by Euler's rule and the exact t^2/2 by the trapezoid rule; run after it, as left to
+// right order runs an Integrator left of the ramp, each input is the step before's.
 TEST_F(TankModel, TheIntegratorIsItsInitialValueAtTheStartTime) {
     gReportTraceSettings.reportOn = false;
     struct Case {
         const char* method;
         const char* input;      // a constant, or the integral of a constant (a ramp)
+        int16_t order;          // 2 flow; 0 left to right with the Integrator left of the ramp
         double value;
         std::vector<double> want;   // at times 0 to 10
     };
     const Case cases[] = {
-        {"Euler", "constant", 2.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
-        {"Trapezoid", "constant", 2.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
-        {"Euler", "ramp", 1.0, {0, 0, 1, 3, 6, 10, 15, 21, 28, 36, 45}},
-        {"Trapezoid", "ramp", 1.0, {0, 0.5, 2, 4.5, 8, 12.5, 18, 24.5, 32, 40.5, 50}},
+        {"Euler", "constant", 2, 2.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {"Trapezoid", "constant", 2, 2.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {"Euler", "constant", 0, 2.0, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {"Euler", "ramp", 2, 1.0, {0, 1, 3, 6, 10, 15, 21, 28, 36, 45, 55}},
+        {"Trapezoid", "ramp", 2, 1.0, {0, 0.5, 2, 4.5, 8, 12.5, 18, 24.5, 32, 40.5, 50}},
+        {"Euler", "ramp", 0, 1.0, {0, 0, 1, 3, 6, 10, 15, 21, 28, 36, 45}},
+        {"Trapezoid", "ramp", 0, 1.0, {0, 0, 0.5, 2, 4.5, 8, 12.5, 18, 24.5, 32, 40.5}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.method << ", " << c.input);
+        SCOPED_TRACE(testing::Message() << c.method << ", " << c.input << ", order " << c.order);
         ws_ = new CWorkSht;
         ws_->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
         gActiveModelWorkSht = ws_;
+        // Left to right: the Integrator (h 60) before the ramp (h 120).
         CBlock* source = sample::PlaceBlock(ws_, "Constant", Point{20, 20}, "Source");
-        CBlock* integral = sample::PlaceBlock(ws_, "Integrator", Point{20, 220}, "Integral");
+        CBlock* integral = sample::PlaceBlock(ws_, "Integrator", Point{20, c.order == 0 ? int16_t(60) : int16_t(220)}, "Integral");
         CBlock* plotter = sample::PlaceBlock(ws_, "Plotter", Point{20, 420}, "Plot");
         ASSERT_TRUE(source && integral && plotter);
         sample::SetNumber(source, "ConstantValue", c.value);
@@ -313,7 +339,7 @@ TEST_F(TankModel, TheIntegratorIsItsInitialValueAtTheStartTime) {
         setup.deltaTime = 1.0;
         setup.numSteps = 11;
         setup.numSims = 1;
-        setup.simOrder = 2;   // flow order: each block after the one that feeds it
+        setup.simOrder = c.order;
         EXPECT_FALSE(RunSimulation(ws_, setup));
         EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
         ASSERT_TRUE(member(plotter->plotters[0], CGrafData));
@@ -335,15 +361,16 @@ TEST_F(TankModel, AConstantInflowFillsTheTankLinearly) {
     Build(p);
     RunSetupValues setup = sample::TankRunSetup();
     EXPECT_FALSE(RunSimulation(ws_, setup));
-    // 101 steps of 0.5 at a net 0.8: 10 + 40.4, below the capacity; nothing spilled.
+    // The start time and 100 steps of 0.5 at a net 0.8: 10 + 40, below the capacity;
+    // nothing spilled.
     CBlock* tank = sample::FindBlock(ws_, sample::kTank);
-    EXPECT_NEAR(sample::StaticReal(tank, sample::kTankLevel), 50.4, 1e-9);
+    EXPECT_NEAR(sample::StaticReal(tank, sample::kTankLevel), 50.0, 1e-9);
     EXPECT_EQ(sample::StaticReal(tank, sample::kTankSpilled), 0.0);
     // Longer, the capacity is reached and the rest spills over.
     setup.numSteps = 201;
     EXPECT_FALSE(RunSimulation(ws_, setup));
     EXPECT_NEAR(sample::StaticReal(tank, sample::kTankLevel), 60.0, 1e-9);
-    EXPECT_NEAR(sample::StaticReal(tank, sample::kTankSpilled), 10.0 + 0.8 * 0.5 * 201 - 60.0, 1e-9);
+    EXPECT_NEAR(sample::StaticReal(tank, sample::kTankSpilled), 10.0 + 0.8 * 0.5 * 200 - 60.0, 1e-9);
 }
 
 // A block put on the worksheet with its number fields left empty stops the run at its
@@ -418,7 +445,7 @@ TEST_F(TankModel, TheSampleModelFilesRunAsTheModelsBuiltHere) {
             p.demandFactor = c.runs == 1 ? p.demandFactor : 2.0 + run;
             const TankExpected e = ComputeTank(p, setup);
             std::map<std::string, double> rows;
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 5; ++k) {
                 const size_t end = report.find("\r\n", at);
                 ASSERT_NE(end, std::string::npos) << report;
                 const std::string line = report.substr(at, end - at);
@@ -428,6 +455,7 @@ TEST_F(TankModel, TheSampleModelFilesRunAsTheModelsBuiltHere) {
             EXPECT_NEAR(rows["Level"], e.level, 1e-10 * (1 + e.level));
             EXPECT_NEAR(rows["Drained"], e.drained, 1e-10 * (1 + e.drained));
             EXPECT_EQ(rows["Alarm"], e.alarm);
+            EXPECT_NEAR(rows["Tank spilled"], e.spilled, 1e-10);
         }
         EXPECT_EQ(at, report.size());
         DisposeModel();
@@ -467,7 +495,7 @@ TEST_F(TankModelFile, ABlockTypeRebuiltInTheLibraryIsTakenUpByName) {
     WriteModel(p);
     ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
     ASSERT_TRUE(ReadAndRun());
-    EXPECT_NEAR(Shown(sample::kLevelDisplay), 10.0 + 1.0 * 0.5 * 101, 1e-9);
+    EXPECT_NEAR(Shown(sample::kLevelDisplay), 10.0 + 1.0 * 0.5 * 100, 1e-9);
     DisposeModel();
     sample::CloseLibraries();
 
@@ -488,7 +516,7 @@ TEST_F(TankModelFile, ABlockTypeRebuiltInTheLibraryIsTakenUpByName) {
 
     ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
     ASSERT_TRUE(ReadAndRun());
-    EXPECT_NEAR(Shown(sample::kLevelDisplay), 10.0 + 2.0 * 0.5 * 101, 1e-9);
+    EXPECT_NEAR(Shown(sample::kLevelDisplay), 10.0 + 2.0 * 0.5 * 100, 1e-9);
 }
 
 // A model whose library is no longer where it was written asks for it; cancelled, its
