@@ -1255,7 +1255,7 @@ TEST_F(GainChain, DebuggedStepsFollowInTheSameStretchThroughARunAsTheWholeWayGoe
 // hands back the call after the change.
 TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
     ASSERT_TRUE(OpenDebuggingSample());
-    constexpr int32_t kCheckdataLine = 9, kSimulateLine = 22;   // of the Multiply block type
+    constexpr int32_t kCheckdataLine = 19, kSimulateLine = 32;   // of the Multiply block type
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     const uint32_t euler = RouteEulerToChangingEuler();
@@ -1292,7 +1292,7 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
     gCallsBefore = -1;
     ASSERT_EQ(reports.size(), std::size(kCallPaths));
     // Passed in the step of the change and the one after it.
-    EXPECT_NE(reports.back().find("\"Multiply\":22: block"), std::string::npos) << reports.back();
+    EXPECT_NE(reports.back().find("\"Multiply\":32: block"), std::string::npos) << reports.back();
     EXPECT_NE(reports.back().find("2 times, first at time 0.2;"), std::string::npos) << reports.back();
     for (size_t k = 0; k + 1 < reports.size(); ++k) {
         SCOPED_TRACE(Named(kCallPaths[k]));
