@@ -265,7 +265,7 @@ TEST_F(FlowNetworkRuns, IdenticalRunsPrintIdenticalReports) {
 // Worked by hand: with the tank, the pipe node and the outlet all at 60 psia and one
 // enthalpy, no force drives the water, so nothing flows and the tank's pressure stays 60
 // at every step; with the outlet below the tank, the tank drains towards the outlet's
-// pressure and the flow, from the tank, ends near none.
+// pressure and the flow, from the tank, ends near none, overshooting by a little only.
 TEST_F(FlowNetworkRuns, NothingFlowsBetweenEqualPressuresAndTheTankSettlesAtTheOutlets) {
     const auto still = RunNetwork(60.0, 60.0);
     std::istringstream lines(TraceValues(still.second));
@@ -279,7 +279,25 @@ TEST_F(FlowNetworkRuns, NothingFlowsBetweenEqualPressuresAndTheTankSettlesAtTheO
     }
     EXPECT_EQ(values, 200);
 
-    RunNetwork(kTankPressure, kOutletPressure, 3001);
+    const auto draining = RunNetwork(kTankPressure, kOutletPressure, 3001);
+    std::istringstream flows(TraceValues(draining.second));
+    double lowest = 1e300, highest = -1e300, lowestPressure = 1e300;
+    for (std::string line; std::getline(flows, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const double v = std::strtod(line.c_str() + tab + 1, nullptr);
+        if (line.rfind("Network flow", 0) == 0) {
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        } else {
+            lowestPressure = std::min(lowestPressure, v);
+        }
+    }
+    // The water in the links has inertia: near the end it overshoots a little and flows
+    // back, by far less than it drained with.
+    EXPECT_GT(highest, 10.0);
+    EXPECT_GT(lowest, -0.01 * highest);
+    EXPECT_GT(lowestPressure, kOutletPressure - 0.05);
     CBlock* network = sample::FindBlock(ws_, "Network");
     EXPECT_NEAR(sample::StaticReal(network, "pressure"), kOutletPressure, 0.5);
     EXPECT_NEAR(sample::StaticReal(network, "flow"), 0.0, 0.5);

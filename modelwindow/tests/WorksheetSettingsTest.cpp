@@ -325,19 +325,21 @@ TEST_F(WorksheetSettings, ReportAndTraceMembershipOfTheSelectedOrOfAllBlocks) {
 // it: more ink in and under its icon than without the marks.
 TEST_F(WorksheetSettings, ReportAndTraceMarksAreDrawnOnTheMarkedBlocks) {
     doc_->window->Show();
-    CWorkShtObj* tank = nullptr;
+    // The Add block: its icon is small, so the marks hang under it (the tank's icon, tall
+    // enough for its three outputs, takes the trace mark over its own bottom edge).
+    CWorkShtObj* marked = nullptr;
     for (CWorkShtObj* b : Blocks()) {
         Str255 name;
         b->GetName(name);
-        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Tank") tank = b;
+        if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == "Add") marked = b;
     }
-    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(marked, nullptr);
     ws_->UnselectAll();
-    auto inkOnTank = [&] {
+    auto inkOnBlock = [&] {
         pane_->Refresh();
         for (int i = 0; i < 5; ++i) app_->Process1Event();
         pane_->Prepare();
-        Point tl{tank->modWhere.top, tank->modWhere.left}, br{tank->modWhere.bottom, tank->modWhere.right};
+        Point tl{marked->modWhere.top, marked->modWhere.left}, br{marked->modWhere.bottom, marked->modWhere.right};
         const LongRect frame{tl.v, tl.h, br.v, br.h};
         Rect local{};
         pane_->FrameToQDR(&frame, &local);
@@ -354,15 +356,15 @@ TEST_F(WorksheetSettings, ReportAndTraceMarksAreDrawnOnTheMarkedBlocks) {
     };
     Doc().showReportMarks = 0;
     Doc().showTraceMarks = 0;
-    const int plain = inkOnTank();
+    const int plain = inkOnBlock();
     ASSERT_GT(plain, 0) << "the block is drawn";
     pane_->DoCommand(2055);   // every block in the report
     pane_->DoCommand(2045);   // and in the trace
     pane_->DoCommand(2054);   // report marks shown
-    const int reportMarked = inkOnTank();
+    const int reportMarked = inkOnBlock();
     EXPECT_GT(reportMarked, plain + 20) << "the report mark";
     pane_->DoCommand(2044);   // trace marks shown
-    EXPECT_GT(inkOnTank(), reportMarked + 20) << "the trace mark";
+    EXPECT_GT(inkOnBlock(), reportMarked + 20) << "the trace mark";
 }
 
 TEST_F(WorksheetSettings, TextCommandsSetTheTextSettingsUndoablyOnlyWhileThePaneIsTheGopher) {
