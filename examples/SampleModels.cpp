@@ -145,7 +145,7 @@ CWorkSht* BuildCoolingModel(const Cooling& c) {
     // 1, result 2; Constant ValueOut 0; Lookup ValueIn 0, ValueOut 1; Display ValueIn 0;
     // Decision ValueIn 0, YesOut 1.
     ok = ok && SetNumber(k, "ConstantValue", c.k) && SetNumber(t, "InitialValue", c.initial) &&
-         SetChoice(t, "Euler", 1) && SetChoice(add, "SubtractSecond", 1) && SetNumber(multiply, "Gain", 1.0) &&
+         SetChoice(t, c.trapezoid ? "Trapezoid" : "Euler", 1) && SetChoice(add, "SubtractSecond", 1) && SetNumber(multiply, "Gain", 1.0) &&
          SetText(shown, "Title", "T") && SetNumber(alarm, "Threshold", c.alarmBelow) &&
          SetChoice(alarm, "Below", 1) && Connect(ws, tenv, c.tenvSteps ? 1 : 0, add, 0) &&
          Connect(ws, t, 1, add, 1) && Connect(ws, add, 2, multiply, 0) && Connect(ws, k, 0, multiply, 1) &&

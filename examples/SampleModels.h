@@ -81,12 +81,14 @@ std::string StageLabel(int k);
 // Integrator of the Constant 1 (from its initial value 0, the start time): Tenv is
 // `tenv` before `tenvChangesAt` and `laterTenv` from then on. The loop's blocks lie left
 // to right from the Integrator: Integrator, Add, Multiply. A Display titled "T" shows T
-// and a Decision says 1 while T is below `alarmBelow`.
+// and a Decision says 1 while T is below `alarmBelow`. T's Integrator uses Euler's rule,
+// or the trapezoid rule with `trapezoid`.
 struct Cooling {
     double initial = 90.0, tenv = 20.0, k = 0.1;
     bool tenvSteps = false;
     double tenvChangesAt = 15.0, laterTenv = 10.0;
     double alarmBelow = 60.0;
+    bool trapezoid = false;   // T's rule: Euler's, or with this the trapezoid rule
 };
 constexpr const char* kCoolingT = "T";
 constexpr const char* kCoolingAdd = "Tenv - T";

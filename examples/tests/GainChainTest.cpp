@@ -571,8 +571,9 @@ void RunWithAModelChangedByBlockCode(GainChainRunner& fixture) {
     ASSERT_NE(source, nullptr);
     LoadResource(source);
     const std::string text(*source, static_cast<size_t>(GetHandleSize(source)));
+    // The product of the simulate handler, the source's last.
     const std::string product = "FirstIn * SecondIn * factor";
-    const size_t at = text.find(product);
+    const size_t at = text.rfind(product);
     ASSERT_NE(at, std::string::npos);
     const std::string doubled = text.substr(0, at) + "2.0 * " + text.substr(at);
 
@@ -1255,7 +1256,7 @@ TEST_F(GainChain, DebuggedStepsFollowInTheSameStretchThroughARunAsTheWholeWayGoe
 // hands back the call after the change.
 TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
     ASSERT_TRUE(OpenDebuggingSample());
-    constexpr int32_t kCheckdataLine = 19, kSimulateLine = 32;   // of the Multiply block type
+    constexpr int32_t kCheckdataLine = 19, kSimulateLine = 33;   // of the Multiply block type
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     const uint32_t euler = RouteEulerToChangingEuler();
@@ -1292,7 +1293,7 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
     gCallsBefore = -1;
     ASSERT_EQ(reports.size(), std::size(kCallPaths));
     // Passed in the step of the change and the one after it.
-    EXPECT_NE(reports.back().find("\"Multiply\":32: block"), std::string::npos) << reports.back();
+    EXPECT_NE(reports.back().find("\"Multiply\":33: block"), std::string::npos) << reports.back();
     EXPECT_NE(reports.back().find("2 times, first at time 0.2;"), std::string::npos) << reports.back();
     for (size_t k = 0; k + 1 < reports.size(); ++k) {
         SCOPED_TRACE(Named(kCallPaths[k]));
@@ -1310,7 +1311,7 @@ TEST_F(GainChain, ABlockTypeCompiledToOtherCodeAndBackRunsEachInTurn) {
     ASSERT_NE(source, nullptr);
     LoadResource(source);
     const std::string first(*source, static_cast<size_t>(GetHandleSize(source)));
-    const size_t at = first.find("FirstIn * SecondIn * factor");
+    const size_t at = first.rfind("FirstIn * SecondIn * factor");   // the simulate handler's
     ASSERT_NE(at, std::string::npos);
     const std::string doubled = first.substr(0, at) + "2.0 * " + first.substr(at);
     auto compile = [&](const std::string& text) {

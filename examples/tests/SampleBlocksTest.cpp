@@ -145,6 +145,33 @@ TEST_F(SampleBlocks, TheCoolingLoopIsExplicitEulerInEveryOrder) {
     }
 }
 
+// By the trapezoid rule the loop's T adds, at each step, the step times the mean of the
+// input present now, k (Tenv - T) of the step before's T, and the input present at the
+// step before (at the first step, the one present at the start time): the recurrence
+// T[n] = T[n-1] + h/2 (f(T[n-1]) + f(T[n-2])), f(T[-1]) taken as f(T[0]).
+TEST_F(SampleBlocks, TheTrapezoidRuleInTheLoopIsWhatItsHelpSays) {
+    sample::Cooling c;
+    c.trapezoid = true;
+    auto f = [&](double t) { return c.k * (c.tenv - t); };
+    std::vector<double> want = {c.initial};
+    double before = f(c.initial);
+    for (int n = 1; n <= 30; ++n) {
+        const double now = f(want.back());
+        want.push_back(want.back() + 0.5 * (now + before));
+        before = now;
+    }
+    for (const int16_t order : {int16_t(2), int16_t(0)}) {
+        SCOPED_TRACE(order == 2 ? "flow order" : "left to right");
+        Take(sample::BuildCoolingModel(c));
+        sample::FindBlock(ws_, sample::kCoolingT)->SetTraceOn(true);
+        gReportTraceSettings.traceOn = true;
+        ASSERT_TRUE(Run(sample::CoolingRunSetup(order))) << Alerts();
+        const auto steps = TraceSteps();
+        ASSERT_EQ(steps.size(), 31u);
+        for (int t = 0; t <= 30; ++t) EXPECT_NEAR(steps[size_t(t)].at(sample::kCoolingT), want[size_t(t)], 1e-9) << t;
+    }
+}
+
 // With Tenv from a stepped Lookup on time (20 before time 15, 10 from then on), T follows
 // Euler's step with Tenv taken where the order puts the Lookup and the Add: at the step's
 // own time when they run before the Integrator in the step, at the step before's when they
