@@ -43,7 +43,9 @@ int32_t myTickCount() { return static_cast<int32_t>(TickCount()); }
 long double myPow(double x, double y) {
     if (!(x > 0)) return std::pow(x, y);
     const long double t = Fyl2x(x, y);
+    // A t that is not finite (a NoValue exponent, an infinite operand, 0 times infinity)
+    // goes on through the same steps: its rounding is itself and t - i is not a number, so
+    // the result is NoValue, the exponent's own code kept when the exponent was NoValue.
     const long double i = nearbyintl(t);
-    if (std::isnan(t) || std::isinf(t)) return std::pow(x, y);
     return Fscale(F2xm1(t - i) + 1.0L, i);
 }

@@ -2,6 +2,7 @@
 #include "blockcall/math/Finance.h"
 
 #include <cmath>
+#include <limits>
 
 #include "blockcall/math/RealValues.h"
 
@@ -36,6 +37,9 @@ double calcFV(double rate, double nper, double pmt, double pv, int32_t type) {
 
 double calcNPER(double rate, double pmt, double pv, double fv, int32_t type) {
     if (rate == 0.0) return (-pv - fv) / pmt;
+    // No number of periods exists where the growth factor 1 + rate is not positive; at
+    // exactly -1 the logarithm below would be -infinity and the quotient a false 0.
+    if (!(rate > -1.0)) return std::numeric_limits<double>::quiet_NaN();
     const double a = (1.0 + rate * Timing(type)) * pmt;
     return std::log((a - rate * fv) / (rate * pv + a)) / std::log(1.0 + rate);
 }

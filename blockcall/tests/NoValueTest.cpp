@@ -41,7 +41,7 @@ TEST(NoValue, Power) {
     struct Case { double x, y, expected; };
     const Case cases[] = {
         {2, 10, 1024}, {9, 0.5, 3}, {0, 2, 0}, {-2, 3, -8}, {10, -2, 0.01},
-        {7.5, 0, 1}, {1e-300, 0, 1}, {1e300, 0, 1}, {std::numeric_limits<double>::infinity(), 0, 1},
+        {7.5, 0, 1}, {1e-300, 0, 1}, {1e300, 0, 1},
         {2, 0.5, std::sqrt(2.0)}, {10, 400, std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases) {
@@ -51,6 +51,31 @@ TEST(NoValue, Power) {
     EXPECT_TRUE(std::isnan(static_cast<double>(myPow(-2, 0.5))));
     // The 80-bit result carries more than a double's precision.
     EXPECT_NEAR(static_cast<double>(myPow(3, 1.0 / 3) * myPow(3, 1.0 / 3) * myPow(3, 1.0 / 3)), 3.0, 1e-15);
+}
+
+// Where t = y log2 x is not finite, i = round(t) is t itself and t - i is not a number, so
+// 2^(t - i) and the result are NoValue; a NoValue exponent's code comes through.
+TEST(NoValue, PowerWithoutAFiniteExponentProductIsNoValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double coded = FromBits(0x7FF8000000000065ull);   // NoValue with code 0x65
+    struct Case { double x, y; };
+    const Case cases[] = {
+        {1, coded}, {2, coded}, {0.5, coded},    // t is NoValue
+        {2, inf}, {0.5, -inf},                   // t = +infinity
+        {0.5, inf}, {2, -inf},                   // t = -infinity
+        {1, inf}, {inf, 0},                      // 0 times infinity
+        {inf, 2}, {inf, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " ^ " << c.y);
+        const double r = static_cast<double>(myPow(c.x, c.y));
+        EXPECT_EQ(mNoValue(r), 1);
+        if (std::isnan(c.y)) {
+            uint64_t bits;
+            std::memcpy(&bits, &r, 8);
+            EXPECT_EQ(bits & 0xFFFF, 0x65u);
+        }
+    }
 }
 
 TEST(TickCount, BlockCodeReadsTheToolboxClock) {

@@ -35,7 +35,15 @@ TEST(Finance, AnnuityValues) {
 TEST(Finance, ImpossibleRateAndDomainErrorsGiveNonNumbers) {
     EXPECT_TRUE(IsNoValue(calcRATE(12, 100, 1000, 0, 0)));
     EXPECT_TRUE(std::isnan(calcNPER(0.01, -5, 1000, 0, 0)));   // non-positive quotient
-    EXPECT_TRUE(std::isnan(calcNPER(-1.5, -100, 1000, 0, 0)));
+    // A rate of -1 or less gives NaN even where the quotient is positive: at -1,
+    // A = pmt = -100 and (A - rate fv)/(rate pv + A) = -100/(-pv - 100) > 0, whose
+    // logarithm divided by ln 0 = -infinity would be a false 0 periods.
+    for (double rate : {-1.0, -1.5, -2.0}) {
+        for (double pv : {1000.0, 500.0}) {
+            SCOPED_TRACE(testing::Message() << "rate " << rate << " pv " << pv);
+            EXPECT_TRUE(std::isnan(calcNPER(rate, -100, pv, 0, 0)));
+        }
+    }
 }
 
 }  // namespace
