@@ -90,9 +90,24 @@ void RefreshLinks(CWorkSht* worksheet) {
 }
 
 void OpenPubs(CWorkSht* worksheet) {
-    // Publish-and-subscribe sections are read past in model files: no block publishes.
-    (void)worksheet;
-    NoBlockQualifies(kNoPublishersAlert);
+    // The sections a model brought along are kept as their records; a publisher's record
+    // has kind 0 in its bytes 6 and 7.
+    constexpr size_t kSectionKindAt = 6;
+    constexpr int16_t kPublisher = 0;
+    Boolean any = false;
+    ForEachLibraryBlock(worksheet, [&](CBlock* block) {
+        const auto* kept = static_cast<const CKeptRecords*>(block->keptRecords);
+        if (kept == nullptr) return true;
+        for (const std::vector<uint8_t>& record : kept->Chunks(kKeptSections)) {
+            if (record.size() < kSectionKindAt + 2 || stored::Get16(record.data(), kSectionKindAt) != kPublisher)
+                continue;
+            any = true;
+            OpenDialogOf(block);
+            break;
+        }
+        return true;
+    });
+    if (!any) NoBlockQualifies(kNoPublishersAlert);
 }
 
 void insensitive(CWorkSht* worksheet) {

@@ -194,7 +194,9 @@ void CBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean s
     if (has(kKeptDynTables)) Put32(image, kDynTables, 1);
     if (has(kKeptAdvise)) Put32(image, kAdvise, 1);
     if (has(kKeptEmbeds)) Put32(image, kEmbeds, 1);
-    Put32(image, kSections, 0);   // no publish-and-subscribe sections on this platform
+    // Publish-and-subscribe sections are made by no part of this program; those a model
+    // brought along go back as they came.
+    Put32(image, kSections, has(kKeptSections) ? 1 : 0);
     int32_t imageSize = kBlockImageSize;
     file->WriteLong(&imageSize);
     file->WriteSome(image, kBlockImageSize);
@@ -216,6 +218,11 @@ void CBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean s
             kept->WriteTo(file, int16_t(kKeptPlotter0 + i));
     }
 
+    if (has(kKeptSections)) {
+        int32_t count = static_cast<int32_t>(kept->Chunks(kKeptSections).size());
+        file->WriteLong(&count);
+        kept->WriteTo(file, kKeptSections);
+    }
     if (CArray* list = member(sensitivity, CArray) ? static_cast<CArray*>(sensitivity) : nullptr) {
         int32_t count = list->GetNumItems();
         file->WriteLong(&count);
@@ -385,13 +392,18 @@ void CBlock::ReadKorvanDataFile(CWorkSht* worksheet, CKorvanFile* file, CResFile
     if (!plotters && !store.ReadsPlotters() && NextTagIs(file, 'PLPT'))
         SkipRecordBytes(file, ReadRecordLength(file));
 
-    // 12. Publish-and-subscribe sections are read past.
+    // 12. Publish-and-subscribe sections are kept as they were written, to be written
+    // back; their records are the other platform's, so those of the other byte order,
+    // which this program cannot put right, are read past.
     if (marks.sections != 0) {
         int32_t count;
         file->ReadLong(&count);
         count = BoundRecordCount(file, count, kChunkHeader);
-        for (int32_t i = 0; i < count; ++i)
-            ReadRequiredChunk(file, 'SECS');
+        for (int32_t i = 0; i < count; ++i) {
+            std::vector<uint8_t> record = ReadRequiredChunk(file, 'SECS');
+            if (!swap)
+                (kept = KeptRecordsOf(keptRecords))->AppendChunk(kKeptSections, 'SECS', record);
+        }
     }
 
     // 13. Sensitivity settings.

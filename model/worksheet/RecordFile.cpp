@@ -87,6 +87,23 @@ void CKeptRecords::WriteTo(CKorvanFile* file, int16_t part) const {
     HSetState(h, state);
 }
 
+std::vector<std::vector<uint8_t>> CKeptRecords::Chunks(int16_t part) const {
+    std::vector<std::vector<uint8_t>> chunks;
+    Handle h = parts[part];
+    if (h == nullptr)
+        return chunks;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    const int32_t size = GetHandleSize(h);
+    for (int32_t at = 0; at + 8 <= size;) {
+        const int32_t length = stored::Get32(bytes, at + 4);
+        if (length < 0 || length > size - at - 8)
+            break;
+        chunks.emplace_back(bytes + at + 8, bytes + at + 8 + length);
+        at += 8 + length;
+    }
+    return chunks;
+}
+
 void CKeptRecords::PutInScrapAsIs(int16_t part) const {
     Handle h = parts[part];
     if (h == nullptr || GetHandleSize(h) == 0)

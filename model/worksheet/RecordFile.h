@@ -68,6 +68,7 @@ enum KeptRecordPart : int16_t {
     kKeptDynTables,     // block: '*DTL' and its '*DTI' chunks
     kKeptAdvise,        // block: '*ADL' and its '*ADI' chunks
     kKeptEmbeds,        // block: '*EBL', its '*EBI' chunks and their storage
+    kKeptSections,      // block: its publish-and-subscribe 'SECS' chunks
     kKeptPartCount
 };
 
@@ -85,6 +86,8 @@ public:
     void Drop(int16_t part);
     // Writes the part's bytes as they stand; nothing when it is empty.
     void WriteTo(CKorvanFile* file, int16_t part) const;
+    // The bytes of the part's chunks, in order (each without its tag and length).
+    std::vector<std::vector<uint8_t>> Chunks(int16_t part) const;
     // Appends the part's bytes to the private scrap as they stand (kept records whose
     // framing the scrap shares); nothing when it is empty.
     void PutInScrapAsIs(int16_t part) const;

@@ -158,10 +158,35 @@ TEST_F(ModelLinks, SensitivityCommandsFollowTheBlocksSettings) {
     EXPECT_EQ(OpenDialogs(), 1);
 }
 
-TEST_F(ModelLinks, NoBlockPublishesASection) {
+// Sections a model brought along: a publisher's record has kind 0 at bytes 6 and 7.
+TEST_F(ModelLinks, PublishersOpenTheirDialogsOnceSubscribersNone) {
     dialogs::ClearAlertLog();
     doc_->DoCommand(kPublishersCommand);
     EXPECT_EQ(LastAlertID(), kNoPublishersAlert);
+
+    auto section = [](int16_t kind) {
+        std::vector<uint8_t> record(72, 0xA5);
+        std::memcpy(record.data() + 6, &kind, 2);
+        return record;
+    };
+    CKeptRecords* subscriber = KeptRecordsOf(blocks_[0]->keptRecords);
+    subscriber->AppendChunk(kKeptSections, 'SECS', section(1));
+    dialogs::ClearAlertLog();
+    doc_->DoCommand(kPublishersCommand);
+    EXPECT_EQ(LastAlertID(), kNoPublishersAlert) << "a subscriber is no publisher";
+    EXPECT_EQ(OpenDialogs(), 0);
+
+    CKeptRecords* publisher = KeptRecordsOf(blocks_[2]->keptRecords);
+    publisher->AppendChunk(kKeptSections, 'SECS', section(1));
+    publisher->AppendChunk(kKeptSections, 'SECS', section(0));
+    publisher->AppendChunk(kKeptSections, 'SECS', section(0));
+    dialogs::ClearAlertLog();
+    doc_->DoCommand(kPublishersCommand);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+    EXPECT_TRUE(TheBlockDialogView().DialogOpen(blocks_[2]));
+    EXPECT_EQ(OpenDialogs(), 1);
+    subscriber->Drop(kKeptSections);
+    publisher->Drop(kKeptSections);
 }
 
 // Before the run writes its report again, a text window showing the last one is closed

@@ -153,7 +153,8 @@ public:
         i16(1); i16(2); i16(3); i16(4);          // 110 saved rectangle
         i16(5); i16(6);                          // 118 saved point
         i32(parts ? 1 : 0); zeros(12);           // 122 plotter slots
-        i32(0); i32(0); i32(0); i32(0);          // 138..150
+        i32(0); i32(0);                          // 138, 142
+        i32(parts ? 1 : 0); i32(0);              // 146 sections, 150
         i32(parts ? 1 : 0); i32(0); i32(0);      // 154 draw list, 158, 162
         i8(1); i8(1); i32(0);                    // 166, 167, 168
         mark("sensMark");
@@ -191,6 +192,18 @@ public:
             i32('BLKP'); i32(8); i16(1); i16(2); i32(3);
             i32('PLTR'); i32(4); i32(0x11223344);
             i32('PLPT'); i32(2); i16(9);
+            // Two sections, a publisher (kind 0) and a subscriber (kind 1), each with its
+            // id at 32 and the rest the other platform's bytes.
+            mark("SECS");
+            i32(2);
+            for (int kind : {0, 1}) {
+                i32('SECS'); i32(72);
+                for (int i = 0; i < 6; ++i) i8(0x40 + i);
+                i16(kind);
+                for (int i = 8; i < 32; ++i) i8(i * 7 + kind);
+                i32(1000 + kind);
+                for (int i = 36; i < 72; ++i) i8(255 - i);
+            }
         }
         mark("sensCount");
         i32(1);
@@ -657,6 +670,17 @@ TEST_F(ModelFileTest, BlockPartsOfOwnersNotBuiltAreKeptAndConverted) {
         const size_t from = intel.at.at(part);
         const Bytes chunk(source.begin() + long(from), source.begin() + long(from) + 16);
         EXPECT_NE(std::search(first.begin(), first.end(), chunk.begin(), chunk.end()), first.end());
+    }
+    // The section records come back byte for byte, the count before them.
+    {
+        const Bytes sections(source.begin() + long(intel.at.at("SECS")), source.begin() + long(intel.at.at("sensCount")));
+        ASSERT_EQ(sections.size(), 4u + 2 * (8 + 72));
+        auto found = std::search(first.begin(), first.end(), sections.begin(), sections.end());
+        ASSERT_NE(found, first.end());
+        // ... marked in the block's image (offset 146), where a reader looks for them.
+        const size_t image = size_t(std::search(first.begin(), first.end(), source.begin() + long(intel.at.at("BLOK")),
+                                                source.begin() + long(intel.at.at("BLOK")) + 4) - first.begin()) + 8;
+        EXPECT_NE(stored::Get32(first.data(), int32_t(image + 146)), 0);
     }
     // From the big-endian machines the parts whose layout is known arrive converted.
     Bytes widths = HandleBytes(FirstBlock(ws)->columnWidths);
