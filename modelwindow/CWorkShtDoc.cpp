@@ -803,6 +803,7 @@ void CWorkShtDoc::Activate() {
         gActiveModelDoc->Select();
     }
     if (gActiveModelDoc != nullptr) TheWorksheetView().SetToolsLocked(gActiveModelDoc->document.doc.locked != 0);
+    TakeDrawColor();
     CDocument::Activate();
     if (worksheet != nullptr) worksheet->OleActivateWkDoc(true);
     ActivateModel(false);
@@ -861,9 +862,21 @@ void CWorkShtDoc::CopyRunSetupToGlobals() {
     globals.MODERNRANDOM = d.modernRandom;
     globals.ANTITHETICRANDOMVARIATES = d.antithetic;
     globals.MAXATTRIBS = kGlobalsField8606;
-    // The model's drawing colour becomes the Tools window's.
-    const RGBColor drawColor = {d.drawColor[0], d.drawColor[1], d.drawColor[2]};
-    TheWorksheetView().SelectColor(&drawColor);
+    TakeDrawColor();
+}
+
+void CWorkShtDoc::TakeDrawColor() {
+    const ModelDocRecord& d = document.doc;
+    gDrawColor = RGBColor{d.drawColor[0], d.drawColor[1], d.drawColor[2]};
+    TheWorksheetView().SelectColor(&gDrawColor);
+}
+
+void CWorkShtDoc::PickDrawColor(const RGBColor& color) {
+    gDrawColor = color;
+    document.doc.drawColor[0] = color.red;
+    document.doc.drawColor[1] = color.green;
+    document.doc.drawColor[2] = color.blue;
+    TheWorksheetView().SelectColor(&gDrawColor);
 }
 
 int16_t CWorkShtDoc::RunSetup(Boolean withRunNow) {

@@ -181,6 +181,8 @@ Boolean CWorkShtPane::BecomeGopher(Boolean fBecoming) {
         gDrawTool = 1;
         lastArrowTool = 1;
     }
+    // Drawing on this worksheet takes its model's colour.
+    if (fBecoming && worksheet != nullptr && worksheet->modelDoc != nullptr) worksheet->modelDoc->TakeDrawColor();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // tool types a text, the window's activation and lock set the tools offered, and a slider
 // placed from the Model menu's Controls drives a block in a run.
 #include <cstring>
+#include <filesystem>
 
 #include "draw/CDrawList.h"
 #include "draw/CDrawObj.h"
@@ -34,6 +35,7 @@
 #include "toolbox/menus/Menus.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace {
 
@@ -308,6 +310,71 @@ TEST_F(ToolsOnWorksheet, PalettesDropDownFromTheirCellsAndTheNextDrawingTakesThe
     EXPECT_EQ(rect->color.green, picked.green);
     EXPECT_EQ(rect->color.blue, picked.blue);
     EXPECT_EQ(rect->patternNum, number);
+}
+
+// Each model keeps its own drawing colour: the colour picked in one model is that model's,
+// and another model, opened or brought to the front, shows and draws with its own, in
+// the Tools window's cell and its palette alike.
+TEST_F(ToolsOnWorksheet, EachModelDrawsWithItsOwnColour) {
+    ASSERT_NE(gToolsDir->colorDir, nullptr);
+    CGridSelector* palette = gToolsDir->colorDir->grid;
+    const std::string other = folder_.Path() + "/Other.mok";
+    std::filesystem::copy_file(tank_, other);
+    auto same = [](const RGBColor& a, const RGBColor& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    auto modelColour = [](CWorkShtDoc* doc) {
+        const auto& c = doc->document.doc.drawColor;
+        return RGBColor{c[0], c[1], c[2]};
+    };
+    // The colour cell's middle on the screen shows the current colour.
+    auto cellShows = [&](const RGBColor& c) {
+        const Point p = CellCentre(kToolColorCell);
+        const uint32_t pixel = ScreenPixels()[p.v * ScreenWidth() + p.h] & 0xFFFFFF;
+        return pixel == ((uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8));
+    };
+    const RGBColor saved = modelColour(doc_);
+
+    // A pick from the colour menu in the tank model.
+    constexpr int16_t kColourItem = 3;
+    const Point cell = CellCentre(kToolColorCell);
+    const Point corner = gToolsDir->PaletteMenuCorner(kToolColorCell);
+    Rect box;
+    palette->FindItemBox(kColourItem, &box);
+    host::Headless().PostMouseMove(cell.h, cell.v);
+    host::Headless().PostDrag(cell.h, cell.v, static_cast<int16_t>(corner.h + (box.left + box.right) / 2),
+                              static_cast<int16_t>(corner.v + (box.top + box.bottom) / 2), 6);
+    Pump();
+    const RGBColor picked = gRGBColors[kColourItem];
+    ASSERT_FALSE(same(picked, saved));
+    EXPECT_TRUE(same(gDrawColor, picked));
+    EXPECT_TRUE(same(modelColour(doc_), picked)) << "the model takes the colour picked";
+
+    // The second model opens with the colour it was saved with.
+    ASSERT_TRUE(app_->OpenModelPath(other));
+    CWorkShtDoc* second = gActiveModelDoc;
+    ASSERT_NE(second, doc_);
+    Pump();
+    EXPECT_TRUE(same(modelColour(second), saved));
+    EXPECT_TRUE(same(gDrawColor, saved));
+    EXPECT_NE(palette->GetSelection(), kColourItem);
+    EXPECT_TRUE(cellShows(saved));
+    // It draws with it.
+    ClickTool(kToolRect);
+    pane_ = second->pane;
+    Drag(Point{60, 300}, Point{90, 370});
+    pane_ = doc_->pane;
+    CDrawList* drawings = second->worksheet->drawList;
+    ASSERT_GE(drawings->GetNumItems(), 1);
+    EXPECT_TRUE(same(drawings->ObjectAt(drawings->GetNumItems())->color, saved));
+
+    // The tank model in front again: its own colour comes back.
+    doc_->window->Select();
+    Pump();
+    EXPECT_TRUE(same(gDrawColor, picked));
+    EXPECT_EQ(palette->GetSelection(), kColourItem);
+    EXPECT_TRUE(cellShows(picked));
+    second->dirty = false;
 }
 
 TEST_F(ToolsOnWorksheet, AClickShowsThePaletteAndADragAwayTearsItOff) {
