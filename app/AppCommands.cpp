@@ -45,6 +45,7 @@
 #include "shell/dll/DLLs.h"
 #include "shell/documents/CTextDoc.h"
 #include "shell/help/HelpCalls.h"
+#include "shell/host/Launching.h"
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/launch/OpenURL.h"
 #include "devtools/structure/CStructureDoc.h"
@@ -68,7 +69,7 @@ Boolean ResourceCheck() { return AppResourceCheck(); }
 
 constexpr int16_t kRecentFileGone = 197;
 constexpr int16_t kHelpFileMissing = 246, kNoAnimationProgram = 263, kWebPageNotOpened = 264;
-constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdFindBlocks = 2017, kCmdFindBlocksAgain = 3021, kCmdNotebook = 1401, kCmdNotebookToo = 1402, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdShowDebugger = 1404, kCmdShowBreakpoints = 1403, kCmdAnimationProgram = 3030, kCmdRunOptimizer = 6002;
+constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdFindBlocks = 2017, kCmdFindBlocksAgain = 3021, kCmdNotebook = 1401, kCmdNotebookToo = 1402, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdShowDebugger = 1404, kCmdShowBreakpoints = 1403, kCmdAnimationProgram = 3030, kCmdDistributionFitting = 3040, kCmdRunOptimizer = 6002;
 constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
@@ -222,6 +223,9 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
         return;
     case kCmdAnimationProgram:
         if (!LoadProof()) error(kNoAnimationProgram, nullptr, false);
+        return;
+    case kCmdDistributionFitting:
+        LoadStatfit();
         return;
     case 9060:
         if (ResourceCheck()) return;

@@ -25,6 +25,7 @@
 #include "shell/Preferences.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShellGlue.h"
+#include "shell/host/Launching.h"
 #include "toolbox/menus/Menus.h"
 #include "devtools/structure/StructureGlobals.h"
 #include "toolbox/resources/Resources.h"
@@ -48,8 +49,6 @@ constexpr int16_t kDevelopMenu = 1500;
 constexpr int16_t kRunMenu = 6001;
 // Item texts of the edit commands.
 constexpr int16_t kEditTexts = 700;
-// The distribution-fitting program is not part of this system.
-constexpr Boolean kStatfitPresent = false;
 // Movies are not recorded on this system.
 constexpr Boolean kQuickTime = false;
 
@@ -173,7 +172,7 @@ void CKorvan2App::UpdateMenus() {
 
     if (!gSimulation) {
         CApplication::UpdateMenus();
-        // The run-time start-up screen (2062) waits for its editor: it stays dimmed.
+        // Editing the run-time start-up screen (2062) has nothing to act on here: dimmed.
         EnableAll({1503, 2060, 2061, 2063, 2029});
         const int32_t libraries = gLibs != nullptr ? gLibs->GetNumItems() : 0;
         for (int32_t i = 1; i <= libraries; ++i)
@@ -215,7 +214,7 @@ void CKorvan2App::UpdateMenus() {
     }
     gBartender->EnableCmd(3030);
     // Its menu is never dimmed item by item, so the item is dimmed here.
-    if (kStatfitPresent)
+    if (gStatfitPresent)
         gBartender->EnableCmd(3040);
     else
         gBartender->DisableCmd(3040);

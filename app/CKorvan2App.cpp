@@ -54,6 +54,8 @@
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
 #include "shell/dll/DLLs.h"
+#include "shell/host/HostPaths.h"
+#include "shell/host/Launching.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
@@ -226,6 +228,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     // The shared libraries and pictures of the Extensions folder; start-up goes on
     // without them.
     if (GetExtensions() != 0) postError(kExtensionsScanError, nullptr);
+    gStatfitPresent = !StatfitFolder(AppFolder()).empty();
     SetTextDefaults();
     LoadDrawingColours();
     // The Tools window; the window placer then leaves room for its strip.

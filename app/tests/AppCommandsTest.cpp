@@ -113,7 +113,7 @@ TEST_F(AppCommands, UpdateMenusByState) {
         {2090, {false, true, true, true, true}},
         {6002, {false, true, false, false, false}},
         {1503, {true, true, true, false, false}},
-        {2062, {false, false, false, false, false}},   // until the start-up screen editor exists
+        {2062, {false, false, false, false, false}},   // nothing to act on: always dimmed
         {4500, {true, true, true, false, false}},
         {1534, {true, true, true, false, false}},
         {2033, {true, true, true, false, false}},

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 
 #include "shell/host/HostPaths.h"
 
@@ -143,7 +146,36 @@ int16_t WinLaunch(ConstStr255Param commandLine, Boolean background) {
     return 0;
 }
 
+Boolean gStatfitPresent = false;
+
+namespace {
+
+// The entry of `folder` named `name` with its letters' case ignored; empty when none.
+std::string EntryIgnoringCase(const std::string& folder, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string found = entry.path().filename().string();
+        if (found.size() == name.size() &&
+            std::equal(found.begin(), found.end(), name.begin(),
+                       [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); }))
+            return entry.path().string();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string StatfitFolder(const std::string& programFolder) {
+    std::string folder = EntryIgnoringCase(programFolder, "StatFit");
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_directory(folder, error) ? folder : std::string();
+}
+
 Boolean LoadStatfit() {
-    OpenWithDesktop(AppFolder() + "/statfit/statfit.exe");
+    std::string folder = StatfitFolder(AppFolder());
+    if (folder.empty()) folder = AppFolder() + "/statfit";
+    std::string program = EntryIgnoringCase(folder, "statfit.exe");
+    if (program.empty()) program = folder + "/statfit.exe";
+    OpenWithDesktop(program);
     return false;
 }

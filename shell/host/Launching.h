@@ -30,6 +30,12 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // Starts the program of the command line; 0. The background flag asks for a program that
 // does not take the focus, which the desktop decides here; the result is not reported.
 int16_t WinLaunch(ConstStr255Param commandLine, Boolean background);
-// Opens the distribution-fitting program beside the program ("statfit/statfit.exe" in
-// the program's folder) with the desktop's opener; false. Its failure is its own to show.
+// The distribution-fitting program's folder ("StatFit", its letters' case ignored as the
+// program's old file system ignored it) in `programFolder`; empty when there is none.
+std::string StatfitFolder(const std::string& programFolder);
+// Whether the program's folder held the distribution-fitting program at start-up; the
+// menus offer it only then.
+extern Boolean gStatfitPresent;
+// Opens the distribution-fitting program beside the program ("statfit.exe" in its folder)
+// with the desktop's opener; false. Its failure is its own to show.
 Boolean LoadStatfit();
