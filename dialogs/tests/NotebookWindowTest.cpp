@@ -178,6 +178,25 @@ TEST_F(NotebookWindow, OpensFromTheModelMenuAndKeepsItsPlaceThroughSaveAndReopen
     EXPECT_EQ(position.v, 40);
 }
 
+// The Develop menu's notebook command, beside the debugger's, opens the same notebook.
+TEST_F(NotebookWindow, TheDevelopMenusNotebookItemOpensItToo) {
+    constexpr int32_t kDevelopNotebookCommand = 1402;
+    constexpr int16_t kDevelopMenu = 1500;
+    Model()->window->Select();
+    gBartender->UpdateAllMenus();
+    int16_t item = 0;
+    MenuHandle menu = ItemOf(kDevelopNotebookCommand, &item);
+    ASSERT_NE(menu, nullptr) << "the command is in a menu";
+    EXPECT_EQ((**menu).menuID, kDevelopMenu);
+    EXPECT_TRUE(Enabled(menu, item));
+    EXPECT_FALSE(Marked(kDevelopNotebookCommand)) << "the notebook holds nothing yet";
+    gGopher->DoCommand(kDevelopNotebookCommand);
+    ASSERT_NE(Book(), nullptr);
+    ASSERT_TRUE(member(Book()->itsDoc, CNotebookDoc));
+    EXPECT_TRUE(Book()->itsDoc->window->IsVisible());
+    EXPECT_EQ(OpenFromMenu(), Book()->itsDoc) << "one notebook for both commands";
+}
+
 // Saved while the window is open, the model keeps where the window is then.
 TEST_F(NotebookWindow, ASaveWithTheWindowOpenKeepsItsPlace) {
     CNotebookDoc* doc = OpenFromMenu();
