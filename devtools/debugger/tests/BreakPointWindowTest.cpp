@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "devtools/debugger/CBreakCondition.h"
+#include "framework/text/CEditText.h"
 #include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/debugger/CVariablesPane.h"
 #include "framework/controls/CButton.h"
@@ -238,6 +239,25 @@ TEST_F(ConditionDialog, WritesTheConditionTheUserPicksIntoTheRecord) {
     double threshold;
     std::memcpy(&threshold, R() + breakpoint::kEarliest, 8);
     EXPECT_DOUBLE_EQ(threshold, 2.5);
+}
+
+// A condition longer than a line wraps inside the view that shows it, and all of it shows.
+TEST_F(ConditionDialog, ALongConditionWrapsAndShowsWhole) {
+    Pick(dialog_->leftList, "inflow");
+    ClickButton(breakpoint::kLessEqual);
+    ClickButton(kCmdConditionConstant);
+    const std::string constant = "123456789012345678901234567890123456789012345678901234567890.25";
+    Type(dialog_->constantField, constant);
+    Type(dialog_->thresholdField, "1000000");
+    ASSERT_NE(Expression().find("inflow <= " + constant), std::string::npos) << Expression();
+    ASSERT_TRUE(member(dialog_->expressionView, CEditText));
+    auto* view = static_cast<CEditText*>(dialog_->expressionView);
+    Handle text = view->GetTextHandle();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), Expression());
+    const int32_t lines = view->GetNumLines();
+    EXPECT_GE(lines, 2) << "wrapped, not cut at the frame";
+    EXPECT_LE(view->GetHeight(1, lines), view->height) << "every line inside the view";
 }
 
 TEST_F(ConditionDialog, ClearLeavesTheTimeAndCancelRestoresTheRecord) {
