@@ -125,19 +125,11 @@ inline void CutDebuggerStack(CWorkSht* model, int32_t depth) {
 }
 
 [[gnu::noinline]] void CutNonEmptyDebuggerStack(CWorkSht* model, CFastStack* stack, int32_t depth) {
-    const int32_t n = stack->numItems;
-    gDebuggerLastStackNumItems = n;
-    // The words above `depth` are cleared as popping clears them, in place. Mostly they are
-    // the one record a debugged block's entry left: four stores, not a library call.
-    if (depth >= 0 && n - depth == kDebugRecordWords) {
-        static_assert(kDebugRecordWords == 4, "a record is cleared with four stores");
-        CObject** slots = &stack->Slot(depth);
-        slots[0] = slots[1] = slots[2] = slots[3] = nullptr;
+    gDebuggerLastStackNumItems = stack->numItems;
+    // Cut back by the count alone: the words above it stay as they were, so that a Debug
+    // answer to the abort alert between block calls shows the frames of the last point.
+    if (depth >= 0 && depth < stack->numItems)
         stack->numItems = depth;
-    } else {
-        while (stack->numItems > depth)
-            stack->Slot(--stack->numItems) = nullptr;
-    }
     if (depth == 0) {
         gDebugState = 0;
         // Hiding with no debugger window shown only empties the stack, which is empty.

@@ -1138,9 +1138,10 @@ TEST_F(DebuggerEntry, ACallCutsTheStackOfTheModelItBeganIn) {
     ResetModelDocuments();
 }
 
-// A call's end takes the records its code pushed off the stack and clears their slots, and
-// leaves the records below it (a caller's, when the call is nested) as they were.
-TEST_F(DebuggerEntry, ACallsEndClearsOnlyTheRecordsItsCodePushed) {
+// A call's end takes the records its code pushed off the stack by the count, and leaves
+// the records below it (a caller's, when the call is nested) as they were. The words cut
+// off stay in their slots: the abort alert's Debug between block calls shows them.
+TEST_F(DebuggerEntry, ACallsEndCutsOnlyTheRecordsItsCodePushed) {
     const std::string source = "REAL a;\ron simulate {\r a = 1;\r}";
     vorl::CompiledBlock code;
     CBlock* block = PlaceDebugged(source, code);
@@ -1163,7 +1164,10 @@ TEST_F(DebuggerEntry, ACallsEndClearsOnlyTheRecordsItsCodePushed) {
             EXPECT_EQ(word(r * kDebugRecordWords), 5 + r);
             EXPECT_EQ(word(r * kDebugRecordWords + 1), K(kDebugBeforeCall, 20 + r));
         }
-        for (int32_t at = depth; at < depth + kDebugRecordWords; ++at) EXPECT_EQ(word(at), 0) << "slot " << at;
+        EXPECT_EQ(word(depth), block->globalIndex) << "the code's frame record stays past the count";
+        EXPECT_EQ((word(depth + 1) & kDebugKindMask) >> kDebugKindShift, kDebugFrameRecord);
+        stack->numItems = gDebuggerLastStackNumItems;   // as the abort alert's Debug does
+        EXPECT_EQ(word(stack->numItems - kDebugRecordWords), block->globalIndex);
     }
     EXPECT_TRUE(windows_.stops.empty());
     EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
