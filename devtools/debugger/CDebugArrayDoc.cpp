@@ -83,6 +83,13 @@ void CDebugArrayDoc::BuildWindow() {
     auto* scroll = new CScrollIntercept;
     scroll->IScrollPane(window, this, 10, 10, 0, 0, sizELASTIC, sizELASTIC, true, true, true);
     scroll->FitToEnclFrame(true, true);
+    // A one-pixel frame round the table inside the window.
+    auto* border = new CPaneBorder;
+    border->IPaneBorder(kBorderFrame, scroll);
+    border->SetPenSize(1, 1);
+    const Rect margin{1, 1, -1, -1};
+    border->SetMargin(&margin);
+    scroll->SetBorder(border);
     itsArrayPane = TheArrayViewerPanes().NewArrayPane(scroll, this);
     UpdateDisplay();
     if (itsArrayPane != nullptr) {

@@ -220,7 +220,9 @@ protected:
     }
     // Frame rectangle of a QuickDraw area, and the visible rows it covers.
     void RowsOf(const Rect* area, int32_t* first, int32_t* last);
-    void SetCellFont(Boolean inBold);
+    virtual void SetCellFont(Boolean inBold);
+    // The width a cell of column `col` shows its text in.
+    int16_t TextRoom(int32_t col);
 };
 
 // The file choices and questions of import and export: the files asked for, the

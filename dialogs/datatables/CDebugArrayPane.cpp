@@ -14,6 +14,7 @@
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/DebuggerFrames.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "shell/Preferences.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CDebugArrayPane, CDataTable)
@@ -151,13 +152,17 @@ void CDebugArrayPane::getTitle(int32_t absRow, int32_t col, Str255 text, Boolean
     text[0] = static_cast<unsigned char>(std::min<int32_t>(place[0], capacity - 1));
     std::memcpy(text + 1, place + 1, text[0]);
     if (!drawing) return;
-    // Cut to the column with an ellipsis in place of the last character that fits.
-    const int16_t columnWidth = GetColumnWidth(col);
+    // Cut to the column with an ellipsis in place of the last character that fits,
+    // measured in the font and the room the cell draws it in.
+    SetCellFont(false);
+    const int16_t columnWidth = TextRoom(col);
     int32_t sum = 0;
     for (int i = 1; i <= text[0]; ++i) {
         sum += CharWidth(static_cast<int16_t>(text[i]));
         if (sum > columnWidth) {
-            const int at = i > 1 ? i - 1 : 1;
+            int at = i > 1 ? i - 1 : 1;
+            // An ellipsis wider than the character it stands for moves back until it fits.
+            while (at > 1 && TextWidth(text + 1, 0, int16_t(at - 1)) + CharWidth(kEllipsis) > columnWidth) --at;
             text[at] = kEllipsis;
             text[0] = static_cast<unsigned char>(at);
             return;
@@ -210,6 +215,13 @@ void CDebugArrayPane::ProviderChanged(CCollaborator* provider, int32_t reason, v
 // No key edits a cell: keys only scroll the table.
 void CDebugArrayPane::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
     CPanorama::DoKeyDown(theChar, keyCode, macEvent);
+}
+
+void CDebugArrayPane::SetCellFont(Boolean inBold) {
+    CDataTable::SetCellFont(inBold);
+    if (prefs == nullptr) return;
+    if (const int16_t font = PrefsInt16(prefsfield::kTextFont); font > 0) TextFont(font);
+    if (const int16_t size = PrefsInt16(prefsfield::kTextSize); size > 0) TextSize(size);
 }
 
 Boolean CDebugArrayPane::BecomeGopher(Boolean becoming) {

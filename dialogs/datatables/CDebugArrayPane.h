@@ -26,6 +26,8 @@ public:
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;
     void DoCommand(int32_t theCommand) override;
     Boolean BecomeGopher(Boolean becoming) override;
+    // The preferences' text font and size.
+    void SetCellFont(Boolean inBold) override;
     void ProviderChanged(CCollaborator* provider, int32_t reason, void* info) override;
 
     // The alert showing the element of table cell (row, column), from 2 each, in full.

@@ -60,6 +60,12 @@ void CDataTable::SetCellFont(Boolean inBold) {
     ForeColor(blackColor);
 }
 
+int16_t CDataTable::TextRoom(int32_t col) {
+    // The cell's box is one pixel narrower than its column; the text keeps off its right
+    // edge by the inset and off both edges by a pixel.
+    return static_cast<int16_t>(GetColumnWidth(col) - 1 - textInset - 2);
+}
+
 void CDataTable::RowsOf(const Rect* area, int32_t* first, int32_t* last) {
     LongRect fa{};
     QDToFrameR(area, &fa);
@@ -190,7 +196,7 @@ void CDataTable::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* box
         const Boolean bold = col - hpos() == titleCols || visRow == titleRows;
         SetCellFont(bold);
         int16_t n = text[0];
-        const int16_t room = static_cast<int16_t>(textBox.right - textBox.left - 2);
+        const int16_t room = TextRoom(col);
         while (n > 0 && TextWidth(text + 1, 0, n) > room) --n;   // kept inside its box
         const int16_t w = TextWidth(text + 1, 0, n);
         int16_t x = static_cast<int16_t>(textBox.left + 1);

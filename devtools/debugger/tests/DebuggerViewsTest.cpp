@@ -31,6 +31,7 @@
 #include "blockcall/NumberFormat.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include <algorithm>
+#include "shell/Preferences.h"
 #include "shell/TextToNumber.h"
 
 namespace {
@@ -525,6 +526,79 @@ TEST_F(DebuggerViews, AnArrayViewerFollowsATwoDimensionalDynamicArray) {
                 viewers += member(app_->directors->NthItem(i), CDebugArrayDoc) ? 1 : 0;
             EXPECT_EQ(viewers, 0);
             ClickButton(doc, 5);   // Stop
+        },
+    });
+}
+
+// A string array: its viewer frames the table, draws in the preferences' text font and
+// size, and cuts a string wider than its column with an ellipsis that shows.
+std::string LabelsSource() {
+    std::string s = kTankSource;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+    };
+    replace("real state[4];\r", "real state[4]; string labels[2];\r");
+    replace("    inflow = InflowIn;\r",
+            "    inflow = InflowIn; labels[0] = \"a label far wider than its column\"; labels[1] = \"ok\";\r");
+    return s;
+}
+
+class StringArrayViewer : public DebuggerViews {
+protected:
+    const std::string& Source() override {
+        static const std::string source = LabelsSource();
+        return source;
+    }
+};
+
+TEST_F(StringArrayViewer, FramedInThePreferencesFontAndAWideStringEndsInAnEllipsis) {
+    constexpr int16_t kMonospaced = 4, kTextPoints = 12;
+    ASSERT_NE(prefs, nullptr);
+    SetPrefsInt16(prefsfield::kTextFont, kMonospaced);
+    SetPrefsInt16(prefsfield::kTextSize, kTextPoints);
+    ASSERT_NE(SetBreakpoint(kCallLevelLine), nullptr);
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            Str255 p;
+            ToP(p, "labels");
+            const int16_t item = doc->itsVariables->GetItemFromName(p);
+            ASSERT_GT(item, 0);
+            Rect box;
+            doc->itsVariables->FindItemBox(item, &box);
+            const Point at = Global(doc->itsVariables, 20, (box.top + box.bottom) / 2);
+            host::Headless().PostClick(at.h, at.v);
+            host::Headless().PostClick(at.h, at.v);
+        },
+        [&](CDebugSourceDoc* doc) {
+            ASSERT_EQ(doc->arrayViewers->GetNumItems(), 1);
+            auto* viewer = static_cast<CDebugArrayDoc*>(doc->arrayViewers->FirstItem());
+            ASSERT_TRUE(member(viewer->itsArrayPane, CDebugArrayPane));
+            auto* table = static_cast<CDebugArrayPane*>(viewer->itsArrayPane);
+            viewer->window->Move(380, 300);
+            viewer->Select();
+            // The whole string where it is not drawn (the alert of a click shows it).
+            Str255 text;
+            table->getTitle(2, 2, text, false);
+            EXPECT_EQ(Text(text), "a label far wider than its column");
+            table->getTitle(3, 2, text, false);
+            EXPECT_EQ(Text(text), "ok");
+            // Drawn: cut, in the preferences' font, to what the cell shows.
+            table->Prepare();
+            table->getTitle(2, 2, text, true);
+            EXPECT_EQ(qd.thePort->txFont, kMonospaced);
+            EXPECT_EQ(qd.thePort->txSize, kTextPoints);
+            ASSERT_GT(text[0], 1);
+            EXPECT_EQ(text[text[0]], 0xC9) << Text(text);
+            EXPECT_EQ(Text(text).substr(0, 7), "a label");
+            EXPECT_LE(StringWidth(text), table->cellWidth - 1 - table->textInset - 2) << "the ellipsis shows whole";
+            table->getTitle(3, 2, text, true);
+            EXPECT_EQ(Text(text), "ok") << "a string that fits stays whole";
+            // The scroll pane round the table is framed by a one-pixel border.
+            ASSERT_TRUE(member(table->itsEnclosure, CScrollPane));
+            EXPECT_NE(static_cast<CScrollPane*>(table->itsEnclosure)->GetBorder(), nullptr);
+            StopDebuggedRun();
         },
     });
 }
