@@ -14,14 +14,17 @@
 #include "dialogs/DialogItems.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CButton.h"
+#include "framework/controls/CIconPane.h"
 #include "framework/text/CAbstractText.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "framework/views/CPicture.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CDirector.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/libraries/CLibrary.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -237,7 +240,9 @@ void CBlockDialog::AddDITLItems(int16_t firstNumber) {
             case kDitlRadio: pane = AddDITLRadioBtnMSTA(place); break;
             case kDitlStatic: pane = AddDITLStatTextMSTA(place); break;
             case kDitlEdit: pane = AddDITLEditTextMSTA(place); break;
-            default: break;   // resource controls, icons and pictures make no pane here
+            case kDitlIcon: pane = AddDITLIconMSTA(place); break;
+            case kDitlPicture: pane = AddDITLPictureMSTA(place); break;
+            default: break;   // resource controls make no pane here
             }
             if (pane == nullptr) {
                 // A placeholder keeps item n the n-th sub-pane, as FindViewByID reads it.
@@ -355,6 +360,54 @@ CView* CBlockDialog::AddDITLUserItemMSTA(const ItemPlace& p) {
 CView* CBlockDialog::AddDITLPopupMenuMSTA(const ItemPlace& p) { return Extra(sExtra.popup, this, p); }
 
 CView* CBlockDialog::AddDITLEmbedMSTA(const ItemPlace& p) { return Extra(sExtra.embed, this, p); }
+
+namespace {
+
+// The resource number an icon or picture item holds as its data; 0 without one.
+int16_t ItemResourceID(const DitlEntry* entry) {
+    if (entry->text[0] < 2) return 0;
+    int16_t id;
+    std::memcpy(&id, entry->text + 1, 2);   // in this machine's order, as the list was loaded
+    return id;
+}
+
+// The block's library is searched before the program's resources while an item takes its
+// icon or picture.
+class LibraryResources {
+public:
+    explicit LibraryResources(CBlock* block) : saved_(CurResFile()) {
+        CVocab* vocab = block != nullptr ? block->itsVocab : nullptr;
+        if (vocab != nullptr && vocab->itsLibrary != nullptr && vocab->itsLibrary->refNum > 0)
+            UseResFile(vocab->itsLibrary->refNum);
+    }
+    ~LibraryResources() { UseResFile(saved_); }
+
+private:
+    int16_t saved_;
+};
+
+}  // namespace
+
+CView* CBlockDialog::AddDITLIconMSTA(const ItemPlace& p) {
+    const int16_t id = ItemResourceID(p.entry);
+    LibraryResources library(itsBlock);
+    // The dialog editor shows what it can: an icon that is not there leaves the place.
+    if (itsStructDoc != nullptr && GetIcon(id) == nullptr) return nullptr;
+    auto* icon = new CIconPane;
+    icon->IIconPane(p.enclosure, this, p.left, p.top, sizELASTIC, sizELASTIC, id, true);
+    return icon;
+}
+
+CView* CBlockDialog::AddDITLPictureMSTA(const ItemPlace& p) {
+    const int16_t id = ItemResourceID(p.entry);
+    LibraryResources library(itsBlock);
+    if (itsStructDoc != nullptr && GetPicture(id) == nullptr) return nullptr;
+    auto* picture = new CPicture;
+    picture->IPicture(p.enclosure, this, p.width, p.height, p.left, p.top, sizFIXEDLEFT, sizFIXEDTOP);
+    picture->SetScaled(true);   // drawn into the item's rectangle, as a dialog draws its pictures
+    picture->UsePICT(id);
+    return picture;
+}
 
 Boolean CBlockDialog::ReallyVisible() {
     const bool printingCanvas = itsContent != nullptr && itsContent->printing;

@@ -84,6 +84,10 @@ public:
     virtual CView* AddDITLUserItemMSTA(const ItemPlace& place);
     virtual CView* AddDITLPopupMenuMSTA(const ItemPlace& place);
     virtual CView* AddDITLEmbedMSTA(const ItemPlace& place);
+    // An icon ('ICON', with its 'cicn' where there is colour) and a picture ('PICT'), by
+    // the resource number in the item's data, looked for in the block's library first.
+    virtual CView* AddDITLIconMSTA(const ItemPlace& place);
+    virtual CView* AddDITLPictureMSTA(const ItemPlace& place);
     virtual CView* AddOverloadedItemMSTA(const ItemPlace& place);
 
     // The canvas's item pane of item number `anID & 0x3FF`: the pane at that position

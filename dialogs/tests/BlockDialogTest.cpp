@@ -26,6 +26,9 @@
 #include "dialogs/tabs/CTabGrid.h"
 #include "examples/BlockValues.h"
 #include "framework/controls/CButton.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "framework/views/CPicture.h"
+#include "framework/controls/CIconPane.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/BlockCallState.h"
@@ -160,6 +163,87 @@ TEST_F(BlockDialogs, EveryBlockTypeOpensWithItsStoredValues) {
     }
     EXPECT_TRUE(opened.count("Tank") == 1 && opened.count("Integrator") == 1 && opened.count("Constant") == 1)
         << opened.size();
+}
+
+// A block type's item list with an icon item (type 32, the note icon) and a picture item
+// (type 64, the program's picture 4002, 12 by 16, drawn three times its size) below its
+// items: the dialog shows both where the list puts them.
+TEST_F(BlockDialogs, IconAndPictureItemsShowTheirResources) {
+    CBlock* block = BlockOfType("Constant");
+    ASSERT_NE(block, nullptr);
+    CVocab* vocab = block->itsVocab;
+    Handle original = BlockDitl(block);
+    ASSERT_NE(original, nullptr);
+    std::vector<unsigned char> ditl(*original, *original + GetHandleSize(original));
+    int16_t count = 0;
+    std::memcpy(&count, ditl.data(), 2);
+    int16_t below = 0;
+    for (int16_t i = 1; i <= count + 1; ++i) {
+        DitlEntry entry;
+        if (ReadDitlEntry(original, i, &entry)) below = std::max(below, entry.box.bottom);
+    }
+    const Rect iconBox{static_cast<int16_t>(below + 10), 20, static_cast<int16_t>(below + 42), 52};
+    const Rect pictureBox{static_cast<int16_t>(below + 10), 80, static_cast<int16_t>(below + 46), 128};
+    auto item = [&](const Rect& box, uint8_t type, int16_t id) {
+        std::vector<unsigned char> it(14 + 2, 0);
+        const int16_t corners[] = {box.top, box.left, box.bottom, box.right};
+        std::memcpy(it.data() + 4, corners, 8);
+        it[12] = static_cast<unsigned char>(type | 0x80);   // disabled: shown, not clicked
+        it[13] = 2;
+        std::memcpy(it.data() + 14, &id, 2);
+        ditl.insert(ditl.end(), it.begin(), it.end());
+    };
+    constexpr int16_t kNoteIcon = 1, kDialogPicture = 4002;
+    item(iconBox, 32, kNoteIcon);
+    item(pictureBox, 64, kDialogPicture);
+    const int16_t more = static_cast<int16_t>(count + 2);
+    std::memcpy(ditl.data(), &more, 2);
+    Handle extended = NewHandle(static_cast<Size>(ditl.size()));
+    std::memcpy(*extended, ditl.data(), ditl.size());
+    vocab->res[kVocabDITL] = extended;
+    struct Restore {
+        CVocab* vocab;
+        Handle original;
+        ~Restore() {
+            DisposeHandle(vocab->res[kVocabDITL]);
+            vocab->res[kVocabDITL] = original;
+        }
+    } restore{vocab, original};
+
+    CKorvanDlgDoc* doc = Open(block);
+    ASSERT_NE(doc, nullptr);
+    const int16_t iconItem = static_cast<int16_t>(count + 2), pictureItem = static_cast<int16_t>(count + 3);
+    CView* icon = doc->itsDialog->FindViewByID(iconItem);
+    CView* picture = doc->itsDialog->FindViewByID(pictureItem);
+    ASSERT_TRUE(member(icon, CIconPane));
+    ASSERT_TRUE(member(picture, CPicture));
+    EXPECT_EQ(static_cast<CIconPane*>(icon)->iconID, kNoteIcon);
+    EXPECT_TRUE(icon->IsVisible());
+    EXPECT_TRUE(picture->IsVisible());
+    doc->window->Select();
+    for (int i = 0; i < 5; ++i) app_->Process1Event();   // its activate and update events
+    events::PresentScreen(true);
+    auto topLeft = [](CView* view) {
+        auto* pane = static_cast<CPane*>(view);
+        LongRect frame = pane->frame;
+        Rect global{};
+        pane->FrameToGlobalR(&frame, &global);
+        return Point{global.top, global.left};
+    };
+    const uint32_t* pixels = ScreenPixels();
+    const int width = ScreenWidth();
+    auto black = [&](Point at, int h, int v) { return (pixels[(at.v + v) * width + at.h + h] & 0xFFFFFF) == 0; };
+    // The note icon: its balloon's top edge on row 2 from column 2 to 29, empty below it.
+    const Point i = topLeft(icon);
+    EXPECT_TRUE(black(i, 10, 2));
+    EXPECT_TRUE(black(i, 25, 2));
+    EXPECT_FALSE(black(i, 10, 4));
+    // The picture, scaled 3 times: its title bar (rows 0 to 2, so 0 to 8) painted, the
+    // dialog's body below it white.
+    const Point p = topLeft(picture);
+    EXPECT_TRUE(black(p, 24, 4));
+    EXPECT_FALSE(black(p, 24, 18));
+    EXPECT_TRUE(doc->DlgOK(true));
 }
 
 TEST_F(BlockDialogs, OkKeepsAnEditAndCancelPutsTheBytesBack) {
