@@ -15,7 +15,10 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
+#include "shell/ErrorState.h"
+#include "shell/Preferences.h"
 #include "shell/Scaling.h"
+#include "shell/host/HostPaths.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -30,52 +33,89 @@ constexpr int16_t kReportMark = 86;
 constexpr int16_t kTraceMark = 87;
 constexpr int16_t kDebugFrame = 3;
 constexpr int16_t kShadowOffset = 2;
+constexpr int16_t kWin32sVersion = 1;   // drew no shadows
+constexpr int32_t kDropShadowsOffPreference = 25;
+
+bool DropShadowsOn() { return prefs == nullptr || getPreference(kDropShadowsOffPreference) == 0; }
 constexpr int16_t kMessageBoxHeight = 14;
 constexpr Pattern kGray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
 
-// The outline of a block type's icon, relative to its picture's top left corner: what the
-// icon's objects draw (animation objects aside: block code shows them). Null without a
-// picture or without objects (an icon that is only a picture casts no shadow).
-RgnHandle BuildIconRegion(CVocab* vocab) {
+// The outline of what the icon's objects draw (animation objects aside: block code
+// shows them), within the picture's frame; empty without objects.
+void ObjectsOutline(CVocab* vocab, const Rect& frame, RgnHandle outline) {
+    Handle objects = vocab->Res(kVocabMOBJ);
+    if (objects != nullptr) LoadResource(objects);
+    if (objects == nullptr || *objects == nullptr || GetHandleSize(objects) == 0) return;
+    CDrawList* list = new CDrawList;
+    list->IDrawList(nullptr, nullptr, nullptr, false);
+    RgnHandle one = NewRgn();
+    TRY {
+        list->AppendObjList(objects, vocab, false);
+        for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
+            CDrawObj* o = list->ObjectAt(i);
+            if (o->kind == kDrawAnimation) continue;
+            o->DrawRgn(one);
+            UnionRgn(outline, one, outline);
+        }
+    } CATCH {
+        DisposeRgn(one);
+        list->DisposeAll();
+    } ENDTRY
+    DisposeRgn(one);
+    list->DisposeAll();
+    // Objects reach past the picture's frame by no more than it shows.
+    RgnHandle clip = NewRgn();
+    RectRgn(clip, &frame);
+    SectRgn(outline, clip, outline);
+    DisposeRgn(clip);
+}
+
+// The outline of the picture drawn into its frame, recorded as a region in a port of its
+// own, so that nothing of it lands on the screen.
+void PictureOutline(PicHandle pict, const Rect& frame, RgnHandle outline) {
+    GWorldPtr world = nullptr;
+    if (NewGWorld(&world, 32, &frame, nullptr, nullptr, 0) != noErr || world == nullptr) return;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(world, nullptr);
+    OpenRgn();
+    DrawPicture(pict, &frame);
+    CloseRgn(outline);
+    SetGWorld(savedPort, savedDevice);
+    DisposeGWorld(world);
+}
+
+// The drop shadow of a block type's icon, relative to its picture's top left corner: the
+// icon's outline moved 2 pixels right and down, less the outline itself. The outline is
+// what the icon's objects draw, or for an icon that is only a picture, what the picture
+// draws. None while the preference is off or a page prints, and none without a picture
+// or an outline.
+RgnHandle BuildIconShadow(CVocab* vocab) {
+    if (!DropShadowsOn() || gPrinting || GetWindowsVersion() == kWin32sVersion) return nullptr;
     Handle pict = vocab->Res(kVocabPICT);
     if (pict == nullptr) return nullptr;
     LoadResource(pict);
     if (*pict == nullptr || GetHandleSize(pict) < 10) return nullptr;
     const Rect frame = (*reinterpret_cast<PicHandle>(pict))->picFrame;
     RgnHandle outline = NewRgn();
-    Handle objects = vocab->Res(kVocabMOBJ);
-    if (objects != nullptr) LoadResource(objects);
-    if (objects != nullptr && *objects != nullptr && GetHandleSize(objects) > 0) {
-        CDrawList* list = new CDrawList;
-        list->IDrawList(nullptr, nullptr, nullptr, false);
-        RgnHandle one = NewRgn();
-        TRY {
-            list->AppendObjList(objects, vocab, false);
-            for (int32_t i = 1; i <= list->GetNumItems(); ++i) {
-                CDrawObj* o = list->ObjectAt(i);
-                if (o->kind == kDrawAnimation) continue;
-                o->DrawRgn(one);
-                UnionRgn(outline, one, outline);
-            }
-        } CATCH {
-            DisposeRgn(one);
-            DisposeRgn(outline);
-            list->DisposeAll();
-        } ENDTRY
-        DisposeRgn(one);
-        list->DisposeAll();
-        // Objects reach past the picture's frame by no more than it shows.
-        RgnHandle clip = NewRgn();
-        RectRgn(clip, &frame);
-        SectRgn(outline, clip, outline);
-        DisposeRgn(clip);
-    }
+    ObjectsOutline(vocab, frame, outline);
+    if (EmptyRgn(outline)) PictureOutline(reinterpret_cast<PicHandle>(pict), frame, outline);
     if (EmptyRgn(outline)) {
         DisposeRgn(outline);
         return nullptr;
     }
     OffsetRgn(outline, static_cast<int16_t>(-frame.left), static_cast<int16_t>(-frame.top));
-    return outline;
+    RgnHandle shadow = NewRgn();
+    CopyRgn(outline, shadow);
+    OffsetRgn(shadow, kShadowOffset, kShadowOffset);
+    DiffRgn(shadow, outline, shadow);
+    DisposeRgn(outline);
+    if (EmptyRgn(shadow)) {
+        DisposeRgn(shadow);
+        return nullptr;
+    }
+    return shadow;
 }
 
 // Saves the port's text settings and restores them when it goes.
@@ -250,7 +290,7 @@ void CBlock::DrawBlock(const Rect* clip, Boolean plain) {
     }
     const bool unzoomed = itsWorkSht == nullptr || itsWorkSht->GetScale() == 0;
     if (!plain && itsVocab != nullptr && itsVocab->iconRegion == nullptr && unzoomed)
-        itsVocab->iconRegion = reinterpret_cast<Handle>(BuildIconRegion(itsVocab));
+        itsVocab->iconRegion = reinterpret_cast<Handle>(BuildIconShadow(itsVocab));
     if (!plain && itsVocab != nullptr && itsVocab->iconRegion != nullptr && unzoomed) {
         RgnHandle savedClip = NewRgn();
         GetClip(savedClip);
@@ -262,10 +302,9 @@ void CBlock::DrawBlock(const Rect* clip, Boolean plain) {
         SectRgn(shadowClip, savedClip, shadowClip);
         SetClip(shadowClip);
         DisposeRgn(shadowClip);
-        // The outline lies relative to the icon's top left corner; it falls below and right
-        // of the icon, where the picture drawn next leaves it showing.
+        // The shadow lies relative to the icon's top left corner, below and right of it.
         RgnHandle outline = reinterpret_cast<RgnHandle>(itsVocab->iconRegion);
-        const int16_t dh = static_cast<int16_t>(shadow.left), dv = static_cast<int16_t>(shadow.top);
+        const int16_t dh = static_cast<int16_t>(r.left), dv = static_cast<int16_t>(r.top);
         OffsetRgn(outline, dh, dv);
         ForeColor(blackColor);
         FillRgn(outline, &kGray);

@@ -20,6 +20,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/WorksheetView.h"
+#include "shell/Preferences.h"
 #include "shell/Scaling.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/menus/Menus.h"
@@ -680,6 +681,48 @@ TEST_F(Drawing, SelectionInvertsTheFrameAndDebuggingCodeGetsARedBorder) {
     b->GetModWhere(&small, false, false);
     EXPECT_EQ(Pixel(small.left, small.top), 0u);
     EXPECT_EQ(InkIn(Rect{0, 0, 120, 200}), InkIn(small));
+}
+
+// A block type whose icon is only a picture (no icon objects) casts the shadow of what the
+// picture draws: an oval 30 by 40 framed, so grey 1 and 2 pixels right of the oval's middle
+// and none at the frame's corners, which an oval leaves empty. With the drop-shadow
+// preference off (its bit stored set) no shadow is built.
+TEST_F(Drawing, APictureIconCastsTheShadowOfItsShapeWhileThePreferenceIsOn) {
+    CVocab* type = Type("Calc");
+    const Rect face = {0, 0, 30, 40};
+    PicHandle oval = OpenPicture(&face);
+    FrameOval(&face);
+    ClosePicture();
+    ASSERT_NE(oval, nullptr);
+    Handle savedPicture = type->res[kVocabPICT], savedObjects = type->res[kVocabMOBJ];
+    type->res[kVocabPICT] = reinterpret_cast<Handle>(oval);
+    type->res[kVocabMOBJ] = nullptr;
+    Handle savedPrefs = prefs;
+    prefs = NewHandleClear(kPrefsSize);
+    CBlock* b = Place("Calc", Point{10, 20});   // frame (10, 20) to (40, 60)
+    auto shadowAt = [&](int h, int v) {
+        // The grey pattern inks one of two pixels: either of a pair of neighbours.
+        return Pixel(h, v) != 0xFFFFFFu || Pixel(h, v + 1) != 0xFFFFFFu;
+    };
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "shadows on" : "shadows off");
+        (*prefs)[prefsfield::kFlags6] = on ? 0 : 1;
+        b->DisposeBitPic();
+        Clear();
+        b->DrawBlock(nullptr, false);
+        EXPECT_EQ(type->iconRegion != nullptr, on);
+        EXPECT_EQ(shadowAt(60, 24), on) << "right of the oval's middle";
+        EXPECT_EQ(shadowAt(61, 24), on);
+        EXPECT_FALSE(shadowAt(63, 24)) << "no farther than 2 pixels";
+        EXPECT_FALSE(shadowAt(59, 40)) << "the frame's corner lies outside the oval";
+        EXPECT_EQ(Pixel(20, 25), 0u) << "the picture itself is drawn";
+    }
+    b->DisposeBitPic();
+    DisposeHandle(prefs);
+    prefs = savedPrefs;
+    type->res[kVocabPICT] = savedPicture;
+    type->res[kVocabMOBJ] = savedObjects;
+    KillPicture(oval);
 }
 
 }  // namespace
