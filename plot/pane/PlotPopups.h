@@ -26,6 +26,10 @@ struct PlotPopup {
     int16_t menuID = 0;    // the program's menu the items came from (0 none)
     // Hears the chosen command before the caller does, as a popup's supervisor.
     CBureaucrat* supervisor = nullptr;
+    // When set, draws item n's picture (1-based) into a box `pictureWidth` wide and 15
+    // high at the item's left; the menu shows it before the item's text.
+    std::function<void(int16_t item, const Rect& box)> picture;
+    int16_t pictureWidth = 0;
 };
 
 // The items of the program's menu `menuID`, with the commands their texts name and the

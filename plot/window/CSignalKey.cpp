@@ -12,6 +12,7 @@
 #include "plot/pane/CPlotPane.h"
 #include "plot/pane/PlotPopups.h"
 #include "plot/utilities/PlotDrawing.h"
+#include "plot/window/KeyPictures.h"
 #include "shell/ErrorAlert.h"
 #include "shell/host/FrameWindow.h"
 #include "shell/tips/CCpChore.h"
@@ -34,6 +35,11 @@ int16_t CellLeft(int16_t column) {
     if (column == kName) return 1;
     if (column == kFormat2) column = kFormat;
     return static_cast<int16_t>(51 + kKeyColumnWidth * (column - 2));
+}
+
+// A cell's box of the given width from its top and left.
+Rect CellBox(int16_t top, int16_t left, int16_t width) {
+    return Rect{top, left, static_cast<int16_t>(top + 15), static_cast<int16_t>(left + width)};
 }
 
 // Symbols 8 and 9 are shown and offered in swapped order.
@@ -142,6 +148,16 @@ int16_t CSignalKey::popup(int16_t current, int16_t menu, int32_t firstCommand, B
         }
     }
     for (PlotPopupItem& item : p.items) item.checked = item.command == firstCommand + current;
+    // The style, symbol and number format menus show each item's picture beside it.
+    if (menu == int16_t(KeyPicture::kStyle) || menu == int16_t(KeyPicture::kFormat)) {
+        p.pictureWidth = menu == int16_t(KeyPicture::kFormat) ? 31 : 15;
+        p.picture = [menu](int16_t item, const Rect& box) { DrawKeyPicture(KeyPicture(menu), int16_t(item - 1), box); };
+    } else if (menu == int16_t(KeyPicture::kSymbol)) {
+        p.pictureWidth = 15;
+        p.picture = [](int16_t item, const Rect& box) {
+            DrawKeyPicture(KeyPicture::kSymbol, ShownSymbol(int16_t(item - 1)), box);
+        };
+    }
     const int32_t chosen = ChoosePopup(p);
     const int16_t result = chosen == 0 ? current : static_cast<int16_t>(chosen - firstCommand);
     if (result != current && !plot->deferredUpdate) {
@@ -404,15 +420,6 @@ void CSignalKey::drawThing(int16_t row, int16_t column) {
     if (column != kName && column != kFormat && column != kFormat2 && !ShowsAllColumns(signal)) return;
     const int16_t top = static_cast<int16_t>(kKeyRowHeight * (row - 1) + 1);
     const int16_t left = CellLeft(column);
-    auto label = [&](const std::string& text) {
-        fixFont(0);
-        TextSize(9);
-        MoveTo(static_cast<int16_t>(left + 2), static_cast<int16_t>(top + 11));
-        Str255 p;
-        p[0] = static_cast<unsigned char>(text.size());
-        std::memcpy(p + 1, text.data(), text.size());
-        DrawString(p);
-    };
     switch (column) {
     case kName: {
         fixFont(0);
@@ -450,10 +457,10 @@ void CSignalKey::drawThing(int16_t row, int16_t column) {
     }
     case kStyle:
         if (plot->plotType == kBarPlot) s->style = 1;
-        label(std::to_string(s->style));
+        DrawKeyPicture(KeyPicture::kStyle, s->style, CellBox(top, left, 15));
         break;
-    case kSymbol: label(s->symbol == 10 ? "B" : std::to_string(ShownSymbol(s->symbol))); break;
-    case kFormat: label(std::to_string(s->numberFormat)); break;
+    case kSymbol: DrawKeyPicture(KeyPicture::kSymbol, s->symbol, CellBox(top, left, 15)); break;
+    case kFormat: DrawKeyPicture(KeyPicture::kFormat, s->numberFormat, CellBox(top, left, 31)); break;
     case kY2: {
         Rect box{static_cast<int16_t>(top + 3), 165, static_cast<int16_t>(top + 12), 174};
         FrameRect(&box);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +20,9 @@
 #include "plot/model/CGrafData.h"
 #include "plot/pane/CPlotPane.h"
 #include "plot/pane/PlotPopups.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "host/display/HeadlessDisplay.h"
+#include "plot/utilities/PlotDrawing.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/CSignalBox.h"
 #include "framework/controls/CScrollPane.h"
@@ -146,6 +151,114 @@ TEST_F(SignalKey, SymbolEightIsRefusedOnAStripChart) {
     plot_->plotType = kTimeLine;
     Choose(1, 6, 7040 + 1 + 9);
     EXPECT_EQ(S(0)->symbol, 8);
+}
+
+// The style, symbol and number format cells show pictures, not numbers: a symbol's cell
+// holds what the plot's own symbol drawing makes, each style and format its own picture;
+// their menus (63 to 65) show the same pictures beside their items, and a click on an
+// item of the real menu chooses it.
+TEST_F(SignalKey, StyleSymbolAndFormatCellsAndMenusShowPictures) {
+    box_->signalBox->Voila();
+    testsupport::TakeInput(app_);
+    // What a 15 by 15 (31 wide for formats) box shows when `draw` draws into it.
+    auto drawn = [](int16_t width, const std::function<void(const Rect&)>& draw) {
+        const Rect bounds{0, 0, 15, width};
+        GWorldPtr world = nullptr;
+        EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+        CGrafPtr port = nullptr;
+        GDHandle device = nullptr;
+        GetGWorld(&port, &device);
+        SetGWorld(world, nullptr);
+        EraseRect(&bounds);
+        draw(bounds);
+        std::vector<bool> ink;
+        const BitMap& b = qd.thePort->portBits;
+        for (int v = 0; v < 15; ++v)
+            for (int h = 0; h < width; ++h)
+                ink.push_back((reinterpret_cast<const uint32_t*>(b.baseAddr + v * (b.rowBytes & 0x3FFF))[h] & 0xFFFFFF) != 0xFFFFFF);
+        SetGWorld(port, device);
+        DisposeGWorld(world);
+        return ink;
+    };
+    // The key's cell (row 1) as the screen shows it.
+    auto cell = [&](int16_t column, int16_t width) {
+        key_->Refresh();
+        testsupport::TakeInput(app_);
+        events::PresentScreen(true);
+        const Rect view = testsupport::PaneOnScreen(box_->signalBox->scrollPane);
+        const int16_t left = static_cast<int16_t>(view.left + 51 + kKeyColumnWidth * (column - 2));
+        std::vector<bool> ink;
+        for (int v = 0; v < 15; ++v)
+            for (int h = 0; h < width; ++h)
+                ink.push_back((ScreenPixels()[(view.top + 1 + v) * ScreenWidth() + left + h] & 0xFFFFFF) != 0xFFFFFF);
+        return ink;
+    };
+    auto inked = [](const std::vector<bool>& ink) { return std::count(ink.begin(), ink.end(), true); };
+    plot_->plotType = kTimeLine;
+    // Symbols: the plot's own, centred in the cell.
+    for (uint8_t symbol : {1, 3, 4, 9}) {
+        SCOPED_TRACE(testing::Message() << "symbol " << int(symbol));
+        S(0)->symbol = symbol;
+        const auto plotted = drawn(15, [&](const Rect&) {
+            MoveTo(7, 7);
+            DrawSymbol(3, symbol, 1, 1, 'a');
+        });
+        EXPECT_GT(inked(plotted), 3);
+        EXPECT_EQ(cell(6, 15), plotted);
+    }
+    // Styles and formats: a picture each, all different.
+    std::vector<std::vector<bool>> styles, formats;
+    for (int16_t style = 0; style <= 2; ++style) {
+        S(0)->style = style;
+        styles.push_back(cell(5, 15));
+        EXPECT_GT(inked(styles.back()), 3) << "style " << style;
+    }
+    EXPECT_EQ(inked(styles[2]), 4 * 4) << "points only: four 2 by 2 dots";
+    EXPECT_NE(styles[0], styles[1]);
+    for (int16_t format = 0; format <= 3; ++format) {
+        S(0)->numberFormat = format;
+        formats.push_back(cell(7, 31));
+        EXPECT_GT(inked(formats.back()), 5) << "format " << format;
+    }
+    for (int16_t a = 0; a < 4; ++a)
+        for (int16_t b = static_cast<int16_t>(a + 1); b < 4; ++b) EXPECT_NE(formats[size_t(a)], formats[size_t(b)]) << a << " " << b;
+
+    // The menus carry the pictures: item n's is the cell's picture of the value it stands for.
+    struct Menu { int16_t column, width, items; };
+    for (const Menu& m : {Menu{5, 15, 3}, Menu{6, 15, 10}, Menu{7, 31, 4}}) {
+        SCOPED_TRACE(testing::Message() << "column " << m.column);
+        shown_.clear();
+        Choose(1, m.column, 0);
+        ASSERT_EQ(shown_.size(), 1u);
+        const PlotPopup& popup = shown_.back();
+        ASSERT_TRUE(popup.picture);
+        EXPECT_EQ(popup.pictureWidth, m.width);
+        ASSERT_EQ(popup.items.size(), size_t(m.items));
+        for (int16_t item = 1; item <= m.items; ++item) {
+            const int16_t value = m.column == 6 ? static_cast<int16_t>(item == 9 ? 9 : item == 10 ? 8 : item - 1)
+                                                : static_cast<int16_t>(item - 1);
+            const auto inMenu = drawn(m.width, [&](const Rect& box) { popup.picture(item, box); });
+            if (m.column == 5) S(0)->style = value;
+            else if (m.column == 6) S(0)->symbol = static_cast<uint8_t>(value);
+            else S(0)->numberFormat = value;
+            EXPECT_EQ(inMenu, cell(m.column, m.width)) << "item " << item;
+        }
+    }
+    shown_.clear();
+    Choose(1, 3, 0);
+    EXPECT_FALSE(shown_.back().picture) << "the width menu is words only";
+
+    // The real menu: the style menu opens with the current item under the cell; a click on
+    // its third item chooses points only.
+    SetPopupChooser(nullptr);
+    S(0)->style = 0;
+    const Rect view = testsupport::PaneOnScreen(box_->signalBox->scrollPane);
+    const int16_t h = static_cast<int16_t>(view.left + 51 + kKeyColumnWidth * 3 + 30), v = static_cast<int16_t>(view.top + 2 * 16 + 8);
+    host::Headless().PostMouseMove(h, v);
+    host::Headless().PostMouseDown(h, v);
+    host::Headless().PostMouseUp(h, v);
+    Choose(1, 5, 0);
+    EXPECT_EQ(S(0)->style, 2);
 }
 
 TEST_F(SignalKey, ACustomColourStoresIndexSevenWithThePickedColour) {
