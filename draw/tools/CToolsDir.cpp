@@ -95,6 +95,10 @@ void CToolsDir::IToolsDir(CDirectorOwner* anApplication) {
     w->SetActClick(true);
     SetToolsHWND(w->GetMacPort());
     switches = ToolSwitches{};
+    // The Tools window starts with the arrow tool and black, whatever a window of an
+    // earlier start left them.
+    gDrawTool = 1;
+    gDrawColor = RGBColor{0, 0, 0};
 
     background = new CBoringPane;
     background->IBoringPane(window, this, gToolBarColor);
