@@ -27,6 +27,7 @@
 #include "model/libraries/CLibrary.h"
 #include "model/blocktypes/VocabTables.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
 
