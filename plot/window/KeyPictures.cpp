@@ -12,6 +12,7 @@ namespace {
 constexpr int16_t kLastStyle = 2, kLastSymbol = 10, kLastFormat = 3;
 constexpr int16_t kSymbolSize = 3;
 constexpr double kFormatSample = 1.5;   // 1.5, 1.50, 2, 1.5e+00: the formats tell apart
+constexpr int16_t kFormatTextSize = 7;
 
 // A little trace through four points of the box: straight (style 0), in steps (style 1)
 // or its points alone (style 2), as the plot draws its lines.
@@ -35,12 +36,24 @@ void DrawStyle(int16_t style, const Rect& box) {
     }
 }
 
+// The sample number as the format writes it, small enough for the exponent form to fit
+// the cell, and never drawn past it.
 void DrawFormat(int16_t format, const Rect& box) {
     fixFont(1);
+    TextSize(kFormatTextSize);
     Str255 text{};
     myFormatter(kFormatSample, format, text, &box, 0, 0);
-    MoveTo(static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.bottom - 4));
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    RgnHandle inBox = NewRgn();
+    RectRgn(inBox, &box);
+    SectRgn(inBox, saved, inBox);
+    SetClip(inBox);
+    MoveTo(static_cast<int16_t>(box.left + 1), static_cast<int16_t>(box.bottom - 4));
     DrawString(text);
+    SetClip(saved);
+    DisposeRgn(inBox);
+    DisposeRgn(saved);
 }
 
 }  // namespace
