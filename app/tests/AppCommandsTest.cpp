@@ -391,6 +391,66 @@ TEST_F(AppCommands, WebLinksGoToTheDesktopsOpener) {
     EXPECT_NE(AlertTexts(alerts).find("could not open the web page"), std::string::npos) << AlertTexts(alerts);
 }
 
+// Distribution Fitting is offered only when the program's folder holds the fitting
+// program's folder ("StatFit", its case ignored), and then starts "statfit.exe" in it
+// through the desktop's opener.
+TEST(DistributionFitting, OfferedAndStartedWhenItsFolderIsBesideTheProgram) {
+    struct Case {
+        const char* entry;   // what the program's folder holds besides the program's files
+        bool directory, offered;
+    };
+    const Case cases[] = {{"", false, false}, {"StatFit", true, true}, {"statfit", true, true},
+                          {"STATFIT", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        testsupport::TempFolder folder("statfit");
+        const std::string program = folder.Path() + "/program";
+        std::filesystem::create_directory(program);
+        for (const auto& e : std::filesystem::directory_iterator(ProgramFolder()))
+            std::filesystem::create_symlink(e.path(), program + "/" + e.path().filename().string());
+        if (c.entry[0] != 0) {
+            const std::string at = program + "/" + c.entry;
+            if (c.directory) std::filesystem::create_directory(at);
+            else std::ofstream(at) << "not a folder";
+        }
+        const std::string opener = folder.Path() + "/opener", got = folder.Path() + "/opened";
+        std::ofstream(opener) << "#!/bin/sh\nprintf %s \"$1\" > " << got << ".part && mv " << got << ".part " << got << "\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        const std::string savedOpener = DesktopOpener();
+        SetDesktopOpener(opener);
+        testsupport::TempFolder config("statfitconfig");
+        {
+            auto started = Program::Start(program);
+            ASSERT_NE(started, nullptr);
+            SetPreferencesFolder(config.Path());
+            testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+            auto* app = new CKorvan2App;
+            app->IKorvan2App(program, {});
+            gInitializing = 0;
+            gGopher = app;
+            gBartender->UpdateAllMenus();
+            int16_t menuID = 0, item = 0;
+            MenuHandle menu = nullptr;
+            gBartender->FindMenuItem(3040, &menuID, &menu, &item);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ((((*menu)->enableFlags >> item) & 1) != 0, c.offered);
+            if (c.offered) {
+                app->DoCommand(3040);
+                std::string text;
+                for (int i = 0; i < 200 && text.empty(); ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    std::ifstream in(got);
+                    std::getline(in, text);
+                }
+                EXPECT_EQ(text, program + "/" + c.entry + "/statfit.exe");
+            }
+            app->Exit();
+            testsupport::StopHeadlessDesktop();
+        }
+        SetDesktopOpener(savedOpener);
+    }
+}
+
 TEST_F(AppCommands, AnimationProgramAndOptimizerSayWhyNothingRuns) {
     size_t alerts = dialogs::AlertLog().size();
     app_->DoCommand(3030);   // no library of the Extensions folder offers the animation program
