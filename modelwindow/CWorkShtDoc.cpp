@@ -871,14 +871,6 @@ void CWorkShtDoc::TakeDrawColor() {
     TheWorksheetView().SelectColor(&gDrawColor);
 }
 
-void CWorkShtDoc::PickDrawColor(const RGBColor& color) {
-    gDrawColor = color;
-    document.doc.drawColor[0] = color.red;
-    document.doc.drawColor[1] = color.green;
-    document.doc.drawColor[2] = color.blue;
-    TheWorksheetView().SelectColor(&gDrawColor);
-}
-
 int16_t CWorkShtDoc::RunSetup(Boolean withRunNow) {
     const int32_t closed = RunSetupDialogFor(this, withRunNow);
     if (closed == kRunSetupClosedOK) return kRunSetupClosedOK;

@@ -115,8 +115,6 @@ public:
     virtual void CopyRunSetupToGlobals();
     // The model's own drawing colour becomes the current one, shown in the Tools window.
     void TakeDrawColor();
-    // The colour the user picked becomes the current one and the model's.
-    void PickDrawColor(const RGBColor& color);
     // Makes this model, shown at its worksheet `shown`, the active one with its run setup
     // and database, unless it already is.
     void BecomeActiveModel(CWorkSht* shown);

@@ -255,12 +255,8 @@ Boolean CWorkShtPane::DoMenuItemCommand(int32_t theCommand) {
     if (menu == kColorMenu) {
         // The Tools window shows the colour chosen, and new drawing takes it.
         RGBColor color = TheWorksheetView().GetColor(item);
-        if (worksheet != nullptr && worksheet->modelDoc != nullptr) {
-            worksheet->modelDoc->PickDrawColor(color);
-        } else {
-            TheWorksheetView().SelectColor(&color);
-            gDrawColor = color;
-        }
+        TheWorksheetView().SelectColor(&color);
+        gDrawColor = color;
         return false;   // the selected connections take it below, else the drawing objects do
     }
     return false;
