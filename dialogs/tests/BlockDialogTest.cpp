@@ -220,6 +220,9 @@ TEST_F(BlockDialogs, IconAndPictureItemsShowTheirResources) {
     EXPECT_EQ(static_cast<CIconPane*>(icon)->iconID, kNoteIcon);
     EXPECT_TRUE(icon->IsVisible());
     EXPECT_TRUE(picture->IsVisible());
+    // The window opens at the size its items' record gives; the user makes it show the
+    // two new items below them.
+    doc->window->ChangeSize(400, 300);
     doc->window->Select();
     for (int i = 0; i < 5; ++i) app_->Process1Event();   // its activate and update events
     events::PresentScreen(true);
@@ -230,6 +233,19 @@ TEST_F(BlockDialogs, IconAndPictureItemsShowTheirResources) {
         pane->FrameToGlobalR(&frame, &global);
         return Point{global.top, global.left};
     };
+    // Both lie inside the window's content, where the screen shows them.
+    Rect content = doc->window->GetMacPort()->portRect;
+    {
+        LongRect all{content.top, content.left, content.bottom, content.right};
+        doc->window->FrameToGlobalR(&all, &content);
+    }
+    for (CView* view : {icon, picture}) {
+        LongRect f = static_cast<CPane*>(view)->frame;
+        Rect global{};
+        static_cast<CPane*>(view)->FrameToGlobalR(&f, &global);
+        EXPECT_TRUE(global.top >= content.top && global.left >= content.left && global.bottom <= content.bottom &&
+                    global.right <= content.right);
+    }
     const uint32_t* pixels = ScreenPixels();
     const int width = ScreenWidth();
     auto black = [&](Point at, int h, int v) { return (pixels[(at.v + v) * width + at.h + h] & 0xFFFFFF) == 0; };

@@ -113,6 +113,9 @@ TEST(IconPictureItemsOnScreen, ADoubleClickOpensTheDialogShowingBoth) {
     CView* picture = dialog->FindViewByID(count + 3);
     ASSERT_TRUE(member(icon, CIconPane));
     ASSERT_TRUE(member(picture, CPicture));
+    // The window opens at the size its items' record gives; made larger, it shows the two
+    // new items below them.
+    dialog->ChangeSize(400, 300);
     screen.Pump(20);
 
     std::vector<uint32_t> shown;
@@ -131,6 +134,19 @@ TEST(IconPictureItemsOnScreen, ADoubleClickOpensTheDialogShowingBoth) {
     auto black = [&](Point at, int h, int v) {
         return (shown[static_cast<size_t>((at.v + v) * kShotWidth + at.h + h)] & 0xFFFFFF) < 0x303030;
     };
+    Rect content = dialog->GetMacPort()->portRect;
+    {
+        LongRect all{content.top, content.left, content.bottom, content.right};
+        dialog->FrameToGlobalR(&all, &content);
+    }
+    for (CView* view : {icon, picture}) {
+        LongRect f = static_cast<CPane*>(view)->frame;
+        Rect global{};
+        static_cast<CPane*>(view)->FrameToGlobalR(&f, &global);
+        EXPECT_TRUE(global.top >= content.top && global.left >= content.left && global.bottom <= content.bottom &&
+                    global.right <= content.right)
+            << "inside the window";
+    }
     // The note icon: its balloon's top edge on row 2, its inside empty.
     const Point i = topLeft(icon);
     EXPECT_TRUE(black(i, 10, 2));

@@ -6,6 +6,7 @@
 
 #include "devtools/debugger/CBreakCondition.h"
 #include "framework/text/CEditText.h"
+#include "toolbox/memory/Memory.h"
 #include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/debugger/CVariablesPane.h"
 #include "framework/controls/CButton.h"
@@ -246,7 +247,7 @@ TEST_F(ConditionDialog, ALongConditionWrapsAndShowsWhole) {
     Pick(dialog_->leftList, "inflow");
     ClickButton(breakpoint::kLessEqual);
     ClickButton(kCmdConditionConstant);
-    const std::string constant = "123456789012345678901234567890123456789012345678901234567890.25";
+    const std::string constant = "12345678901234567890123456789012.25";   // as long as the record keeps
     Type(dialog_->constantField, constant);
     Type(dialog_->thresholdField, "1000000");
     ASSERT_NE(Expression().find("inflow <= " + constant), std::string::npos) << Expression();

@@ -596,8 +596,8 @@ TEST_F(StringArrayViewer, FramedInThePreferencesFontAndAWideStringEndsInAnEllips
             table->getTitle(3, 2, text, true);
             EXPECT_EQ(Text(text), "ok") << "a string that fits stays whole";
             // The scroll pane round the table is framed by a one-pixel border.
-            ASSERT_TRUE(member(table->itsEnclosure, CScrollPane));
-            EXPECT_NE(static_cast<CScrollPane*>(table->itsEnclosure)->GetBorder(), nullptr);
+            ASSERT_TRUE(member(table->enclosure, CScrollPane));
+            EXPECT_NE(static_cast<CScrollPane*>(table->enclosure)->GetBorder(), nullptr);
             StopDebuggedRun();
         },
     });

@@ -38,6 +38,8 @@
 
 namespace {
 
+constexpr RGBColor kWhiteRGB{0xFFFF, 0xFFFF, 0xFFFF};
+
 class SignalKey : public testing::Test {
 protected:
     void SetUp() override {
@@ -159,9 +161,16 @@ TEST_F(SignalKey, SymbolEightIsRefusedOnAStripChart) {
 // item of the real menu chooses it.
 TEST_F(SignalKey, StyleSymbolAndFormatCellsAndMenusShowPictures) {
     box_->signalBox->Voila();
+    plot_->plotType = kTimeLine;
+    S(0)->symbol = 0;   // an empty cell: its pixels are the key's ground
+    key_->Refresh();
     testsupport::TakeInput(app_);
-    // What a 15 by 15 (31 wide for formats) box shows when `draw` draws into it.
-    auto drawn = [](int16_t width, const std::function<void(const Rect&)>& draw) {
+    events::PresentScreen(true);
+    const Rect keyView = testsupport::PaneOnScreen(box_->signalBox->scrollPane);
+    const uint32_t ground = ScreenPixels()[(keyView.top + 3) * ScreenWidth() + keyView.left + 51 + kKeyColumnWidth * 4 + 3] & 0xFFFFFF;
+    // What a 15 by 15 (31 wide for formats) box on the key's ground shows when `draw` draws
+    // into it: true where it differs from the ground.
+    auto drawn = [ground](int16_t width, const std::function<void(const Rect&)>& draw) {
         const Rect bounds{0, 0, 15, width};
         GWorldPtr world = nullptr;
         EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
@@ -169,13 +178,17 @@ TEST_F(SignalKey, StyleSymbolAndFormatCellsAndMenusShowPictures) {
         GDHandle device = nullptr;
         GetGWorld(&port, &device);
         SetGWorld(world, nullptr);
+        const RGBColor back{static_cast<uint16_t>((ground >> 16 & 0xFF) * 0x101), static_cast<uint16_t>((ground >> 8 & 0xFF) * 0x101),
+                            static_cast<uint16_t>((ground & 0xFF) * 0x101)};
+        RGBBackColor(&back);
         EraseRect(&bounds);
         draw(bounds);
+        RGBBackColor(&kWhiteRGB);
         std::vector<bool> ink;
         const BitMap& b = qd.thePort->portBits;
         for (int v = 0; v < 15; ++v)
             for (int h = 0; h < width; ++h)
-                ink.push_back((reinterpret_cast<const uint32_t*>(b.baseAddr + v * (b.rowBytes & 0x3FFF))[h] & 0xFFFFFF) != 0xFFFFFF);
+                ink.push_back((reinterpret_cast<const uint32_t*>(b.baseAddr + v * (b.rowBytes & 0x3FFF))[h] & 0xFFFFFF) != ground);
         SetGWorld(port, device);
         DisposeGWorld(world);
         return ink;
@@ -190,11 +203,10 @@ TEST_F(SignalKey, StyleSymbolAndFormatCellsAndMenusShowPictures) {
         std::vector<bool> ink;
         for (int v = 0; v < 15; ++v)
             for (int h = 0; h < width; ++h)
-                ink.push_back((ScreenPixels()[(view.top + 1 + v) * ScreenWidth() + left + h] & 0xFFFFFF) != 0xFFFFFF);
+                ink.push_back((ScreenPixels()[(view.top + 1 + v) * ScreenWidth() + left + h] & 0xFFFFFF) != ground);
         return ink;
     };
     auto inked = [](const std::vector<bool>& ink) { return std::count(ink.begin(), ink.end(), true); };
-    plot_->plotType = kTimeLine;
     // Symbols: the plot's own, centred in the cell.
     for (uint8_t symbol : {1, 3, 4, 9}) {
         SCOPED_TRACE(testing::Message() << "symbol " << int(symbol));
