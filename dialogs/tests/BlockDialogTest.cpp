@@ -27,6 +27,7 @@
 #include "examples/BlockValues.h"
 #include "framework/controls/CButton.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
 #include "framework/views/CPicture.h"
 #include "framework/controls/CIconPane.h"
 #include "framework/controls/CScrollPane.h"
@@ -201,14 +202,29 @@ TEST_F(BlockDialogs, IconAndPictureItemsShowTheirResources) {
     Handle extended = NewHandle(static_cast<Size>(ditl.size()));
     std::memcpy(*extended, ditl.data(), ditl.size());
     vocab->res[kVocabDITL] = extended;
+    // The dialog's size (the rectangle that heads its item records) takes them in.
+    Handle originalRecords = BlockMsta(block);
+    ASSERT_NE(originalRecords, nullptr);
+    Handle records = NewHandle(GetHandleSize(originalRecords));
+    std::memcpy(*records, *originalRecords, static_cast<size_t>(GetHandleSize(originalRecords)));
+    {
+        int16_t size[4];
+        std::memcpy(size, *records, sizeof size);
+        size[2] = std::max<int16_t>(size[2], static_cast<int16_t>(below + 56));
+        size[3] = std::max<int16_t>(size[3], 140);
+        std::memcpy(*records, size, sizeof size);
+    }
+    vocab->res[kVocabMSTA] = records;
     struct Restore {
         CVocab* vocab;
-        Handle original;
+        Handle original, originalRecords;
         ~Restore() {
             DisposeHandle(vocab->res[kVocabDITL]);
             vocab->res[kVocabDITL] = original;
+            DisposeHandle(vocab->res[kVocabMSTA]);
+            vocab->res[kVocabMSTA] = originalRecords;
         }
-    } restore{vocab, original};
+    } restore{vocab, original, originalRecords};
 
     CKorvanDlgDoc* doc = Open(block);
     ASSERT_NE(doc, nullptr);
@@ -220,9 +236,6 @@ TEST_F(BlockDialogs, IconAndPictureItemsShowTheirResources) {
     EXPECT_EQ(static_cast<CIconPane*>(icon)->iconID, kNoteIcon);
     EXPECT_TRUE(icon->IsVisible());
     EXPECT_TRUE(picture->IsVisible());
-    // The window opens at the size its items' record gives; the user makes it show the
-    // two new items below them.
-    doc->window->ChangeSize(400, 300);
     doc->window->Select();
     for (int i = 0; i < 5; ++i) app_->Process1Event();   // its activate and update events
     events::PresentScreen(true);
@@ -234,17 +247,16 @@ TEST_F(BlockDialogs, IconAndPictureItemsShowTheirResources) {
         return Point{global.top, global.left};
     };
     // Both lie inside the window's content, where the screen shows them.
-    Rect content = doc->window->GetMacPort()->portRect;
-    {
-        LongRect all{content.top, content.left, content.bottom, content.right};
-        doc->window->FrameToGlobalR(&all, &content);
-    }
+    // The window's content on the screen, in global coordinates.
+    const Rect content = (**reinterpret_cast<WindowPeek>(doc->window->GetMacPort())->contRgn).rgnBBox;
     for (CView* view : {icon, picture}) {
         LongRect f = static_cast<CPane*>(view)->frame;
         Rect global{};
         static_cast<CPane*>(view)->FrameToGlobalR(&f, &global);
         EXPECT_TRUE(global.top >= content.top && global.left >= content.left && global.bottom <= content.bottom &&
-                    global.right <= content.right);
+                    global.right <= content.right)
+            << "item (" << global.top << ", " << global.left << ", " << global.bottom << ", " << global.right
+            << ") in content (" << content.top << ", " << content.left << ", " << content.bottom << ", " << content.right << ")";
     }
     const uint32_t* pixels = ScreenPixels();
     const int width = ScreenWidth();

@@ -33,6 +33,7 @@
 #include "toolbox/events/EventSources.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -88,14 +89,29 @@ TEST(IconPictureItemsOnScreen, ADoubleClickOpensTheDialogShowingBoth) {
     Handle extended = NewHandle(static_cast<Size>(ditl.size()));
     std::memcpy(*extended, ditl.data(), ditl.size());
     vocab->res[kVocabDITL] = extended;
+    // The dialog's size (the rectangle that heads its item records) takes them in.
+    Handle originalRecords = BlockMsta(block);
+    ASSERT_NE(originalRecords, nullptr);
+    Handle records = NewHandle(GetHandleSize(originalRecords));
+    std::memcpy(*records, *originalRecords, static_cast<size_t>(GetHandleSize(originalRecords)));
+    {
+        int16_t size[4];
+        std::memcpy(size, *records, sizeof size);
+        size[2] = std::max<int16_t>(size[2], static_cast<int16_t>(below + 56));
+        size[3] = std::max<int16_t>(size[3], 140);
+        std::memcpy(*records, size, sizeof size);
+    }
+    vocab->res[kVocabMSTA] = records;
     struct Restore {
         CVocab* vocab;
-        Handle original;
+        Handle original, originalRecords;
         ~Restore() {
             DisposeHandle(vocab->res[kVocabDITL]);
             vocab->res[kVocabDITL] = original;
+            DisposeHandle(vocab->res[kVocabMSTA]);
+            vocab->res[kVocabMSTA] = originalRecords;
         }
-    } restore{vocab, original};
+    } restore{vocab, original, originalRecords};
 
     // A double click on the block's middle, on the screen.
     Rect where;
@@ -113,9 +129,6 @@ TEST(IconPictureItemsOnScreen, ADoubleClickOpensTheDialogShowingBoth) {
     CView* picture = dialog->FindViewByID(count + 3);
     ASSERT_TRUE(member(icon, CIconPane));
     ASSERT_TRUE(member(picture, CPicture));
-    // The window opens at the size its items' record gives; made larger, it shows the two
-    // new items below them.
-    dialog->ChangeSize(400, 300);
     screen.Pump(20);
 
     std::vector<uint32_t> shown;
@@ -134,18 +147,16 @@ TEST(IconPictureItemsOnScreen, ADoubleClickOpensTheDialogShowingBoth) {
     auto black = [&](Point at, int h, int v) {
         return (shown[static_cast<size_t>((at.v + v) * kShotWidth + at.h + h)] & 0xFFFFFF) < 0x303030;
     };
-    Rect content = dialog->GetMacPort()->portRect;
-    {
-        LongRect all{content.top, content.left, content.bottom, content.right};
-        dialog->FrameToGlobalR(&all, &content);
-    }
+    // The window's content on the screen, in global coordinates.
+    const Rect content = (**reinterpret_cast<WindowPeek>(dialog->GetMacPort())->contRgn).rgnBBox;
     for (CView* view : {icon, picture}) {
         LongRect f = static_cast<CPane*>(view)->frame;
         Rect global{};
         static_cast<CPane*>(view)->FrameToGlobalR(&f, &global);
         EXPECT_TRUE(global.top >= content.top && global.left >= content.left && global.bottom <= content.bottom &&
                     global.right <= content.right)
-            << "inside the window";
+            << "item (" << global.top << ", " << global.left << ", " << global.bottom << ", " << global.right
+            << ") in content (" << content.top << ", " << content.left << ", " << content.bottom << ", " << content.right << ")";
     }
     // The note icon: its balloon's top edge on row 2, its inside empty.
     const Point i = topLeft(icon);

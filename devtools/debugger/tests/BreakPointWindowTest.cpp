@@ -7,6 +7,7 @@
 #include "devtools/debugger/CBreakCondition.h"
 #include "framework/text/CEditText.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/debugger/CVariablesPane.h"
 #include "framework/controls/CButton.h"
@@ -249,10 +250,13 @@ TEST_F(ConditionDialog, ALongConditionWrapsAndShowsWhole) {
     ClickButton(kCmdConditionConstant);
     const std::string constant = "12345678901234567890123456789012.25";   // as long as the record keeps
     Type(dialog_->constantField, constant);
-    Type(dialog_->thresholdField, "1000000");
+    Type(dialog_->thresholdField, "987654321.125");
     ASSERT_NE(Expression().find("inflow <= " + constant), std::string::npos) << Expression();
     ASSERT_TRUE(member(dialog_->expressionView, CEditText));
     auto* view = static_cast<CEditText*>(dialog_->expressionView);
+    view->Prepare();
+    ASSERT_GT(TextWidth(Expression().data(), 0, static_cast<int16_t>(Expression().size())), view->width)
+        << "a condition wider than the view: " << Expression();
     Handle text = view->GetTextHandle();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(*text, size_t(GetHandleSize(text))), Expression());
