@@ -206,20 +206,36 @@ TEST_F(StructurePrint, TheChosenSectionsOnly) {
         for (const std::string& s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
     }
 
-    // Pages 3 to 4 of everything: the source's second page and the help, as in the whole job.
+    // From the source's second page to the help's page: those pages as in the whole job.
     printer->wantIcon = printer->wantConnectors = printer->wantDialog = printer->wantCode = printer->wantHelp = true;
+    const std::string whole = folder_.Path() + "/whole.pdf";
+    PrintChosen(printer, whole);
+    const int wholePages = PdfPages(whole);
+    int sourceFirst = 0, helpPage = 0;
+    for (int page = 1; page <= wholePages; ++page) {
+        const std::string text = PdfText(whole, page);
+        if (sourceFirst == 0 && text.find("on checkdata") != std::string::npos) sourceFirst = page;
+        if (text.find("Holding tank") != std::string::npos) helpPage = page;
+    }
+    ASSERT_GT(sourceFirst, 0);
+    ASSERT_GT(helpPage, sourceFirst + 1) << "the source takes two pages or more";
     const std::string part = folder_.Path() + "/part.pdf";
-    PrScriptJobAnswer(PrJobAnswer{true, part, 3, 4, 1});
+    PrScriptJobAnswer(PrJobAnswer{true, part, static_cast<int16_t>(sourceFirst + 1), static_cast<int16_t>(helpPage), 1});
     THPrint record = printer->GetPrintRecord();
     ASSERT_TRUE(PrJobDialog(record));
-    printer->firstPage = 3;
-    printer->lastPage = 4;
+    printer->firstPage = static_cast<int16_t>(sourceFirst + 1);
+    printer->lastPage = static_cast<int16_t>(helpPage);
     printer->DoPrintStructure(printer->who());
-    ASSERT_EQ(PdfPages(part), 2);
+    ASSERT_EQ(PdfPages(part), helpPage - sourceFirst);
     EXPECT_EQ(PdfText(part, 1).find("Connectors of"), std::string::npos) << PdfText(part, 1);
-    EXPECT_NE(PdfText(part, 1).find("OutflowOut = outflow"), std::string::npos) << "the source's second page";
+    // A page's body lies between its heading and its number, which counts the printed pages.
+    auto body = [](const std::string& page) {
+        const size_t from = page.find("\n\n"), to = page.rfind("Tank - ");
+        return from == std::string::npos || to == std::string::npos || to < from ? page : page.substr(from, to - from);
+    };
+    EXPECT_EQ(body(PdfText(part, 1)), body(PdfText(whole, sourceFirst + 1))) << "the source's second page";
     EXPECT_EQ(PdfText(part, 1).find("on checkdata"), std::string::npos) << "not its first";
-    EXPECT_NE(PdfText(part, 2).find("Holding tank"), std::string::npos);
+    EXPECT_NE(PdfText(part, helpPage - sourceFirst).find("Holding tank"), std::string::npos);
 
     // Nothing chosen: no page is printed.
     printer->wantIcon = printer->wantConnectors = printer->wantDialog = printer->wantCode = printer->wantHelp = false;

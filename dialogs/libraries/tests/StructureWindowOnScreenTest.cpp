@@ -467,9 +467,15 @@ TEST(StructureWindowOnScreen, AnAuthorEditsCompilesSavesAndRunsTheMultiplyBlockT
     screen.Pump(10);
     EXPECT_EQ(gGopher, code) << "the click gave the source the keyboard";
 
-    // A click right of the product's line puts the caret at its end; a line is typed after it.
+    // A click right of the simulate handler's product line puts the caret at its end; a line is typed after it.
     auto text = [&] { return std::string(reinterpret_cast<const char*>(code->Text()), code->textLength); };
-    const int32_t productLine = code->FindLine(static_cast<int32_t>(text().find("ProductOut = FirstIn")));
+    const int32_t productLine = code->FindLine(static_cast<int32_t>(text().find("ProductOut = FirstIn", text().find("on simulate"))));
+    // The line lies below the pane's first screenful: the arrow keys bring the caret, and the
+    // pane with it, down to it.
+    for (int32_t line = code->FindLine(code->selStart); line < productLine; ++line)
+        testsupport::PushKey(frame, SDL_SCANCODE_DOWN, SDLK_DOWN);
+    for (int turn = 0; turn < 200 && code->FindLine(code->selStart) != productLine; ++turn) screen.Pump(1);
+    screen.Pump(10);
     const Point lineEnd = OnScreen(code, Point{static_cast<int16_t>((productLine - code->position.v) * code->LineHeight() +
                                                                     code->LineHeight() / 2),
                                                static_cast<int16_t>(code->width - 30)});
