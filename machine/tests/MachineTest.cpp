@@ -1348,8 +1348,11 @@ TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
     const uint32_t entries[] = {PlaceAtAnEntry(sum), PlaceAtAnEntry(sum)};
     const std::vector<RunWord> list = {{RunWord::kEntryChecks}, {RunWord::kEntry}};
     // The second entry's table word stored into, to lead to the first entry's handler.
-    auto* table = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(Machine::EntryPlan(entries[1], 0).Table()));
-    const uint32_t word = *table;
+    // The word sits where the code put it, on no 4-byte boundary: read and written by bytes.
+    auto* const tableBytes = reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(Machine::EntryPlan(entries[1], 0).Table()));
+    const auto setTable = [tableBytes](uint32_t w) { std::memcpy(tableBytes, &w, sizeof w); };
+    uint32_t word = 0;
+    std::memcpy(&word, tableBytes, sizeof word);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -1362,7 +1365,7 @@ TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
         {"nothing changed", [] {}, 0, EntryRunOutcome::kDone, 3, -1},
         {"code changed", [&] { m.CodeChanged(entries[0], 1); }, 1, EntryRunOutcome::kBefore, 1,
          EntryRunOutcome::kStampChanged},
-        {"a table word stored into", [&] { *table = word + entries[0] - entries[1]; }, 0, EntryRunOutcome::kBefore,
+        {"a table word stored into", [&] { setTable(word + entries[0] - entries[1]); }, 0, EntryRunOutcome::kBefore,
          1, 0},
     };
     const bool translating = m.Translating();
@@ -1371,7 +1374,7 @@ TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
     for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords})
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what << (form == machine::RunForm::kRecords ? ", records" : form == machine::RunForm::kInline ? ", in line" : ", code"));
-        *table = word;
+        setTable(word);
         machine::EntryStretch stretch;
         Machine::EntryPlan plans[] = {Machine::EntryPlan(entries[0], 0), Machine::EntryPlan(entries[1], 0)};
         for (int round = 0; round < 2; ++round) {
@@ -1398,7 +1401,7 @@ TEST_F(MachineTest, ARunLooksAtTheCodeStampAsItBeginsAndAtEachCallsTableWord) {
             EXPECT_EQ(m.Eax(), 0x5100u + 0x6000u);
         }
     }
-    *table = word;
+    setTable(word);
     m.SetTranslating(translating);
 }
 
