@@ -176,11 +176,17 @@ SemRec* new_sem(int16_t kind) {
 }
 
 void disp_semp(SemRec* r) {
-    if (!r || r->guard != kSemGuard) return;
-    if (r->kind == STRNG) return;
-    if (r->kind >= GENL_KIND)
-        for (SemRec* c : r->child) disp_semp(c);
-    FreeRecord(r);
+    // A statement list is a chain as long as the list: walked with a stack of our own, not
+    // the program's, which a few hundred thousand statements would overrun.
+    std::vector<SemRec*> pending{r};
+    while (!pending.empty()) {
+        SemRec* n = pending.back();
+        pending.pop_back();
+        if (!n || n->guard != kSemGuard || n->kind == STRNG) continue;
+        if (n->kind >= GENL_KIND)
+            for (SemRec* c : n->child) pending.push_back(c);
+        FreeRecord(n);
+    }
 }
 
 bool binop(int16_t kind) {

@@ -616,6 +616,11 @@ std::string WriteLibrary(const std::string& libraryPath, std::vector<CompiledBlo
     if (err == noErr) err = FlushVol(nullptr, kHostVRefNum);
     if (err != noErr) {
         std::filesystem::remove(copy, ec);
+        // A library's resources are found through 24-bit offsets: past 16 MB the block
+        // types cannot be added (a handler of several hundred thousand statements).
+        if (err == addResFailed)
+            return "The library " + libraryPath + " could not be written: its block types would make it larger "
+                   "than the 16 MB a library can hold";
         return "The library " + libraryPath + " could not be written: " + ErrorInWords(err);
     }
     return std::string();

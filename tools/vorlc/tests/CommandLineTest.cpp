@@ -127,6 +127,19 @@ TEST_F(VorlcCommand, CompileErrorsGiveTheirPlaceNumberAndText) {
 // vorlc starts as a compiler, not as the program: none of the libraries of the display,
 // printing, the bus or pictures is loaded with it (each link reference from the compiler
 // into the program's windows or services brings them all back).
+// A handler of 400,000 statements is one long list for the compiler: it is compiled
+// without running out of stack, and a library that cannot hold the code says so.
+TEST_F(VorlcCommand, AHandlerOfHundredsOfThousandsOfStatementsIsAnsweredInWords) {
+    std::string source = "REAL x;\ron simulate\r{\r";
+    for (int i = 0; i < 400000; ++i) source += "    x = 1.0;\r";
+    source += "}\r";
+    Write("Long.txt", source);
+    const Outcome run = Vorlc(Library() + " " + Quoted(folder_.Path("Long.txt")) + " Long");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("larger than the 16 MB a library can hold"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder_.Path("Blocks.lik"))) << "nothing half written";
+}
+
 TEST_F(VorlcCommand, LoadsNoneOfTheProgramsServiceLibraries) {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer registers every global of a unit from the unit's constructor, so
