@@ -33,6 +33,9 @@ constexpr const char* kSocketPrefix = "instance";
 
 // The longest hand-off: the header and the most documents with the longest paths.
 constexpr size_t kMaxMessage = 12 + size_t{kMaxDocuments} * (2 + kMaxPath);
+// Hand-offs being read at once: a start hands off in one connection, so more than a few
+// at a time are not starts; each may hold up to kMaxMessage bytes until it is whole.
+constexpr size_t kMaxPendingHandOffs = 8;
 
 // A connection accepted from an allowed peer whose hand-off has not fully arrived. The
 // event loop reads only what is ready, so a sender that stalls holds nobody up; it is
@@ -341,8 +344,8 @@ int32_t AECheckIncoming() {
         socklen_t len = sizeof peer;
         const bool allowed = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && len == sizeof peer &&
                              peer.uid == gListener.allowedUid;
-        if (!allowed) {
-            close(fd);   // unread
+        if (!allowed || gListener.pending.size() >= kMaxPendingHandOffs) {
+            close(fd);   // unread: the sender hears that its hand-off was not taken
             continue;
         }
         gListener.pending.push_back(

@@ -45,7 +45,8 @@ AEHandOffResult AEHandOffAt(const std::string& folder, const std::vector<std::st
 // answers how many came. Connections whose peer is not allowedUid are closed unread. It
 // never waits: it reads only what each connection has ready, keeps a connection whose
 // message is incomplete for the next call, and drops one that sends more than the
-// longest hand-off, sends something else, or has not finished within 5 seconds.
+// longest hand-off, sends something else, or has not finished within 5 seconds. At most 8
+// hand-offs are read at once: a connection beyond them is closed unread.
 OSErr AEStartListening();
 OSErr AEStartListeningAt(const std::string& folder, uid_t allowedUid);
 void AEStopListening();

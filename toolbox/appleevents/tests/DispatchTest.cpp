@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -365,6 +366,34 @@ TEST_F(AppleEventDispatch, AHandOffBeyondItsLimitsIsRefusedAtOnce) {
     EXPECT_EQ(AEPendingHandOffs(), 0);
     EXPECT_EQ(AEWaitingEventCount(), 0);
     close(fd);
+}
+
+// Each hand-off being read holds its bytes until it is whole; connections beyond a few at
+// once are closed unread, so that many of them cannot take the program's memory.
+TEST_F(AppleEventDispatch, ConnectionsBeyondAFewAtOnceAreClosedUnread) {
+    ASSERT_EQ(AEStartListeningAt(folder_, geteuid()), noErr);
+    std::vector<int> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(Connect(folder_, std::string("KAEV\0\1", 6)));
+        ASSERT_GE(clients.back(), 0);
+        AECheckIncoming();
+    }
+    EXPECT_EQ(AEPendingHandOffs(), 8);
+    int closed = 0;
+    for (int fd : clients) {
+        pollfd p{fd, POLLIN, 0};
+        unsigned char answer = 0;
+        // Closed with the bytes it sent unread: an end of file, or a reset.
+        if (poll(&p, 1, 0) == 1 && read(fd, &answer, 1) <= 0) ++closed;
+    }
+    EXPECT_EQ(closed, 12);
+    for (int fd : clients) close(fd);
+    AECheckIncoming();
+    EXPECT_EQ(AEPendingHandOffs(), 0);
+    // Once they have gone a start is taken again.
+    EXPECT_EQ(SecondStart(files_), AEHandOffResult::handedOff);
+    ProcessAll();
+    EXPECT_EQ(gSeen.documents, files_);
 }
 
 // A high-level event names its Apple event by class and ID; one posted with no Apple
