@@ -41,7 +41,12 @@ void Append(Str255 to, const unsigned char* from, size_t n) {
     to[0] = static_cast<unsigned char>(to[0] + n);
 }
 
+ErrorsToCaller* sErrorsToCaller = nullptr;
+
 }  // namespace
+
+ErrorsToCaller::ErrorsToCaller() : outer_(sErrorsToCaller) { sErrorsToCaller = this; }
+ErrorsToCaller::~ErrorsToCaller() { sErrorsToCaller = outer_; }
 
 void error(int16_t number, ConstStr255Param text, Boolean speak) {
     if (gPrinting && gInBlock) return;
@@ -54,6 +59,14 @@ void error(int16_t number, ConstStr255Param text, Boolean speak) {
     if (number != 0) {
         GetIndString(message, kErrorMessageList, number);
         if (message[0] == 0) std::memcpy(message, kInternalProblem, sizeof kInternalProblem - 1);
+    }
+
+    if (sErrorsToCaller != nullptr) {
+        std::string words(reinterpret_cast<const char*>(message + 1), message[0]);
+        if (message[0] != 0 && text[0] != 0) words += ' ';
+        words.append(reinterpret_cast<const char*>(text + 1), text[0]);
+        sErrorsToCaller->Keep(words);
+        return;
     }
 
     if (useSpeech && speak) {

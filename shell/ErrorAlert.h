@@ -4,6 +4,8 @@
 // string list 300 (^0) and an extra text (^1), as note alert 134, or 146, 157 or 159 while
 // block code runs (those offer the debugger, item 3, and abandoning the block's call,
 // item 4).
+#include <string>
+
 #include "toolbox/MacTypes.h"
 
 constexpr int16_t kErrorMessageList = 300;
@@ -18,3 +20,22 @@ constexpr int16_t kErrorItemAbandon = 4;
 // message is empty or missing shows "Error failed.  Internal Problem.". Closing a block
 // alert with item 4 abandons the block's call (failure 1, message 1).
 void error(int16_t number, ConstStr255Param text, Boolean speak);
+
+// While one stands, `error` shows nothing: it keeps the first message (Mac Roman, the
+// message and the extra text as the alert would show them) for another program whose
+// statements are running, which hears of it in words. They nest; the innermost keeps.
+class ErrorsToCaller {
+public:
+    ErrorsToCaller();
+    ~ErrorsToCaller();
+    ErrorsToCaller(const ErrorsToCaller&) = delete;
+    ErrorsToCaller& operator=(const ErrorsToCaller&) = delete;
+    const std::string& First() const { return first_; }
+    void Keep(const std::string& words) {
+        if (first_.empty()) first_ = words;
+    }
+
+private:
+    ErrorsToCaller* outer_;
+    std::string first_;
+};

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/bus/AutomationBus.h"
 #include "host/bus/LinkBus.h"
 #include "testsupport/OutsideProgram.h"
 #include "testsupport/PrivateBus.h"
@@ -142,13 +143,58 @@ TEST_F(HeadlessService, AConnectNamingAModelItCannotOpenIsRefusedAtOnce) {
     EXPECT_NE(file.output.find("runs without windows and opens no model for a partner"), std::string::npos)
         << file.output;
     EXPECT_NE(file.output.find(model), std::string::npos) << file.output;
-    // Nothing by that name, and no one to ask where it is: a plain refusal, not a wait.
+    // Nothing by that name, and no one to ask where it is: refused in words, not a wait.
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run(Gdbus("Nowhere.mok", "Connect", {}), 20).output, "(false,)");
+    EXPECT_NE(Run(Gdbus("Nowhere.mok", "Connect", {}), 20).output.find("No model \"Nowhere.mok\" is open"),
+              std::string::npos);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(15));
-    EXPECT_NE(Run(Gdbus("Nowhere.mok", "Request", {"GLOBAL0"}), 20).output.find("the topic names no open model"),
+    EXPECT_NE(Run(Gdbus("Nowhere.mok", "Request", {"GLOBAL0"}), 20).output.find("No model \"Nowhere.mok\" is open"),
               std::string::npos);
     EXPECT_EQ(Run(Gdbus("System", "Connect", {}), 20).output, "(true,)");
+}
+
+// A caller's text: one of 300,000 statements (3.9 MB) is compiled and run without the
+// compiler running out of stack; a syntax error and items that take nothing are refused
+// in words, and the service goes on.
+TEST_F(HeadlessService, ACallersTextIsAnsweredInWordsWhateverItHolds) {
+    std::string statements;
+    for (int i = 0; i < 300000; ++i) statements += "GLOBAL0 = 1; ";
+    std::ofstream(folder_.Path("long.txt")) << statements;
+    const std::string client =
+        "import dbus, sys\n"
+        "o = dbus.SessionBus().get_object(sys.argv[1], sys.argv[2])\n"
+        "try:\n"
+        "    o.Execute(open(sys.argv[3]).read(), dbus_interface=sys.argv[4], timeout=240)\n"
+        "    print('done')\n"
+        "except dbus.DBusException as e:\n"
+        "    print('refused', e.get_dbus_message())\n";
+    const Ended ran = Run({"/usr/bin/python3", "-c", client, host::bus::BusNameOf("Korvan"),
+                           host::bus::TopicPathOf("System"), folder_.Path("long.txt"), host::bus::kInterface},
+                          300);
+    EXPECT_EQ(ran.output, "done");
+    EXPECT_EQ(Run(Gdbus("System", "Request", {"GLOBAL0"}), 20).output, "('1',)") << "the program is alive";
+
+    const struct {
+        const char* method;
+        std::vector<std::string> args;
+        const char* said;
+    } refusals[] = {
+        {"Execute", {"GLOBAL0 = ;"}, "Found ;, expecting"},
+        {"Poke", {"NoSuchGlobal", "5"}, "\"NoSuchGlobal\" is no predefined global and names no block's item"},
+        {"Poke", {"Value:#3:0:0", "5"}, "No model is open"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.method);
+        const Ended e = Run(Gdbus("System", r.method, r.args), 20);
+        EXPECT_NE(e.output.find(r.said), std::string::npos) << e.output;
+    }
+    // The automation object's Poke refuses alike.
+    const Ended automation = Run({"gdbus", "call", "--session", "--dest", host::bus::BusNameOf("Korvan"),
+                                  "--object-path", host::bus::kAutomationPath, "--method",
+                                  std::string(host::bus::kAutomationInterface) + ".Poke", "No.mok", "Value:#3:0:0", "5"},
+                                 20);
+    EXPECT_NE(automation.output.find("No model \"No.mok\" is open"), std::string::npos) << automation.output;
+    EXPECT_EQ(Run(Gdbus("System", "Execute", {"GLOBAL1 = 5;"}), 20).output, "()");
 }
 
 }  // namespace

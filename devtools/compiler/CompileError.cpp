@@ -15,6 +15,7 @@ namespace vorl {
 
 CompileErrorReport gCompileError;
 int32_t gCompileErrorCount = 0;
+bool gCompileErrorsQuiet = false;
 CompileErrorPlaceProc gShowCompileErrorPlace = nullptr;
 
 namespace {
@@ -51,6 +52,7 @@ void errorStr(int16_t error, const char* text, const Symbol* sym) {
     r.includeNumber = inclFileNumber[r.level];
     gCompileError = r;
     ++gCompileErrorCount;
+    if (gCompileErrorsQuiet) Failure(kSilentCancel, 1);
     if (gShowCompileErrorPlace) gShowCompileErrorPlace(r);
 
     Str255 name, message, kind, where;

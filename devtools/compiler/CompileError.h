@@ -33,6 +33,9 @@ struct CompileErrorReport {
 
 extern CompileErrorReport gCompileError;
 extern int32_t gCompileErrorCount;
+// Set while text that another program sent compiles: its errors go back to that program
+// in words, and nothing is shown on the user's screen.
+extern bool gCompileErrorsQuiet;
 
 // Reports a compile error and ends the compile. `text` is a zero-terminated Mac Roman
 // text or null; with error number 0 and no text nothing happens.

@@ -281,8 +281,9 @@ void HandleCall(DBusMessage* call) {
         else ReplyError(call, kNotProcessedError, "no data for this item");
     } else if (m == "Poke") {
         if (!StringArgs(call, &first, &second, 2)) return;
-        if (server->Poke(topic, first, second)) Send(dbus_message_new_method_return(call));
-        else ReplyError(call, kNotProcessedError, "the item did not take the value");
+        std::string refused;
+        if (server->Poke(topic, first, second, &refused)) Send(dbus_message_new_method_return(call));
+        else ReplyError(call, kNotProcessedError, refused.empty() ? "the item did not take the value" : refused.c_str());
     } else if (m == "Execute") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
         std::string why;

@@ -48,8 +48,9 @@ public:
     virtual bool Connect(int32_t conversation, const std::string& topic, std::string* why) = 0;
     // The item's value as text; false when there is none.
     virtual bool Request(const std::string& topic, const std::string& item, std::string* text) = 0;
-    // True when the text was taken.
-    virtual bool Poke(const std::string& topic, const std::string& item, const std::string& text) = 0;
+    // True when the text was taken; false refuses it, with the reason in words in `why`.
+    virtual bool Poke(const std::string& topic, const std::string& item, const std::string& text,
+                      std::string* why) = 0;
     // True when the text was run (or queued to run); false refuses it, with the reason in
     // words in `why`.
     virtual bool Execute(const std::string& text, std::string* why) = 0;

@@ -4,6 +4,7 @@
 namespace {
 
 std::string sStoppedBy;
+int sRunsBegun = 0;
 
 }  // namespace
 
@@ -13,4 +14,9 @@ void NoteRunStopped(const std::string& text) {
     if (sStoppedBy.empty()) sStoppedBy = text.empty() ? std::string("?") : text;
 }
 
-void ClearRunStopped() { sStoppedBy.clear(); }
+void ClearRunStopped() {
+    sStoppedBy.clear();
+    ++sRunsBegun;
+}
+
+int RunsBegun() { return sRunsBegun; }

@@ -13,3 +13,6 @@ const std::string& RunStoppedBy();
 void NoteRunStopped(const std::string& text);
 // A new simulation starts without a reason.
 void ClearRunStopped();
+// How many simulations have begun since the program started: a caller that started runs
+// knows from it whether the reason is of one of its own.
+int RunsBegun();

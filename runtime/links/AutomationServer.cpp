@@ -81,8 +81,11 @@ public:
         // The length counts the terminating zero, as the exchange's pokes do.
         std::vector<char> bytes(data.begin(), data.end());
         bytes.push_back(0);
-        pokeData(topic, item, bytes.data(), static_cast<int32_t>(bytes.size()));
-        return true;
+        // An item that takes nothing is refused in words: a caller must not think it was set.
+        std::string why;
+        if (pokeData(topic, item, bytes.data(), static_cast<int32_t>(bytes.size()), &why)) return true;
+        const std::string words = MacRomanToUtf8(why);
+        return Refuse(failure, host::bus::kAutomationExceptionError, words.c_str());
     }
 };
 

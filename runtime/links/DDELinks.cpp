@@ -34,6 +34,7 @@
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "shell/ErrorAlert.h"
+#include "shell/ErrorWords.h"
 #include "shell/host/Launching.h"
 #include "shell/PStringOps.h"
 #include "shell/scrap/AppScrap.h"
@@ -285,12 +286,15 @@ public:
         *text = MacRomanToUtf8(mac);
         return true;
     }
-    bool Poke(const std::string& topic, const std::string& item, const std::string& text) override {
+    bool Poke(const std::string& topic, const std::string& item, const std::string& text, std::string* why) override {
         Str255 t, i;
         DdeToP(Utf8ToMacRoman(topic), t);
         DdeToP(Utf8ToMacRoman(item), i);
         const std::string mac = Utf8ToMacRoman(text);
-        return pokeData(t, i, mac.data(), static_cast<int32_t>(mac.size()));
+        std::string macWhy;
+        if (pokeData(t, i, mac.data(), static_cast<int32_t>(mac.size()), &macWhy)) return true;
+        *why = MacRomanToUtf8(macWhy);
+        return false;
     }
     bool Execute(const std::string& text, std::string* why) override {
         if (sChores->Initializing()) {
@@ -447,14 +451,22 @@ bool ConnectTest(ConstStr255Param topic, std::string* why) {
         WorksheetName(ws, name);
         if (PathNamesModel(topic, name)) return true;
     }
-    // A path of a model file: opened as a document; else a recent file of that name, or
-    // the one the user finds.
+    // A path of a model file: opened as a document. A topic that names no file that opens
+    // is the caller's mistake: it hears so in words at once, and no dialog or alert comes
+    // up on the user's screen for it (not even one to find the model).
     if (topic[0] == 0) return false;
+    ErrorsToCaller errors;
     const int32_t opened = OpenKorvanFile(topic);
-    if (opened == 0 || ConnectOpenFile(topic) == 0) return true;
-    if (opened == kOpenNeedsWindows && why != nullptr)
+    if (opened == 0) return true;
+    if (why == nullptr) return false;
+    if (opened == kOpenNeedsWindows)
         *why = "Korvan runs without windows and opens no model for a partner: it serves only the models "
                "it has open (" + DdeMac(topic) + ")";
+    else if (!errors.First().empty())
+        *why = "The model \"" + DdeMac(topic) + "\" could not be opened: " + errors.First();
+    else
+        *why = "No model \"" + DdeMac(topic) + "\" is open, and no model file of that name could be opened (" +
+               ErrorInWords(static_cast<OSErr>(opened)) + ")";
     return false;
 }
 
@@ -516,7 +528,11 @@ bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBa
     return true;
 }
 
-bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, int32_t count) {
+bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, int32_t count, std::string* why) {
+    const auto refuse = [&](const std::string& words) {
+        if (why != nullptr) *why = words;
+        return false;
+    };
     Str255 name;
     int32_t block = -1, firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     Boolean oneBased = false;
@@ -531,10 +547,15 @@ bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, 
         scriptGlobal(1, globalName, text);
         return true;
     }
-    if (block == -1) return false;
+    if (block == -1)
+        return refuse("\"" + DdeMac(item) + "\" is no predefined global and names no block's item (name:block)");
     CWorkSht* ws = findTheDoc(topic);
+    if (ws == nullptr)
+        return refuse(IsSystemTopic(topic) ? std::string("No model is open") : "No model \"" + DdeMac(topic) + "\" is open");
     CBlock* b = LinkedBlock(ws, block, false);
-    if (b == nullptr || !NamesVariable(b, name)) return false;
+    if (b == nullptr) return refuse("The model has no library block number " + std::to_string(block));
+    if (!NamesVariable(b, name))
+        return refuse("Block " + std::to_string(block) + " has no dialog item \"" + DdeMac(name) + "\"");
     const unsigned char* record = nullptr;
     int32_t offset = 0;
     int16_t number = 0;

@@ -59,7 +59,8 @@ CWorkSht* findTheDoc(ConstStr255Param topic);
 bool ConnectTest(ConstStr255Param topic, std::string* why = nullptr);
 // Text of a request: false when there is no data.
 bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBased, std::string* text);
-bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, int32_t count);
+bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, int32_t count,
+              std::string* why = nullptr);
 bool startAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Param linkString);
 void stopAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Param linkString);
 bool getAdviseData(int32_t conversation, ConstStr255Param topic, ConstStr255Param linkString, std::string* text);

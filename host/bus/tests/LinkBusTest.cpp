@@ -30,7 +30,7 @@ public:
         *text = topic + "/" + item;
         return true;
     }
-    bool Poke(const std::string&, const std::string& item, const std::string& text) override {
+    bool Poke(const std::string&, const std::string& item, const std::string& text, std::string*) override {
         pokes.push_back(item + "=" + text.substr(0, 40));
         pokedBytes = text.size();
         return item != "ReadOnly";
