@@ -22,6 +22,7 @@
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/AfterCodeEnds.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/libraries/CLibrary.h"
@@ -354,7 +355,7 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case kCmdStopRun:
         // With nothing running there is nothing to stop; a flag left set would end the
         // next run at its first poll.
-        if (!gSimulation && !gInBlock) return;
+        if (!gSimulation && !gInBlock && !StatementsUnderWay()) return;
         gSimFast = 0;
         gSimSlow = 0;
         gCommandPeriod = 1;

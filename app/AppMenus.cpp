@@ -12,6 +12,7 @@
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/AfterCodeEnds.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/libraries/CLibrary.h"
@@ -189,9 +190,9 @@ void CKorvan2App::UpdateMenus() {
         }
     }
     EnableAll({1520, 1521, 1522, 1601, 2048, 9060});
-    // Stop only while a run goes on: chosen between runs it would stop the next one at
-    // its first step.
-    if (gSimulation) gBartender->EnableCmd(30000);
+    // Stop only while a run or other code goes on (the Working window's Stop is this
+    // command): chosen between runs it would stop the next one at its first step.
+    if (gSimulation || gInBlock || StatementsUnderWay()) gBartender->EnableCmd(30000);
     if (model != nullptr) {
         EnableChecked(2020, model->document.doc.animationOn != 0);
         EnableChecked(2080, model->document.doc.flag2080 != 0);

@@ -1,5 +1,6 @@
 // app/CKorvan2App.cpp
 #include "app/CKorvan2App.h"
+#include "app/WindowedStart.h"
 #include "app/AboutBox.h"
 #include "app/CPrefPop.h"
 #include "app/WinOpenMok.h"
@@ -357,14 +358,16 @@ void CKorvan2App::CarryOutWhatWaitedForCode() {
 }
 
 Boolean CKorvan2App::Quit() {
-    if (gSimulation && gActiveModelWorkSht != nullptr) {
+    // Told to end by the system, the program stops a run too, and asks nothing of it.
+    const bool told = TerminationAsked();
+    if (gSimulation && gActiveModelWorkSht != nullptr && !told) {
         error(kQuitWhileRunningError, nullptr, false);
         return false;
     }
-    if (CodeUnderWay()) {
-        // Block code waits at a stop outside a run: it is asked to stop, and the program
-        // quits once it has.
-        WaitForCodeToEnd(AfterCodeEnds::kQuit, nullptr);
+    if (CodeUnderWay() || gInBlock || StatementsUnderWay()) {
+        // Block code that runs (a block's, statements typed or sent by another program)
+        // or waits at a stop: it is asked to stop, and the program quits once it has.
+        WaitForCodeToEnd(AfterCodeEnds::kQuit, nullptr, !told);
         return false;
     }
     running = false;

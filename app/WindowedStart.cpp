@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 
 #include "app/CKorvan2App.h"
@@ -98,8 +100,45 @@ std::string ProgramVersion(const std::string& programFolder) {
     return version;
 }
 
+namespace {
+
+volatile std::sig_atomic_t sTerminationAsked = 0;
+
+// The first signal asks the program to quit through its event loop (SDL's own handler
+// would do only that, leaving code under way to run on); a second one ends it at once.
+void OnTerminationSignal(int signal) {
+    if (sTerminationAsked != 0) _exit(128 + signal);
+    sTerminationAsked = 1;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void EndOnTerminationSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+}  // namespace
+
+bool TerminationAsked() { return sTerminationAsked != 0; }
+
 int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& switches,
                       void (*onReady)(CKorvan2App* app)) {
+    // Starts find each other through a socket in this folder: one that another user owns,
+    // or that others may enter, could put someone else's program between them. It is
+    // refused, and the program does not start beside a program it cannot see.
+    const std::string instanceFolder = AEInstanceFolder();
+    if (AEPrepareInstanceFolder(instanceFolder, geteuid()) == permErr) {
+        std::fprintf(stderr,
+                     "Korvan: the folder %s, through which starts of the program find each other, is not this "
+                     "user's own with mode 0700 (another user may have made it): the program does not start. "
+                     "Remove the folder, or set XDG_RUNTIME_DIR to a private folder.\n",
+                     instanceFolder.c_str());
+        return 1;
+    }
     switch (AEHandOffToRunningInstance(switches.documents, false)) {
     case AEHandOffResult::handedOff:
         std::printf("Korvan: the program already running for this user took the command line\n");
@@ -136,6 +175,7 @@ int RunKorvanWindowed(const std::string& programFolder, const StartupSwitches& s
         return 1;
     }
     sFrame = &frame;
+    EndOnTerminationSignals();
     if (placement.useStored) SDL_SetWindowPosition(FrameWindow(), placement.rect.left, placement.rect.top);
     if (switches.embedding)
         SDL_MinimizeWindow(FrameWindow());

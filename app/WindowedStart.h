@@ -20,3 +20,8 @@ bool DisplayCanBeOpened(std::string* why);
 // The version the program's 'vers' 1 resource names ("5.0.4"); empty when the resource
 // file cannot be read.
 std::string ProgramVersion(const std::string& programFolder);
+
+// True once the system told the windowed program to end (SIGTERM, SIGINT, SIGHUP): code
+// under way is stopped without asking, and the program quits as through its menu. A
+// second such signal ends the program at once.
+bool TerminationAsked();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -153,6 +154,27 @@ TEST(KorvanWithADisplay, ASecondStartHandsItsDocumentToTheFirst) {
     EXPECT_GT(host::GetProfileInt("FRAME", "right", -1, ini), host::GetProfileInt("FRAME", "left", 0, ini));
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// The folder through which starts find each other must be the user's own and private:
+// one that others may enter (or that another user made first) is refused in words, and
+// no second program opens beside one it cannot reach.
+TEST(KorvanWithADisplay, AnInstanceFolderOthersMayEnterIsRefusedInWords) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("open-folder");
+    const std::string folder = home.Path() + "/korvan";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    std::string out;
+    EXPECT_EQ(StartupRunProgram({kTank}, {"XDG_RUNTIME_DIR=" + home.Path(), "XDG_CONFIG_HOME=" + home.Path() + "/config"},
+                                &out),
+              1)
+        << out;
+    EXPECT_NE(out.find(folder + ", through which starts of the program find each other, is not this user's own"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Korvan: ready"), std::string::npos) << out;
 }
 
 #if KORVAN_HAVE_X11

@@ -146,6 +146,11 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
         }
         AbandonRun();
     }
+    // The system told the program to end: the code stops without a question.
+    if (StopWithoutAsking()) {
+        if (gSimulation) NoteRunStopped("The program was told to end.");
+        AbandonRun();
+    }
     Str255 item;
     GetIndString(item, kAbortMessageList, kAbortMessageItem);
     std::string text(reinterpret_cast<const char*>(item + 1), item[0]);

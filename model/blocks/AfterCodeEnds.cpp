@@ -9,17 +9,29 @@
 namespace {
 
 WaitingRequest sWaiting;
+bool sWithoutAsking = false;
+int sStatementsRunning = 0;
 
 }  // namespace
 
 bool CodeUnderWay() { return gSimulation || DebuggerWaitDepth() > 0; }
 
-void WaitForCodeToEnd(AfterCodeEnds what, CObject* document) {
+void WaitForCodeToEnd(AfterCodeEnds what, CObject* document, bool askUser) {
     sWaiting = {what, document};
+    sWithoutAsking = sWithoutAsking || !askUser;
     gCommandPeriod = true;
 }
 
-void DropWhatWaitsForCodeToEnd() { sWaiting = {}; }
+bool StopWithoutAsking() { return sWithoutAsking && sWaiting.what != AfterCodeEnds::kNothing; }
+
+void DropWhatWaitsForCodeToEnd() {
+    sWaiting = {};
+    sWithoutAsking = false;
+}
+
+StatementsRun::StatementsRun() { ++sStatementsRunning; }
+StatementsRun::~StatementsRun() { --sStatementsRunning; }
+bool StatementsUnderWay() { return sStatementsRunning > 0; }
 
 void ForgetDocumentThatWaits(CObject* document) {
     if (document != nullptr && sWaiting.document == document) sWaiting = {};
@@ -29,5 +41,6 @@ WaitingRequest TakeWhatWaitsForCodeToEnd() {
     if (sWaiting.what == AfterCodeEnds::kNothing || CodeUnderWay() || gInBlock) return {};
     const WaitingRequest taken = sWaiting;
     sWaiting = {};
+    sWithoutAsking = false;
     return taken;
 }

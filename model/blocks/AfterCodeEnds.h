@@ -16,8 +16,22 @@ struct WaitingRequest {
 
 // True while a run is on or block code waits at a stop.
 bool CodeUnderWay();
-// Asks the code to stop and keeps the request (a later one replaces it).
-void WaitForCodeToEnd(AfterCodeEnds what, CObject* document);
+// Asks the code to stop and keeps the request (a later one replaces it). With `askUser`
+// false (the system told the program to end) the code is stopped without a question.
+void WaitForCodeToEnd(AfterCodeEnds what, CObject* document, bool askUser = true);
+// The code is to stop without asking the user (read where the stop is served).
+bool StopWithoutAsking();
+
+// Statements that are no block's code (typed, or sent by another program) run while one
+// of these stands; a quit then waits for them to stop as for a run.
+class StatementsRun {
+public:
+    StatementsRun();
+    ~StatementsRun();
+    StatementsRun(const StatementsRun&) = delete;
+    StatementsRun& operator=(const StatementsRun&) = delete;
+};
+bool StatementsUnderWay();
 // The user let the code go on: nothing waits any longer.
 void DropWhatWaitsForCodeToEnd();
 // A document that is going away: a request for it is dropped.

@@ -8,7 +8,9 @@
 #include "blockcall/RuntimeErrorHook.h"
 #include "blockcall/Trampoline.h"
 #include "devtools/compiler/EquationCalls.h"
+#include "devtools/compiler/CompileError.h"
 #include "devtools/driver/Compile.h"
+#include "model/blocks/AfterCodeEnds.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
 #include "runtime/arrays/DynamicArrays.h"
@@ -216,8 +218,13 @@ uint8_t CodeExecuteCString(const char* statements, uint8_t keepBlock, std::strin
                              statements + CR + ";" + CR + "}" + CR;
     vorl::CompileErrorReport error;
     Handle code = nullptr;
+    // A caller from outside hears of its errors in words; the user's screen stays its own.
+    struct QuietErrors {
+        bool saved = vorl::gCompileErrorsQuiet;
+        explicit QuietErrors(bool quiet) { vorl::gCompileErrorsQuiet = quiet || saved; }
+        ~QuietErrors() { vorl::gCompileErrorsQuiet = saved; }
+    } quiet(why != nullptr);
     if (!CompileText(text, code, error) || code == nullptr) {
-        // The compiler has shown its message; a caller from outside hears it too.
         if (why != nullptr) {
             *why = error.message.empty() ? "The statements do not compile." : error.message;
             if (!error.symbolName.empty() && why->find(error.symbolName) == std::string::npos)
@@ -235,6 +242,7 @@ uint8_t CodeExecuteCString(const char* statements, uint8_t keepBlock, std::strin
             DisposeHandle(h);
         }
     } disposeCode{code};
+    StatementsRun underWay;   // a quit meanwhile waits for them to stop
     vorl::RunFreeStandingCode(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*code)));
     return 0;
 }
