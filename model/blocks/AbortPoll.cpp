@@ -94,7 +94,19 @@ void ServeOneEvent() {
     if (abandon) AbandonRun();
 }
 
-bool AbortKeyWaiting() { return AbortInQueueTCL(); }
+constexpr uint8_t kEscapeKeyCode = 0x35;
+
+// Escape, as well as Command-period, stops block code that runs long: the key that stops
+// things on this keyboard. Its key events are flushed like Command-period's.
+bool EscapeWaiting() {
+    if (gInBackground) return false;
+    EventRecord event;
+    if (!EventAvail(keyDownMask, &event) || ((event.message & keyCodeMask) >> 8) != kEscapeKeyCode) return false;
+    FlushEvents(keyDownMask, 0);
+    return true;
+}
+
+bool AbortKeyWaiting() { return AbortInQueueTCL() || EscapeWaiting(); }
 
 // The step stops at this poll.
 bool StepStopsHere(uint32_t context) {

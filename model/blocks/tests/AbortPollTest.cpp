@@ -8,6 +8,7 @@
 #include "blockcall/Trampoline.h"
 #include "framework/core/tests/TestSupport.h"
 #include "framework/core/Failure.h"
+#include "model/blocks/AfterCodeEnds.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocktypes/RunFlags.h"
 #include "blockcall/GlobalsRecord.h"
@@ -179,6 +180,36 @@ TEST_F(AbortPoll, AbortAlertAnswers) {
         EXPECT_EQ(gResetCmdAbortPeriod, c.error == 0 ? kInitialAbortPeriod : 678);   // 700 after one slow poll
         EXPECT_EQ(myEveryRa4, 0x1000u);
     }
+}
+
+// The key that stops code: Escape as well as Command-period, taken from the queue with the
+// keys typed after it.
+TEST_F(AbortPoll, EscapeStopsTheCodeAsCommandPeriodDoes) {
+    constexpr uintptr_t kEscape = 0x35 << 8 | 0x1B, kLetter = 0x00 << 8 | 'a';
+    gInBlock = true;
+    PostEvent(keyDown, kEscape);
+    PostEvent(keyDown, kLetter);
+    dialogs::QueueAlertAnswer(1);
+    EXPECT_EQ(Poll(20), kSilentCancel);
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    EXPECT_EQ(dialogs::AlertLog()[0].alert.alertID, kAbortAlert);
+    EventRecord left;
+    EXPECT_FALSE(EventAvail(keyDownMask, &left)) << "the keys typed before the stop are dropped";
+}
+
+// A quit the system asked for (a termination signal) stops running code without a question.
+TEST_F(AbortPoll, ATerminationStopsTheCodeWithoutAsking) {
+    gInBlock = true;
+    WaitForCodeToEnd(AfterCodeEnds::kQuit, nullptr, false);
+    EXPECT_EQ(Poll(20), kSilentCancel);
+    EXPECT_TRUE(dialogs::AlertLog().empty());
+    DropWhatWaitsForCodeToEnd();
+    // Asked by the user, the same stop asks first.
+    gInBlock = true;
+    WaitForCodeToEnd(AfterCodeEnds::kQuit, nullptr);
+    dialogs::QueueAlertAnswer(2);
+    EXPECT_EQ(Poll(20), 0);
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);
 }
 
 TEST_F(AbortPoll, StopDuringAPauseShowsTheAbortAlert) {
