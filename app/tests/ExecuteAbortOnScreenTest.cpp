@@ -1,7 +1,8 @@
 // Statements that never end, sent by another program on the session bus, run in the
 // program with its window as block code does: the window that offers to stop them comes
-// up over the model, the abort key (Ctrl+period) pressed there stops them, the caller is
-// answered with an error in words, and the program goes on serving and drawing.
+// up over the model, the abort key (Ctrl+period or Escape) pressed there, or its Stop
+// clicked, stops them, the caller is answered with an error in words, and the program
+// goes on serving and drawing.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -42,6 +43,10 @@ uint32_t ScreenAt(int h, int v) {
     return ScreenPixels()[v * ScreenWidth() + h] & 0xFFFFFF;
 }
 
+// How the person stops the statements.
+enum class StopBy { kCtrlPeriod, kEscape, kStopButton, kQuit };
+StopBy sStopBy = StopBy::kCtrlPeriod;
+
 // What the test saw of the window that offers the stop, read inside the program's own
 // loop (the statements hold the test's thread meanwhile).
 std::atomic<bool> sDialogSeen{false}, sDialogShot{false}, sDone{false}, sForced{false};
@@ -70,7 +75,8 @@ bool WatchForTheStopWindow(const host::HostEvent& event) {
             // Shown once its words are drawn: on a busy machine the window may stand a few
             // events before its content is.
             if (sDialogInk > 30) {
-                sShotPath = std::string(KORVAN_BUILD_DIR) + "/app/ExecuteAbortWindow.png";
+                sShotPath = std::string(KORVAN_BUILD_DIR) + "/app/ExecuteAbortWindow" +
+                            std::to_string(static_cast<int>(sStopBy)) + ".png";
                 WriteScreenPNG(sShotPath.c_str());
                 sDialogShot = true;
             }
@@ -79,8 +85,14 @@ bool WatchForTheStopWindow(const host::HostEvent& event) {
     return sPreviousHook != nullptr && sPreviousHook(event);
 }
 
+// The stop window's Stop button (item 1 of its items: 30, 160, 50, 230 in its content).
+Point StopButtonCentre() {
+    return Point{static_cast<int16_t>(sDialogContent.top + 40), static_cast<int16_t>(sDialogContent.left + 195)};
+}
+
 // The person at the keyboard: moves the mouse now and then (which keeps events coming to
-// the watcher) and, once the stop window is up, presses Ctrl+period there.
+// the watcher) and, once the stop window is up, stops the statements there: Ctrl+period,
+// Escape, or a click on the window's Stop.
 // Past its time it stops the statements as an interrupt would, so that a key that does
 // nothing fails the test instead of holding it for ever.
 void Hand(host::SdlDisplay* frame) {
@@ -94,8 +106,19 @@ void Hand(host::SdlDisplay* frame) {
             continue;
         }
         testsupport::PushMouse(*frame, SDL_MOUSEMOTION, 400 + beat % 2, 20);
-        if (sDialogShot && ++beat % 10 == 0)
+        if (!sDialogShot || ++beat % 10 != 0) continue;
+        switch (sStopBy) {
+        case StopBy::kCtrlPeriod:
             testsupport::PushKey(*frame, SDL_SCANCODE_PERIOD, SDLK_PERIOD, nullptr, KMOD_LCTRL);
+            break;
+        case StopBy::kEscape: testsupport::PushKey(*frame, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); break;
+        case StopBy::kQuit: testsupport::PushKey(*frame, SDL_SCANCODE_Q, SDLK_q, nullptr, KMOD_LCTRL); break;
+        case StopBy::kStopButton: {
+            const Point at = StopButtonCentre();
+            testsupport::PushClick(*frame, at.h, at.v);
+            break;
+        }
+        }
     }
 }
 
@@ -128,7 +151,11 @@ std::string RunWhilePumping(testsupport::ProgramOnScreen& screen, std::vector<st
     return s;
 }
 
-TEST(ExecuteAbortOnScreen, TheAbortKeyStopsEndlessStatementsOfAnotherProgramAndTheProgramGoesOn) {
+class ExecuteAbortOnScreen : public testing::TestWithParam<StopBy> {};
+
+TEST_P(ExecuteAbortOnScreen, StopsEndlessStatementsOfAnotherProgramAndTheProgramGoesOn) {
+    sStopBy = GetParam();
+    sDialogSeen = sDialogShot = sDone = sForced = false;
     const testsupport::TempFolder folder("abort-execute");
     testsupport::PrivateBus bus(folder.Path());
     ASSERT_TRUE(bus.Ready());
@@ -147,7 +174,7 @@ TEST(ExecuteAbortOnScreen, TheAbortKeyStopsEndlessStatementsOfAnotherProgramAndT
     hand.join();
     events::SetHostEventHook(sPreviousHook);
 
-    EXPECT_FALSE(sForced) << "the abort key did not stop the statements";
+    EXPECT_FALSE(sForced) << "the stop did not stop the statements";
     ASSERT_TRUE(sDialogSeen) << "the window that offers the stop never came up; the caller said: " << stopped;
     ASSERT_TRUE(sDialogShot) << "the window that offers the stop was never drawn";
     std::printf("screenshot: %s\n", sShotPath.c_str());
@@ -168,5 +195,44 @@ TEST(ExecuteAbortOnScreen, TheAbortKeyStopsEndlessStatementsOfAnotherProgramAndT
     EXPECT_EQ(RunWhilePumping(screen, Gdbus("Execute", "GLOBAL1 = 5;"), folder.Path("next.txt"), 30), "()");
     EXPECT_EQ(RunWhilePumping(screen, Gdbus("Request", "GLOBAL1"), folder.Path("next.txt"), 30), "('5',)");
 }
+
+// Quit while such statements run: they are stopped (the user is asked first, and says
+// stop) and the program then quits.
+TEST(ExecuteQuitOnScreen, QuitStopsEndlessStatementsAndThenQuits) {
+    sStopBy = StopBy::kQuit;
+    sDialogSeen = sDialogShot = sDone = sForced = false;
+    const testsupport::TempFolder folder("quit-execute");
+    testsupport::PrivateBus bus(folder.Path());
+    ASSERT_TRUE(bus.Ready());
+    testsupport::ProgramOnScreen screen("quit-execute");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(800, 600), "");
+    ASSERT_NE(screen.OpenTank(), nullptr);
+    screen.Pump(50);
+    sPreviousHook = events::SetHostEventHook(WatchForTheStopWindow);
+    std::thread hand(Hand, &screen.Frame());
+    const std::string stopped = RunWhilePumping(
+        screen, Gdbus("Execute", "WHILE (1) {GLOBAL0 = GLOBAL0 + 1;}"), folder.Path("caller.txt"), 150);
+    screen.Pump(20);
+    sDone = true;
+    hand.join();
+    events::SetHostEventHook(sPreviousHook);
+    EXPECT_FALSE(sForced) << "Quit did not stop the statements";
+    EXPECT_NE(stopped.find("The statements were stopped before their end."), std::string::npos) << stopped;
+    EXPECT_FALSE(screen.App()->running) << "the program quit once they had stopped";
+    EXPECT_EQ(gActiveModelDoc, nullptr) << "its windows are closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ExecuteAbortOnScreen,
+                         testing::Values(StopBy::kCtrlPeriod, StopBy::kEscape, StopBy::kStopButton),
+                         [](const testing::TestParamInfo<StopBy>& info) {
+                             switch (info.param) {
+                             case StopBy::kCtrlPeriod: return std::string("CtrlPeriod");
+                             case StopBy::kEscape: return std::string("Escape");
+                             case StopBy::kStopButton: return std::string("TheWorkingWindowsStop");
+                             case StopBy::kQuit: break;
+                             }
+                             return std::string();
+                         });
 
 }  // namespace execute_abort

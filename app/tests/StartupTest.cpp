@@ -22,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/bus/LinkBus.h"
 #include "host/profile/ProfileFile.h"
+#include "testsupport/OutsideProgram.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempPath.h"
 #include "testsupport/XServer.h"
 #if KORVAN_HAVE_X11
@@ -152,6 +155,40 @@ TEST(KorvanWithADisplay, ASecondStartHandsItsDocumentToTheFirst) {
     const std::string ini = home.Path() + "/config/korvan/Korvan.INI";
     EXPECT_EQ(host::GetProfileInt("FRAME", "Maximized", -1, ini), 0) << ReadFile(ini);
     EXPECT_GT(host::GetProfileInt("FRAME", "right", -1, ini), host::GetProfileInt("FRAME", "left", 0, ini));
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// The system's termination (SIGTERM) while statements of another program run endlessly:
+// they are stopped without a question, their caller hears so, and the program ends.
+TEST(KorvanWithADisplay, TerminationEndsTheProgramWhileEndlessStatementsRun) {
+    testsupport::XServer x;
+    if (!x.Start()) GTEST_SKIP() << "no display and no Xvfb";
+    testsupport::TempFolder home("terminate");
+    testsupport::PrivateBus bus(home.Path());
+    ASSERT_TRUE(bus.Ready());
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() + "/config").c_str(), 1);
+    const std::string out = home.Path() + "/out.txt", caller = home.Path() + "/caller.txt";
+    {
+        Background program({kTank}, out);
+        ASSERT_TRUE(WaitFor(out, "Korvan: opened", 30)) << ReadFile(out);
+        const pid_t call = testsupport::StartOutside(
+            {"gdbus", "call", "--session", "--timeout", "60", "--dest", host::bus::BusNameOf("Korvan"),
+             "--object-path", host::bus::TopicPathOf("System"), "--method",
+             std::string(host::bus::kInterface) + ".Execute", "WHILE (1) {GLOBAL0 = GLOBAL0 + 1;}"},
+            caller);
+        ASSERT_GT(call, 0);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_EQ(program.Stop(), 0) << "the program ended by itself at SIGTERM\n" << ReadFile(out);
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(call, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(call, SIGKILL);
+        waitpid(call, nullptr, 0);
+        EXPECT_NE(ReadFile(caller).find("The statements were stopped before their end."), std::string::npos)
+            << ReadFile(caller);
+    }
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CONFIG_HOME");
 }
