@@ -21,6 +21,7 @@
 #include "model/blocks/DebuggerEntry.h"
 #include "model/blocks/RunStop.h"
 #include "model/files/ModelFile.h"
+#include "model/files/ScratchCopies.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
@@ -109,6 +110,10 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
         gLibsHandler = new CLibsHandler;
         gLibsHandler->ILibsHandler();
     }
+    // A stopped save may have left the only copy of the model's latest version: named.
+    for (const std::string& copy : NewerScratchCopies(path))
+        std::fprintf(stderr, "Korvan: a save of %s that was stopped before its end left a newer copy beside it: %s\n",
+                     path.c_str(), copy.c_str());
     ModelDocument doc;
     CWorkSht* ws = ReadModel(path, &doc);
     if (ws == nullptr) return 1;

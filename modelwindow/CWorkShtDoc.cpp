@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "framework/app/CApplication.h"
@@ -24,6 +25,7 @@
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/AfterCodeEnds.h"
 #include "model/files/ModelFile.h"
+#include "model/files/ScratchCopies.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
@@ -52,6 +54,7 @@
 #include "shell/Preferences.h"
 #include "shell/TextSettings.h"
 #include "shell/tips/CCpChore.h"
+#include "toolbox/appleevents/AESingleInstance.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/memory/Memory.h"
@@ -368,6 +371,7 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
     else SetName(name);
     gBadLink = false;
     path = readOnly || converted || linkFailed ? std::string() : aPath;
+    onDisk = DiskStamp::Of(path);
     dirty = readOnly || converted || linkFailed;
     gopher = mainPane;
     TheWorksheetView().SelectTool(1);
@@ -376,7 +380,31 @@ Boolean CWorkShtDoc::OpenPath(const std::string& aPath) {
     FinishAllClientsToV4();
     // Hot links that fed the model's blocks are asked for again once it is open.
     RefreshLinks(worksheet);
+    OfferNewerScratchCopy(aPath);
     return true;
+}
+
+void CWorkShtDoc::OfferNewerScratchCopy(const std::string& aPath) {
+    const std::vector<std::string> copies = NewerScratchCopies(aPath);
+    if (copies.empty()) return;
+    // The newest is the version the user last saved; older ones stay to be offered later.
+    const std::string& copy = copies.back();
+    struct stat st{};
+    char when[64] = "";
+    if (stat(copy.c_str(), &st) == 0) {
+        struct tm local{};
+        localtime_r(&st.st_mtime, &local);
+        std::strftime(when, sizeof when, "saved %Y-%m-%d %H:%M:%S", &local);
+    }
+    Str255 model, copyName, saved;
+    PStringOf(std::filesystem::path(aPath).filename().string(), model);
+    PStringOf(std::filesystem::path(copy).filename().string(), copyName);
+    PStringOf(when, saved);
+    ParamText(model, copyName, saved, nullptr);
+    if (CautionAlert(kNewerScratchCopyAlert, nullptr) != 1) return;
+    // Opened as any document is, once this one stands.
+    AppleEvent open{};
+    if (AEMakeDocumentsEvent(kAEOpenDocuments, {copy}, 0, &open) == noErr) AEQueueAppleEvent(&open);
 }
 
 Boolean CWorkShtDoc::ReadInto(const std::string& aPath, StringPtr name) {
@@ -583,6 +611,16 @@ Boolean CWorkShtDoc::DoSave() {
         if (StopAlert(kNoRoomForScratchAlert, nullptr) != 1) return DoSaveFileAs();
         inPlace = true;
     }
+    if (!inPlace && onDisk.ChangedOnDisk(path)) {
+        // Something else wrote the file since the model read or wrote it: writing over it
+        // silently would lose that.
+        Str255 name;
+        PStringOf(std::filesystem::path(path).filename().string(), name);
+        ParamText(name, nullptr, nullptr, nullptr);
+        const int16_t answer = CautionAlert(kChangedOnDiskAlert, nullptr);
+        if (answer == 2) return DoSaveFileAs();
+        if (answer != 1) return false;
+    }
     TakeWindowSettings();
     Boolean saved = false;
     std::string note;
@@ -598,6 +636,7 @@ Boolean CWorkShtDoc::DoSave() {
     } ENDTRY
     if (saved) {
         dirty = false;
+        onDisk = DiskStamp::Of(path);
         NoteInRecentFiles(path);
     }
     if (!note.empty()) {

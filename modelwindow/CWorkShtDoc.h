@@ -12,6 +12,7 @@
 
 #include "shell/printing/CDocHdFt.h"
 #include "model/files/ModelFile.h"
+#include "modelwindow/DiskStamp.h"
 
 class CKorvanFile;
 class CResFile;
@@ -38,6 +39,8 @@ constexpr int16_t kSaveSelectionPrompt = 48;
 constexpr int16_t kReadOnlyAlert = 512;
 constexpr int16_t kSaveWhileRunningAlert = 423;
 constexpr int16_t kNoRoomForScratchAlert = 145;   // item 1 saves over the old file
+constexpr int16_t kChangedOnDiskAlert = 530;      // 1 saves over it, 2 saves as, 3 cancels
+constexpr int16_t kNewerScratchCopyAlert = 531;   // item 1 opens the copy too
 // The notebook's command, with which a model opens its notebook when it is selected.
 constexpr int32_t kNotebookCommand = 1401;
 // The document's own commands: DXF import, the sensitivity dialogs of every block and the
@@ -148,6 +151,7 @@ public:
     CScrollPane* scrollPane;      // the window owns it
     ModelDocument document;
     std::string path;             // the model's file; empty until saved or after a read-only open
+    DiskStamp onDisk;             // the file as the model last read or wrote it
     std::string readingPath;      // the file being read, while it is read
     Str255 modelName;
 
@@ -155,6 +159,9 @@ private:
     // Reads the file into the document; true when an older file was converted (`name`,
     // when given, then carries the converted name).
     Boolean ReadInto(const std::string& aPath, StringPtr name);
+    // A stopped save of this model left a newer whole copy beside it: the user hears its
+    // name and may open it too.
+    void OfferNewerScratchCopy(const std::string& aPath);
     void TakeWindowSettings();
     void ApplyWindowSettings();
     void PlaceWindowFromRecord();

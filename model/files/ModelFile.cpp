@@ -15,6 +15,7 @@
 #include "model/blocks/CSubBlockList.h"
 #include "model/files/DocumentRecords.h"
 #include "model/files/ModelConversion.h"
+#include "model/files/ScratchCopies.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/SimOrder.h"
@@ -357,6 +358,8 @@ std::string WriteModelFile(const std::string& givenPath, CWorkSht* worksheet, co
         unlink(scratch.c_str());
         FailOSErr(err);
     }
+    // Stopped before it takes the model's place, the scratch file is found at the next open.
+    MarkScratchFor(scratch, path);
 
     CKorvanFile* file = new CKorvanFile;
     file->IKorvanFile(kModelFile);
@@ -385,6 +388,7 @@ std::string WriteModelFile(const std::string& givenPath, CWorkSht* worksheet, co
             FSpDelete(&temporary);
             FailOSErr(err);
         }
+        UnmarkScratch(path);
         FailOSErr(FlushVol(nullptr, target.vRefNum));
         return {};
     }
@@ -396,14 +400,24 @@ std::string WriteModelFile(const std::string& givenPath, CWorkSht* worksheet, co
     } else if (OSErr err = FSpExchangeFiles(&temporary, &target); err != noErr) {
         FSpDelete(&temporary);
         FailOSErr(err);
+    } else {
+        UnmarkScratch(path);
     }
     std::string note;
     if (keepBackup && old.st_size > 0) {
         Str255 backupName;
         BackupName(target.name, backupName);
         FSSpec backup;
-        if (FSMakeFSSpec(target.vRefNum, target.parID, backupName, &backup) == noErr) FSpDelete(&backup);
-        if (OSErr err = FSpRename(&temporary, backupName); err != noErr) {
+        OSErr err = noErr;
+        if (FSMakeFSSpec(target.vRefNum, target.parID, backupName, &backup) == noErr) {
+            // The older backup goes only once the previous version holds its name: the
+            // two swap, and the scratch name then holds the older one.
+            err = FSpExchangeFiles(&temporary, &backup);
+            if (err == noErr) FSpDelete(&temporary);
+        } else {
+            err = FSpRename(&temporary, backupName);
+        }
+        if (err != noErr) {
             // The model is saved; the previous version stays under the scratch name.
             const std::string backupHost = HostName(path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "bak");
             note = "The model was saved, but its previous version could not be renamed \"" + backupHost + "\" (" +

@@ -1,6 +1,9 @@
 // modelwindow/tests/ModelDocumentTest.cpp
 // The model document: a new model's defaults and name, and opening, saving (with the
 // temporary file and the backup), saving as and reverting the model file.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sched.h>
 #include <signal.h>
@@ -11,7 +14,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "framework/core/CKorvanArray.h"
@@ -21,6 +26,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/files/ScratchCopies.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "model/files/ModelFile.h"
@@ -161,6 +167,63 @@ TEST_F(ModelWindow, SaveOpenSaveGivesTheSameBytesAndKeepsTheBackup) {
     std::filesystem::remove(folder_.Path() + "/Tank.bak");
     ASSERT_TRUE(doc->DoSave());
     EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/Tank.bak")) << "no backup without the preference";
+}
+
+// Another program writes the model's file after it was opened: Save asks before writing
+// over it. Cancel keeps what is on the disk; Save Over writes the model; a save the model
+// made itself is no change from outside.
+TEST_F(ModelWindow, ASaveOverAFileChangedOnTheDiskAsksFirst) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::vector<char> theirs = {'K', 'V', '2', 'S'};
+    std::ofstream(tank_, std::ios::binary | std::ios::trunc).write(theirs.data(), 4);
+    dialogs::ClearAlertLog();
+    dialogs::QueueAlertAnswer(3);
+    doc->dirty = true;
+    EXPECT_FALSE(doc->DoSave());
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    EXPECT_EQ(dialogs::AlertLog()[0].alert.alertID, kChangedOnDiskAlert);
+    EXPECT_NE(LastAlertText().find("Tank.mok was changed on the disk"), std::string::npos) << LastAlertText();
+    EXPECT_EQ(Bytes(tank_), theirs) << "cancelled: the other program's file stays";
+    EXPECT_TRUE(doc->dirty);
+
+    dialogs::ClearAlertLog();
+    dialogs::QueueAlertAnswer(1);
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u);
+    EXPECT_GT(Bytes(tank_).size(), 100u) << "saved over it";
+    dialogs::ClearAlertLog();
+    doc->dirty = true;
+    ASSERT_TRUE(doc->DoSave());
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << "the model's own save is no change from outside";
+}
+
+// A stopped save left a newer whole copy of the model beside it: opening the model names
+// the copy and, when the user wants it, opens it too. An older copy is removed.
+TEST_F(ModelWindow, OpeningAModelOffersTheNewerCopyAStoppedSaveLeft) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::vector<char> saved = Bytes(tank_);
+    doc->Dispose();
+    // As a save killed before the exchange leaves it: a whole scratch copy marked for the model.
+    const std::string copy = folder_.Path() + "/esAbCdEf.mok", stale = folder_.Path() + "/esStale1.mok";
+    for (const std::string& path : {copy, stale}) {
+        std::ofstream(path, std::ios::binary).write(saved.data(), static_cast<std::streamsize>(saved.size()));
+        MarkScratchFor(path, tank_);
+    }
+    const timespec past[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    const timespec older[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    utimensat(AT_FDCWD, tank_.c_str(), past, 0);
+    utimensat(AT_FDCWD, stale.c_str(), older, 0);
+    dialogs::ClearAlertLog();
+    dialogs::QueueAlertAnswer(2);
+    doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+    EXPECT_EQ(dialogs::AlertLog()[0].alert.alertID, kNewerScratchCopyAlert);
+    EXPECT_NE(LastAlertText().find("esAbCdEf.mok"), std::string::npos) << LastAlertText();
+    EXPECT_TRUE(std::filesystem::exists(copy)) << "kept, to be offered again";
+    EXPECT_FALSE(std::filesystem::exists(stale)) << "the model has gone past the older copy";
 }
 
 // The sample model, stored without a window rectangle, opens in a window that shows its

@@ -84,6 +84,45 @@ OSErr MoveItem(const CatalogItem& item, const struct stat& itemStat, const std::
     return noErr;
 }
 
+// Gives the file at `path` a second name: a hard link where the file system has them,
+// else a copy of its bytes, on the disk before this answers.
+OSErr SecondName(const std::string& path, const struct stat& st, const std::string& second) {
+    unlink(second.c_str());   // one left by an exchange that was stopped
+    if (link(path.c_str(), second.c_str()) == 0) return noErr;
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return MacErrorFromErrno(errno, fnfErr);
+    const int out = open(second.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        const OSErr err = MacErrorFromErrno(errno, ioErr);
+        close(in);
+        return err;
+    }
+    int failed = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) failed = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n && failed == 0;) {
+            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno != EINTR) failed = errno;
+            if (w > 0) done += w;
+        }
+        if (failed != 0) break;
+    }
+    if (failed == 0 && fsync(out) != 0) failed = errno;
+    if (close(out) != 0 && failed == 0) failed = errno;
+    close(in);
+    if (failed != 0) {
+        unlink(second.c_str());
+        return MacErrorFromErrno(failed, ioErr);
+    }
+    return noErr;
+}
+
 }  // namespace
 
 OSErr HCreate(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, OSType creator, OSType fileType) {
@@ -237,16 +276,18 @@ OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* dest) {
     const bool bHasInfo = ReadFinderInfo(b.path, &bInfo) == noErr;
     if (renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, b.path.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return MacErrorFromErrno(errno, fnfErr);
-        // File systems without the exchange: three renames through a name of our own;
-        // whatever happens, each content keeps a name.
+        // File systems without the exchange: dest's content first takes a second name of
+        // our own, then source replaces dest in one rename, then the second name becomes
+        // source's. Stopped anywhere (a kill, a power cut), dest's name holds one whole
+        // content, the old or the new, and each content keeps a name.
         const std::string aside = a.path + ".exchange";
-        if (rename(a.path.c_str(), aside.c_str()) != 0) return MacErrorFromErrno(errno, fnfErr);
-        if (rename(b.path.c_str(), a.path.c_str()) != 0) {
+        if (OSErr err = SecondName(b.path, bStat, aside)) return err;
+        if (rename(a.path.c_str(), b.path.c_str()) != 0) {
             const OSErr err = MacErrorFromErrno(errno, fnfErr);
-            rename(aside.c_str(), a.path.c_str());
+            unlink(aside.c_str());
             return err;
         }
-        if (rename(aside.c_str(), b.path.c_str()) != 0) return MacErrorFromErrno(errno, fnfErr);
+        if (rename(aside.c_str(), a.path.c_str()) != 0) return MacErrorFromErrno(errno, fnfErr);
     }
     if (aHasInfo) WriteFinderInfo(a.path, aInfo);
     if (bHasInfo) WriteFinderInfo(b.path, bInfo);

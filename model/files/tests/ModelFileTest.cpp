@@ -3,17 +3,21 @@
 // hand, read to the same block as their Intel twin; damaged files refused without
 // touching the open model.
 #include "model/files/ModelFile.h"
+#include "model/files/ScratchCopies.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,6 +45,7 @@
 #include "shell/CKorvanFile.h"
 #include "shell/TextToNumber.h"
 #include "testsupport/Failures.h"
+#include "testsupport/OutsideProgram.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
 
@@ -996,6 +1001,96 @@ TEST_F(ModelFileTest, SavesReplaceTheFileWholeOrNotAtAll) {
     FInfo info{};
     ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
     EXPECT_EQ(info.fdType, OSType('KV2S'));
+}
+
+// A save on a file system without the atomic exchange (renameat2 answers EINVAL), killed
+// at each of its system calls that change or sync files: the model's name always holds a
+// whole model, the old or the new; the backup's name a whole backup; and when the model is
+// still the old one, a whole new version left in a scratch file is found for the user.
+TEST_F(ModelFileTest, ASaveKilledAtAnyStepWithoutTheExchangeLeavesWholeModels) {
+    if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    CWorkSht* older = NewSheet();
+    PlaceTank(older, Point{40, 40}, "Older");
+    CWorkSht* old = NewSheet();
+    for (int i = 0; i < 2; ++i) PlaceTank(old, Point{int16_t(40 + 60 * i), 40}, "Old");
+    CWorkSht* fresh = NewSheet();
+    for (int i = 0; i < 5; ++i) PlaceTank(fresh, Point{int16_t(40 + 60 * i), 40}, "New");
+    WriteModelFile(Path("older.kept"), older, ModelDocument());
+    WriteModelFile(Path("old.kept"), old, ModelDocument());
+    WriteModelFile(Path("new.kept"), fresh, ModelDocument());
+    const Bytes olderBytes = FileBytes("older.kept"), oldBytes = FileBytes("old.kept"), newBytes = FileBytes("new.kept");
+    const auto put = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    };
+    int kills = 0;
+    for (const char* call : {"openat", "write", "fsync", "close", "link", "linkat", "rename", "renameat", "unlink", "unlinkat", "fchmod", "fchown"}) {
+        for (int when = 1; when <= 400; ++when) {
+            SCOPED_TRACE(std::string(call) + " #" + std::to_string(when));
+            for (const auto& e : std::filesystem::directory_iterator(folder_))
+                if (e.path().extension() != ".kept") std::filesystem::remove_all(e.path());
+            put("Model.mok", oldBytes);
+            put("Model.bak", olderBytes);
+            // The model's file is from a while ago: a scratch file written now is newer.
+            const timespec past[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+            utimensat(AT_FDCWD, Path("Model.mok").c_str(), past, 0);
+            int go[2];
+            ASSERT_EQ(pipe(go), 0);
+            const pid_t saver = fork();
+            ASSERT_GE(saver, 0);
+            if (saver == 0) {
+                char c;
+                close(go[1]);
+                if (read(go[0], &c, 1) != 1) _exit(121);
+                const int16_t failure = FailureOf([&] { WriteModelFile(Path("Model.mok"), fresh, ModelDocument(), true); });
+                _exit(failure == 0 ? 0 : 1);
+            }
+            close(go[0]);
+            const std::string inject = std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(when);
+            const pid_t tracer = testsupport::StartOutside(
+                {"strace", "-f", "-qq", "-o", "/dev/null", "-p", std::to_string(saver), "-e", "inject=renameat2:error=EINVAL",
+                 "-e", inject},
+                Path("strace.txt"));
+            ASSERT_GT(tracer, 0);
+            // Going once the tracer holds the saver.
+            for (int i = 0; i < 500; ++i) {
+                std::ifstream status("/proc/" + std::to_string(saver) + "/status");
+                std::string line;
+                bool traced = false;
+                while (std::getline(status, line))
+                    if (line.rfind("TracerPid:", 0) == 0) traced = std::stoi(line.substr(10)) != 0;
+                if (traced) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_EQ(write(go[1], "g", 1), 1);
+            close(go[1]);
+            int status = 0;
+            waitpid(saver, &status, 0);
+            waitpid(tracer, nullptr, 0);
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            if (!killed) {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "with the exchange failing, the save is made another way";
+                EXPECT_EQ(FileBytes("Model.mok"), newBytes);
+                EXPECT_EQ(FileBytes("Model.bak"), oldBytes);
+                break;   // no more calls of this kind in a save
+            }
+            ++kills;
+            const Bytes model = FileBytes("Model.mok"), backup = FileBytes("Model.bak");
+            EXPECT_TRUE(model == oldBytes || model == newBytes) << "the model's name holds " << model.size() << " bytes";
+            EXPECT_TRUE(backup == olderBytes || backup == oldBytes) << "the backup's name holds " << backup.size();
+            if (model == oldBytes) {
+                bool newInScratch = false;
+                for (const std::string& name : ScratchFiles()) newInScratch = newInScratch || FileBytes(name) == newBytes;
+                const std::vector<std::string> offered = NewerScratchCopies(Path("Model.mok"));
+                if (newInScratch) {
+                    ASSERT_EQ(offered.size(), 1u) << "the new version left in a scratch file is found";
+                    EXPECT_EQ(FileBytes(std::filesystem::path(offered[0]).filename().string()), newBytes);
+                }
+            }
+        }
+    }
+    EXPECT_GT(kills, 10) << "the saves were killed along the way";
 }
 
 // A folder the user may not write to answers the permission error, and the model in it
