@@ -30,6 +30,7 @@ DEFINE_CLASS_INFO(CDDEExeChore, CChore)
 DEFINE_CLASS_INFO(CQuitChore, CChore)
 DEFINE_CLASS_INFO(CDDEChore, CChore)
 DEFINE_CLASS_INFO(CReadviseChore, CChore)
+DEFINE_CLASS_INFO(CServedValuesChore, CChore)
 
 CSharedLibsChore* gSharedLibsChore = nullptr;
 
@@ -189,6 +190,14 @@ void CDDEChore::IDDEChore(ConstStr255Param aTopic, ConstStr255Param anItem) {
 
 void CDDEChore::Perform(int32_t*) { runtime::DDEPostAdvise(topic, item); }
 
+void CServedValuesChore::Perform(int32_t*) { runtime::PostServedChanges(); }
+
+namespace {
+
+CServedValuesChore* gServedValuesChore = nullptr;
+
+}  // namespace
+
 void CReadviseChore::IReadviseChore(int32_t anIndex, CBlock* aTarget) {
     index = anIndex;
     target = aTarget;
@@ -262,6 +271,8 @@ void StartIdleChores() {
     gDebuggerChore = new CDebuggerChore;
     gDebuggerChore->IDebuggerChore();
     App()->AssignIdleChore(gDebuggerChore);
+    gServedValuesChore = new CServedValuesChore;
+    App()->AssignIdleChore(gServedValuesChore);
 }
 
 void EndIdleChores() {
@@ -269,6 +280,7 @@ void EndIdleChores() {
         if (gCpChore != nullptr) App()->CancelIdleChore(gCpChore);
         if (gSharedLibsChore != nullptr) App()->CancelIdleChore(gSharedLibsChore);
         if (gDebuggerChore != nullptr) App()->CancelIdleChore(gDebuggerChore);
+        if (gServedValuesChore != nullptr) App()->CancelIdleChore(gServedValuesChore);
         for (auto& [doc, timer] : Timers()) App()->CancelIdleChore(timer);
     }
     if (gCpChore != nullptr) gCpChore->Dispose();   // forgets itself
@@ -276,6 +288,8 @@ void EndIdleChores() {
     gSharedLibsChore = nullptr;
     if (gDebuggerChore != nullptr) gDebuggerChore->Dispose();
     gDebuggerChore = nullptr;
+    if (gServedValuesChore != nullptr) gServedValuesChore->Dispose();
+    gServedValuesChore = nullptr;
     for (auto& [doc, timer] : Timers()) timer->Dispose();
     Timers().clear();
 }

@@ -87,6 +87,14 @@ public:
 
 // Restores one client hot link of a block after its model was read: waits while a model
 // is being read, then reconnects and advises again.
+// Sends the values of served items that changed since they were last sent, while idle
+// (block code, a dialog or a data table may have changed them).
+class CServedValuesChore : public CChore {
+    DECLARE_CLASS_INFO(CServedValuesChore)
+public:
+    void Perform(int32_t* maxSleep) override;
+};
+
 class CReadviseChore : public CChore {
     DECLARE_CLASS_INFO(CReadviseChore)
 public:

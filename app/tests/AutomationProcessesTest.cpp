@@ -86,13 +86,15 @@ TEST(AutomationServer, AnOutsideClientSeesTheMethodsAndRunsExecuteRequestAndPoke
               "()");
     EXPECT_EQ(sample::Number(tank, "InitialLevel"), 3.5) << "the Vorl text changed the model";
     // The next text runs, after one whose work opened a block's dialog and after one that a
-    // run-time error ended (error 112: no such array).
+    // run-time error ended (error 112: no such array), whose caller hears the error.
     EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {"GLOBAL3 = 7;"})).output, "()");
     EXPECT_EQ(AutomationGlobal("GLOBAL3"), "7");
     std::string noArray = "__x__ = EquationCompile(";
     for (int label = 0; label < 10; ++label) noArray += "\"\", ";
     noArray += "\"y\", \"y = 1;\", 0, 99);";
-    EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {noArray})).output, "()");
+    EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {noArray})).output,
+              "Error: GDBus.Error:org.korvan.Application1.Error.Exception: The statements failed: EquationCompile "
+              "needs a dynamic array.");
     EXPECT_EQ(RunWhileServing(folder, Gdbus("Execute", {"GLOBAL3 = 8;"})).output, "()");
     EXPECT_EQ(AutomationGlobal("GLOBAL3"), "8");
     EXPECT_EQ(RunWhileServing(folder, Gdbus("Request", {"System", item})).output, "('3.5',)");

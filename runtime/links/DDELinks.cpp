@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "blockcall/ErrorContext.h"
@@ -528,6 +529,47 @@ bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBa
     return true;
 }
 
+namespace {
+
+// The text each served item last went out with, by the model's name and the link string:
+// a change is posted once, and a value set again unchanged posts nothing.
+std::map<std::string, std::string>& LastSent() {
+    static std::map<std::string, std::string> sent;
+    return sent;
+}
+
+std::string SentKey(ConstStr255Param topic, ConstStr255Param link) { return DdeMac(topic) + '\0' + DdeMac(link); }
+
+// The text a server slot of `block` shows now.
+std::string ServedText(CBlock* block, const AdviseSlot& s) {
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    int16_t number = 0;
+    const int16_t kind = ItemOf(block, s.itemName, &record, &offset, &number);
+    if (IsTable(kind)) return HandleText(block->createData(SlotTable(block, s, kind)));
+    Str255 result, item;
+    std::memcpy(item, s.itemName, s.itemName[0] + 1u);
+    GetDialogVariable(result, FromZero(s.block, s.oneBased != 0), item, 0, 0);
+    return DdeMac(result);
+}
+
+// Posts each served item of `block` whose value is no longer the one last sent.
+void PostChangesOf(CWorkSht* ws, CBlock* block) {
+    Str255 topic;
+    WorksheetName(ws, topic);
+    AdviseSlot s;
+    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
+        if (s.active == 0 || s.kind != kLinkServer) continue;
+        const std::string now = ServedText(block, s);
+        std::string& sent = LastSent()[SentKey(topic, s.linkString)];
+        if (sent == now) continue;
+        sent = now;
+        DDEPostAdvise(topic, s.linkString);
+    }
+}
+
+}  // namespace
+
 bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, int32_t count, std::string* why) {
     const auto refuse = [&](const std::string& words) {
         if (why != nullptr) *why = words;
@@ -565,9 +607,12 @@ bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, 
         b->addData(TextHandle(std::string(bytes, length)),
                    RequestTable(b, name, kind, record, offset, firstRow, lastRow, firstColumn, lastColumn));
         b->UpdateAllTables();
+        if (HasAdviseList(b)) PostChangesOf(ws, b);
         return true;
     }
     SetDialogVariable(block, name, text, firstRow, firstColumn);
+    // Those who advise the item hear of its new value.
+    if (HasAdviseList(b)) PostChangesOf(ws, b);
     return true;
 }
 
@@ -592,7 +637,14 @@ bool startAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Pa
         // The panes that show the item now show it served.
         TheServedPanes().MarkServed(b, number, name, ServedRange{firstRow, lastRow, firstColumn, lastColumn});
     }
-    // The new client gets the current value at once.
+    // The new client gets the current value at once; later changes are posted once each.
+    const int32_t index = findServerMatch(b, conversation, linkString);
+    AdviseSlot s;
+    if (index >= 0 && GetAdviseSlot(b, index, &s)) {
+        Str255 name;
+        WorksheetName(ws, name);
+        LastSent()[SentKey(name, s.linkString)] = ServedText(b, s);
+    }
     sChores->QueuePostAdvise(topic, linkString);
     return true;
 }
@@ -637,6 +689,11 @@ bool getAdviseData(int32_t conversation, ConstStr255Param topic, ConstStr255Para
     GetDialogVariable(result, FromZero(s.block, s.oneBased != 0), item, 0, 0);
     *text = DdeMac(result);
     return true;
+}
+
+void PostServedChanges() {
+    if (DDEEnabled == 0) return;
+    ForEachLinkedBlock([](CWorkSht* ws, CBlock* block) { PostChangesOf(ws, block); });
 }
 
 void DDEPostAdvise(ConstStr255Param topic, ConstStr255Param item) {

@@ -59,6 +59,9 @@ CWorkSht* findTheDoc(ConstStr255Param topic);
 bool ConnectTest(ConstStr255Param topic, std::string* why = nullptr);
 // Text of a request: false when there is no data.
 bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBased, std::string* text);
+// Posts the served items of the open models whose values changed since they were last
+// sent (by block code, a dialog, a poke): one advise per change. Called while idle.
+void PostServedChanges();
 bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, int32_t count,
               std::string* why = nullptr);
 bool startAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Param linkString);

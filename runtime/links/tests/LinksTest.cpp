@@ -601,6 +601,38 @@ TEST_F(Links, EveryWayABlockGoesEndsItsLinksAtBothEnds) {
     }
 }
 
+// A partner advises a dialog item: it gets the item's value at once, then one advise with
+// the new value each time the item is poked over the bus, and none when a poke leaves the
+// value as it was or while nothing changes.
+TEST_F(Links, AnAdvisedItemPokedOverTheBusSendsOneAdviseWithItsNewValue) {
+    const std::string item = "Value:#0:0:0";
+    testsupport::LinkPartner partner([this] { Serve(1); });
+    ASSERT_TRUE(partner.Advise("A.mok", item));
+    Serve();
+    partner.Pump();
+    ASSERT_EQ(partner.Advises().size(), 1u) << "the value at once";
+    const std::string poke = RunOutside(Gdbus(host::bus::TopicPathOf("A.mok"), "Poke", {item, "7"}));
+    EXPECT_EQ(poke, "()");
+    Serve();
+    partner.Pump();
+    ASSERT_EQ(partner.Advises().size(), 2u);
+    EXPECT_EQ(partner.Advises().back(), item + "=7");
+    EXPECT_EQ(RunOutside(Gdbus(host::bus::TopicPathOf("A.mok"), "Poke", {item, "7"})), "()");
+    runtime::PostServedChanges();
+    Serve();
+    partner.Pump();
+    EXPECT_EQ(partner.Advises().size(), 2u) << "the same value again is no change";
+    // A change made another way (here by the program itself) goes out at the next look.
+    gActiveModelWorkSht = a_;
+    P name("Value"), value("9");
+    SetDialogVariable(0, name.data(), value.data(), 0, 0);
+    runtime::PostServedChanges();
+    Serve();
+    partner.Pump();
+    ASSERT_EQ(partner.Advises().size(), 3u);
+    EXPECT_EQ(partner.Advises().back(), item + "=9");
+}
+
 // A model that closes ends the links of all its blocks, however many partners share an
 // item; the model it fed closes after it without a conversation to end.
 TEST_F(Links, ClosingAModelEndsTheLinksOfAllItsBlocks) {
