@@ -117,7 +117,7 @@ TEST_F(AppCommands, UpdateMenusByState) {
         {4500, {true, true, true, false, false}},
         {1534, {true, true, true, false, false}},
         {2033, {true, true, true, false, false}},
-        {30000, {false, false, false, true, true}},
+        {30000, {false, false, true, true, true}},     // Stop also stops block code outside a run
         {30001, {false, false, false, true, false}},
         {30002, {false, false, false, false, true}},
         {30003, {false, false, false, false, true}},
