@@ -1,7 +1,8 @@
 // Runs and statements that other programs ask for over the session bus, in the program
 // with its window: a second run asked for while one goes on is refused in words and the
 // first finishes whole; a run that fails gives its words to its caller; statements sent
-// while an alert waits for the user are run, and a caller's mistake puts no alert up.
+// while an alert waits for the user are run, and a caller's mistake (statements that do not
+// compile, a topic that names no model) puts no alert or dialog up.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -210,6 +211,14 @@ TEST_F(OutsideRunsOnScreen, StatementsSentWhileAnAlertWaitsAreRun) {
     ASSERT_TRUE(PumpUntil([&] { return mistake.Ended(); }, 30)) << "the mistake was not answered";
     EXPECT_NE(mistake.Answer().find("Found ;, expecting"), std::string::npos) << mistake.Answer();
     EXPECT_FALSE(alertForTheMistake) << "the caller's mistake put an alert up";
+    // A topic that names no open model and no file: refused in words, with no dialog to
+    // find the model.
+    std::vector<std::string> nowhere = Gdbus("Execute", "GLOBAL0 = 1;");
+    nowhere[8] = host::bus::TopicPathOf("No.mok");
+    Caller noModel(folder_, "nowhere", nowhere);
+    ASSERT_TRUE(PumpUntil([&] { return noModel.Ended(); }, 30)) << "the caller was not answered";
+    EXPECT_NE(noModel.Answer().find("No model \"No.mok\" is open"), std::string::npos) << noModel.Answer();
+    EXPECT_FALSE(alertForTheMistake) << "a dialog came up for the caller's topic";
 
     // The model's Open Linked Blocks with no link: a note alert waits for the user.
     std::unique_ptr<Caller> during;
