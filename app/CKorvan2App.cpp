@@ -5,6 +5,7 @@
 #include "app/WinOpenMok.h"
 #include "app/CKorDecorator.h"
 #include "app/IdleChores.h"
+#include "app/ProgramShells.h"
 #include "app/StartupGlobals.h"
 
 #include <unistd.h>
@@ -184,9 +185,9 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InitToolbox();
     InitTabProcs();
     SetProgramFolders();
-    InstallShellGlue();
     InstallIncludeWindows();
     InstallDragPaneHandlers();
+    SetDragPanes(ProgramDragPanes());
     InstallDropTarget();
     IApplication(kMasterBlocks, kReserveSize, kReserveFloor, kCriticalFloor);
     cMaxSleepTime = kSleepIdle;
@@ -393,7 +394,6 @@ void CKorvan2App::Exit() {
     gAddToRecentList = nullptr;
     ResetRunWindowApplication();
     ResetBlockCallApplication();
-    RemoveShellGlue();
     RemoveIncludeWindows();
     DisposePrefPopups();
     DisposePreferences();
