@@ -15,6 +15,7 @@
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/libraries/CCloseLibsDialog.h"
 #include "dialogs/libraries/CVocabListDoc.h"
+#include "framework/app/CSwitchboard.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -419,6 +420,13 @@ public:
     }
     void EnableMenu(int16_t menu) override {
         if (gBartender != nullptr) gBartender->EnableMenu(menu);
+    }
+    // A dialog of the run that keeps its own loop hands the switchboard what is not its
+    // own: the menu bar, other windows' updates and activations, keys for other windows.
+    void OtherEvent(const EventRecord* event) override {
+        if (gApplication == nullptr || gApplication->switchboard == nullptr || event == nullptr) return;
+        EventRecord copy = *event;
+        gApplication->switchboard->DispatchEvent(&copy);
     }
     // The report goes beside the model, named after it, as in a run without windows.
     std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
