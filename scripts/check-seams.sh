@@ -7,9 +7,10 @@
 #   "The default is the program's:"
 # followed by why. A class in test code that overrides a function with neither fails too:
 # its test would pass on behaviour the running program does not have.
+# With a folder given, the tree there is checked instead of this one.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-python3 - "$@" <<'EOF'
+cd "${1:-$(dirname "$0")/..}"
+python3 - <<'EOF'
 import bisect, os, re, sys
 
 PROGRAM = ["host", "toolbox", "machine", "framework", "shell", "blockcall", "draw", "model",

@@ -314,6 +314,23 @@ TEST_F(WorksheetPane, TheScrollBarsShowBesideThePaneAndScrollingMovesTheDrawing)
     EXPECT_TRUE(seen) << "the block's frame is drawn at its new place";
 }
 
+// A scroll by the arrow draws the strip it uncovers at once: nothing of the window is left
+// waiting for the next update.
+TEST_F(WorksheetPane, AScrollDrawsTheStripItUncoversAtOnce) {
+    doc_->window->Select();
+    doc_->window->Show();
+    DrawNow();
+    auto* w = reinterpret_cast<WindowPeek>(doc_->window->GetMacPort());
+    ASSERT_TRUE(EmptyRgn(w->updateRgn));
+    LongPt was;
+    pane_->GetPosition(&was);
+    doc_->scrollPane->DoVertScroll(kPartDownArrow);
+    LongPt now;
+    pane_->GetPosition(&now);
+    ASSERT_EQ(now.v - was.v, kScrollStep);
+    EXPECT_TRUE(EmptyRgn(w->updateRgn)) << "the uncovered strip waits for an update";
+}
+
 TEST_F(WorksheetPane, TheWindowsPlaceSizeScrollAndPrintRecordComeBackFromTheModelFile) {
     doc_->window->Move(70, 90);
     doc_->window->ChangeSize(420, 310);
