@@ -189,12 +189,8 @@ public:
     void RefreshAll(CWorkShtPane* pane) override {
         if (pane != nullptr) pane->Refresh();
     }
-    // The clones that the pane's clone editing has selected move with the worksheet's
-    // selection and count in its extent.
-    RgnHandle SelectedClonesRgn(CWorkShtPane* pane) override { return TheWorksheetClones().SelectedRgn(pane); }
-    void MoveSelectedClones(CWorkShtPane* pane, int16_t dh, int16_t dv) override {
-        TheWorksheetClones().MoveSelected(pane, dh, dv);
-    }
+    // The clones that the pane's clone editing has selected count in the extent of the
+    // worksheet's selection.
     void JoinSelectedClones(CWorkShtPane* pane, Rect* r) override {
         CList* selection = pane != nullptr ? pane->cloneSelection : nullptr;
         for (int32_t i = 1; selection != nullptr && i <= selection->GetNumItems(); ++i) {

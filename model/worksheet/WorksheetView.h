@@ -73,10 +73,6 @@ public:
     virtual void NotifyClean(CWorkShtDoc* windowDoc) { (void)windowDoc; }
     // The window document's changed flag.
     virtual void MarkChanged(CWorkShtDoc* windowDoc) { (void)windowDoc; }
-    // The region of the pane's selected clone items (the caller disposes it), or null.
-    virtual RgnHandle SelectedClonesRgn(CWorkShtPane* pane) { (void)pane; return nullptr; }
-    // Moves the pane's selected clone items by an offset in unscaled worksheet units.
-    virtual void MoveSelectedClones(CWorkShtPane* pane, int16_t dh, int16_t dv) { (void)pane; (void)dh; (void)dv; }
     // The model document's simulation order setting.
     virtual int16_t SimOrderSetting(CWorkShtDoc* modelDoc) { (void)modelDoc; return 0; }
     // Marks the whole pane for redrawing.

@@ -22,6 +22,7 @@
 #include "framework/text/CAbstractText.h"
 #include "framework/text/CEditText.h"
 #include "framework/core/CBureaucrat.h"
+#include "framework/core/CList.h"
 #include "host/display/HeadlessDisplay.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
@@ -356,6 +357,8 @@ TEST_F(RunSetupDialog, EachTabShowsOnlyItsItemsAndTheButtonsFit) {
 // A click on Run Setup's close box, where a person clicks it, leaves the modal dialog
 // open with nothing decided; its buttons still close it.
 TEST_F(RunSetupDialog, ItsCloseBoxDoesNotCloseIt) {
+    auto directors = [this] { return app_->directors == nullptr ? 0 : app_->directors->GetNumItems(); };
+    const int32_t before = directors();
     CRunSetupDialog* dialog = Open(false);
     dialog->BeginModalDialog();
     CDLOGTabs* window = dialog->tabsWindow;
@@ -373,6 +376,7 @@ TEST_F(RunSetupDialog, ItsCloseBoxDoesNotCloseIt) {
     EXPECT_EQ(dialog->dismissCommand, kRunSetupClosedCancel);
     int32_t result = 0;
     dialog->Finish(dialog->dismissCommand, &result);
+    EXPECT_EQ(directors(), before) << "Cancel still ends it";
 }
 
 // The field given the keyboard puts the input method's window at its top-left corner, as

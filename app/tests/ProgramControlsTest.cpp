@@ -1,8 +1,9 @@
-// app/tests/ContextMenusTest.cpp
-// Right clicks in a block dialog of the running program, on the shells its start-up
-// installs: a control's and a popup item's menu offer the clone tool, which the Tools
-// window then shows chosen; a data table's menu copies the selected cells. Each click
-// and each menu choice is a mouse press the way a person makes it.
+// app/tests/ProgramControlsTest.cpp
+// Controls of a block dialog in the running program, on the shells its start-up installs:
+// right clicks (a control's and a popup item's menu offer the clone tool, which the Tools
+// window then shows chosen; a data table's menu copies the selected cells), a disabled
+// button dimmed and the default button ringed. Each click and each menu choice is a
+// mouse press the way a person makes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,8 +33,11 @@
 #include "testsupport/CloneSteps.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/PaneOnScreen.h"
+#include "testsupport/PixelCounts.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/scrap/Scrap.h"
 
 #include "app/tests/BuiltProgram.h"
@@ -44,7 +48,7 @@ constexpr int16_t kCloneToolNumber = 17;
 constexpr int16_t kContextMenuRowHeight = 16;
 constexpr uint16_t kRightClickModifier = 0x1000;   // a right click
 
-class ContextMenus : public testing::Test {
+class ProgramControls : public testing::Test {
 protected:
     void SetUp() override {
         program_ = Program::Start(ProgramFolder());
@@ -94,6 +98,15 @@ protected:
         return member(scroll, CScrollPane) ? dynamic_cast<CKorvanDataTable*>(scroll->panorama) : nullptr;
     }
 
+    // The pixels of `color` inside a button, two pixels in from its frame.
+    static int ButtonPixels(CButton* button, uint32_t color) {
+        Rect r = testsupport::PaneOnScreen(button);
+        InsetRect(&r, 2, 2);
+        return testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), r,
+                                     [color](uint32_t c) { return c == color; })
+            .pixels;
+    }
+
     testsupport::TempFolder config_{"ctxconfig"};
     testsupport::TempFolder folder_{"ctxmodels"};
     std::unique_ptr<Program> program_;
@@ -104,7 +117,7 @@ protected:
 
 // The dialog's Help button: a right click neither presses it nor sends its command; its
 // menu's one item picks the clone tool.
-TEST_F(ContextMenus, AControlOffersTheCloneToolAndNeverTracks) {
+TEST_F(ProgramControls, AControlOffersTheCloneToolAndNeverTracks) {
     CButton* help = dialog_->itsHelpButton;
     ASSERT_NE(help, nullptr);
     ASSERT_NE(theHelpBox, nullptr);
@@ -116,7 +129,7 @@ TEST_F(ContextMenus, AControlOffersTheCloneToolAndNeverTracks) {
 
 // The interpolation popup on the Options tab: the right click offers the clone tool, not
 // the labels, and leaves the choice as it was.
-TEST_F(ContextMenus, APopupItemOffersTheCloneToolInsteadOfItsLabels) {
+TEST_F(ProgramControls, APopupItemOffersTheCloneToolInsteadOfItsLabels) {
     dialog_->itsTabGrid->ChangeSelection(2);
     auto* popup = static_cast<CKorvanPopupPane*>(dialog_->FindViewByID(4));
     ASSERT_TRUE(member(popup, CKorvanPopupPane));
@@ -131,7 +144,7 @@ TEST_F(ContextMenus, APopupItemOffersTheCloneToolInsteadOfItsLabels) {
 // The table's menu (cut, copy, paste, clear, select all, the links, the clone tool): a
 // right click selects the cell under it, Copy puts the cell on the clipboard, and item 10
 // picks the clone tool.
-TEST_F(ContextMenus, ADataTablesMenuCopiesTheSelectedCellAndOffersTheCloneTool) {
+TEST_F(ProgramControls, ADataTablesMenuCopiesTheSelectedCellAndOffersTheCloneTool) {
     CKorvanDataTable* table = Table();
     ASSERT_NE(table, nullptr);
     table->setValue(9.25, 2, 2);   // the first row's input
@@ -152,6 +165,34 @@ TEST_F(ContextMenus, ADataTablesMenuCopiesTheSelectedCellAndOffersTheCloneTool) 
 
     RightClickAndChoose(h, v, 10);
     EXPECT_TRUE(LinkToolChosen());
+}
+
+// The Help button disabled is drawn dimmed (the grey pattern takes every other pixel of
+// its title), enabled again it is whole; the OK button, the dialog's default, is ringed
+// inside its outline.
+TEST_F(ProgramControls, ADisabledButtonIsDimmedAndTheDefaultButtonRinged) {
+    constexpr uint32_t kBlack = 0;
+    CButton* help = dialog_->itsHelpButton;
+    ASSERT_NE(help, nullptr);
+    help->enabled = false;
+    help->Refresh();
+    testsupport::TakeInput(app_);
+    const int dimmed = ButtonPixels(help, kBlack);
+    help->enabled = true;
+    help->Refresh();
+    testsupport::TakeInput(app_);
+    const int whole = ButtonPixels(help, kBlack);
+    EXPECT_GT(dimmed, 0);
+    EXPECT_LT(dimmed, whole * 3 / 4) << "the title drawn through the grey pattern";
+
+    auto* ok = static_cast<CButton*>(dialog_->FindViewByID(1));
+    auto* cancel = static_cast<CButton*>(dialog_->FindViewByID(2));
+    ASSERT_TRUE(member(ok, CButton) && member(cancel, CButton));
+    ok->Refresh();
+    cancel->Refresh();
+    testsupport::TakeInput(app_);
+    // Two pixels in, the default's ring is black all round; the other's face is not.
+    EXPECT_GT(ButtonPixels(ok, kBlack), ButtonPixels(cancel, kBlack) + 60);
 }
 
 }  // namespace
