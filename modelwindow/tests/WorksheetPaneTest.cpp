@@ -273,12 +273,16 @@ TEST_F(WorksheetPane, TheScrollBarsShowBesideThePaneAndScrollingMovesTheDrawing)
     doc_->window->Select();
     doc_->window->Show();
     DrawNow();
+    // The bar in its window's coordinates (a control draws with the port's origin at 0, 0),
+    // on a worksheet window whose ground is white.
     Rect bar;
-    scroll->vertBar->Prepare();
     LongRect barFrame = scroll->vertBar->frame;
-    scroll->vertBar->FrameToQDR(&barFrame, &bar);
+    scroll->vertBar->FrameToWindR(&barFrame, &bar);
+    MacSetPort(doc_->window->GetMacPort());
+    SetOrigin(0, 0);
     Point mid = {static_cast<int16_t>((bar.top + bar.bottom) / 2), static_cast<int16_t>(bar.left)};
     LocalToGlobal(&mid);
+    CView::ForceNextPrepare();
     EXPECT_NE(ScreenAt(mid), 0xFFFFFFu) << "the vertical bar's outline is drawn";
 
     // A block's frame well below the top, then one step down: the drawing moves up by
