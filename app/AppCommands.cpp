@@ -15,6 +15,9 @@
 #include "blockcall/GlobalsRecord.h"
 #include "dialogs/libraries/CCloseLibsDialog.h"
 #include "dialogs/libraries/CVocabListDoc.h"
+#include "framework/app/CSwitchboard.h"
+#include "toolbox/sound/Sound.h"
+#include "toolbox/windows/Windows.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
@@ -424,6 +427,19 @@ public:
     }
     void EnableMenu(int16_t menu) override {
         if (gBartender != nullptr) gBartender->EnableMenu(menu);
+    }
+    // A modal dialog of the run that keeps its own loop hands the switchboard what is not
+    // its own: clicks in the menu bar, other windows' updates and activations, the menu
+    // keys. A click on another window reaches nothing while the dialog is up.
+    void OtherEvent(const EventRecord* event) override {
+        if (gApplication == nullptr || gApplication->switchboard == nullptr || event == nullptr) return;
+        EventRecord copy = *event;
+        WindowPtr window = nullptr;
+        if (copy.what == mouseDown && FindWindow(copy.where, &window) != inMenuBar) {
+            SysBeep(1);
+            return;
+        }
+        gApplication->switchboard->DispatchEvent(&copy);
     }
     // The report goes beside the model, named after it, as in a run without windows.
     std::string ChooseReportFile(const char* prompt, const char* defaultName) override {

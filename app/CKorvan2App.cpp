@@ -6,6 +6,7 @@
 #include "app/WinOpenMok.h"
 #include "app/CKorDecorator.h"
 #include "app/IdleChores.h"
+#include "app/ProgramShells.h"
 #include "app/StartupGlobals.h"
 
 #include <unistd.h>
@@ -187,9 +188,9 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InitToolbox();
     InitTabProcs();
     SetProgramFolders();
-    InstallShellGlue();
     InstallIncludeWindows();
     InstallDragPaneHandlers();
+    SetDragPanes(ProgramDragPanes());
     InstallDropTarget();
     IApplication(kMasterBlocks, kReserveSize, kReserveFloor, kCriticalFloor);
     cMaxSleepTime = kSleepIdle;
@@ -399,7 +400,6 @@ void CKorvan2App::Exit() {
     gAddToRecentList = nullptr;
     ResetRunWindowApplication();
     ResetBlockCallApplication();
-    RemoveShellGlue();
     RemoveIncludeWindows();
     DisposePrefPopups();
     DisposePreferences();

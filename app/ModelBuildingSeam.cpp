@@ -6,6 +6,7 @@
 
 #include "app/IdleChores.h"
 #include "framework/app/CApplication.h"
+#include "host/display/DisplayBackend.h"
 #include "framework/core/AppHooks.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
@@ -58,6 +59,8 @@ public:
             sheets.push_back(static_cast<CWorkSht*>(list->NthItem(i)));
         return sheets;
     }
+    // WinSetFocus: the frame window takes the keyboard.
+    void FocusFrame() override { host::Display().FocusFrame(); }
     void ActivateModel(CWorkSht* ws) override {
         CWorkShtDoc* doc = ws != nullptr ? ws->modelDoc : nullptr;
         if (doc == nullptr) return;

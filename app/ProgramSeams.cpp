@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "draw/CGWorld.h"
+#include "draw/CustomProcs.h"
 #include "draw/tools/CToolsDir.h"
 #include "blockcall/NumberFormat.h"
 #include "dialogs/ClonePanes.h"
@@ -29,6 +30,7 @@
 #include "framework/dialogs/BlockDialogsForTabs.h"
 #include "framework/text/ShellForEditBoxes.h"
 #include "framework/text/ShellForStyledText.h"
+#include "framework/text/TabText.h"
 #include "framework/views/ShellForViews.h"
 #include "framework/app/CApplication.h"
 #include "framework/core/AppHooks.h"
@@ -49,6 +51,7 @@
 #include "app/IdleChores.h"
 #include "runtime/links/DDELinks.h"
 #include "app/ModelBuildingSeam.h"
+#include "app/ProgramShells.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "app/LibraryFileDialogs.h"
 #include "modelwindow/CBorderTask.h"
@@ -58,6 +61,7 @@
 #include "modelwindow/ModelPrintingSeam.h"
 #include "modelwindow/ModelWindowView.h"
 #include "plot/model/PlotPoints.h"
+#include "plot/utilities/PlotDrawing.h"
 #include "plot/utilities/PlotUtilities.h"
 #include "plot/model/CGrafData.h"
 #include "plot/window/CPlotBox.h"
@@ -234,6 +238,8 @@ public:
         postError(0, message);
     }
     bool ClipboardHoldsLink() override { return runtime::DDECheckForLink(); }
+    // The plot panes' text settings, opaque (a box's text draws over its own ground).
+    void FixFont(Boolean transparent) override { fixFont(transparent ? 1 : 0); }
 };
 
 PanningShellViews sShellViews;
@@ -257,6 +263,16 @@ public:
     void AdjustRealFont(int16_t font) override { adjustRealFont(font); }
     CTask* MakeBorderTask(CStyleText* pane, int32_t command, int16_t nameIndex) override {
         return NewBorderTask(pane, command, nameIndex);
+    }
+    // The text records that the program's QuickDraw hooks treat specially: the one whose
+    // tabs expand, and the transparent one whose erasing is skipped.
+    void GetTextHooks(void* records[2]) override {
+        records[0] = gCurTE;
+        records[1] = gTransparentTE;
+    }
+    void SetTextHooks(void* const records[2]) override {
+        gCurTE = static_cast<TEHandle>(records[0]);
+        gTransparentTE = static_cast<TEHandle>(records[1]);
     }
 };
 ProgramStyledText sStyledText;
@@ -344,7 +360,7 @@ void InstallProgramSeams() {
     InstallModelWindow();
     InstallPanWorlds();   // the wheel panning's origin mark flies through the drawing's worlds
     InstallPlotWindows();
-    InstallTableDialogView();   // the controls' shell; the view itself is the dialog windows'
+    InstallTableDialogView();   // the view itself is the dialog windows'
     InstallDialogWindows();
     InstallLibraryWindows();
     InstallDynamicDataTables();
@@ -355,6 +371,7 @@ void InstallProgramSeams() {
     InstallLinkChores();
     runtime::InstallBlockHotLinks();
     SetScrapBridge(&TheAppScrap());
+    InstallProgramShells();   // the controls' shell among them, the tables' taken in
 }
 
 void RemoveProgramSeams() {
@@ -388,7 +405,7 @@ void RemoveProgramSeams() {
     RemoveLinkChores();
     runtime::RemoveBlockHotLinks();
     ResetControlValues();
-    ResetShellForControls();
+    RemoveProgramShells();
     SetScrapBridge(nullptr);
     sActiveModelPath.clear();
     sNoticesOnConsole = false;

@@ -10,6 +10,7 @@
 #include "framework/dialogs/CDialogDirector.h"
 #include "framework/windows/CDirector.h"
 #include "model/blocktypes/CVocab.h"
+#include "modelwindow/CRunSetupDialog.h"
 
 DEFINE_CLASS_INFO(CTabbedDlgPane, CKorvanDlgPane)
 
@@ -68,3 +69,5 @@ void DialogTabs::ChangeTab(CPane* strip, int32_t tab) {
     if (strip == nullptr || !member(strip, CTabGrid)) return;
     static_cast<CTabGrid*>(strip)->ChangeSelection(static_cast<int16_t>(tab));
 }
+
+bool DialogTabs::IsRunSetupDialog(CDirector* director) { return member(director, CRunSetupDialog); }

@@ -29,4 +29,6 @@ public:
     CPanorama* MakeCanvas(CView* window) override;
     void SetStripCanvas(CPane* strip, CPanorama* canvas) override;
     void ChangeTab(CPane* strip, int32_t tab) override;
+    // The model's Run Setup (CRunSetupDialog) stays open when its close box is clicked.
+    bool IsRunSetupDialog(CDirector* director) override;
 };

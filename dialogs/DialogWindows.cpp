@@ -12,11 +12,14 @@
 #include "model/blocktypes/CVocab.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CNotebookDoc.h"
+#include "dialogs/CNotebookPane.h"
+#include "modelwindow/CWorkShtPane.h"
 #include "dialogs/ClonePanes.h"
 #include "dialogs/items/CGaugeKorvan.h"
 #include "dialogs/items/CKorvanPopupPane.h"
 #include "dialogs/items/CSliderKorvan.h"
 #include "dialogs/items/CSwitchKorvan.h"
+#include "dialogs/tabs/CTabGrid.h"
 #include "model/worksheet/CNotebook.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CloneClientList.h"
@@ -27,6 +30,7 @@
 #include "dialogs/SharedPictures.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CBureaucrat.h"
+#include "framework/core/CList.h"
 #include "framework/core/PStrings.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ServerPanes.h"
@@ -108,6 +112,23 @@ void DialogWindows::ForgetClone(void* owner, void* pane) {
         ForgetClientPane(static_cast<CWorkSht*>(owner)->cloneList, static_cast<CObject*>(pane));
     else if (member(static_cast<CObject*>(owner), CNotebook))
         ForgetClientPane(static_cast<CNotebook*>(owner)->cloneList, static_cast<CObject*>(pane));
+}
+
+void* DialogWindows::CloneOwner(void* p, void* given) {
+    auto* pane = static_cast<CView*>(p);
+    for (CView* v = pane != nullptr ? pane->enclosure : nullptr; v != nullptr; v = v->enclosure) {
+        if (member(v, CWorkShtPane)) {
+            CWorkSht* worksheet = static_cast<CWorkShtPane*>(v)->worksheet;
+            if (worksheet != nullptr && GetClientIndex(worksheet->cloneList, pane) >= 0) return worksheet;
+            break;
+        }
+        if (member(v, CNotebookPane)) {
+            CNotebook* notebook = static_cast<CNotebookPane*>(v)->itsNotebook;
+            if (notebook != nullptr && GetClientIndex(notebook->cloneList, pane) >= 0) return notebook;
+            break;
+        }
+    }
+    return given;
 }
 
 void DialogWindows::RefreshPaneValue(CBlock* block, void* pane) { RefreshClonePane(block, static_cast<CView*>(pane)); }
@@ -218,6 +239,26 @@ void DialogWindows::AffectItemPane(CBlock* block, int16_t item, int16_t what, Bo
         else
             ForPaneAndInner(pane, [](CView* v) { v->active = true; Redraw(v); });
     }
+}
+
+void DialogWindows::EnableDialogTab(CBlock* block, int16_t tab, Boolean enable) {
+    CKorvanDlgDoc* doc = DocOf(block);
+    CTabGrid* strip = doc != nullptr && doc->itsDialog != nullptr ? doc->itsDialog->itsTabGrid : nullptr;
+    if (strip == nullptr) return;
+    if (enable) strip->EnableTab(tab);
+    else strip->DisableTab(tab);
+}
+
+void DialogWindows::ForEachDialogPane(CBlock* block, void (*visit)(void* pane, int16_t kind, void* context),
+                                      void* context) {
+    CKorvanDlgDoc* doc = DocOf(block);
+    if (doc == nullptr || doc->itsDialog == nullptr || doc->itsDialog->itsContent == nullptr) return;
+    CList* items = doc->itsDialog->itsContent->subviews;
+    // The items in a list of their own: a visit may redraw, never add or remove a pane.
+    std::vector<CView*> panes;
+    for (int32_t i = 1; items != nullptr && i <= items->GetNumItems(); ++i)
+        panes.push_back(static_cast<CView*>(items->NthItem(i)));
+    for (CView* pane : panes) visit(pane, pane->itemType, context);
 }
 
 Boolean DialogWindows::ItemPaneVisible(CBlock* block, int16_t item) {

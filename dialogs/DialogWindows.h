@@ -19,6 +19,8 @@ public:
     void ShowPane(void* pane) override;
     void DisposePane(void* pane, void* owner) override;
     void ForgetClone(void* owner, void* pane) override;
+    // The worksheet or notebook whose clone list holds the pane, found up its enclosures.
+    void* CloneOwner(void* pane, void* given) override;
     void RefreshPaneValue(CBlock* block, void* pane) override;
     Boolean BringStructureToFront(CBlock* block) override;
     void OpenStructure(CBlock* block) override;
@@ -34,6 +36,11 @@ public:
     int16_t SetItemLabels(CBlock* block, int16_t item, ConstStr255Param labels, Boolean append) override;
     void SelectItemText(CBlock* block, int16_t item) override;
     void SetItemPicture(CBlock* block, int16_t item, PicHandle picture, Boolean fit, Boolean isResource) override;
+    // The open dialog's tab strip greys a tab out (its clicks ignored) or gives it back.
+    void EnableDialogTab(CBlock* block, int16_t tab, Boolean enable) override;
+    // Each item pane on the open dialog's canvas, with its item kind.
+    void ForEachDialogPane(CBlock* block, void (*visit)(void* pane, int16_t kind, void* context),
+                           void* context) override;
 };
 
 class DialogEquations : public EquationDialog {

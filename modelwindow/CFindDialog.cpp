@@ -13,6 +13,7 @@
 #include "modelwindow/CGotoDialog.h"
 #include "shell/FontSizes.h"
 #include "shell/TextSettings.h"
+#include "shell/host/FrameWindow.h"
 #include "toolbox/memory/Memory.h"
 
 DEFINE_CLASS_INFO(CFindDialog, CDLOGDirector)
@@ -57,6 +58,7 @@ public:
         *sizeItem = gSizeItem;
         return true;
     }
+    void PlaceInputWindow(CView* window, Point at) override { WinIMEPos(window, at); }
 };
 FindDialogShell sShell;
 }  // namespace
@@ -116,4 +118,5 @@ Boolean CFindDialog::GetWrapAround() {
 }
 
 void InstallFindDialog() { SetShellForText(sShell); }
+ShellForText& ProgramShellForText() { return sShell; }
 void RemoveFindDialog() { ResetShellForText(); }

@@ -35,6 +35,9 @@ private:
     Boolean* resultFlag = nullptr;
 };
 
-// The text panes' find dialog, installed with the model window.
+// The text panes' shell: the find dialog, the go-to-line and other-size dialogs, and the
+// input method's window placed where text is typed; installed with the model window.
 void InstallFindDialog();
 void RemoveFindDialog();
+class ShellForText;
+ShellForText& ProgramShellForText();

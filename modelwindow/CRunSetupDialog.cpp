@@ -87,7 +87,8 @@ void CRunSetupDialog::Finish(int32_t closed, int32_t* result) {
         if (edit.orderChanged) ChangedSimOrderOf(worksheet);
         worksheet->ChangedRunSetup();
     }
-    if (!closedItself) Close(false);
+    // Disposed of, not closed: its close refuses while it is modal (the close box).
+    if (!closedItself) Dispose();
 }
 
 void CRunSetupDialog::ShowTab(int32_t tab) {

@@ -32,6 +32,7 @@
 #include "modelwindow/CGetInfo.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ColorTable.h"
+#include "modelwindow/WorksheetClones.h"
 #include "draw/AnimationLists.h"
 #include "draw/CDrawList.h"
 #include "draw/tools/CToolsDir.h"
@@ -187,6 +188,22 @@ public:
     }
     void RefreshAll(CWorkShtPane* pane) override {
         if (pane != nullptr) pane->Refresh();
+    }
+    // The clones that the pane's clone editing has selected count in the extent of the
+    // worksheet's selection.
+    void JoinSelectedClones(CWorkShtPane* pane, Rect* r) override {
+        CList* selection = pane != nullptr ? pane->cloneSelection : nullptr;
+        for (int32_t i = 1; selection != nullptr && i <= selection->GetNumItems(); ++i) {
+            auto* clone = static_cast<CView*>(selection->NthItem(i));
+            if (!member(clone, CPane)) continue;
+            LongRect frame = static_cast<CPane*>(clone)->frame;
+            static_cast<CPane*>(clone)->FrameToEnclR(&frame);
+            Rect f{};
+            LongToQDRect(&frame, &f);
+            if (f.top < 0 || f.left < 0) continue;
+            if (EmptyRect(r)) *r = f;
+            else UnionRect(r, &f, r);
+        }
     }
 };
 

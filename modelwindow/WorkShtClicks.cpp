@@ -371,7 +371,7 @@ void CWorkShtPane::ClickOnDrawing(CDrawObj* drawObj, Point hitPt, int16_t modifi
         return;
     }
     ws->UnselectWires();
-    RgnHandle items = TheWorksheetView().SelectedClonesRgn(this);
+    RgnHandle items = TheWorksheetClones().SelectedRgn(this);
     const bool itemsSelected = items != nullptr && !EmptyRgn(items);
     if (items != nullptr) DisposeRgn(items);
     if (tool == kBothArrow && ws->selectionCount == 0 && !itemsSelected) {

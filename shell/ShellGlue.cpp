@@ -49,20 +49,3 @@ void ShellApp::PurgeSpace(int32_t* resources, int32_t* memory) {
             *memory = static_cast<int32_t>(std::max(hostFree, 1ull));
     }
 }
-
-namespace {
-
-ShellApp sApp;
-ShellWindows sShellGlueWindows;
-
-}  // namespace
-
-void InstallShellGlue() {
-    SetShellForApp(sApp);
-    SetShellForWindows(sShellGlueWindows);
-}
-
-void RemoveShellGlue() {
-    ResetShellForApp();
-    ResetShellForWindows();
-}

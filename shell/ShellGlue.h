@@ -49,6 +49,3 @@ public:
     int16_t LargeFonts() override { return gLargeFonts; }
     bool PassesActivation(CWindow* window) override;
 };
-
-void InstallShellGlue();
-void RemoveShellGlue();

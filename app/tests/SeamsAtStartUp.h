@@ -1,8 +1,9 @@
 // app/tests/SeamsAtStartUp.h
 #pragma once
 // Every seam that one of the program's own subsystems can fill, and whether it holds more
-// than its headless default now. Seams whose other side is a window the program does not
-// make yet are not listed: their default is what the program has.
+// than its headless default now (the program's own object, where the program names it).
+// That every function of a seam is the program's, or says why its default is, is
+// scripts/check-seams.sh's to check.
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -27,6 +28,13 @@
 #include "app/ModelBuildingSeam.h"
 #include "draw/DrawTools.h"
 #include "app/ProgramSeams.h"
+#include "app/ProgramShells.h"
+#include "framework/app/ShellForApp.h"
+#include "framework/controls/ShellForControls.h"
+#include "framework/text/ShellForText.h"
+#include "framework/views/CPanorama.h"
+#include "framework/windows/ShellForWindows.h"
+#include "modelwindow/CFindDialog.h"
 #include "runtime/dialogs/DialogVariables.h"
 #include "runtime/links/ServedPanes.h"
 #include "runtime/messages/Selection.h"
@@ -88,5 +96,10 @@ inline std::vector<SeamState> SeamsAtStartUp() {
         {"the plotters' graph clones", ThePlotClonePaneMaker() != nullptr},
         {"the control blocks' values", typeid(TheControlValues()) != typeid(ControlValues)},
         {"the structure windows' dialog editor", typeid(TheDialogEditorWindows()) != typeid(DialogEditorWindows)},
+        {"the controls' shell: context menus, dimming, default buttons", &TheShellForControls() == &ProgramShellForControls()},
+        {"the windows' shell: white paper, the frame's activation", &TheShellForWindows() == &ProgramShellForWindows()},
+        {"the application's shell: suspend and resume", &TheShellForApp() == &ProgramShellForApp()},
+        {"the text panes' shell: find, sizes, the input method", &TheShellForText() == &ProgramShellForText()},
+        {"the strip a scroll uncovers, drawn at once", &TheWindowsForPanoramas() == &ProgramWindowsForPanoramas()},
     };
 }

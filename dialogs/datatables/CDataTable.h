@@ -232,11 +232,15 @@ protected:
 class DataTableQuestions {
 public:
     virtual ~DataTableQuestions() = default;
-    // A path, or empty when none was chosen.
+    // A path, or empty when none was chosen. The default is the program's: the standard
+    // file dialogs.
     virtual std::string ChooseImportFile();
+    // The default is the program's: the standard file dialogs.
     virtual std::string ChooseExportFile();
-    virtual Boolean AskDelimiter(CDataTable* table);   // dialog 168
-    virtual Boolean AskTitles(CDataTable* table);      // dialog 169
+    // The default is the program's: dialog 168.
+    virtual Boolean AskDelimiter(CDataTable* table);
+    // The default is the program's: dialog 169.
+    virtual Boolean AskTitles(CDataTable* table);
 };
 
 DataTableQuestions& TheDataTableQuestions();

@@ -444,10 +444,36 @@ void CDataTable::Dawdle(int32_t* maxSleep) {
     if (supervisor != nullptr) supervisor->Dawdle(maxSleep);
 }
 
+namespace {
+
+constexpr EventMask kTableAllButDiskEvents = 0xFF7F;
+
+// The labels (an entry of list 144) follow the selection, the clipboard's text and the
+// table's link: a table fed by another program offers Remove Link, one without a link
+// Paste Link while the clipboard holds one.
+int16_t DataTableContextLabels(bool selection, bool clipboardText, uint8_t linkKind, bool clipboardLink) {
+    constexpr uint8_t kFed = 2;
+    if (!clipboardText) return linkKind == kFed ? (selection ? 34 : 32) : (selection ? 28 : 26);
+    if (linkKind == kFed) return selection ? 35 : 33;
+    if (linkKind == 0 && clipboardLink) return selection ? 31 : 30;
+    return selection ? 29 : 27;
+}
+
+}  // namespace
+
 void CDataTable::DoRightClick() {
-    const int16_t item = TheShellForControls().RightClickPopup();
+    Str255 labels;
+    GetIndString(labels, kContextMenuList,
+                 DataTableContextLabels(HasSelection(), ClipboardTextSize() > 0, linkKind, runtime::DDECheckForLink()));
+    const int16_t item = TheShellForControls().RightClickPopup(labels);
     static constexpr int32_t kItemCommands[] = {kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kCmdSelectAll};
+    constexpr int16_t kCloneToolItem = 10;
     if (item >= 1 && item <= 5) DoCommand(kItemCommands[item - 1]);
     else if (item == 7) DoCommand(kCmdPasteLink);
     else if (item == 8) DoCommand(kCmdRemoveLink);
+    else if (item == kCloneToolItem) {
+        TheShellForControls().ChooseLinkTool();
+        Prepare();
+    }
+    FlushEvents(kTableAllButDiskEvents, 0);
 }

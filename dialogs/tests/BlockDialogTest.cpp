@@ -36,6 +36,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
 #include "model/blocktypes/CVocab.h"
+#include "runtime/dialogs/TabFunctions.h"
 #include "runtime/dialogs/TableFunctions.h"
 #include "runtime/globalarrays/GlobalArrays.h"
 #include "runtime/messages/BlockNumbers.h"
@@ -52,8 +53,10 @@
 #include "shell/tips/CCpChore.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "testsupport/Failures.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/PixelCounts.h"
 #include "dialogs/CKorvanDlgPane.h"
 #include "model/worksheet/WorksheetView.h"
 #include "toolbox/events/EventSources.h"
@@ -436,6 +439,64 @@ TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestore
     std::memcpy(&chosen, DialogValueAt(lookup, popupAt, 2), 2);
     EXPECT_EQ(chosen, 1);
     EXPECT_DOUBLE_EQ(NumberAt(lookup, tableAt + 8), 3.5);
+}
+
+// Block code of the lookup block greys its Options tab out of its open dialog and gives
+// it back (the name compared without case); while the dialog is closed nothing happens.
+TEST_F(BlockDialogs, BlockCodeDisablesATabOfItsOpenDialog) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    unsigned char options[] = "\x07options";
+    myEveryRa4 = lookup->ContextAddress();
+    DisableTabName(options, 1);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    CTabGrid* strip = doc->itsDialog->itsTabGrid;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->tabDisabled[2], 0) << "nothing was greyed out while the dialog was closed";
+    DisableTabName(options, 1);
+    EXPECT_NE(strip->tabDisabled[2], 0);
+    EXPECT_EQ(strip->tabDisabled[1], 0);
+    DisableTabName(options, 0);
+    EXPECT_EQ(strip->tabDisabled[2], 0);
+    myEveryRa4 = 0;
+    doc->DlgCancel();
+}
+
+// Numbers a block changes in its table while its dialog is open (a step-size pass) are
+// drawn in the dialog's table when the block brings its tables up to date, not before.
+TEST_F(BlockDialogs, TheOpenDialogsTablesAreRedrawnWhenTheBlockUpdatesThem) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    const unsigned char* record = nullptr;
+    const int32_t tableAt = ItemValueOffset(BlockMsta(lookup), 3, &record);
+    ASSERT_GE(tableAt, 0);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    auto* scroll = static_cast<CScrollPane*>(doc->itsDialog->FindViewByID(3));
+    ASSERT_TRUE(member(scroll, CScrollPane));
+    auto* table = dynamic_cast<CKorvanDataTable*>(scroll->panorama);
+    ASSERT_NE(table, nullptr);
+    gInitializing = 0;
+    for (int i = 0; i < 5; ++i) app_->Process1Event();   // the window's activate and update events
+
+    // The cell of the first row's input: below the title row, after the row numbers.
+    Rect cell;
+    table->FrameToGlobalR(&table->frame, &cell);
+    CView::ForceNextPrepare();
+    cell.left = static_cast<int16_t>(cell.left + table->GetColumnWidth(1) + 1);
+    cell.right = static_cast<int16_t>(cell.left + table->GetColumnWidth(2) - 2);
+    cell.top = static_cast<int16_t>(cell.top + table->cellHeight + 1);
+    cell.bottom = static_cast<int16_t>(cell.top + table->cellHeight - 2);
+    auto dark = [](uint32_t c) { return (c >> 16 & 0xFF) < 0x80 && (c >> 8 & 0xFF) < 0x80 && (c & 0xFF) < 0x80; };
+    auto ink = [&] { return testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), cell, dark).pixels; };
+    const int before = ink();
+    const double many = 888888;
+    std::memcpy(DialogValueAt(lookup, tableAt, 8), &many, 8);
+    EXPECT_EQ(ink(), before) << "nothing drew the new number yet";
+    lookup->UpdateAllTables();
+    EXPECT_GT(ink(), before + 20) << "six digits more than before";
+    doc->DlgCancel();
 }
 
 // The scroll pane of a tabbed dialog starts where the tab row ends however many rows the

@@ -32,6 +32,7 @@
 #include "dialogs/DialogItems.h"
 #include "dialogs/datatables/CKorvanDataTable.h"
 #include "dialogs/items/CKorvanPopupPane.h"
+#include "model/blocks/BlockDialogView.h"
 #include "dialogs/items/ItemCommit.h"
 #include "examples/BlockValues.h"
 #include "framework/controls/CScrollIntercept.h"
@@ -460,6 +461,7 @@ TEST_F(CloneDrags, EachKindOfItemMakesItsOwnPane) {
                 if (member(doc->itsDialog->FindViewByID(i), CRadioButtonKorvan)) item = i;
         CView* source = doc->itsDialog->FindViewByID(item);
         ASSERT_NE(source, nullptr) << item;
+        EXPECT_EQ(TheBlockDialogView().CloneOwner(source, nullptr), nullptr) << "a dialog's item is no clone";
         const int16_t index =
             AddClientItem(&ws->cloneList, source, c.block, Point{static_cast<int16_t>(20 + 60 * made), 20});
         doc->DlgOK(true);
@@ -470,6 +472,9 @@ TEST_F(CloneDrags, EachKindOfItemMakesItsOwnPane) {
         EXPECT_EQ(clone->dmItem1, item);
         EXPECT_EQ(clone->itemIndex, c.block->globalIndex);
         EXPECT_GE(c.block->GetServerIndex(clone), 0) << "the block knows its clone";
+        // The worksheet's list owns the clone (a popup clone draws on white, as the
+        // worksheet does).
+        EXPECT_EQ(TheBlockDialogView().CloneOwner(clone, nullptr), ws) << item;
         ++made;
     }
     EXPECT_EQ(GetClientCount(ws->cloneList), 3);

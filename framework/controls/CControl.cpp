@@ -4,6 +4,7 @@
 #include "framework/controls/ShellForControls.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
 
 DEFINE_CLASS_INFO(CControl, CPane)
@@ -56,7 +57,9 @@ void CControl::DoThumbDragged(int16_t) {}
 void CControl::DoGoodClick(int16_t) {}
 
 void CControl::DoRightClick() {
-    if (TheShellForControls().RightClickPopup() == 1) {
+    Str255 labels;
+    GetIndString(labels, kContextMenuList, kControlContextLabels);
+    if (TheShellForControls().RightClickPopup(labels) == 1) {
         TheShellForControls().ChooseLinkTool();
         Prepare();
     }

@@ -5,6 +5,7 @@
 #include "framework/views/ViewTemplate.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
 
 namespace {
@@ -82,7 +83,9 @@ int32_t CPopupPane::CalcPopupCmd() { return 0; }
 
 // Item 1 of the context popup picks the link tool in the Tools window.
 void CPopupPane::DoRightClick() {
-    if (TheShellForControls().RightClickPopup() == 1) {
+    Str255 labels;
+    GetIndString(labels, kContextMenuList, kControlContextLabels);
+    if (TheShellForControls().RightClickPopup(labels) == 1) {
         TheShellForControls().ChooseLinkTool();
         Prepare();
     }

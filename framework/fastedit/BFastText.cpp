@@ -12,6 +12,7 @@
 #include "framework/fastedit/BTextEnvirons.h"
 #include "framework/fastedit/EditorUtilities.h"
 #include "framework/menus/CBartender.h"
+#include "framework/text/ShellForText.h"
 #include "framework/views/ViewTemplate.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
@@ -335,6 +336,14 @@ void BFastText::GetLinesFromArea(const Rect* area, int32_t* firstLine, int32_t* 
 void BFastText::SetSelect(int32_t start, int32_t end) {
     selStart = start;
     selEnd = end;
+    PlaceInputWindow();
+}
+
+// The input method's window goes to the pane's top-left corner, where typing happens.
+void BFastText::PlaceInputWindow() {
+    LongPt corner{frame.top, frame.left};
+    FrameToEncl(&corner);
+    TheShellForText().PlaceInputWindow(GetTCLWindow(), Point{static_cast<int16_t>(corner.v), static_cast<int16_t>(corner.h)});
 }
 
 void BFastText::GetSelection(int32_t* start, int32_t* end) {
@@ -622,4 +631,7 @@ void BFastText::UpdateMenus() {
         if (showCtrlStyle & (1u << bit)) gBartender->CheckMarkCmd(cmdShowCR + bit, true);
 }
 
-void BFastText::Activate() { CTextAncestor::Activate(); }
+void BFastText::Activate() {
+    CTextAncestor::Activate();
+    PlaceInputWindow();
+}

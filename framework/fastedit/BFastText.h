@@ -173,6 +173,8 @@ public:
 protected:
     // Draws the band of `lines` lines from `line` across the aperture.
     void DrawLineBand(int32_t line, int32_t lines);
+    // WinIMEPos with the frame's top-left corner in the enclosure's coordinates.
+    void PlaceInputWindow();
 };
 
 // The colour comments are drawn in.

@@ -23,8 +23,9 @@ public:
     virtual double NoValue();
     // postError with error 0.
     virtual void PostError(const char* text) { lastError = text; }
-    // fixFont of the plot panes.
-    virtual void FixFont(Boolean printing) { (void)printing; }
+    // fixFont of the plot panes: black, a normal pen, the application font at 9 points,
+    // plain, drawn over (`transparent`) or in copy mode.
+    virtual void FixFont(Boolean transparent) { (void)transparent; }
     // DDECheckForLink: the clipboard holds a link.
     virtual bool ClipboardHoldsLink() { return false; }
 

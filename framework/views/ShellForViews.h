@@ -22,7 +22,8 @@ public:
     virtual void EraseRectKorvan(const Rect* r);
     // GetBorderSize: the frame width of a text block of that font size.
     virtual int16_t GetBorderSize(int16_t fontSize);
-    // gColorQuickdraw.
+    // gColorQuickdraw. The default is the program's: every screen here is a colour
+    // screen, as the program's gColorQuickdraw says.
     virtual Boolean ColorQuickdraw() { return true; }
 };
 

@@ -19,7 +19,8 @@ public:
         (void)view;
         return 0;
     }
-    // The connector-list pane, whose inside is never searched.
+    // The connector-list pane of the block structure window, whose inside is never
+    // searched.
     virtual bool IsConnectorPane(CView* view) {
         (void)view;
         return false;

@@ -9,6 +9,7 @@
 #include "framework/core/Failure.h"
 #include "framework/core/LongCoords.h"
 #include "framework/views/CPane.h"
+#include "framework/views/CPanorama.h"
 #include "framework/views/ShellForViews.h"
 #include "framework/windows/CDecorator.h"
 #include "framework/windows/CDesktop.h"
@@ -438,3 +439,21 @@ void CWindow::ShowResume() {
 void Window_Show(CObject* window) { static_cast<CWindow*>(window)->Show(); }
 void Window_Hide(CObject* window) { static_cast<CWindow*>(window)->Hide(); }
 Boolean Window_IsVisible(CObject* window) { return static_cast<CWindow*>(window)->IsVisible(); }
+
+// --- Scrolled panoramas -------------------------------------------------------------------------------
+
+namespace {
+
+class UpdatingWindows : public WindowsForPanoramas {
+public:
+    void UpdateWindow(CView* window) override {
+        if (auto* w = dynamic_cast<CWindow*>(window)) w->Update();
+    }
+};
+
+}  // namespace
+
+WindowsForPanoramas& WindowUpdatesAfterScrolls() {
+    static UpdatingWindows windows;
+    return windows;
+}

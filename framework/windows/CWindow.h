@@ -93,3 +93,8 @@ private:
 void Window_Show(CObject* window);
 void Window_Hide(CObject* window);
 Boolean Window_IsVisible(CObject* window);
+
+// What panoramas ask of their window: the strip a scroll uncovered is drawn at once, by
+// the window's update. The start-up installs it.
+class WindowsForPanoramas;
+WindowsForPanoramas& WindowUpdatesAfterScrolls();

@@ -14,9 +14,13 @@ class CWindow;
 class ShellForWindows {
 public:
     virtual ~ShellForWindows() = default;
-    // GetWindowRect: the frame window's rectangle, global.
+    // GetWindowRect: the frame window's rectangle, global. The default is the program's:
+    // the frame shows the whole desktop of the toolbox's screen, so its rectangle is the
+    // screen's.
     virtual void GetWindowRect(Rect* r);
-    // SetBackgroundToWindowsSystemColor(3): the current port's background.
+    // SetBackgroundToWindowsSystemColor(3): the current port's background. The default is
+    // the program's: the dialog face colour of the host's standard scheme, which the
+    // desktop has no other setting for.
     virtual void SetSystemBackground();
     // gToolsDirHeight, gLargeFonts.
     virtual int16_t ToolsDirHeight() { return 0; }
@@ -27,7 +31,9 @@ public:
         return false;
     }
     // OLEEraseRgn: erases the rectangle of the current port except the embedded objects
-    // that are active in place in the document of the pane.
+    // that are active in place in the document of the pane. The default is the program's:
+    // embedded objects are never active in place here (that needs COM), so the whole
+    // rectangle is erased.
     virtual void EraseAroundEmbedded(const Rect* r, CPane* mainPane);
     // The frame lets a click activate `window` (bring it forward); a window it holds back
     // stays where it is and the click leaves the front document as it was.

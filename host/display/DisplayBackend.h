@@ -85,9 +85,21 @@ public:
     enum class FrameState { normal, minimized, maximized };
     virtual void SetFrameState(FrameState state) { frameState_ = state; }
     FrameState GetFrameState() const { return frameState_; }
+    // The frame takes the keyboard and comes to the front; a display without a frame has
+    // nothing to focus.
+    virtual void FocusFrame() {}
+    // Where text is typed now, in screen coordinates: the input method's composition
+    // window opens there. A display without an input method only remembers it.
+    struct TextPlace {
+        int16_t h = 0;
+        int16_t v = 0;
+    };
+    virtual void SetTextInputPlace(TextPlace place) { textPlace_ = place; }
+    TextPlace GetTextInputPlace() const { return textPlace_; }
 
 protected:
     FrameState frameState_ = FrameState::normal;
+    TextPlace textPlace_;
 };
 
 // The current backend: the headless one until another is installed.

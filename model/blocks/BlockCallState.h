@@ -92,11 +92,13 @@ public:
     // Block code has run long outside a simulation: the dialog that can stop it.
     virtual void OpenAbortDialog() {}
     virtual void DisposeAbortDialog() {}
-    // Closes the debugger window of a worksheet's model and empties its call stack.
+    // Closes the debugger window of a worksheet's model and empties its call stack. The
+    // default is the program's: the worksheet does both itself (CWorkSht::HideDebugger).
     virtual void HideDebugger(CWorkSht* worksheet);
     // The application is quitting: block code no longer stops in the debugger.
     virtual Boolean Quitting() { return false; }
-    // A time for profiling, in nanoseconds.
+    // A time for profiling, in nanoseconds. The default is the program's: the host's
+    // monotonic clock.
     virtual int64_t ProfileGetTime();
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/Failure.h"
+#include "framework/views/CView.h"
 #include "model/blocks/BlockDialogView.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/ErrorReporter.h"
@@ -154,8 +155,8 @@ void CBlock::ShowPanes() {
     const int32_t count = ItemCount(serverList);
     for (int32_t i = 0; i < count; ++i)
         TheBlockDialogView().ShowPane(Items(serverList)[i].pane);
-    if (controlPane != nullptr)
-        TheBlockDialogView().ShowControlPane(this);
+    if (auto* pane = dynamic_cast<CView*>(controlPane))
+        pane->Show();
 }
 
 void CBlock::RefreshAllClients() {
@@ -198,11 +199,7 @@ void CBlock::UpdateAllTables() {
 }
 
 void CBlock::DisposePanes() {
-    BlockDialogView& view = TheBlockDialogView();
-    if (controlPane != nullptr) {
-        view.DisposeControlPane(this);
-        controlPane = nullptr;
-    }
+    __ForgetObject(controlPane);
     DisposeClientPanes();
 }
 

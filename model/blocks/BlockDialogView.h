@@ -65,9 +65,6 @@ public:
     // The open dialog's tab strip, when it has one, disables (`enable` false) or enables
     // tab `tab`.
     virtual void EnableDialogTab(CBlock* block, int16_t tab, Boolean enable) { (void)block; (void)tab; (void)enable; }
-    // The control pane of a control block.
-    virtual void ShowControlPane(CBlock* block) { (void)block; }
-    virtual void DisposeControlPane(CBlock* block) { (void)block; }
     // The item panes of the block's open dialog.
     virtual void ForEachDialogPane(CBlock* block, void (*visit)(void* pane, int16_t kind, void* context),
                                    void* context) { (void)block; (void)visit; (void)context; }

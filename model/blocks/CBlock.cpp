@@ -191,7 +191,7 @@ void CBlock::Dispose() {
     }
     __ForgetHandle(dataHandles);
     __ForgetHandle(columnWidths);
-    DisposeClientPanes();
+    DisposePanes();
     __ForgetObject(embeds);
     __ForgetObject(keptRecords);
     CWorkShtObj::Dispose();

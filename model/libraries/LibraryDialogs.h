@@ -26,9 +26,9 @@ public:
                                          int32_t* dirID, Str255 fileName);
     // The question before an older library is opened: true to open it.
     virtual Boolean userPrompt(ConstStr255Param text) { (void)text; return false; }
-    // A library for a block whose block type no open library has: by default the
-    // libraries handler's prompt naming the block and its file dialog. Null when none was
-    // opened.
+    // A library for a block whose block type no open library has; null when none was
+    // opened. The default is the program's: the libraries handler's prompt naming the
+    // block and its file dialog.
     virtual CLibrary* OpenLibraryForBlock(ConstStr255Param blockName);
     // The block chooser with `*library` preselected and `name` proposed: on OK sets both
     // to the user's choice; on Cancel sets the library to none.

@@ -19,7 +19,8 @@ public:
     virtual void DisableTheMenus() {}
     virtual void EnableTheMenus() {}
     virtual void EnableMenu(int16_t menu) { (void)menu; }
-    // An event that belongs to no dialog of the run, handled as the event loop would.
+    // An event that belongs to no dialog of the run, handled as the event loop would
+    // (the sensitivity dialog's own loop takes every event from the queue).
     virtual void OtherEvent(const EventRecord* event) { (void)event; }
     // Asks the modeller where to write a report or trace file (the put-file dialog with
     // `prompt` and `defaultName`); empty when cancelled. The default cancels.

@@ -12,12 +12,14 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CNotebook.h"
+#include "model/worksheet/CloneClientList.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/DebuggerWindows.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/ErrorAlert.h"
 #include "shell/Scaling.h"
+#include "shell/TaskProgress.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/text/TextUtils.h"
@@ -122,8 +124,21 @@ void CWorkSht::GetSizeRect(Rect* r, Boolean selectedOnly, Boolean unscaled) {
         }
         JoinRect(r, frame);
     });
-    if (pane != nullptr)
-        view.JoinClones(pane, r, selectedOnly);
+    // The clones: every record of the list (kept at full size), or the selected panes the
+    // pane shows; only those whose top and left are not negative.
+    if (!selectedOnly) {
+        const int16_t saved = gCurrentScale;
+        gCurrentScale = unscaled ? 0 : GetScale();
+        for (int32_t i = 0; i < GetClientCount(cloneList); ++i) {
+            CloneClientRec rec;
+            if (!GetClientRecord(cloneList, i, &rec) || rec.rect.top < 0 || rec.rect.left < 0) continue;
+            ScaleWRect(&rec.rect);
+            JoinRect(r, rec.rect);
+        }
+        gCurrentScale = saved;
+    } else if (pane != nullptr) {
+        view.JoinSelectedClones(pane, r);
+    }
     InsetRect(r, -1, -1);
 }
 
@@ -199,7 +214,7 @@ void CWorkSht::OpenBreakPoints() {
 
 void CWorkSht::ShowDebugger(Boolean select) {
     WorksheetView& view = TheWorksheetView();
-    view.CloseProgressWindow();
+    CloseTaskProgress();
     OpenBreakPoints();
     CWorkSht* top = TopWorkSht();
     if (top->debuggerWindow == nullptr)

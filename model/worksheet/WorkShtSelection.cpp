@@ -195,20 +195,13 @@ int32_t CWorkSht::WhatMod(Boolean wires, Point pt, CWorkShtObj** obj, uint8_t* c
 }
 
 RgnHandle CWorkSht::GetSelectedRgn(Point) {
+    // The selected clones are the pane's to add (CWorkShtPane::GetSelectedRgn).
     selectionCount = 0;
-    WorksheetView& view = TheWorksheetView();
-    RgnHandle clones = nullptr;
-    if (pane != nullptr && (gDrawTool == kCloneTool || gDrawTool == kBothTool))
-        clones = view.SelectedClonesRgn(pane);
     RgnHandle rgn = NewRgn();
     if ((gDrawTool == kDrawTool || gDrawTool == kBothTool) && drawList != nullptr) {
         RgnHandle drawn = drawList->GetSelectedRgn(Point{0, 0});
         UnionRgn(rgn, drawn, rgn);
         DisposeRgn(drawn);
-    }
-    if (clones != nullptr) {
-        UnionRgn(rgn, clones, rgn);
-        DisposeRgn(clones);
     }
     Rect bounds = {0, 0, 0, 0};
     RgnHandle one = NewRgn();
@@ -244,11 +237,7 @@ void CWorkSht::MoveSelectedObjs(Point from, Point to) {
     const int16_t dh = static_cast<int16_t>(to.h - from.h);
     const int16_t dv = static_cast<int16_t>(to.v - from.v);
     const int16_t tool = gDrawTool;
-    if ((tool == kCloneTool || tool == kBothTool) && pane != nullptr) {
-        SelectionScaleGuard scale(GetScale());
-        view.MoveSelectedClones(pane, static_cast<int16_t>(InverseScaleWValue(dh)),
-                                static_cast<int16_t>(InverseScaleWValue(dv)));
-    }
+    // The selected clones are the pane's to move (CWorkShtPane::MoveSelectedObjs).
     if ((tool == kDrawTool || tool == kBothTool) && drawList != nullptr) {
         SelectionScaleGuard scale(GetScale());
         for (int32_t i = 1; i <= drawList->GetNumItems(); ++i)

@@ -50,11 +50,9 @@ public:
     // a Tools window).
     virtual void SelectColor(const RGBColor* color) { (void)color; }
     virtual int32_t ToolsColorIndex() { return -1; }
-    // gColorQuickdraw.
+    // gColorQuickdraw. The default is the program's: every screen here is a colour
+    // screen, as the program's gColorQuickdraw says.
     virtual Boolean ColorScreen() { return true; }
-    // Before and after a message that block code shows: the active worksheet's view is
-    // marked for redrawing and the windows waiting for an update are drawn.
-    virtual void DialogDeactivate() {}
 
     virtual WorksheetShowOptions ShowOptions(CWorkShtDoc* modelDoc) { (void)modelDoc; return {}; }
     // The model lays its connections out at right angles (its connection attributes).
@@ -75,20 +73,16 @@ public:
     virtual void NotifyClean(CWorkShtDoc* windowDoc) { (void)windowDoc; }
     // The window document's changed flag.
     virtual void MarkChanged(CWorkShtDoc* windowDoc) { (void)windowDoc; }
-    // The region of the pane's selected clone items (the caller disposes it), or null.
-    virtual RgnHandle SelectedClonesRgn(CWorkShtPane* pane) { (void)pane; return nullptr; }
-    // Moves the pane's selected clone items by an offset in unscaled worksheet units.
-    virtual void MoveSelectedClones(CWorkShtPane* pane, int16_t dh, int16_t dv) { (void)pane; (void)dh; (void)dv; }
     // The model document's simulation order setting.
     virtual int16_t SimOrderSetting(CWorkShtDoc* modelDoc) { (void)modelDoc; return 0; }
     // Marks the whole pane for redrawing.
     virtual void RefreshAll(CWorkShtPane* pane) { (void)pane; }
-    // Joins into `r` the frames of the clones (only the selected ones with
-    // `selectedOnly`) whose top and left are not negative.
-    virtual void JoinClones(CWorkShtPane* pane, Rect* r, Boolean selectedOnly) { (void)pane; (void)r; (void)selectedOnly; }
-    // The model window's other windows. A new breakpoint window for the model, bringing
-    // a window to the front, and closing the run's progress window. Without the model
-    // window there are none. (The debugger window is DebuggerWindows.h's.)
+    // Joins into `r` the frames of the pane's selected clones whose top and left are not
+    // negative.
+    virtual void JoinSelectedClones(CWorkShtPane* pane, Rect* r) { (void)pane; (void)r; }
+    // The model window's other windows. A new breakpoint window for the model, and
+    // bringing a window to the front. Without the model window there are none. (The
+    // debugger window is DebuggerWindows.h's.)
     virtual CObject* NewBreakPointWindow(CWorkSht* top) { (void)top; return nullptr; }
     virtual void SelectWindow(CObject* document) { (void)document; }
     // An object's Get Info window: a new one shown (null without the model window), one
@@ -96,7 +90,6 @@ public:
     virtual CObject* NewGetInfoWindow(CWorkShtObj* obj) { (void)obj; return nullptr; }
     virtual void FrontGetInfoWindow(CObject* getInfo) { (void)getInfo; }
     virtual void UpdateGetInfoWindow(CObject* getInfo) { (void)getInfo; }
-    virtual void CloseProgressWindow() {}
     // The Tools window's current tool.
     virtual void SelectTool(int16_t tool) { (void)tool; }
     // The Tools window offers no drawing tools while the active model is locked, and its

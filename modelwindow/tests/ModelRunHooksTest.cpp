@@ -2,8 +2,8 @@
 // Block code reaching the model document: a run asked for while the model opens starts
 // once it is open, saving and saving as from a run write the document's file, the time
 // units and the simulation order land in the document, activation copies the run setup
-// into the globals record, and ACTIVATEMODEL and OPENMODEL reach the blocks without
-// marking the model changed.
+// into the globals record, and ACTIVATEMODEL (also when the program comes back to the
+// front) and OPENMODEL reach the blocks without marking the model changed.
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -191,6 +191,11 @@ TEST_F(ModelRunHooks, ActivateModelIsSentOnceAndOnResumeAndMarksNothingChanged) 
     doc->ActivateModel(true);
     EXPECT_EQ(count(), first + 1) << "a resume sends it again";
     EXPECT_FALSE(doc->dirty) << "the blocks' SetDirty during ACTIVATEMODEL does not stay";
+    // The program leaving the front and coming back to it: the application's resume.
+    app_->Suspend();
+    EXPECT_EQ(count(), first + 1);
+    app_->Resume();
+    EXPECT_EQ(count(), first + 2) << "the program's resume sends it once more";
 }
 
 }  // namespace

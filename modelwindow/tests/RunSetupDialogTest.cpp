@@ -22,15 +22,18 @@
 #include "framework/text/CAbstractText.h"
 #include "framework/text/CEditText.h"
 #include "framework/core/CBureaucrat.h"
+#include "framework/core/CList.h"
 #include "host/display/HeadlessDisplay.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
+#include "shell/ShellGlue.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "toolbox/events/EventSources.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/WindowFrames.h"
 
 namespace {
 
@@ -346,6 +349,55 @@ TEST_F(RunSetupDialog, EachTabShowsOnlyItsItemsAndTheButtonsFit) {
         EXPECT_EQ(View(dialog, "COMMENTSITEM")->visible, c.comments);
         EXPECT_EQ(View(dialog, "L13")->visible, c.comments) << "the Comments label";
     }
+    dialog->DoCommand(kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+}
+
+// A click on Run Setup's close box, where a person clicks it, leaves the modal dialog
+// open with nothing decided; its buttons still close it.
+TEST_F(RunSetupDialog, ItsCloseBoxDoesNotCloseIt) {
+    auto directors = [this] { return app_->directors == nullptr ? 0 : app_->directors->GetNumItems(); };
+    const int32_t before = directors();
+    CRunSetupDialog* dialog = Open(false);
+    dialog->BeginModalDialog();
+    CDLOGTabs* window = dialog->tabsWindow;
+    window->Select();
+    const Rect box = windows::PartsOf(reinterpret_cast<WindowPeek>(window->GetMacPort())).goAway;
+    ASSERT_FALSE(EmptyRect(&box)) << "the window has a close box";
+    gInitializing = 0;   // the event loop of a running program
+    host::Headless().PostClick(static_cast<int16_t>((box.left + box.right) / 2),
+                               static_cast<int16_t>((box.top + box.bottom) / 2));
+    for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    EXPECT_EQ(dialog->dismissCommand, 0);
+    EXPECT_FALSE(dialog->closedItself);
+    EXPECT_TRUE(window->IsVisible());
+    dialog->DoCommand(kRunSetupClosedCancel);
+    EXPECT_EQ(dialog->dismissCommand, kRunSetupClosedCancel);
+    int32_t result = 0;
+    dialog->Finish(dialog->dismissCommand, &result);
+    EXPECT_EQ(directors(), before) << "Cancel still ends it";
+}
+
+// The field given the keyboard puts the input method's window at its top-left corner, as
+// its enclosure counts it, on the screen.
+TEST_F(RunSetupDialog, TheFieldTakingTheKeyboardPlacesTheInputMethodsWindow) {
+    CRunSetupDialog* dialog = Open(false);
+    dialog->tabsWindow->Select();
+    host::Display().SetTextInputPlace({0, 0});
+    auto* field = dialog->endItem;
+    field->SetSelection(0, 32767, true);
+    LongPt corner{field->frame.top, field->frame.left};
+    field->FrameToEncl(&corner);
+    MacSetPort(dialog->tabsWindow->GetMacPort());
+    SetOrigin(0, 0);
+    Point expected{static_cast<int16_t>(corner.v), static_cast<int16_t>(corner.h)};
+    LocalToGlobal(&expected);
+    CView::ForceNextPrepare();
+    const auto place = host::Display().GetTextInputPlace();
+    EXPECT_EQ(place.h, expected.h);
+    EXPECT_EQ(place.v, expected.v);
+    EXPECT_GT(place.v, 0) << "within the dialog on the screen";
     dialog->DoCommand(kRunSetupClosedCancel);
     int32_t result = 0;
     dialog->Finish(dialog->dismissCommand, &result);

@@ -273,12 +273,16 @@ TEST_F(WorksheetPane, TheScrollBarsShowBesideThePaneAndScrollingMovesTheDrawing)
     doc_->window->Select();
     doc_->window->Show();
     DrawNow();
+    // The bar in its window's coordinates (a control draws with the port's origin at 0, 0),
+    // on a worksheet window whose ground is white.
     Rect bar;
-    scroll->vertBar->Prepare();
     LongRect barFrame = scroll->vertBar->frame;
-    scroll->vertBar->FrameToQDR(&barFrame, &bar);
+    scroll->vertBar->FrameToWindR(&barFrame, &bar);
+    MacSetPort(doc_->window->GetMacPort());
+    SetOrigin(0, 0);
     Point mid = {static_cast<int16_t>((bar.top + bar.bottom) / 2), static_cast<int16_t>(bar.left)};
     LocalToGlobal(&mid);
+    CView::ForceNextPrepare();
     EXPECT_NE(ScreenAt(mid), 0xFFFFFFu) << "the vertical bar's outline is drawn";
 
     // A block's frame well below the top, then one step down: the drawing moves up by
@@ -312,6 +316,23 @@ TEST_F(WorksheetPane, TheScrollBarsShowBesideThePaneAndScrollingMovesTheDrawing)
         for (int dh = -1; dh <= 1 && !seen; ++dh)
             seen = ScreenAt(Point{static_cast<int16_t>(after.v + dv), static_cast<int16_t>(after.h + dh)}) == 0;
     EXPECT_TRUE(seen) << "the block's frame is drawn at its new place";
+}
+
+// A scroll by the arrow draws the strip it uncovers at once: nothing of the window is left
+// waiting for the next update.
+TEST_F(WorksheetPane, AScrollDrawsTheStripItUncoversAtOnce) {
+    doc_->window->Select();
+    doc_->window->Show();
+    DrawNow();
+    auto* w = reinterpret_cast<WindowPeek>(doc_->window->GetMacPort());
+    ASSERT_TRUE(EmptyRgn(w->updateRgn));
+    LongPt was;
+    pane_->GetPosition(&was);
+    doc_->scrollPane->DoVertScroll(kPartDownArrow);
+    LongPt now;
+    pane_->GetPosition(&now);
+    ASSERT_EQ(now.v - was.v, kScrollStep);
+    EXPECT_TRUE(EmptyRgn(w->updateRgn)) << "the uncovered strip waits for an update";
 }
 
 TEST_F(WorksheetPane, TheWindowsPlaceSizeScrollAndPrintRecordComeBackFromTheModelFile) {

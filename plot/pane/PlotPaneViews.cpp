@@ -118,3 +118,10 @@ void PlotPaneViews::FinishClones(CGrafData* plot) {
 void PlotPaneViews::BuildCloneAxes(CGrafData* plot, Boolean rebuild) {
     for (CPlotPane* p : GraphClones(plot, nullptr)) p->BuildAxes(rebuild);
 }
+
+CObject* PlotPaneViews::DialogGraphPane(CGrafData* plot) {
+    if (plot == nullptr || plot->itsBlock == nullptr) return nullptr;
+    for (CObject* o : ServerPanes(plot->itsBlock))
+        if (o != plot->graphPane && member(o, CPlotPane) && static_cast<CPlotPane*>(o)->plotModel == plot) return o;
+    return nullptr;
+}

@@ -29,6 +29,9 @@ public:
     void DrawOnePtInClones(CGrafData* plot, int32_t signal) override;
     void FinishClones(CGrafData* plot) override;
     void BuildCloneAxes(CGrafData* plot, Boolean rebuild) override;
+    // The first graph pane of the plotter among its block's client panes (a graph shown in
+    // the block's dialog or as a clone) other than the plot window's own.
+    CObject* DialogGraphPane(CGrafData* plot) override;
 
 protected:
     // The pane, or null when the object is none.

@@ -30,9 +30,6 @@ DEFINE_CLASS_INFO(CDataSelector, CDataTable)
 
 namespace {
 
-StartEndTimeQuestion sDialogQuestion;
-StartEndTimeQuestion* sQuestion = &sDialogQuestion;
-
 constexpr unsigned char kEllipsis = 0xC9;
 constexpr int16_t kCellGap = 4;   // pixels kept free between a number and the next cell
 constexpr int32_t kCmdPasteLinkFromClipboard = 9005;
@@ -45,9 +42,9 @@ double LeadingNumber(ConstStr255Param text) {
     return std::atof(s.c_str());
 }
 
-}  // namespace
-
-Boolean StartEndTimeQuestion::Ask(double* start, double* end) {
+// Dialog 900: the start and end times of pasted columns. True when OK ends it; both times
+// are read either way.
+Boolean AskStartEndTimes(double* start, double* end) {
     DialogPtr dialog = GetNewDialog(kStartEndTimeDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (dialog == nullptr) return false;
     auto setText = [&](int16_t item, const char* text) {
@@ -80,9 +77,7 @@ Boolean StartEndTimeQuestion::Ask(double* start, double* end) {
     return hit == 1;
 }
 
-void SetStartEndTimeQuestion(StartEndTimeQuestion* question) {
-    sQuestion = question != nullptr ? question : &sDialogQuestion;
-}
+}  // namespace
 
 void CDataSelector::IDataSelector(CView* anEnclosure, CBureaucrat* aSupervisor, CGrafData* aPlot, CBlock* block,
                                   Boolean isClone) {
@@ -377,7 +372,7 @@ void CDataSelector::addData(Handle text, int16_t delimiterCode, int32_t count, B
     const int32_t span = selBottom - selTop + 1;
     if (plot->plotType != kTimeLine || !(numRows <= span + 3 || count < 0)) return;
     double start = 0, end = 10;
-    const Boolean accepted = sQuestion->Ask(&start, &end);
+    const Boolean accepted = AskStartEndTimes(&start, &end);
     plot->startTime = start;
     plot->endTime = end;
     if (!accepted) return;
@@ -392,7 +387,7 @@ void CDataSelector::addData(Handle text, int16_t delimiterCode, int32_t count, B
 
 Boolean CDataSelector::startEndTime() {
     double start = 0, end = 10;
-    const Boolean accepted = sQuestion->Ask(&start, &end);
+    const Boolean accepted = AskStartEndTimes(&start, &end);
     plot->startTime = start;
     plot->endTime = end;
     return accepted;

@@ -65,12 +65,3 @@ public:
     Boolean clone;
     int16_t toolsFont;
 };
-
-// The start and end times of pasted columns: the user's answer to dialog 900. Tests answer it.
-class StartEndTimeQuestion {
-public:
-    virtual ~StartEndTimeQuestion() = default;
-    // True when OK ends the dialog; both times are stored either way.
-    virtual Boolean Ask(double* start, double* end);
-};
-void SetStartEndTimeQuestion(StartEndTimeQuestion* question);   // null: the dialog again

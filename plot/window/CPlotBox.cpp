@@ -264,6 +264,8 @@ void CPlotBox::Activate() {
 
 void CPlotBox::DeactivateDirector(CDirector*) {}
 
+CPane* CPlotBox::SplitLinePane() { return mainPlotPane; }
+
 void CPlotBox::Notify(CTask* task) {
     // The plotter is saved with its model: the change marks the model, which asks about
     // it by its own name when it closes; the window keeps the task for Undo.

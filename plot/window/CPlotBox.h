@@ -9,6 +9,7 @@
 //     CPlotBox* box = new CPlotBox;
 //     box->IPlotBox(plot, gApplication, plot->windowRect, plot->graphFraction);
 //     box->Activate();
+#include "framework/views/CDragTask.h"
 #include "shell/printing/CDocHdFt.h"
 
 class CGrafData;
@@ -31,7 +32,8 @@ constexpr int16_t kHideDataBand = 45;
 constexpr int16_t kHidePlotBand = 86;
 constexpr int16_t kSplitHeight = 5;
 
-class CPlotBox : public CDocHdFt {
+// The split bar's drag draws its line across the window's main pane.
+class CPlotBox : public CDocHdFt, public SplitLineOwner {
     DECLARE_CLASS_INFO(CPlotBox)
 public:
     void IPlotBox(CGrafData* aPlot, CDirectorOwner* aSupervisor, Rect saved, double fraction);
@@ -45,6 +47,7 @@ public:
     void DonePrinting() override;
     void GetName(Str255 theName) override;
     void Notify(CTask* task) override;
+    CPane* SplitLinePane() override;
 
     virtual void panes();
     virtual void AdaptOrDie(int16_t graphHeight);

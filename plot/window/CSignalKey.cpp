@@ -16,13 +16,12 @@
 #include "shell/ErrorAlert.h"
 #include "shell/host/FrameWindow.h"
 #include "shell/tips/CCpChore.h"
+#include "toolbox/colorpicker/ColorPicker.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CSignalKey, CPanoramaPlus)
 
 namespace {
-
-std::function<Boolean(RGBColor*)> sColorPicker;
 
 // Columns of the key.
 enum Column : int16_t { kName = 1, kColor, kWidth, kPattern, kStyle, kSymbol, kFormat, kFormat2, kY2, kShown };
@@ -52,8 +51,6 @@ void StorePascal(unsigned char* field, ConstStr255Param text, int limit) {
 }
 
 }  // namespace
-
-void SetColorPicker(std::function<Boolean(RGBColor*)> picker) { sColorPicker = std::move(picker); }
 
 void CSignalKey::ISignalKey(CView* anEnclosure, CBureaucrat* aSupervisor, CGrafData* aPlot, CPlotPane* aPane,
                             CObject* aTable) {
@@ -172,9 +169,12 @@ int16_t CSignalKey::popup(int16_t current, int16_t menu, int32_t firstCommand, B
 
 Boolean CSignalKey::customColor(int16_t row) {
     PlotSignalRec* s = plot->Signal(row - 1);
-    if (s == nullptr || !sColorPicker) return false;
-    RGBColor c{s->rgb[0], s->rgb[1], s->rgb[2]};
-    if (!sColorPicker(&c)) return false;
+    if (s == nullptr) return false;
+    // The colour dialog, with an empty prompt, starts from the signal's custom colour.
+    const RGBColor given{s->rgb[0], s->rgb[1], s->rgb[2]};
+    RGBColor c = given;
+    const unsigned char noPrompt[1] = {0};
+    if (!GetColor(Point{-1, -1}, noPrompt, &given, &c)) return false;
     auto store = [&](PlotSignalRec* r) {
         r->rgb[0] = c.red;
         r->rgb[1] = c.green;

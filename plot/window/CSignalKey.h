@@ -4,7 +4,6 @@
 // width, pattern, style, symbol, number format, Y2 flag and shown flag. A click opens the
 // cell's editor (a popup, the name editor or a toggle); every change but a rename is
 // undoable.
-#include <functional>
 
 #include "dialogs/datatables/CPanoramaPlus.h"
 #include "plot/pane/PlotTasks.h"
@@ -62,5 +61,3 @@ public:
     Boolean nameEditing;
 };
 
-// The colour picker: true with the chosen colour when the user confirmed. Tests answer it.
-void SetColorPicker(std::function<Boolean(RGBColor*)> picker);

@@ -89,7 +89,9 @@ public:
     virtual EmbeddedAutomation* GetTheEmbed(int32_t block, ConstStr255Param item);
     // Inserts an object into the front worksheet at (h, v) (-1, -1: its place point); 1 inserted.
     virtual int32_t InsertWorksheetObject(ConstStr255Param classString, int32_t h, int32_t v);
-    // The user's choice of a class in the insert-object dialog; false when cancelled.
+    // The user's choice of a class in the insert-object dialog; false when cancelled. The
+    // default is the program's: objects are embedded from files only (the system's object
+    // classes are COM's), so there is no class to offer: a beep, and nothing chosen.
     virtual bool ChooseObjectClass(std::string* classIdentifier);
 };
 AutomationEmbeds& TheAutomationEmbeds();

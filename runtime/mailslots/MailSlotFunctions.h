@@ -32,6 +32,7 @@ public:
 class MailSlotChoreHost {
 public:
     virtual ~MailSlotChoreHost() = default;
+    // The default is the program's: the application's idle chores.
     virtual void AssignIdleChore(CChore* chore);
 };
 void SetMailSlotChoreHost(MailSlotChoreHost& host);

@@ -7,14 +7,17 @@
 
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/CView.h"
+#include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/WorksheetView.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
 #include "model/blocks/AbortPoll.h"
+#include "model/blocks/BlockCallState.h"
 #include "runtime/messages/BlockNumbers.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
 #include "shell/UserMessages.h"
+#include "shell/WindowUpdates.h"
 #include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -29,7 +32,13 @@ constexpr int16_t kDebugMsgTimeDigits = 15;
 
 bool PrintingInBlock() { return gPrinting && gInBlock; }
 
-void DialogDeactivate() { TheWorksheetView().DialogDeactivate(); }
+// Around a message shown to the user: the active worksheet is marked for redrawing and
+// the windows waiting for an update are drawn (DialogDeactivate).
+void RedrawAroundMessage() {
+    if (gActiveModelWorkSht != nullptr && gActiveModelWorkSht->pane != nullptr)
+        TheWorksheetView().RefreshAll(gActiveModelWorkSht->pane);
+    DialogDeactivate();
+}
 
 void PollAfterMessage() {
     for (int i = 0; i < kPromptAbortPolls; ++i) myAbortPoll();
@@ -39,7 +48,7 @@ void PollAfterMessage() {
 // poll period back at its start.
 void AfterErrorAlert() {
     if (gInBlock) PollAfterMessage();
-    DialogDeactivate();
+    RedrawAroundMessage();
     ResetAbortPeriod();
 }
 
@@ -61,7 +70,7 @@ int32_t userPrompt(unsigned char* message) {
 }
 
 void userError(unsigned char* message) {
-    DialogDeactivate();
+    RedrawAroundMessage();
     gErrorDebugMsg = false;
     error(0, message != nullptr ? message : kEmpty, true);
     AfterErrorAlert();
@@ -73,7 +82,7 @@ unsigned char* userParameter(unsigned char* result, unsigned char* prompt, unsig
     ParamText(prompt != nullptr ? prompt : kEmpty, kEmpty, kEmpty, kEmpty);
     GrafPtr savedPort;
     GetPort(&savedPort);
-    DialogDeactivate();
+    RedrawAroundMessage();
 
     result[0] = 0;   // also the answer when the dialog cannot be shown
     if (DialogPtr dialog = GetNewDialog(kUserParameterDialog, nullptr, reinterpret_cast<WindowPtr>(-1))) {
@@ -121,7 +130,7 @@ void DebugMsgText(ConstStr255Param message, int32_t blockNumber, int32_t current
 
 void DebugMsg(unsigned char* message) {
     if (PrintingInBlock() || !gShowDebugMsg) return;
-    DialogDeactivate();
+    RedrawAroundMessage();
     InitCursor();
     NotifyKorvanUser();
     Str255 text;

@@ -4,6 +4,9 @@
 #include <map>
 
 #include "framework/core/AppHooks.h"
+#include "framework/views/CView.h"
+#include "host/display/DisplayBackend.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
 
@@ -34,3 +37,16 @@ int32_t WindowsSystemMetric(int32_t index) {
 void OverrideSystemMetric(int32_t index, int32_t value) { Overrides()[index] = value; }
 
 void ResetSystemMetrics() { Overrides().clear(); }
+
+void WinIMEPos(CView* window, Point at) {
+    if (window == nullptr || window->GetMacPort() == nullptr) return;
+    GrafPtr saved;
+    GetPort(&saved);
+    MacSetPort(window->GetMacPort());
+    // The point counts from the port's corner; the port may be left at a pane's origin.
+    Point global{static_cast<int16_t>(at.v + qd.thePort->portRect.top),
+                 static_cast<int16_t>(at.h + qd.thePort->portRect.left)};
+    LocalToGlobal(&global);
+    MacSetPort(saved);
+    host::Display().SetTextInputPlace({global.h, global.v});
+}

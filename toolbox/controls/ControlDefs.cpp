@@ -136,6 +136,14 @@ void DrawControl(ControlHandle c) {
             PaintRoundRect(&r, 10, 10);
             RGBForeColor(&kBlack);
             FrameRoundRect(&r, 10, 10);
+            if (k.isDefault) {
+                // The default button's ring: a second, heavier outline inside the first.
+                Rect ring = r;
+                InsetRect(&ring, 2, 2);
+                PenSize(2, 2);
+                FrameRoundRect(&ring, 8, 8);
+                PenNormal();
+            }
             const int16_t width = StringWidth(k.contrlTitle);
             TitleAt(c, static_cast<int16_t>(r.left + (r.right - r.left - width) / 2), r,
                     lit ? kWhite : (active ? kBlack : kGray));

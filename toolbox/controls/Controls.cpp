@@ -288,6 +288,23 @@ void SetControlMaximum(ControlHandle theControl, int16_t newMaximum) {
     Redraw(theControl);
 }
 
+void SetWindowDefaultButton(ControlHandle theControl, Boolean isDefault) {
+    if (theControl == nullptr) return;
+    auto mark = [](ControlHandle c, Boolean on) {
+        if ((*c)->isDefault == on) return;
+        (*c)->isDefault = on;
+        if ((*c)->contrlVis == 0) return;
+        InOwner in(c);
+        InvalRect(&(*c)->contrlRect);
+    };
+    if (isDefault)
+        for (ControlHandle c = ListOf((*theControl)->contrlOwner); c != nullptr; c = (*c)->nextControl)
+            if (c != theControl) mark(c, false);
+    mark(theControl, isDefault);
+}
+
+Boolean IsWindowDefaultButton(ControlHandle theControl) { return theControl != nullptr && (*theControl)->isDefault; }
+
 void GetControlTitle(ControlHandle theControl, Str255 title) {
     if (title == nullptr) return;
     title[0] = 0;

@@ -29,6 +29,7 @@ struct ControlRecord {
     intptr_t contrlRfCon;         // pointer-sized: the program keeps objects here
     Str255 contrlTitle;
     int16_t procID;
+    Boolean isDefault;            // the window's default push button, drawn ringed
 };
 
 // Definition ids; a pop-up's variations are added to popupMenuProc.
@@ -90,6 +91,11 @@ int16_t GetControlMinimum(ControlHandle theControl);
 void SetControlMinimum(ControlHandle theControl, int16_t newMinimum);
 int16_t GetControlMaximum(ControlHandle theControl);
 void SetControlMaximum(ControlHandle theControl, int16_t newMaximum);
+// Marks a push button as its window's default button (drawn with a ring inside its
+// rectangle) or unmarks it; a window has one default button, so marking one unmarks the
+// others. The button is drawn again at the next update.
+void SetWindowDefaultButton(ControlHandle theControl, Boolean isDefault);
+Boolean IsWindowDefaultButton(ControlHandle theControl);
 void GetControlTitle(ControlHandle theControl, Str255 title);
 void SetControlTitle(ControlHandle theControl, ConstStr255Param title);
 intptr_t GetControlReference(ControlHandle theControl);

@@ -5,7 +5,6 @@
 
 #include "dialogs/items/CKorvanPopupPane.h"
 #include "dialogs/items/tests/ItemFixture.h"
-#include "framework/controls/ShellForControls.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/blocks/BlockDialogView.h"
 #include "toolbox/menus/Menus.h"
@@ -172,8 +171,9 @@ TEST_F(PopupClickTest, LabelsAreTakenLiterallyInTheMenu) {
 }
 
 // Two popup items share the framework's menu 2000; each puts its own labels in before it
-// pops up, and a right click offers the link tool instead of the labels.
-TEST_F(PopupClickTest, PopupsShareTheMenuAndARightClickOffersTheLinkTool) {
+// pops up. (A right click's menu is the program's: its test runs on the program's shell,
+// in the application's tests.)
+TEST_F(PopupClickTest, PopupsShareTheMenu) {
     CKorvanPopupPane* p = Bound();
     CKorvanPopupPane* other = Make("North;South");
     ASSERT_TRUE(member(p, CPopupPane));
@@ -183,23 +183,6 @@ TEST_F(PopupClickTest, PopupsShareTheMenuAndARightClickOffersTheLinkTool) {
     Press(p, 8, 30, 16);
     EXPECT_EQ(CountMItems(p->Menu()), 3) << "the clicked pane's labels";
     EXPECT_EQ(p->choice, 3);
-
-    struct LinkToolShell : ShellForControls {
-        int16_t RightClickPopup() override {
-            ++asked;
-            return 1;
-        }
-        void ChooseLinkTool() override { ++chosen; }
-        int asked = 0, chosen = 0;
-    } shell;
-    SetShellForControls(shell);
-    block_->messages.clear();
-    p->DoClick(Point{8, 30}, controlKey, 0);
-    ResetShellForControls();
-    EXPECT_EQ(shell.asked, 1);
-    EXPECT_EQ(shell.chosen, 1);
-    EXPECT_EQ(p->choice, 3) << "no label was picked";
-    EXPECT_EQ(block_->messages, (std::vector<int16_t>{45})) << "the block still hears of the click";
 
     p->Dispose();
     EXPECT_NE(other->Menu(), nullptr) << "the menu stays while another popup uses it";

@@ -8,7 +8,6 @@
 #include "framework/controls/CRadioControl.h"
 #include "framework/controls/CRadioGroup.h"
 #include "framework/controls/CRadioGroupPane.h"
-#include "framework/controls/ShellForControls.h"
 #include "framework/core/Failure.h"
 #include "framework/views/ViewTemplate.h"
 #include "framework/views/tests/ViewTestSupport.h"
@@ -30,16 +29,6 @@ public:
     }
     std::vector<int32_t> commands;
     std::vector<int16_t> values;
-};
-
-class PopupShell : public ShellForControls {
-public:
-    int16_t RightClickPopup() override {
-        ++popups;
-        return 1;
-    }
-    void ChooseLinkTool() override { ++toolChosen; }
-    int popups = 0, toolChosen = 0;
 };
 
 class Controls : public HeadlessWindow {
@@ -94,9 +83,9 @@ TEST_F(Controls, CheckBoxClickedTwiceIsBackAtZeroAndSentItsCommandTwice) {
     EXPECT_EQ(boss->values, (std::vector<int16_t>{1, 0}));
 }
 
+// (The context menu that a control-key click brings up is the program's: its test runs
+// on the program's shell, in the application's tests.)
 TEST_F(Controls, DisabledOrControlKeyClicksNeverTrack) {
-    PopupShell shell;
-    SetShellForControls(shell);
     CCheckBox* box = NewCheckBox(20, 20);
     box->SetClickCmd(5);
     box->enabled = false;
@@ -105,11 +94,8 @@ TEST_F(Controls, DisabledOrControlKeyClicksNeverTrack) {
     Click(box, 25, 27, 0x1000);
     EXPECT_EQ(box->GetValue(), 0);
     EXPECT_TRUE(boss->commands.empty());
-    EXPECT_EQ(shell.popups, 1);
-    EXPECT_EQ(shell.toolChosen, 1);
     Click(box, 300, 200);   // outside the control: part 0
     EXPECT_EQ(box->GetValue(), 0);
-    ResetShellForControls();
 }
 
 TEST_F(Controls, SimulatedClickSendsTheCommandOnlyWhenActive) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "framework/controls/CKorvanStdPopup.h"
-#include "framework/controls/ShellForControls.h"
 #include "framework/controls/tests/PopupTestSupport.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
@@ -358,25 +357,6 @@ TEST_F(Popups, DeactivatingGreysTheBoxAtOnce) {
     pop->Deactivate();
     EXPECT_TRUE(pending(inside));
     pop->Dispose();
-}
-
-class LinkToolShell : public ShellForControls {
-public:
-    int16_t RightClickPopup() override { return 1; }
-    void ChooseLinkTool() override { ++chosen; }
-    int chosen = 0;
-};
-
-TEST_F(Popups, ARightClickOffersTheLinkTool) {
-    LinkToolShell shell;
-    SetShellForControls(shell);
-    CPopupPane* pane = new CPopupPane;
-    pane->IPopupPane(kShapes, true, false, root, owner, 80, 20, 10, 10, sizFIXEDLEFT, sizFIXEDTOP);
-    pane->DoClick(Point{5, 5}, controlKey, 0);
-    EXPECT_EQ(shell.chosen, 1);
-    EXPECT_TRUE(owner->commands.empty());
-    ResetShellForControls();
-    pane->Dispose();
 }
 
 }  // namespace

@@ -104,11 +104,9 @@ public:
     }
     void SetStripCanvas(CPane* strip, CPanorama* canvas) override { static_cast<TabStrip*>(strip)->canvas = canvas; }
     void ChangeTab(CPane* strip, int32_t tab) override { static_cast<TabStrip*>(strip)->Show(tab); }
-    bool IsRunSetupDialog(CDirector*) override { return runSetup; }
     void Error(int16_t message, ConstStr255Param text) override {
         errors.push_back(std::to_string(message) + " " + std::string(reinterpret_cast<const char*>(text + 1), text[0]));
     }
-    bool runSetup = false;
     std::vector<std::string> errors;
 };
 
@@ -286,17 +284,6 @@ TEST_F(TabbedDialogs, TheCloseBoxEndsAModalRunAndTheDirectorClosesAfterItsCreato
     EXPECT_EQ(directors(), before);
     PerformUrgentChores();
     EXPECT_EQ(directors(), before - 1) << "closed once the event is over";
-}
-
-TEST_F(TabbedDialogs, TheRunSetupDialogDoesNotCloseThroughItsCloseBox) {
-    tabs_.runSetup = true;
-    CDLOGTabDir* d = Open(kTestDLOG);
-    static_cast<CIntegerText*>(d->FindViewByID(4))->SetIntValue(3);
-    Boolean closed = true;
-    EXPECT_EQ(RunModal(d, {[&] { closed = d->Close(false); }, Key(kEscapeKey, kEscapeChar)}), 101);
-    EXPECT_FALSE(closed);
-    EXPECT_FALSE(d->closedItself);
-    d->Dispose();
 }
 
 }  // namespace

@@ -329,6 +329,19 @@ uint32_t SdlDisplay::FrameHandle() const {
     return 0;
 }
 
+void SdlDisplay::FocusFrame() {
+    if (window_ == nullptr) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void SdlDisplay::SetTextInputPlace(TextPlace place) {
+    DisplayBackend::SetTextInputPlace(place);
+    if (window_ == nullptr) return;
+    SDL_Rect where{place.h, place.v, 1, 16};   // a line of text high
+    SDL_SetTextInputRect(&where);
+}
+
 void SdlDisplay::SetFrameState(FrameState state) {
     DisplayBackend::SetFrameState(state);
     if (window_ == nullptr) return;

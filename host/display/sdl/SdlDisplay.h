@@ -44,6 +44,9 @@ public:
     void Beep() override;
     uint32_t FrameHandle() const override;
     void SetFrameState(FrameState state) override;
+    void FocusFrame() override;
+    // SDL_SetTextInputRect: the input method's window opens below the place.
+    void SetTextInputPlace(TextPlace place) override;
     // Whether an audio device is open, and how many bytes of sound wait to be played.
     bool AudioOpen() const { return audio_ != 0; }
     uint32_t QueuedAudio() const;

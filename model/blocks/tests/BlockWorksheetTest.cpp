@@ -590,6 +590,18 @@ TEST_F(Editing, SizeRectCoversTheObjectsAndStructuresHaveALimit) {
     EXPECT_EQ(r.left, 19);
     EXPECT_EQ(r.bottom, 131);
     EXPECT_EQ(r.right, 241);
+    // The clones count in the whole worksheet's area; one whose top is negative does not.
+    CloneClientRec clone;
+    clone.rect = Rect{150, 300, 190, 360};
+    AppendClientRecord(&ws_->cloneList, clone, nullptr);
+    CloneClientRec above;
+    above.rect = Rect{-50, 400, -10, 500};
+    AppendClientRecord(&ws_->cloneList, above, nullptr);
+    ws_->GetSizeRect(&r, false, true);
+    EXPECT_EQ(r.top, 9);
+    EXPECT_EQ(r.left, 19);
+    EXPECT_EQ(r.bottom, 191);
+    EXPECT_EQ(r.right, 361);
     b->SelectWkObj(false, false);
     ws_->GetSizeRect(&r, true, true);
     EXPECT_EQ(r.top, 99);

@@ -396,6 +396,16 @@ TEST_F(GraphClones, TheCloneToolDragsTheGraphOntoTheNotebookAndTheWorksheet) {
     ASSERT_NE(onNotebook, nullptr);
     EXPECT_EQ(onNotebook->plotModel, Plot());
 
+    // Block code asks for the automatic X tick count with the plot window closed: the
+    // count comes from the scale a clone drew, not the stored 0.
+    if (Plot()->plotWindow != nullptr) Plot()->Close(0);
+    ASSERT_EQ(Plot()->plotWindow, nullptr);
+    Pump();
+    Plot()->xTicks = 0;
+    myEveryRa4 = Plot()->itsBlock->ContextAddress();
+    EXPECT_GT(plot::GetTickCount(0, 0), 0);
+    myEveryRa4 = 0;
+
     // A plotter that block code disposes takes its clones along; their records stay.
     CBlock* plotting = Plot()->itsBlock;
     Plot()->disposePlots(nullptr);

@@ -2,9 +2,9 @@
 // pairs on scatter plots, groups on error-bar plots, the Y2 bookkeeping and undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include "app/Program.h"
 #include "examples/SampleProgram.h"
 #include "framework/core/CKorvanArray.h"
+#include "host/display/HeadlessDisplay.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -73,7 +74,6 @@ protected:
     }
     void TearDown() override {
         SetPopupChooser(nullptr);
-        SetColorPicker(nullptr);
         while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
         app_->Exit();
         testsupport::StopHeadlessDesktop();
@@ -273,17 +273,47 @@ TEST_F(SignalKey, StyleSymbolAndFormatCellsAndMenusShowPictures) {
     EXPECT_EQ(S(0)->style, 2);
 }
 
+// The colour dialog, centred as it opens, as the user works it: a click on the first
+// swatch (pure red), or red, green and blue typed, then Return; Escape leaves all as it was.
 TEST_F(SignalKey, ACustomColourStoresIndexSevenWithThePickedColour) {
-    SetColorPicker([](RGBColor* c) {
-        *c = RGBColor{0x1234, 0x5678, 0x9ABC};
-        return Boolean{true};
-    });
+    constexpr int16_t kPickerWidth = 292, kPickerHeight = 228;
+    const int16_t left = static_cast<int16_t>((ScreenWidth() - kPickerWidth) / 2);
+    const int16_t top = static_cast<int16_t>(std::max(46, (ScreenHeight() - kPickerHeight) / 3));
+    auto typeText = [](const char* text) {
+        for (const char* c = text; *c != 0; ++c) host::Headless().PostKey(0, static_cast<uint8_t>(*c));
+    };
+    constexpr uint8_t kReturnKey = 0x24, kTabKey = 0x30, kEscapeKey = 0x35;
+
     S(0)->color = 33;
+    host::Headless().PostClick(static_cast<int16_t>(left + 26 + 10), static_cast<int16_t>(top + 30 + 8));
+    host::Headless().PostKey(kReturnKey, '\r');
     Choose(1, 2, 7009);
     EXPECT_EQ(S(0)->color, kPaletteCustom);
-    EXPECT_EQ(S(0)->rgb[0], 0x1234);
+    EXPECT_EQ(S(0)->rgb[0], 0xFFFF);
+    EXPECT_EQ(S(0)->rgb[1], 0);
+    EXPECT_EQ(S(0)->rgb[2], 0);
     box_->lastTask->Undo();
     EXPECT_EQ(S(0)->color, 33);
+
+    // The red field has the keyboard, all of it selected; each component is 257ths.
+    typeText("51");
+    host::Headless().PostKey(kTabKey, '\t');
+    typeText("102");
+    host::Headless().PostKey(kTabKey, '\t');
+    typeText("153");
+    host::Headless().PostKey(kReturnKey, '\r');
+    Choose(1, 2, 7009);
+    EXPECT_EQ(S(0)->color, kPaletteCustom);
+    EXPECT_EQ(S(0)->rgb[0], 51 * 257);
+    EXPECT_EQ(S(0)->rgb[1], 102 * 257);
+    EXPECT_EQ(S(0)->rgb[2], 153 * 257);
+
+    S(0)->color = 33;
+    host::Headless().PostClick(static_cast<int16_t>(left + 26 + 10), static_cast<int16_t>(top + 30 + 8));
+    host::Headless().PostKey(kEscapeKey, 0x1B);
+    Choose(1, 2, 7009);
+    EXPECT_EQ(S(0)->color, 33) << "cancelled: no colour taken";
+    EXPECT_EQ(S(0)->rgb[0], 51 * 257);
 }
 
 TEST_F(SignalKey, RenamingKeepsFifteenCharactersAndTabMovesOn) {

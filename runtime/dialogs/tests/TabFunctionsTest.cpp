@@ -1,6 +1,7 @@
 // runtime/dialogs/tests/TabFunctionsTest.cpp
-// Block code and dialog tabs: the tab of a dialog variable, the current tab's name, the
-// tab a dialog opens on, and disabling a tab of the open dialog.
+// Block code and dialog tabs: the tab of a dialog variable, the current tab's name and the
+// tab a dialog opens on. (Disabling a tab of the open dialog is tested on the program's
+// dialogs, with the block dialogs.)
 #include <gtest/gtest.h>
 
 #include "blockcall/Trampoline.h"
@@ -51,31 +52,6 @@ TEST_F(TabFunctionsTest, NamesOfTabs) {
     SetDefaultTabName(missing, 0);
     EXPECT_EQ(block_->lastTab, 0);
     EXPECT_EQ(S(GetCurrentTabName(result, 7)), "");
-}
-
-TEST_F(TabFunctionsTest, DisablingATabOfTheRunningBlocksOpenDialog) {
-    struct OpenDialog : BlockDialogView {
-        Boolean DialogOpen(CBlock*) override { return open; }
-        void EnableDialogTab(CBlock* b, int16_t tab, Boolean enable) override {
-            calls.push_back({b, tab, enable});
-        }
-        struct Call { CBlock* block; int16_t tab; Boolean enable; };
-        std::vector<Call> calls;
-        bool open = false;
-    } view;
-    SetBlockDialogView(view);
-    unsigned char main[] = "\x04main";
-    myEveryRa4 = block_->ContextAddress();
-    DisableTabName(main, 1);          // no dialog open: nothing
-    EXPECT_TRUE(view.calls.empty());
-    view.open = true;
-    DisableTabName(main, 1);
-    DisableTabName(main, 0);
-    ASSERT_EQ(view.calls.size(), 2u);
-    EXPECT_EQ(view.calls[0].block, block_);
-    EXPECT_EQ(view.calls[0].tab, 1);
-    EXPECT_FALSE(view.calls[0].enable);
-    EXPECT_TRUE(view.calls[1].enable);
 }
 
 }  // namespace
