@@ -711,8 +711,12 @@ TEST_F(PlotWindow, TableNumbersFitTheirCellsOrShowTheCut) {
         EXPECT_LE(StringWidth(text), c.width - 3) << "room before the next cell";
         const std::string shown(reinterpret_cast<char*>(text + 1), text[0]);
         EXPECT_EQ(shown.back() == '\xC9', c.cut) << shown;
-        if (c.mustShow != nullptr) EXPECT_NE(shown.find(c.mustShow), std::string::npos) << shown;
-        if (!c.cut) EXPECT_NEAR(std::strtod(shown.c_str(), nullptr) / c.value, 1.0, 1e-2) << shown;
+        if (c.mustShow != nullptr) {
+            EXPECT_NE(shown.find(c.mustShow), std::string::npos) << shown;
+        }
+        if (!c.cut) {
+            EXPECT_NEAR(std::strtod(shown.c_str(), nullptr) / c.value, 1.0, 1e-2) << shown;
+        }
     }
 }
 
