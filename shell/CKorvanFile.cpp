@@ -111,7 +111,8 @@ void CKorvanFile::Open(SInt8 permission) {
 
 void CKorvanFile::AddToRecentFiles() {
     int16_t wdRefNum = 0;
-    FailOSErr(OpenWD(volNum, dirID, kKorvanWDProcID, &wdRefNum));
+    // The file opened; a folder the list cannot refer to leaves the list as it was.
+    if (OpenWD(volNum, dirID, kKorvanWDProcID, &wdRefNum) != noErr) return;
     FInfo info;
     GetMacFileInfo(&info);
     SFReply reply = {};

@@ -345,6 +345,21 @@ TEST_F(TypedFile, OpenEntersTheFileInTheRecentList) {
     }
 }
 
+// A long session opens files in many folders; once no working directory is left, files still
+// open (they used to fail, and a model was then called damaged).
+TEST_F(TypedFile, AFileOpensWhenNoWorkingDirectoryIsLeft) {
+    std::vector<int16_t> taken;
+    int16_t wd = 0;
+    for (int32_t owner = 1; OpenWD(kHostVRefNum, dirID_, 1000000 + owner, &wd) == noErr; ++owner)
+        taken.push_back(wd);
+    ASSERT_EQ(OpenWD(kHostVRefNum, dirID_, 999999, &wd), tmwdoErr);   // the table is full
+    CKorvanFile* f = NewFile(kModelFile, "late");
+    f->CreateNew('DORO', 'KV2S');
+    EXPECT_EQ(FailureOf([&] { f->Open(fsRdPerm); }), 0);
+    f->Dispose();
+    for (int16_t w : taken) CloseWD(w);
+}
+
 TEST_F(TypedFile, ReadAllPlusCRLeavesTwoSpareBytes) {
     WriteBytes("text.txt", {'a', 'b', 'c'});
     CKorvanFile* f = NewFile(kTextFile, "text");

@@ -42,7 +42,9 @@ constexpr int16_t kHostVRefNum = -1;
 constexpr const char* kHostVolumeName = "/";
 constexpr int32_t fsRtParID = 1;
 constexpr int32_t fsRtDirID = 2;
-constexpr int kMaxWorkingDirs = 100;
+// A folder keeps its working directory while the program runs (the recent-files list refers to
+// it), so the table is sized for every folder a long session opens files in.
+constexpr int kMaxWorkingDirs = 4096;
 constexpr int kMaxOpenFiles = 256;
 
 // Open permissions.
