@@ -8,8 +8,8 @@
 #include <string>
 
 #include "toolbox/dialogs/DialogManager.h"
+#include "toolbox/dialogs/DialogPlacement.h"
 #include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/sound/Sound.h"
 
 namespace {
@@ -132,18 +132,6 @@ Boolean PickerFilter(DialogPtr d, EventRecord* e, DialogItemIndex* item) {
     return true;
 }
 
-void PlacePicker(DialogPtr d, Point where) {
-    const Rect& bounds = d->portRect;
-    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    if (where.h == -1 && where.v == -1) {
-        where.h = static_cast<int16_t>(std::max(0, (ScreenWidth() - width) / 2));
-        where.v = static_cast<int16_t>(std::max(46, (ScreenHeight() - height) / 3));
-    }
-    MoveWindow(d, where.h, where.v, true);
-    ShowWindow(d);
-    SelectWindow(d);
-}
-
 }  // namespace
 
 RGBColor SwatchColor(int16_t row, int16_t column) {
@@ -176,7 +164,7 @@ Boolean GetColor(Point where, ConstStr255Param prompt, const RGBColor* inColor, 
     PickerSession* outer = gPicker;
     gPicker = &s;
 
-    PlacePicker(d, where);
+    ShowDialogAt(d, where);
     SetPort(d);
     SetDialogDefaultItem(d, kPickerOK);
     SetDialogCancelItem(d, kPickerCancel);

@@ -13,8 +13,8 @@
 
 #include "host/display/DisplayBackend.h"
 #include "toolbox/lists/Lists.h"
+#include "toolbox/dialogs/DialogPlacement.h"
 #include "toolbox/quickdraw/QuickDraw.h"
-#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/text/MacRoman.h"
 
@@ -334,18 +334,6 @@ int32_t StartFolder() {
     return dirID;
 }
 
-void PlaceDialog(DialogPtr d, Point where) {
-    const Rect& bounds = d->portRect;
-    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    if (where.h == -1 && where.v == -1) {
-        where.h = static_cast<int16_t>(std::max(0, (ScreenWidth() - width) / 2));
-        where.v = static_cast<int16_t>(std::max(46, (ScreenHeight() - height) / 3));
-    }
-    MoveWindow(d, where.h, where.v, true);
-    ShowWindow(d);
-    SelectWindow(d);
-}
-
 // A typed path, as the host's file dialogs take one: absolute, from the home folder with
 // "~", or relative to the folder the dialog shows. Answers the host path, or empty when
 // the text is a plain name.
@@ -462,7 +450,7 @@ FileDialogAnswer RunFileDialog(const FileDialogOptions& options) {
     Session* outer = gSession;
     gSession = &s;
 
-    PlaceDialog(d, options.where);
+    ShowDialogAt(d, options.where);
     SetPort(d);
     SetDialogDefaultItem(d, get ? getOpen : putSave);
     SetDialogCancelItem(d, get ? getCancel : putCancel);
