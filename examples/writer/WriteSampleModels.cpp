@@ -1,8 +1,9 @@
 // examples/writer/WriteSampleModels.cpp
 // write_sample_models KORVAN.RSR SAMPLE.LIK FOLDER
 // Writes the sample models with the program's model-file writer: Tank.mok, the tank model
-// of one run with its report, and TankRuns.mok, three runs whose demand factor is stepped
-// by the sensitivity settings (2, 3 and 4).
+// of one run with its report; TankRuns.mok, three runs whose demand factor is stepped
+// by the sensitivity settings (2, 3 and 4); and Cooling.mok, a cup cooling towards the
+// room's temperature through a feedback loop of an Integrator, an Add and a Multiply.
 #include <cstdio>
 #include <string>
 
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     RunSetupValues runs = sample::TankRunSetup();
     runs.numSims = sample::kTankRuns;
     const bool ok = Write(folder + "/Tank.mok", sample::BuildTankModel(p), sample::TankRunSetup()) &&
-                    Write(folder + "/TankRuns.mok", sample::BuildTankRunsModel(p, 2.0, 1.0), runs);
+                    Write(folder + "/TankRuns.mok", sample::BuildTankRunsModel(p, 2.0, 1.0), runs) &&
+                    Write(folder + "/Cooling.mok", sample::BuildCoolingModel(sample::Cooling{}), sample::CoolingRunSetup(2));
     sample::CloseLibraries();
     return ok ? 0 : 1;
 }
