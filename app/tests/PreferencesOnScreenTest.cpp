@@ -168,9 +168,13 @@ private:
     void OpenTheTank() {
         gLastVRefNum = kHostVRefNum;
         if (DirIDForPath(kModels, &gLastDirID) != noErr) return;
-        // The folder lists "Tank.mok" and "TankRuns.mok", after "Tank Report.txt" once a
-        // run of the tank has written it: one row down for each entry up to the tank.
-        const int rows = std::filesystem::exists(kModels + "/Tank Report.txt") ? 2 : 1;
+        // The folder lists its files by name: one row down for each entry up to the tank
+        // (the other sample models, and the tank's report once a run has written it).
+        int rows = 1;
+        for (const auto& entry : std::filesystem::directory_iterator(kModels)) {
+            const std::string name = entry.path().filename().string();
+            if (name[0] != '.' && name < "Tank.mok") ++rows;
+        }
         for (int i = 0; i < rows; ++i) PrefsScreenPushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
         PrefsScreenPushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
         gGopher->DoCommand(cmdOpen);
