@@ -19,6 +19,7 @@
 #include "toolbox/sound/Sound.h"
 #include "toolbox/windows/Windows.h"
 #include "examples/SampleProgram.h"
+#include "framework/app/CApplication.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/menus/CBartender.h"
@@ -40,6 +41,7 @@
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "plot/utilities/PlotUtilities.h"
 #include "modelwindow/CWorkShtPane.h"
 #include "model/run/RunWindowApplication.h"
 #include "shell/ErrorAlert.h"
@@ -53,6 +55,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/launch/OpenURL.h"
 #include "devtools/structure/CStructureDoc.h"
+#include "toolbox/colorpicker/ColorPicker.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -75,6 +78,7 @@ constexpr int16_t kRecentFileGone = 197;
 constexpr int16_t kHelpFileMissing = 246, kNoAnimationProgram = 263, kWebPageNotOpened = 264;
 constexpr int32_t kCmdPageSetup = 8, kCmdGetInfo = 2001, kCmdFindBlocks = 2017, kCmdFindBlocksAgain = 3021, kCmdNotebook = 1401, kCmdNotebookToo = 1402, kCmdGenerateReport = 2050, kCmdCheckIntegrity = 2090, kCmdShowDebugger = 1404, kCmdShowBreakpoints = 1403, kCmdAnimationProgram = 3030, kCmdDistributionFitting = 3040, kCmdRunOptimizer = 6002;
 constexpr int32_t kCmdRunTimeLibrary = 2061, kCmdProtectLibrary = 2063;
+constexpr int32_t kCmdColorRefresh = 3114;
 
 Boolean Toggle(Boolean* flag) { return *flag = !*flag; }
 
@@ -231,6 +235,17 @@ void CKorvan2App::DoCommand(int32_t theCommand) {
     case kCmdDistributionFitting:
         LoadStatfit();
         return;
+    case kCmdColorRefresh: {
+        // Only where there are colours to pick: the colour dialog once, from white and
+        // with no prompt, its answer unused; then every window is painted anew.
+        if (!gColorQuickdraw) return;
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        RGBColor ignored = white;
+        const unsigned char noPrompt[1] = {0};
+        GetColor(Point{-1, -1}, noPrompt, &white, &ignored);
+        RepaintAfterColorPicker();
+        return;
+    }
     case 9060:
         if (ResourceCheck()) return;
         changePreferences();

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int16_t kDocumentsDuringRun = 150;     // error alert
-constexpr int32_t kOldColourCommands = 3100;     // 3101 to 3114 name the 14 colours
+constexpr int32_t kOldColourNumbers = 3100;      // above it, colour n is named 3100 + n
 constexpr int16_t kSectionNotFound = 122;        // run-time error
 constexpr Size kScriptLimit = 255;
 constexpr AEEventID kDoScript = 'dosc', kMacroScript = 'mcro';
@@ -91,7 +91,7 @@ void CKorvan2App::DisposeBitPics() {
 }
 
 RGBColor* CKorvan2App::GetOldCmdColor(RGBColor* destination, int32_t command) {
-    const int32_t n = command > kOldColourCommands ? command - kOldColourCommands : command;
+    const int32_t n = command > kOldColourNumbers ? command - kOldColourNumbers : command;
     *destination = n >= 1 && n <= static_cast<int32_t>(std::size(gColors)) ? gColors[n - 1] : RGBColor{0, 0, 0};
     return destination;
 }

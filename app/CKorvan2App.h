@@ -52,9 +52,10 @@ public:
     // A close, revert or quit that waited for block code to end, once it has.
     void CarryOutWhatWaitedForCode();
     Boolean Quit() override;
-    // The colour of an older colour command: colour n of gColors (from 1), n being the
-    // command less 3100 above 3100 and the command itself otherwise; black for a number
-    // that names none.
+    // The colour of an older colour number: colour n of gColors (from 1), n being the
+    // number less 3100 above 3100 and the number itself otherwise; black for a number
+    // that names none. A lookup only: no command picks these colours (3114 is the colour
+    // refresh command).
     virtual RGBColor* GetOldCmdColor(RGBColor* destination, int32_t command);
     // Coming back to the front: plot windows left off the screen come back into it.
     void Resume() override;

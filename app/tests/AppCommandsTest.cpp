@@ -4,6 +4,7 @@
 // run window's way to the application's commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -40,8 +41,15 @@
 #include "shell/host/Launching.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
+#include "host/display/HeadlessDisplay.h"
+#include "plot/utilities/PlotUtilities.h"
+#include "toolbox/colorpicker/ColorPicker.h"
 #include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/dialogs/DialogItems.h"
+#include "toolbox/dialogs/DialogManager.h"
+#include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/windows/Windows.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/stdfile/StandardFile.h"
 
@@ -462,6 +470,74 @@ TEST_F(AppCommands, AnimationProgramAndOptimizerSayWhyNothingRuns) {
     app_->DoCommand(6002);   // the tank model has no optimizer block
     ASSERT_EQ(dialogs::AlertLog().size(), alerts + 1);
     EXPECT_NE(AlertTexts(alerts).find("no optimizer block"), std::string::npos) << AlertTexts(alerts);
+}
+
+// What the colour dialog showed when it read its first event: up at all, its prompt and
+// the red, green and blue of the colour it started from.
+struct PickerSeen {
+    bool up = false;
+    std::string prompt, red, green, blue;
+};
+PickerSeen sPickerSeen;
+events::HostEventHook sHookBefore = nullptr;
+
+bool LookAtTheColourDialog(const host::HostEvent& event) {
+    DialogPtr d = FrontWindow();
+    if (!sPickerSeen.up && d != nullptr && dialogs::IsDialog(d)) {
+        auto text = [d](DialogItemIndex item) {
+            DialogItemType type = 0;
+            Handle h = nullptr;
+            Rect box;
+            GetDialogItem(d, item, &type, &h, &box);
+            Str255 t = {};
+            if (h != nullptr) GetDialogItemText(h, t);
+            return std::string(reinterpret_cast<const char*>(t + 1), t[0]);
+        };
+        sPickerSeen = {true, text(kPickerPrompt), text(kPickerRed), text(kPickerGreen), text(kPickerBlue)};
+    }
+    return sHookBefore != nullptr && sHookBefore(event);
+}
+
+// Colour refresh: the colour dialog comes up once, from white and without a prompt; what is
+// picked there goes nowhere, and the model keeps the keyboard. Without colour there is
+// nothing to refresh and nothing comes up.
+TEST_F(AppCommands, ColourRefreshShowsTheColourDialogOnceAndKeepsNothing) {
+    ASSERT_TRUE(app_->OpenModelPath(kTank));
+    CBureaucrat* const gopher = gGopher;
+    RGBColor colours[14];
+    std::copy(std::begin(gColors), std::end(gColors), colours);
+    constexpr uint8_t kReturnKey = 0x24;
+    sPickerSeen = {};
+    sHookBefore = events::SetHostEventHook(LookAtTheColourDialog);
+    host::Headless().Clear();
+    host::Headless().PostKey(0, '0');   // the red field has the keyboard: white becomes cyan
+    host::Headless().PostKey(kReturnKey, '\r');
+    app_->DoCommand(3114);
+    events::SetHostEventHook(sHookBefore);
+    EXPECT_LE(host::Headless().Pending(), 1u) << "the dialog took the keys (the Return's key-up may wait)";
+    host::Headless().Clear();
+    ASSERT_TRUE(sPickerSeen.up) << "the colour dialog came up";
+    EXPECT_EQ(sPickerSeen.prompt, "");
+    EXPECT_EQ(sPickerSeen.red + " " + sPickerSeen.green + " " + sPickerSeen.blue, "255 255 255") << "from white";
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gColors[i].red, colours[i].red);
+        EXPECT_EQ(gColors[i].green, colours[i].green);
+        EXPECT_EQ(gColors[i].blue, colours[i].blue);
+    }
+    EXPECT_EQ(gGopher, gopher) << "every window came back as it was";
+    EXPECT_FALSE(gInBackground);
+
+    const uint8_t colour = gColorQuickdraw;
+    gColorQuickdraw = 0;
+    sPickerSeen = {};
+    sHookBefore = events::SetHostEventHook(LookAtTheColourDialog);
+    host::Headless().PostKey(kReturnKey, '\r');
+    app_->DoCommand(3114);
+    events::SetHostEventHook(sHookBefore);
+    gColorQuickdraw = colour;
+    EXPECT_EQ(host::Headless().Pending(), 2u) << "no dialog: the Return is still waiting";
+    host::Headless().Clear();
 }
 
 TEST_F(AppCommands, OldColourCommandsNameTheColourTable) {

@@ -266,8 +266,10 @@ TEST(FilesAtFault, AreNamedWithWhatIsWrong) {
         int status = 0;
         const std::string out = RunProgramAs(folder.Path("Named.mok"), c.asNobody, &status);
         SCOPED_TRACE(out);
-        EXPECT_NE(status, 0);
-        EXPECT_EQ(out.find("running"), std::string::npos);
+        // A failure status: a crash ends by its signal (-1 here), and its report says that
+        // no block code was running, which a bare search for "running" took for a run.
+        EXPECT_GT(status, 0) << "the program ended with a failure status, not by a signal";
+        EXPECT_EQ(out.find("Korvan: running "), std::string::npos) << "the run was not started";
         // Library names are kept in capitals in the model.
         std::string lower = out;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -459,6 +459,15 @@ void CApplication::Resume() {
     TheShellForApp().ReactivateModelFromResume();
 }
 
+void RepaintAfterColorPicker() {
+    MacDrawMenuBar();
+    if (gApplication != nullptr && !gInBackground) {
+        gApplication->Suspend();
+        gApplication->Resume();
+    }
+    CView::ForceNextPrepare();
+}
+
 void CApplication::SwitchToDA() {
     LMSetCurDeactive(nullptr);
     Suspend();

@@ -110,6 +110,11 @@ public:
     CTask* lastTask;
 };
 
+// After a colour picker: the menu bar is drawn again and the application goes through a
+// suspend and a resume, so that every window re-activates and is painted anew. Nothing is
+// suspended while the program is in the background.
+void RepaintAfterColorPicker();
+
 extern OSType gSignature;
 extern CursHandle gWatchCursor;
 extern CursHandle gIBeamCursor;

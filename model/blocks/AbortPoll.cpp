@@ -50,8 +50,11 @@ constexpr int32_t kAbortDialogPolls = 29;
 uint32_t gLastPoll = 0;   // tick of the last real poll
 uint32_t gLastCall = 0;   // tick of the last call
 
+// The stop question: item 8 while a simulation runs, item 9 for code that runs outside one
+// (statements typed or sent by another program, a block's dialog or model messages).
 constexpr int16_t kAbortMessageList = 128;
 constexpr int16_t kAbortMessageItem = 8;
+constexpr int16_t kAbortCodeMessageItem = 9;
 constexpr int16_t kAbortAlertDebugItem = 4;
 constexpr int16_t kOpenModelMessage = 13;
 constexpr int16_t kOutOfReserveError = 142;
@@ -164,7 +167,7 @@ void AbortAlert(uint32_t context, uint32_t entryTicks) {
         AbandonRun();
     }
     Str255 item;
-    GetIndString(item, kAbortMessageList, kAbortMessageItem);
+    GetIndString(item, kAbortMessageList, gSimulation ? kAbortMessageItem : kAbortCodeMessageItem);
     std::string text(reinterpret_cast<const char*>(item + 1), item[0]);
     char buffer[512];
     unsigned char* message = makeErrStr(buffer, sizeof buffer, text.c_str());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/app/CApplication.h"
 #include "framework/menus/CColorBartender.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
@@ -174,7 +175,9 @@ Boolean CSignalKey::customColor(int16_t row) {
     const RGBColor given{s->rgb[0], s->rgb[1], s->rgb[2]};
     RGBColor c = given;
     const unsigned char noPrompt[1] = {0};
-    if (!GetColor(Point{-1, -1}, noPrompt, &given, &c)) return false;
+    const Boolean picked = GetColor(Point{-1, -1}, noPrompt, &given, &c);
+    RepaintAfterColorPicker();
+    if (!picked) return false;
     auto store = [&](PlotSignalRec* r) {
         r->rgb[0] = c.red;
         r->rgb[1] = c.green;
@@ -203,6 +206,7 @@ void CSignalKey::DoCommand(int32_t theCommand) {
     const bool bar = plot->plotType == kBarPlot;
     const int16_t oldValue = FieldValue(signal, column);
     int16_t newValue = oldValue;
+    bool pickedCustom = false;
     auto redrawPane = [&] {
         if (!plot->deferredUpdate && plotPane != nullptr) {
             plotPane->pictureStale = true;
@@ -219,6 +223,7 @@ void CSignalKey::DoCommand(int32_t theCommand) {
         if (item == 9) {
             if (!customColor(row)) return;
             item = static_cast<int16_t>(kPaletteCustom + 1);
+            pickedCustom = true;
         }
         newValue = static_cast<int16_t>(item - 1);
         break;
@@ -292,6 +297,12 @@ void CSignalKey::DoCommand(int32_t theCommand) {
         redrawPane();
     } else if (column == kShown) {
         redrawPane();
+    }
+    // The popup asked for the graph and table before the colour dialog opened; they may
+    // have been drawn again behind it with the old colour, so once more with the new one.
+    if (pickedCustom) {
+        redrawPane();
+        if (!plot->deferredUpdate && dataTable != nullptr) ThePlotViews().RefreshTable(dataTable);
     }
     if ((column == kColor || column == kPattern) && s->onY2) {
         plot->y2Pattern = s->pattern;

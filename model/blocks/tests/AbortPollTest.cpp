@@ -16,6 +16,7 @@
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/events/Events.h"
 #include "testsupport/Failures.h"
+#include "testsupport/ProgramResources.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ protected:
         events::AdvanceFakeClock(ticks);
         return testsupport::FailureOf(myAbortPoll);
     }
+    // The program's own texts (the stop question) below the test's alerts.
+    testsupport::ProgramResourcesFirst programResources_;
     coretest::ScratchResources resources_;
     ScriptedApplication application_;
 };
@@ -179,6 +182,26 @@ TEST_F(AbortPoll, AbortAlertAnswers) {
         EXPECT_EQ(gInBlock, c.error == 0);
         EXPECT_EQ(gResetCmdAbortPeriod, c.error == 0 ? kInitialAbortPeriod : 678);   // 700 after one slow poll
         EXPECT_EQ(myEveryRa4, 0x1000u);
+    }
+}
+
+// The stop question asks about what runs: the simulation while one runs; outside a run
+// (statements sent by another program, a block's dialog code) the code itself.
+TEST_F(AbortPoll, TheStopQuestionAsksAboutWhatRuns) {
+    struct Case { bool simulation; const char* asks; };
+    const Case cases[] = {{true, "Do you want to stop the simulation?"},
+                          {false, "Do you want to stop the code that is running?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asks);
+        dialogs::ClearAlertLog();
+        gSimulation = c.simulation;
+        gCommandPeriod = true;
+        dialogs::QueueAlertAnswer(2);   // continue
+        EXPECT_EQ(Poll(20), 0);
+        ASSERT_EQ(dialogs::AlertLog().size(), 1u);
+        std::string said;
+        for (const dialogs::AlertItem& item : dialogs::AlertLog()[0].alert.items) said += item.text + "|";
+        EXPECT_NE(said.find(c.asks), std::string::npos) << said;
     }
 }
 

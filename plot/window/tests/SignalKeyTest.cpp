@@ -85,6 +85,14 @@ protected:
         key_->DoCommand(kKeyFirstCommand + column);
     }
     PlotSignalRec* S(int n) { return plot_->Signal(n); }
+    // A click on the colour dialog's first swatch (pure red), where the dialog opens
+    // centred on the screen.
+    static void PostFirstSwatchClick() {
+        constexpr int16_t kPickerWidth = 292, kPickerHeight = 228;
+        const int16_t left = static_cast<int16_t>((ScreenWidth() - kPickerWidth) / 2);
+        const int16_t top = static_cast<int16_t>(std::max(46, (ScreenHeight() - kPickerHeight) / 3));
+        host::Headless().PostClick(static_cast<int16_t>(left + 26 + 10), static_cast<int16_t>(top + 30 + 8));
+    }
 
     testsupport::TempFolder config_{"skconfig"};
     testsupport::TempFolder folder_{"skmodels"};
@@ -276,16 +284,13 @@ TEST_F(SignalKey, StyleSymbolAndFormatCellsAndMenusShowPictures) {
 // The colour dialog, centred as it opens, as the user works it: a click on the first
 // swatch (pure red), or red, green and blue typed, then Return; Escape leaves all as it was.
 TEST_F(SignalKey, ACustomColourStoresIndexSevenWithThePickedColour) {
-    constexpr int16_t kPickerWidth = 292, kPickerHeight = 228;
-    const int16_t left = static_cast<int16_t>((ScreenWidth() - kPickerWidth) / 2);
-    const int16_t top = static_cast<int16_t>(std::max(46, (ScreenHeight() - kPickerHeight) / 3));
     auto typeText = [](const char* text) {
         for (const char* c = text; *c != 0; ++c) host::Headless().PostKey(0, static_cast<uint8_t>(*c));
     };
     constexpr uint8_t kReturnKey = 0x24, kTabKey = 0x30, kEscapeKey = 0x35;
 
     S(0)->color = 33;
-    host::Headless().PostClick(static_cast<int16_t>(left + 26 + 10), static_cast<int16_t>(top + 30 + 8));
+    PostFirstSwatchClick();
     host::Headless().PostKey(kReturnKey, '\r');
     Choose(1, 2, 7009);
     EXPECT_EQ(S(0)->color, kPaletteCustom);
@@ -309,11 +314,43 @@ TEST_F(SignalKey, ACustomColourStoresIndexSevenWithThePickedColour) {
     EXPECT_EQ(S(0)->rgb[2], 153 * 257);
 
     S(0)->color = 33;
-    host::Headless().PostClick(static_cast<int16_t>(left + 26 + 10), static_cast<int16_t>(top + 30 + 8));
+    PostFirstSwatchClick();
     host::Headless().PostKey(kEscapeKey, 0x1B);
     Choose(1, 2, 7009);
     EXPECT_EQ(S(0)->color, 33) << "cancelled: no colour taken";
     EXPECT_EQ(S(0)->rgb[0], 51 * 257);
+}
+
+// The graph draws the trace in the colour picked, though the graph was drawn whole again
+// while the dialog was up (the dialog clear of it), before the colour was taken: the dialog
+// starts from the signal's own colour (pure red here) and is left with OK.
+TEST_F(SignalKey, TheGraphDrawsTheTraceInTheCustomColourPicked) {
+    constexpr uint32_t kPureRed = 0xFF0000;
+    CPlotPane* pane = box_->plotPane;
+    // The dialog opens centred (down to y 312 on this screen): the graph is kept below it.
+    box_->HideData();
+    box_->plotWindow->Move(2, 316);
+    box_->plotWindow->ChangeSize(400, 162);
+    const auto redInGraph = [&] {
+        testsupport::TakeInput(app_);
+        events::PresentScreen(true);
+        return testsupport::CountInk(ScreenPixels(), ScreenWidth(), ScreenHeight(), testsupport::PaneOnScreen(pane),
+                                     [](uint32_t pixel) { return pixel == kPureRed; })
+            .pixels;
+    };
+    S(0)->color = 409;
+    S(0)->rgb[0] = 0xFFFF;
+    S(0)->rgb[1] = 0;
+    S(0)->rgb[2] = 0;
+    pane->pictureStale = true;
+    pane->Refresh();
+    ASSERT_EQ(redInGraph(), 0) << "no trace is pure red yet";
+    host::Headless().Clear();
+    Choose(1, 2, 7009);
+    ASSERT_EQ(S(0)->color, kPaletteCustom);
+    EXPECT_GT(redInGraph(), 50) << "the trace is drawn in the colour picked";
+    box_->lastTask->Undo();
+    EXPECT_EQ(redInGraph(), 0) << "undone: the trace is blue again";
 }
 
 TEST_F(SignalKey, RenamingKeepsFifteenCharactersAndTabMovesOn) {
