@@ -234,8 +234,7 @@ private:
         }
     }
     void Entry(int32_t index);
-    void Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan = nullptr, int32_t at = -1,
-              uint32_t object = 0);
+    void Body(const std::vector<RunWord>& words, const RunCall* call = nullptr, int32_t at = -1);
     // The body's way back to the call's code with EAX how it is handed back; in line, the
     // call's own way out (its index stored, for the run's way out to find).
     void Return() {
@@ -667,17 +666,17 @@ void RunEmitter::FromUnitsOutOfLine() {
 // Made in line for call `at` (RunForm::kInline), its plan's words go into the code where they
 // are read, a call made or over goes on to the next call's code, and a call handed back goes
 // to the run's way out with its index stored.
-void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan, int32_t at,
-                      uint32_t object) {
+void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, int32_t at) {
+    const Machine::EntryPlan* const plan = call != nullptr ? &call->plan : nullptr;
     inlineAt_ = plan != nullptr ? at : -1;
     inlinePlan_ = plan;
-    inlineObject_ = object;
+    inlineObject_ = call != nullptr ? call->object : 0;
     entered_ = false;
     if (plan != nullptr) {
         // The entry's address and handler-table word go into the code where they are read.
         if (flags_) MovImm(RDX, plan->flags);
         MovImm(R10, reinterpret_cast<uintptr_t>(plan->unit));
-        MovImm(RSI, reinterpret_cast<uintptr_t>(plan->unit->FromRun()));
+        MovImm(RSI, reinterpret_cast<uintptr_t>(call->code));
     } else {
         Load(RAX, kPlanAddress, 4, R8);
         Load(RAX, kPlanWord, 4, R9);
@@ -801,7 +800,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         MovImm(R15, call.context);
         if (inlined) {
             flags_ = call.plan.flags != 0;
-            Body(wordLists[call.words], &call.plan, at, call.object);
+            Body(wordLists[call.words], &call, at);
             continue;
         }
         a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
@@ -848,21 +847,23 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     // The plan records, one for each plan the calls have.
     while (a_.Size() % kPlanBytes != 0) a_.B(0xCC);
     const size_t plans = a_.Size();
-    std::vector<const Machine::EntryPlan*> planned;
+    std::vector<const RunCall*> planned;
     for (const ToPlan& t : toPlan) {
-        const Machine::EntryPlan& plan = calls[t.call].plan;
-        const auto same = [&plan](const Machine::EntryPlan* p) {
-            return p->address == plan.address && p->word == plan.word && p->flags == plan.flags && p->unit == plan.unit;
+        const RunCall& call = calls[t.call];
+        const Machine::EntryPlan& plan = call.plan;
+        const auto same = [&call](const RunCall* p) {
+            return p->plan.address == call.plan.address && p->plan.word == call.plan.word &&
+                   p->plan.flags == call.plan.flags && p->plan.unit == call.plan.unit && p->code == call.code;
         };
         const auto it = std::find_if(planned.begin(), planned.end(), same);
         a_.Bind(t.rel, plans + static_cast<size_t>(it - planned.begin()) * kPlanBytes);
         if (it != planned.end()) continue;
-        planned.push_back(&plan);
+        planned.push_back(&call);
         a_.D32(plan.address);
         a_.D32(plan.word);
         a_.D32(plan.flags);
         a_.D32(0);
-        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(plan.unit->FromRun());
+        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(call.code);
         a_.D32(static_cast<uint32_t>(unit));
         a_.D32(static_cast<uint32_t>(unit >> 32));
         a_.D32(static_cast<uint32_t>(code));
@@ -991,10 +992,11 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     a_.B(0xC3);
     // The plan records: the one of the calls handed back, then one for each plan and body.
     while (a_.Size() % kPlanBytes != 0) a_.B(0xCC);
-    const auto planRecord = [&](const Machine::EntryPlan* plan, size_t body) {
+    const auto planRecord = [&](const RunCall* call, size_t body) {
+        const Machine::EntryPlan* const plan = call != nullptr ? &call->plan : nullptr;
         const size_t at = a_.Size();
         const auto unit = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit) : 0;
-        const auto code = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit->FromRun()) : 0;
+        const auto code = call != nullptr ? reinterpret_cast<uintptr_t>(call->code) : 0;
         a_.D32(plan != nullptr ? plan->address : 0);
         a_.D32(plan != nullptr ? plan->word : 0);
         a_.D32(plan != nullptr ? plan->flags : 0);
@@ -1007,7 +1009,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     };
     const uint32_t handBackRecord = planRecord(nullptr, handBack);
     struct Planned {
-        const Machine::EntryPlan* plan;
+        const RunCall* call;
         uint8_t words;
         uint32_t at;
     };
@@ -1024,13 +1026,13 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
         }
         const Machine::EntryPlan& plan = call.plan;
         const auto same = [&](const Planned& p) {
-            return p.words == call.words && p.plan->address == plan.address && p.plan->word == plan.word &&
-                   p.plan->flags == plan.flags && p.plan->unit == plan.unit;
+            return p.words == call.words && p.call->plan.address == plan.address && p.call->plan.word == plan.word &&
+                   p.call->plan.flags == plan.flags && p.call->plan.unit == plan.unit && p.call->code == call.code;
         };
         auto it = std::find_if(planned.begin(), planned.end(), same);
         if (it == planned.end()) {
             const size_t body = bodies[plan.flags != 0 ? 1 : 0][call.words];
-            planned.push_back({&plan, call.words, planRecord(&plan, body)});
+            planned.push_back({&call, call.words, planRecord(&call, body)});
             it = planned.end() - 1;
         }
         record[kRecordPlan / 4] = it->at;
@@ -1124,6 +1126,12 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
     for (const RunCall& call : calls) {
         if (call.words >= wordLists.size()) return false;
     }
+    // What each call whose plan holds calls: the handler's unit made for runs, or its own.
+    std::vector<RunCall> coded = calls;
+    for (RunCall& call : coded) {
+        if (!call.handBack && call.plan.unit != nullptr && call.plan.stamp == m.epoch_ + m.unitsGone_)
+            call.code = Machine::Get().RunCode(call.plan, call.context, globals);
+    }
     const MachineWords machine{reinterpret_cast<uintptr_t>(&m), Offset(m, m.r_[0]), Offset(m, m.epoch_),
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), Offset(m, m.pendingObject_), m.hostLo_,
@@ -1131,9 +1139,9 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
     RunEmitter emitter(machine);
     const std::vector<uint8_t> bytes =
             form == RunForm::kRecords
-                    ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_,
+                    ? emitter.EmitRecords(coded, wordLists, fetch, message, globals, m.stackHi_,
                                           records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
-                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
+                    : emitter.Emit(coded, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
     NoteHostCode(placed, bytes.size(), "entry run");
