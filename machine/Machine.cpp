@@ -1174,12 +1174,28 @@ const void* Machine::RunCode(const EntryPlan& plan, uint32_t context, uint32_t g
     const uint32_t top = stackHi_ - 16;
     if (!gRunUnits || !translating_ || handler->ForRuns()) return handler->FromRun();
     std::unique_ptr<Unit::ForRunsMade>& made = handler->forRuns;
-    if (made == nullptr || made->globals != globals || made->stackTop != top) {
+    if (made == nullptr || made->entry != plan.address || made->message != plan.message || made->globals != globals ||
+        made->stackTop != top) {
         made = std::make_unique<Unit::ForRunsMade>();
+        made->entry = plan.address;
+        made->message = plan.message;
         made->globals = globals;
         made->stackTop = top;
+        // What the entry stub leaves, as RunEntry makes it.
+        const uint32_t back = plan.address + 5, scaled = (plan.message & 0xFFFF) << 2;
+        RunFacts facts;
+        facts.globals = globals;
+        facts.stackTop = top;
+        facts.eax = back + 0x20 + plan.word;
+        facts.ecx = scaled;
+        facts.ebx = back;
+        facts.flags = static_cast<uint16_t>(SubtractionFlags(plan.Table() + plan.word, scaled));
+        facts.cc = &cc_;
+        facts.map = unitMap_;
+        facts.eaxAt = static_cast<int32_t>(reinterpret_cast<const char*>(&r_[EAX]) - reinterpret_cast<const char*>(this));
+        facts.executedAt = static_cast<int32_t>(reinterpret_cast<const char*>(&executed_) - reinterpret_cast<const char*>(this));
         PrepareBounds();
-        made->unit = TranslateForRuns(handler->Entry(), RunFacts{globals, top}, bounds_, codeSpace_);
+        made->unit = TranslateForRuns(handler->Entry(), facts, bounds_, codeSpace_);
     }
     const Unit* const u = made->unit.get();
     if (u == nullptr || u->leftEarly > kMostLeftEarly) return handler->FromRun();

@@ -6,10 +6,10 @@
 // host code with the same reasoning, each branch bringing what it knows into the form its
 // landing takes, and every way back to the machine out of line after the body.
 //
-// Host registers: R8..R15 hold the guest registers EAX..EDI wherever the unit does not know
-// them (R15 keeps the context the unit was entered with while EDI holds it), RDI the unit's
-// record, RBX the instructions run, RBP the code map where a store asks it; RAX, RCX, RDX and
-// RSI are scratch.
+// Host registers: R8..R11, RSI, R13..R15 hold the guest registers EAX..EDI wherever the unit
+// does not know them (R15 keeps the context the unit was entered with while EDI holds it),
+// RDI the unit's record, RBX the instructions run; RAX, RCX and RDX are scratch. RBP (the
+// machine) and R12 are the run's and stay as they are.
 #include "machine/RunUnit.h"
 
 #include <algorithm>
@@ -75,7 +75,11 @@ struct State {
     Flags flags = Flags::kRecord;
     uint16_t known = 0;
     uint32_t again = 0;       // kAgain: the compare's immediate
-    uint32_t pending = 0;     // instructions run since RBX was brought up to date
+    bool ccWritten = false;   // the record holds the x87 condition bits of a compare the unit made
+    // Instructions run since the entry, less RBX, which is 0 as the unit begins and counts
+    // what paths bring into the count their landing takes (see Reconcile).
+    uint32_t pending = 0;
+    bool flushed = false;     // RBX may be other than 0
     std::vector<Slot> slots;
 };
 
@@ -208,6 +212,9 @@ std::vector<bool> OfLiveAfter(const std::vector<Ins>& ins) {
     return out;
 }
 
+static_assert(offsetof(UnitState, map) < 128 && offsetof(UnitState, status) < 128 && offsetof(UnitState, count) < 128,
+              "a unit made for runs reaches these with a byte's displacement");
+
 class Maker {
 public:
     Maker(const GuestBounds& b, const RunFacts& f, std::vector<Ins>& ins, Unit* unit)
@@ -242,7 +249,7 @@ private:
     bool Known(size_t to, const State& s) const;
 
     // Registers.
-    static int H(int g) { return R8 + g; }
+    static int H(int g) { return g == ESP ? RSI : R8 + g; }
     void Mat(State& s, int g);
     void BeforeWrite(State& s, int g);
     void Set(State& s, int g, Val v) {
@@ -319,7 +326,7 @@ private:
     }
     void EmitStub(Way& st);
     bool AlwaysLeaves(size_t k) const;
-    void UsualEnd(State& s, uint32_t esp);
+    void UsualEnd(State& s);
     void StepCall(size_t k, State& s);
 
     const GuestBounds& b_;
@@ -338,9 +345,9 @@ private:
     std::vector<Way> stubs_;
     std::vector<Bridge> bridges_;
     uint32_t reach_ = 0;
-    bool usesMap_ = false;
     size_t body_ = 0;
     int usualEnds_ = 0;               // the handler's returns to the run the unit makes
+    bool counts_ = false;             // some path brings its count into RBX, which the entry zeroes
     std::vector<bool> ofLive_;        // by instruction: OF can be read after it
     std::map<size_t, size_t> jumpAt_; // where an unconditional jump to an instruction lies -> the instruction
 };
@@ -490,17 +497,20 @@ void Maker::Stored(size_t k, State& s, const Where& w, uint32_t n, const HostMem
     const Ins& i = ins_[k];
     // The machine stack holds no code (GuestBounds::stackFree).
     if (w.kind == Where::kConst && InStack(w.c, n)) return;
-    usesMap_ = true;
     ClobberFlags(s, i.liveOut);
     if (emit_) {
+        // mov rax, map; the address's byte of it
+        a_.B({0x48, 0xB8});
+        const auto map = reinterpret_cast<uintptr_t>(f_.map);
+        for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(map >> (8 * k)));
         if (w.kind == Where::kConst) {
-            a_.B({0x80, 0xBD});   // cmp byte [rbp + (a >> 4)], 0
+            a_.B({0x80, 0xB8});   // cmp byte [rax + (a >> 4)], 0
             a_.D32(w.c >> 4);
             a_.B(0x00);
         } else {
             if (!dynamicInEcx) Mem({0x8D}, RCX, HostMem{m.base, m.index, m.scale, m.disp - static_cast<int32_t>(b_.lo)});
-            a_.B({0xC1, 0xE9, 0x04});   // shr ecx, 4; cmp byte [rbp + rcx + (lo >> 4)], 0
-            a_.B({0x80, 0xBC, 0x0D});
+            a_.B({0xC1, 0xE9, 0x04});   // shr ecx, 4; cmp byte [rax + rcx + (lo >> 4)], 0
+            a_.B({0x80, 0xBC, 0x08});
             a_.D32(b_.lo >> 4);
             a_.B(0x00);
         }
@@ -626,17 +636,27 @@ void Maker::EmitStub(Way& st) {
             a_.B({0x89, 0x48, at});   // mov [rax + 4g], ecx
         }
     }
+    if (!s.ccWritten) {
+        // The machine's condition bits, as the unit found them: movzx eax, word [cc]; mov [rdi + status], ax
+        a_.B({0x48, 0xB8});
+        const auto cc = reinterpret_cast<uintptr_t>(f_.cc);
+        for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(cc >> (8 * k)));
+        a_.B({0x0F, 0xB7, 0x00, 0x66, 0x89, 0x47, static_cast<uint8_t>(offsetof(UnitState, status))});
+    }
     for (int k = 0; k < st.depth; ++k) {
         a_.B({0xDB, 0xBF});   // fstp tword [rdi + spill + 16k]
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
     }
     a_.B({0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, depth))});
     a_.D32(static_cast<uint32_t>(st.depth));
-    if (s.pending != 0) {
+    if (!s.flushed) {
+        a_.B({0x48, 0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov qword [rdi + count], pending
+        a_.D32(s.pending);
+    } else {
         a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
         a_.D32(s.pending);
+        a_.B({0x48, 0x89, 0x5F, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov [rdi + count], rbx
     }
-    a_.B({0x48, 0x89, 0x5F, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov [rdi + count], rbx
     // The calls it leaves early are counted (see Unit::leftEarly), and the record names it.
     a_.B({0x48, 0xB8});   // mov rax, unit; inc dword [rax + leftEarly]; mov [rdi + unit], rax
     const auto unit = reinterpret_cast<uintptr_t>(unit_);
@@ -647,7 +667,9 @@ void Maker::EmitStub(Way& st) {
     Mem({0x89}, RAX, HostMem{RDI, -1, 0, static_cast<int32_t>(offsetof(UnitState, unit))}, true);
     a_.B(0xB8);   // mov eax, kind
     a_.D32(static_cast<uint32_t>(st.kind));
-    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});   // pop r15 .. rbx; ret
+    // The run's words below its stack: pop r15; pop r14; pop r13; past R12's; pop rbp; pop rbx; ret
+    a_.B({0x48, 0x83, 0xEC, 0x30});   // sub rsp, 48
+    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x48, 0x8D, 0x64, 0x24, 0x08, 0x5D, 0x5B, 0xC3});
 }
 
 // An instruction the unit always leaves for the machine at.
@@ -663,19 +685,30 @@ bool Maker::AlwaysLeaves(size_t k) const {
     }
 }
 
-// The handler's return to the host: back to the run, with EAX in R8, ESP in R12 and the
-// count in RBX, as a unit called at FromRun comes back.
-void Maker::UsualEnd(State& s, uint32_t esp) {
-    Mat(s, EAX);
-    MovImm32(R12, esp);
+// The handler's return to the host: the machine's EAX and count made (the entry stub's
+// instructions and the return's among it), RBX given back, and back to the run with ZF set.
+void Maker::UsualEnd(State& s) {
     if (!emit_) return;
-    if (s.pending != 0) {
-        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
-        a_.D32(s.pending);
+    const HostMem eax{RBP, -1, 0, f_.eaxAt};
+    if (s.r[EAX].kind == Val::kConst) {
+        Mem({0xC7}, 0, eax);   // mov dword [rbp + eax], c
+        a_.D32(s.r[EAX].c);
+    } else {
+        Mat(s, EAX);
+        Mem({0x89}, H(EAX), eax);
     }
-    a_.B({0x83, 0xC8, 0xFF});         // or eax, -1: kBackToRun
-    a_.B({0x48, 0x83, 0xC4, 0x30});   // add rsp, 48
-    a_.B(0xC3);
+    const uint32_t counted = s.pending + kEntryStubInstructions + 1;
+    if (!s.flushed) {
+        Mem({0x81}, 0, HostMem{RBP, -1, 0, f_.executedAt}, true);   // add qword [rbp + executed], counted
+        a_.D32(counted);
+    } else {
+        // lea rax, [rbx + counted]; add [rbp + executed], rax
+        a_.B({0x48, 0x8D, 0x83});
+        a_.D32(counted);
+        Mem({0x01}, RAX, HostMem{RBP, -1, 0, f_.executedAt}, true);
+    }
+    if (counts_) a_.B({0x48, 0x8B, 0x5C, 0x24, 0xF8});   // mov rbx, [rsp - 8]: the run's
+    a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax (ZF set); ret
 }
 
 // ---- the instructions ----
@@ -800,15 +833,15 @@ void Maker::StepCall(size_t k, State& s) {
         const uintptr_t kept0 = reinterpret_cast<uintptr_t>(b_.kept[0]);
         a_.B({0x48, 0xB8});   // mov rax, kept[0]
         for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kept0 >> (8 * n)));
+        uintptr_t base = kept0;   // what RAX holds
         const auto keep = [&](const void* p, const Val& v, int home) {
             const auto address = reinterpret_cast<uintptr_t>(p);
-            const int64_t from = static_cast<int64_t>(address - kept0);
-            HostMem at{RAX, -1, 0, static_cast<int32_t>(from)};
-            if (from != static_cast<int32_t>(from)) {
-                a_.B({0x48, 0xBE});   // mov rsi, address
+            if (static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
+                a_.B({0x48, 0xB8});   // mov rax, address
                 for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
-                at = HostMem{RSI, -1, 0, 0};
+                base = address;
             }
+            const HostMem at{RAX, -1, 0, static_cast<int32_t>(address - base)};
             if (v.kind == Val::kConst) {
                 Mem({0xC7}, 0, at);
                 a_.D32(v.c);
@@ -1201,7 +1234,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
             st.jumps.push_back(a_.Jmp32());
         }
         ++usualEnds_;
-        UsualEnd(s, at + 4);
+        UsualEnd(s);
         break;
     }
     case OpKind::JmpRel:
@@ -1295,6 +1328,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
             a_.B({0x66, 0x89, 0x47, static_cast<uint8_t>(offsetof(UnitState, status))});
             if (compareFlags) a_.B(0x9E);   // sahf
         }
+        s.ccWritten = true;
         if (compareFlags) s.flags = Flags::kHost;
         break;
     }
@@ -1333,13 +1367,16 @@ void Maker::Meet(size_t to, const State& s) {
         return;
     }
     t.held &= s.held;
+    t.ccWritten = t.ccWritten && s.ccWritten;
     for (int g = 0; g < 8; ++g)
         if (!(t.r[g] == s.r[g])) t.Put(g, Home());
     if (!(t.r[EDI] == Context(0))) {
         for (int g = 0; g < 8; ++g)
             if (t.r[g].kind == Val::kContext) t.Put(g, Home());
     }
-    if (t.pending != s.pending) t.pending = 0;
+    // The first path in keeps its count; the others bring theirs into it (Reconcile).
+    if (t.pending != s.pending) t.flushed = true;
+    t.flushed = t.flushed || s.flushed;
     std::erase_if(t.slots, [&](const Slot& a) { return std::find(s.slots.begin(), s.slots.end(), a) == s.slots.end(); });
     const auto again = [](Flags f) { return f == Flags::kAgain || f == Flags::kAgainHost; };
     if (!live) {
@@ -1379,7 +1416,7 @@ void Maker::Reconcile(const State& from, size_t to) {
         if (g != EDI && wanted(g)) Mat(s, g);
     if (wanted(EDI)) Mat(s, EDI);
     if (t.pending != s.pending && emit_) {
-        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
+        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending - the landing's]
         a_.D32(s.pending - t.pending);
     }
 }
@@ -1421,15 +1458,6 @@ void Maker::Flow(size_t k, State s, const Out& o) {
     const Ins& i = ins_[k];
     const size_t next = o.falls ? After(k, i.addr + i.len) : SIZE_MAX;
     size_t target = o.cc >= 0 || o.jumps ? After(k, o.target) : SIZE_MAX;
-    // A conditional branch into the unit brings the count up to date first: both ways then
-    // reach their landings with nothing pending.
-    if (o.cc >= 0 && target != SIZE_MAX && s.pending != 0) {
-        if (emit_) {
-            a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
-            a_.D32(s.pending);
-        }
-        s.pending = 0;
-    }
     if (o.cc >= 0 || o.jumps) {
         State b = s;
         if (target != SIZE_MAX) target = Thread(target, b);
@@ -1476,28 +1504,27 @@ bool Maker::Plan() {
     preds_.assign(ins_.size(), 0);
     State& entry = in_[0];
     entry.reached = true;
+    entry.r[EAX] = Const(f_.eax);
+    entry.r[ECX] = Const(f_.ecx);
+    entry.r[EBX] = Const(f_.ebx);
     entry.r[ESP] = Const(f_.stackTop);
     entry.r[ESI] = Const(f_.globals);
     entry.r[EDI] = Context(0);
-    entry.flags = Flags::kRecord;
+    entry.flags = Flags::kKnown;
+    entry.known = f_.flags;
     for (const size_t k : order_) {
         if (!in_[k].reached) continue;
         State s = in_[k];
         const Out o = Step(k, s);
         if (s.reached) Flow(k, s, o);
     }
+    counts_ = std::any_of(in_.begin(), in_.end(), [](const State& t) { return t.reached && t.flushed; });
     return !AlwaysLeaves(0) && usualEnds_ > 0;
 }
 
 std::vector<uint8_t> Maker::Emit() {
     emit_ = true;
     reach_ = 0;
-    a_.B({0x48, 0x83, 0xEC, 0x30});   // sub rsp, 48: where the six words of the way out lie
-    const size_t mapLoad = a_.Size();
-    (void)mapLoad;
-    // The map is loaded where a store asks it: the unit's code is made first, and the load
-    // goes in front where it is wanted (see the end).
-    a_.B({0x31, 0xDB});               // xor ebx, ebx
     body_ = 0;
     labels_.assign(ins_.size(), SIZE_MAX);
     skip_.assign(ins_.size(), false);
@@ -1522,14 +1549,8 @@ std::vector<uint8_t> Maker::Emit() {
             if (j.addr == i.addr + i.len && i.op.imm == j.addr + j.len && ins_[to].addr == i.op.imm &&
                 AlwaysLeaves(over) && in_[over].reached && preds_[over] == 1 && preds_[to] == 1 &&
                 Thread(to, threaded) == to) {
-                // As Flow makes the branch: the count brought up to date before it.
                 s.pending += i.count;
                 FlagsToHost(s);
-                if (s.pending != 0) {
-                    a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
-                    a_.D32(s.pending);
-                    s.pending = 0;
-                }
                 State at = s;
                 Way& st = NewStub(at, UnitExit::Interpret, j.addr, j.depthIn, j.liveIn);
                 st.jumps.push_back(a_.Jcc32(static_cast<uint8_t>(i.op.cc ^ 1)));
@@ -1558,13 +1579,9 @@ std::vector<uint8_t> Maker::Emit() {
         a_.Bind(rel, at);
     }
     std::vector<uint8_t> bytes = a_.Bytes();
-    if (usesMap_) {
-        // mov rbp, [rdi + map], after the sub: every rel32 stays, the code moving as one.
-        std::vector<uint8_t> load = {0x48, 0x8B, 0xAF};
-        const auto at = static_cast<uint32_t>(offsetof(UnitState, map));
-        for (int n = 0; n < 4; ++n) load.push_back(static_cast<uint8_t>(at >> (8 * n)));
-        bytes.insert(bytes.begin() + 4, load.begin(), load.end());
-    }
+    // xor ebx, ebx in front where paths bring their counts into RBX: every rel32 stays, the
+    // code moving as one.
+    if (counts_) bytes.insert(bytes.begin(), {0x31, 0xDB});
     return bytes;
 }
 

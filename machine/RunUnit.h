@@ -21,10 +21,20 @@
 
 namespace machine {
 
-// What a run gives every handler it enters.
+// What a run gives the handler of one entry (an address and a message) every time it enters
+// it: the registers and flags the block's entry stub leaves there.
 struct RunFacts {
     uint32_t globals = 0;    // ESI
     uint32_t stackTop = 0;   // ESP: the slot of the return address to the host
+    uint32_t eax = 0, ecx = 0, ebx = 0;
+    uint16_t flags = 0;      // the stub's last subtraction's, as a unit's record keeps them
+    // The machine's x87 condition bits, which the record holds for an entry the unit leaves
+    // before any compare of its own.
+    const uint16_t* cc = nullptr;
+    // The code map as units address it (UnitState::map), and where from the machine (which
+    // RBP holds) its EAX and its count of instructions lie.
+    const uint8_t* map = nullptr;
+    int32_t eaxAt = 0, executedAt = 0;
 };
 
 // Off, runs call the handlers' own units (the results are the same). On unless
@@ -34,10 +44,15 @@ extern bool gRunUnits;
 // The most bytes above EDI a unit made for runs reaches without a check of its own.
 constexpr uint32_t kMaxContextReach = 1u << 16;
 
-// The unit for runs of the handler at `handler`, or null where its first instruction is not
-// one such a unit makes. Called at Unit::FromRun as the run calls any unit, with the registers
-// the run sets (ESI and ESP the facts' values, EDI a context the unit's reach fits), and comes
-// back the same ways: to the run at the handler's return to the host, else out its own way.
+// The unit for runs of the handler at `handler`, or null where it would leave every call
+// early. Called at Unit::FromRun with R15 the context (whose first ContextReach() bytes lie in
+// the arena above the machine stack), R10 and R13 EDX and EBP, RBP the machine, RDI the
+// record, the stack frame the entry stub finds laid, and below the caller's stack the words a
+// unit's way out pops into RBX, RBP, R13, R14 and R15 (see Unit::FromRun). It gives back RBX,
+// RBP and R12, and comes back with ZF set where the handler returns to the host, the
+// machine's EAX and count of instructions made (the count with the entry stub's and the
+// return's); else with ZF clear and EAX a UnitExit, RBX, RBP, R13, R14 and R15 popped and the
+// guest state in the record.
 std::unique_ptr<Unit> TranslateForRuns(uint32_t handler, const RunFacts& facts, const GuestBounds& bounds,
                                        HostCodeSpace& space);
 

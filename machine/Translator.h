@@ -308,10 +308,11 @@ public:
     bool ForRuns() const { return forRuns_; }
     uint32_t ContextReach() const { return contextReach_; }
     // Of a handler's unit: the unit made from the same code for runs, once asked for (null
-    // where none could be made), with the globals base and stack top it was made for.
+    // where none could be made), with the entry (address and message), globals base and stack
+    // top it was made for.
     struct ForRunsMade {
         std::unique_ptr<Unit> unit;
-        uint32_t globals = 0, stackTop = 0;
+        uint32_t entry = 0, message = 0, globals = 0, stackTop = 0;
     };
     std::unique_ptr<ForRunsMade> forRuns;
     // Of a unit made for runs: the calls it left early (not by its return to the run); past a

@@ -74,11 +74,13 @@ units = readMap()
 multiply = [(a, n, name) for a, n, name in units if name in ("Multiply SIMULATE", "Multiply SIMULATE for runs")]
 forRuns = [u for u in multiply if u[2].endswith("for runs")]
 start, size, _ = forRuns[-1] if forRuns else multiply[0]
-# A run of entries calls a unit at an entry of its own, after the unit's ways out, which
-# alone moves the host stack pointer (sub rsp, 48); the plain entry where no run is made.
-found = gdb.execute("find /b 0x%x, 0x%x, 0x48, 0x83, 0xec, 0x30" % (start, start + size - 1), to_string=True)
-if found.startswith("0x"):
-    start = int(found.split()[0], 16)
+# A run of entries calls a handler's own unit at an entry of its own, after the unit's ways
+# out, which alone moves the host stack pointer (sub rsp, 48); the plain entry where no run is
+# made. A unit made for runs begins where the run calls it.
+if not forRuns:
+    found = gdb.execute("find /b 0x%x, 0x%x, 0x48, 0x83, 0xec, 0x30" % (start, start + size - 1), to_string=True)
+    if found.startswith("0x"):
+        start = int(found.split()[0], 16)
 gdb.execute("break *0x%x" % start)
 gdb.execute("ignore %d 1000" % gdb.breakpoints()[-1].number)   # well into the run
 gdb.execute("continue")
