@@ -56,10 +56,13 @@ enum class Flags : uint8_t {
 // Where the host flags hold the guest's.
 bool InHost(Flags f) { return f == Flags::kHost || f == Flags::kBoth || f == Flags::kAgainHost; }
 
-// A stack word whose value the unit knows (pushed, or stored by the unit's own calls).
+// A stack word whose value the unit knows (pushed, or stored by the unit's own calls): a
+// constant, the context plus one, or (`home` not -1) what that guest register's host register
+// holds, which it has held since the store.
 struct Slot {
     uint32_t at;
     Val v;
+    int8_t home = -1;
     bool operator==(const Slot&) const = default;
 };
 
@@ -76,6 +79,14 @@ struct State {
     uint16_t known = 0;
     uint32_t again = 0;       // kAgain: the compare's immediate
     bool ccWritten = false;   // the record holds the x87 condition bits of a compare the unit made
+    // Doubles pushed as two words whose 8 bytes an XMM register holds too: the low word's
+    // stack address, and the register (4 or 5).
+    struct Pair {
+        uint32_t at;
+        int xmm;
+        bool operator==(const Pair&) const = default;
+    };
+    std::vector<Pair> pairs;
     // Instructions run since the entry, less RBX, which is 0 as the unit begins and counts
     // what paths bring into the count their landing takes (see Reconcile).
     uint32_t pending = 0;
@@ -225,7 +236,8 @@ public:
     std::vector<uint8_t> Emit();
     uint32_t Reach() const { return reach_; }
     size_t Body() const { return body_; }
-    bool Reached(size_t k) const { return in_[k].reached; }
+    // Reached, or taken in with one reached before it (its code is the unit's too).
+    bool Reached(size_t k) const { return in_[k].reached || folded_[k]; }
 
 private:
     // What an instruction does to the state, and in the second pass its code.
@@ -234,6 +246,8 @@ private:
         int cc = -1;          // also branches to `target` on this host condition
         bool jumps = false;   // branches to `target` always
         uint32_t target = 0;
+        uint32_t fallAt = 0;  // where it goes on, where not after the instruction
+        const State* taken = nullptr;   // the branch's own state, where not the same
     };
     Out Step(size_t k, State& s);
     void Flow(size_t k, State s, const Out& o);
@@ -251,11 +265,25 @@ private:
     // Registers.
     static int H(int g) { return g == ESP ? RSI : R8 + g; }
     void Mat(State& s, int g);
-    void BeforeWrite(State& s, int g);
+    // `written`: the host register is written too (Set only changes what the unit knows).
+    void BeforeWrite(State& s, int g, bool written = true);
     void Set(State& s, int g, Val v) {
-        BeforeWrite(s, g);
+        BeforeWrite(s, g, false);
         s.Put(g, v);
     }
+    // Before guest register g's host register is written: nothing taken to be in it holds.
+    static void Clobber(State& s, int g) {
+        std::erase_if(s.slots, [g](const Slot& o) { return o.home == g; });
+    }
+    // The stack word at `at` made to hold `v` (in guest register g's host register where it is
+    // none the unit knows), unless it is known to hold it already.
+    void StoreSlot(State& s, uint32_t at, Val v, int g);
+    static void ForgetPairs(State& s, uint32_t at, uint32_t n) {
+        std::erase_if(s.pairs, [&](const State::Pair& p) { return p.at + 8 > at && p.at < at + n; });
+    }
+    // A double pushed as two words (see Step).
+    bool PushPair(size_t k, State& s, Out& o);
+    void Fold(const Ins* j) { folded_[static_cast<size_t>(j - ins_.data())] = true; }
     void MovImm32(int reg, uint32_t v) {
         if (!emit_) return;
         a_.Rex(false, 0, 0, reg);
@@ -300,7 +328,9 @@ private:
     // The host operand of an access of `n` bytes at `w` for instruction `k`: checked where it
     // must be (a failed check leaves for the interpreter at `k`); false where the access
     // always fails (the unit leaves for the interpreter at `k` then, having jumped there).
-    bool Access(size_t k, State& s, const Where& w, uint32_t n, HostMem& m);
+    // `low`, where not 0: the access must lie at or above it too (in the arena above the
+    // machine stack), else it leaves. `op`: the operand as the access reckons it.
+    bool Access(size_t k, State& s, const Op& op, const Where& w, uint32_t n, HostMem& m, uint32_t low = 0);
     // After a store of `n` bytes at `w` (`m` as Access gave it): where the code map holds
     // code there, the unit leaves for the machine after the instruction.
     void Stored(size_t k, State& after, const Where& w, uint32_t n, const HostMem& m, bool dynamicInEcx);
@@ -347,8 +377,11 @@ private:
     uint32_t reach_ = 0;
     size_t body_ = 0;
     int usualEnds_ = 0;               // the handler's returns to the run the unit makes
+    State taken_;                     // Out::taken
+    std::vector<uint32_t> landings_;  // the targets of the unit's branches, sorted
     bool counts_ = false;             // some path brings its count into RBX, which the entry zeroes
     std::vector<bool> ofLive_;        // by instruction: OF can be read after it
+    std::vector<bool> folded_;        // by instruction: made as part of one before it
     std::map<size_t, size_t> jumpAt_; // where an unconditional jump to an instruction lies -> the instruction
 };
 
@@ -386,6 +419,7 @@ void Maker::Mat(State& s, int g) {
     // EDI's host register holds the context the unit was entered with.
     if (s.Held(g)) return;
     if (g == ESI) LoseAgain(s);
+    Clobber(s, g);
     if (g == EDI && v.kind == Val::kContext) {
         // R15 is what every context value is reckoned from: those come home first, and EDI
         // holds a value of its own from now on.
@@ -404,14 +438,36 @@ void Maker::Mat(State& s, int g) {
 
 // Before the guest register `g` is written: where it is EDI and leaves the context, every
 // value reckoned from the context comes home first.
-void Maker::BeforeWrite(State& s, int g) {
+void Maker::BeforeWrite(State& s, int g, bool written) {
     if (g == ESI) LoseAgain(s);
+    if (written) Clobber(s, g);
     if (g != EDI || s.r[EDI] != Context(0)) return;
     for (int o = 0; o < 8; ++o) {
         if (o == EDI || s.r[o].kind != Val::kContext) continue;
         Mat(s, o);
         s.Put(o, Home());
     }
+}
+
+void Maker::StoreSlot(State& s, uint32_t at, Val v, int g) {
+    const int home = v.kind == Val::kHome ? g : -1;
+    for (const Slot& o : s.slots)
+        if (o.at == at && o.v == v && o.home == home && (home >= 0 || v.kind != Val::kHome)) return;
+    if (emit_) {
+        const HostMem slot{-1, -1, 0, static_cast<int32_t>(at)};
+        if (v.kind == Val::kConst) {
+            Mem({0xC7}, 0, slot);
+            a_.D32(v.c);
+        } else if (v.kind == Val::kContext && v.c != 0) {
+            Lea32(RCX, R15, static_cast<int32_t>(v.c));
+            Mem({0x89}, RCX, slot);
+        } else {
+            Mem({0x89}, v.kind == Val::kContext ? R15 : H(g), slot);
+        }
+    }
+    std::erase_if(s.slots, [at](const Slot& o) { return o.at + 4 > at && o.at < at + 4; });
+    ForgetPairs(s, at, 4);
+    s.slots.push_back({at, v, static_cast<int8_t>(home)});
 }
 
 // ---- memory ----
@@ -438,10 +494,11 @@ Where Maker::Evaluate(const State& s, const Op& op) const {
     return {Where::kContext, c};
 }
 
-bool Maker::Access(size_t k, State& s, const Where& w, uint32_t n, HostMem& m) {
+bool Maker::Access(size_t k, State& s, const Op& op, const Where& w, uint32_t n, HostMem& m, uint32_t low) {
     const Ins& i = ins_[k];
+    if (low == 0) low = b_.lo;
     if (w.kind == Where::kConst) {
-        if (!InArena(w.c, n) || w.c + n > 0x80000000u) {
+        if (!InArena(w.c, n) || w.c + n > 0x80000000u || w.c < low) {
             LeaveHere(k, s);
             return false;
         }
@@ -453,13 +510,12 @@ bool Maker::Access(size_t k, State& s, const Where& w, uint32_t n, HostMem& m) {
         m = HostMem{R15, -1, 0, static_cast<int32_t>(w.c)};
         return true;
     }
-    // lea ecx, [base + index * scale + disp - lo]; cmp ecx, span - n; ja: the interpreter's
-    const Op& op = i.op;
+    // lea ecx, [base + index * scale + disp - low]; cmp ecx, lo + span - low - n; ja: the interpreter's
     HostMem at;
-    at.disp = static_cast<int32_t>(static_cast<uint32_t>(op.disp) - b_.lo);
+    at.disp = static_cast<int32_t>(static_cast<uint32_t>(op.disp) - low);
     if (w.kind == Where::kContext) {
         at.base = R15;
-        at.disp = static_cast<int32_t>(w.c - b_.lo);
+        at.disp = static_cast<int32_t>(w.c - low);
     } else {
         uint32_t constant = 0;
         for (const auto& [reg, scale, isBase] : {std::tuple{op.base, uint8_t{0}, true}, {op.index, op.scale, false}}) {
@@ -485,11 +541,11 @@ bool Maker::Access(size_t k, State& s, const Where& w, uint32_t n, HostMem& m) {
     ClobberFlags(s, i.liveIn);
     Mem({0x8D}, RCX, at);   // lea ecx, [...]
     if (emit_) {
-        a_.B({0x81, 0xF9});   // cmp ecx, span - n
-        a_.D32(b_.span - n);
+        a_.B({0x81, 0xF9});   // cmp ecx, lo + span - low - n
+        a_.D32(b_.lo + b_.span - low - n);
     }
     Leave(k, s, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, kCcA);
-    m = HostMem{RCX, -1, 0, static_cast<int32_t>(b_.lo)};
+    m = HostMem{RCX, -1, 0, static_cast<int32_t>(low)};
     return true;
 }
 
@@ -508,10 +564,12 @@ void Maker::Stored(size_t k, State& s, const Where& w, uint32_t n, const HostMem
             a_.D32(w.c >> 4);
             a_.B(0x00);
         } else {
-            if (!dynamicInEcx) Mem({0x8D}, RCX, HostMem{m.base, m.index, m.scale, m.disp - static_cast<int32_t>(b_.lo)});
-            a_.B({0xC1, 0xE9, 0x04});   // shr ecx, 4; cmp byte [rax + rcx + (lo >> 4)], 0
+            // ECX: the address less `from` (a multiple of the map's unit).
+            const uint32_t from = dynamicInEcx ? static_cast<uint32_t>(m.disp) : b_.lo;
+            if (!dynamicInEcx) Mem({0x8D}, RCX, HostMem{m.base, m.index, m.scale, m.disp - static_cast<int32_t>(from)});
+            a_.B({0xC1, 0xE9, 0x04});   // shr ecx, 4; cmp byte [rax + rcx + (from >> 4)], 0
             a_.B({0x80, 0xBC, 0x08});
-            a_.D32(b_.lo >> 4);
+            a_.D32(from >> 4);
             a_.B(0x00);
         }
     }
@@ -798,7 +856,13 @@ void Maker::StepCall(size_t k, State& s) {
     if (emit_) {
         // XMM `reg` = the double in the two argument words at `offset`, read word by word: each
         // takes its push's store at once, where one load across both would wait for both.
+        // Where the double was pushed from an XMM register that still holds it, that register.
         const auto real = [&](int reg, uint32_t offset) {
+            for (const State::Pair& p : s.pairs) {
+                if (p.at != esp + offset) continue;
+                a_.B({0x66, 0x0F, 0x28, static_cast<uint8_t>(0xC0 | reg << 3 | p.xmm)});   // movapd xmm(reg), xmm(p)
+                return;
+            }
             Mem({0x0F, 0x6E}, reg, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset)}, false, {0x66});   // movd
             Mem({0x0F, 0x6E}, 3, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset + 4)}, false, {0x66});
             a_.B({0x66, 0x0F, 0x62, static_cast<uint8_t>(0xC3 | reg << 3)});   // punpckldq xmm(reg), xmm3
@@ -864,6 +928,73 @@ void Maker::StepCall(size_t k, State& s) {
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
+// push [r + d]; add r, -4; push [r + d] (the compiler's push of a real, high word first):
+// the double at r + d - 4 read once into an XMM register and stored below ESP at once, where it
+// cannot be one of the words pushed (a constant address apart from them, or one checked to lie
+// above the machine stack), r left 4 lower, and the register kept for the call that takes the
+// real (see StepCall). False, nothing done, where the instructions are otherwise.
+bool Maker::PushPair(size_t k, State& s, Out& o) {
+    const Ins& i = ins_[k];
+    const Op& op = i.op;
+    if (op.base == kNoReg || op.base == ESP || op.index != kNoReg || i.form != Form::Plain) return false;
+    const auto plainAt = [&](uint32_t addr) -> const Ins* {
+        if (std::binary_search(landings_.begin(), landings_.end(), addr)) return nullptr;
+        const size_t j = After(k, addr);
+        return j != SIZE_MAX && ins_[j].form == Form::Plain ? &ins_[j] : nullptr;
+    };
+    const Ins* less = plainAt(i.addr + i.len);
+    if (less == nullptr || less->op.reg != op.base || less->liveOut ||
+        !((less->op.kind == OpKind::AddRI && less->op.imm == 0xFFFFFFFCu) ||
+          (less->op.kind == OpKind::SubRI && less->op.imm == 4u)))
+        return false;
+    const Ins* second = plainAt(less->addr + less->len);
+    if (second == nullptr || second->op.kind != OpKind::PushM || second->op.base != op.base ||
+        second->op.index != kNoReg || second->op.disp != op.disp)
+        return false;
+    const uint32_t esp = s.r[ESP].c;
+    if (!InStack(esp - 8, 8)) return false;
+    Op low = op;
+    low.disp = static_cast<int32_t>(static_cast<uint32_t>(op.disp) - 4);
+    const Where w = Evaluate(s, low);
+    if (w.kind == Where::kConst && w.c + 8 > esp - 8 && w.c < esp) return false;   // one of the words pushed
+    HostMem m;
+    // A constant address is apart from the words pushed (above); the context lies above the
+    // machine stack; any other is checked to.
+    if (!Access(k, s, low, w, 8, m, w.kind == Where::kDynamic ? b_.stackHi + 16 : 0)) {
+        s.reached = false;
+        o.falls = false;
+        return true;
+    }
+    int xmm = 4;
+    for (const State::Pair& p : s.pairs)
+        if (p.xmm == xmm) xmm = 5;
+    if (emit_) {
+        Mem({0x0F, 0x7E}, xmm, m, false, {0xF3});   // movq xmm, [the double]
+        Mem({0x0F, 0xD6}, xmm, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 8)}, false, {0x66});   // movq [esp - 8], xmm
+    }
+    std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > esp - 8 && o2.at < esp; });
+    ForgetPairs(s, esp - 8, 8);
+    std::erase_if(s.pairs, [&](const State::Pair& p) { return p.xmm == xmm; });
+    s.pairs.push_back({esp - 8, xmm});
+    s.Put(ESP, Const(esp - 8));
+    // r less 4, the flags left as they are (nothing reads the add's)
+    const Val r = s.r[op.base];
+    if (r.kind == Val::kHome) {
+        BeforeWrite(s, op.base);
+        Lea32(H(op.base), H(op.base), -4);
+        s.Put(op.base, Home());
+    } else {
+        Set(s, op.base, Val{r.kind, r.c - 4});
+    }
+    s.flags = Flags::kRecord;   // the add's, which nothing reads
+    s.pending += i.count + less->count + second->count;
+    Fold(less);
+    Fold(second);
+    o.falls = true;
+    o.fallAt = second->addr + second->len;
+    return true;
+}
+
 Maker::Out Maker::Step(size_t k, State& s) {
     Ins& i = ins_[k];
     const Op& op = i.op;
@@ -888,7 +1019,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
         State at = s;
         at.pending -= i.count;
         w = Evaluate(s, op);
-        if (!Access(k, at, w, n, m)) return false;
+        if (!Access(k, at, op, w, n, m)) return false;
         inEcx = w.kind == Where::kDynamic || (w.kind == Where::kContext && m.base == RCX);
         // Access may have brought registers home and stored the flags.
         for (int g = 0; g < 8; ++g) s.r[g] = at.r[g];
@@ -897,11 +1028,14 @@ Maker::Out Maker::Step(size_t k, State& s) {
         return true;
     };
     const auto forget = [&](const Where& at, uint32_t n) {   // a store's slots
+        if (at.kind == Where::kContext) return;   // the context lies above the machine stack
         if (at.kind != Where::kConst) {
             s.slots.clear();
+            s.pairs.clear();
             return;
         }
         std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > at.c && o2.at < at.c + n; });
+        ForgetPairs(s, at.c, n);
     };
     switch (op.kind) {
     case OpKind::MovRR:
@@ -1067,6 +1201,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
             // mov r14d, [m]; cmp r14d, imm: R14 (ESI's, which the unit knows) keeps the operand, and
             // the flags can be made again from it wherever they are wanted.
             LoseAgain(s);
+            Clobber(s, ESI);
             Mem({0x8B}, R14, m);
             s.held = static_cast<uint8_t>(s.held & ~(1u << ESI));
             s.again = imm;
@@ -1091,6 +1226,39 @@ Maker::Out Maker::Step(size_t k, State& s) {
         break;
     }
     case OpKind::SetccR8: {
+        // setcc r8; movzx r, r8; cmp r, 0; je or jne (the compiler's test of a comparison): one
+        // branch on the condition, with the register and the flags known on either way.
+        const auto plainAt = [&](uint32_t addr, OpKind kind) -> const Ins* {
+            if (std::binary_search(landings_.begin(), landings_.end(), addr)) return nullptr;
+            const size_t j = After(k, addr);
+            return j != SIZE_MAX && ins_[j].op.kind == kind && ins_[j].form == Form::Plain ? &ins_[j] : nullptr;
+        };
+        const Ins* widen = plainAt(i.addr + i.len, OpKind::MovzxRR8);
+        const Ins* test = widen != nullptr && widen->op.reg == op.reg && widen->op.rm == op.reg
+                                  ? plainAt(widen->addr + widen->len, OpKind::CmpRI)
+                                  : nullptr;
+        const Ins* jump = test != nullptr && test->op.reg == op.reg && test->op.imm == 0
+                                  ? plainAt(test->addr + test->len, OpKind::Jcc)
+                                  : nullptr;
+        if (s.flags != Flags::kKnown && jump != nullptr && (jump->op.cc == 4 || jump->op.cc == 5)) {
+            FlagsToHost(s);
+            s.pending += widen->count + test->count + jump->count;
+            Fold(widen);
+            Fold(test);
+            Fold(jump);
+            const uint32_t takenBit = jump->op.cc == 4 ? 0 : 1;
+            Set(s, op.reg, Const(takenBit));
+            s.flags = Flags::kKnown;
+            s.known = FlagsOf(OpKind::CmpRI, takenBit, 0);
+            taken_ = s;
+            s.Put(op.reg, Const(1 - takenBit));
+            s.known = FlagsOf(OpKind::CmpRI, 1 - takenBit, 0);
+            o.cc = jump->op.cc == 4 ? op.cc ^ 1 : op.cc;
+            o.target = jump->op.imm;
+            o.taken = &taken_;
+            o.fallAt = jump->addr + jump->len;
+            break;
+        }
         if (s.flags == Flags::kKnown) {
             const uint32_t bit = Holds(op.cc, s.known) ? 1 : 0;
             if (s.r[op.reg].kind == Val::kConst) {
@@ -1119,6 +1287,11 @@ Maker::Out Maker::Step(size_t k, State& s) {
     }
     case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: {
         if (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4)) return leaveBefore();
+        if (op.kind == OpKind::PushM) {
+            s.pending -= i.count;
+            if (PushPair(k, s, o)) return o;
+            s.pending += i.count;
+        }
         const uint32_t at = s.r[ESP].c - 4;
         const HostMem slotAt{-1, -1, 0, static_cast<int32_t>(at)};
         Val pushed = Home();
@@ -1130,21 +1303,13 @@ Maker::Out Maker::Step(size_t k, State& s) {
             if (!operand(4)) return leaveBefore();
             Mem({0x8B}, RDX, m);   // mov edx, [operand]
         }
-        if (emit_) {
-            if (op.kind == OpKind::PushM) {
-                Mem({0x89}, RDX, slotAt);
-            } else if (pushed.kind == Val::kConst) {
-                Mem({0xC7}, 0, slotAt);
-                a_.D32(pushed.c);
-            } else if (pushed.kind == Val::kContext) {
-                Lea32(RCX, R15, static_cast<int32_t>(pushed.c));
-                Mem({0x89}, RCX, slotAt);
-            } else {
-                Mem({0x89}, reg(op.reg), slotAt);
-            }
+        if (op.kind == OpKind::PushM) {
+            Mem({0x89}, RDX, slotAt);
+            std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > at && o2.at < at + 4; });
+            ForgetPairs(s, at, 4);
+        } else {
+            StoreSlot(s, at, pushed, op.reg == ESP ? -1 : op.reg);
         }
-        std::erase_if(s.slots, [&](const Slot& o2) { return o2.at == at; });
-        if (pushed.kind != Val::kHome) s.slots.push_back({at, pushed});
         s.Put(ESP, Const(at));
         break;
     }
@@ -1159,13 +1324,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
     }
     case OpKind::CallPop: {
         if (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4)) return leaveBefore();
-        const uint32_t at = s.r[ESP].c - 4;
-        if (emit_) {
-            Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(at)});
-            a_.D32(op.imm);
-        }
-        std::erase_if(s.slots, [&](const Slot& o2) { return o2.at == at; });
-        s.slots.push_back({at, Const(op.imm)});
+        StoreSlot(s, s.r[ESP].c - 4, Const(op.imm), -1);
         Set(s, op.reg, Const(op.imm));
         break;
     }
@@ -1173,22 +1332,11 @@ Maker::Out Maker::Step(size_t k, State& s) {
         const Val sp = s.r[ESP];
         if (sp.kind != Val::kConst || op.imm2 != 0 || !InStack(sp.c - 4 - op.imm, op.imm + 4)) return leaveBefore();
         const uint32_t at = sp.c - 4;
-        const Val ebp = s.r[EBP];
-        if (emit_) {
-            const HostMem slotAt{-1, -1, 0, static_cast<int32_t>(at)};
-            if (ebp.kind == Val::kConst) {
-                Mem({0xC7}, 0, slotAt);
-                a_.D32(ebp.c);
-            } else if (ebp.kind == Val::kContext) {
-                Lea32(RCX, R15, static_cast<int32_t>(ebp.c));
-                Mem({0x89}, RCX, slotAt);
-            } else {
-                Mem({0x89}, reg(EBP), slotAt);
-            }
-        }
-        std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > at - op.imm && o2.at < at + 4; });
-        if (ebp.kind != Val::kHome) s.slots.push_back({at, ebp});
-        Set(s, EBP, Const(at));
+        // The frame's words below the saved EBP are the frame's own: nothing known of them.
+        std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > at - op.imm && o2.at < at; });
+        StoreSlot(s, at, s.r[EBP], EBP);
+        // EBP's host register keeps the saved EBP: not written by setting EBP to a constant.
+        s.Put(EBP, Const(at));
         s.Put(ESP, Const(at - op.imm));
         break;
     }
@@ -1196,13 +1344,17 @@ Maker::Out Maker::Step(size_t k, State& s) {
         const Val ebp = s.r[EBP];
         if (ebp.kind != Val::kConst || !InStack(ebp.c, 4)) return leaveBefore();
         s.Put(ESP, Const(ebp.c + 4));
-        Val saved = Home();
+        const Slot* saved = nullptr;
         for (const Slot& o2 : s.slots)
-            if (o2.at == ebp.c) saved = o2.v;
-        if (saved.kind == Val::kContext && s.r[EDI] != Context(0)) saved = Home();
-        if (saved.kind != Val::kHome) {
-            Set(s, EBP, saved);
+            if (o2.at == ebp.c) saved = &o2;
+        if (saved != nullptr && saved->home == EBP) {
+            // EBP's host register holds the saved EBP still.
+            s.Put(EBP, Home());
+        } else if (saved != nullptr && saved->home < 0 &&
+                   (saved->v.kind == Val::kConst || s.r[EDI] == Context(0))) {
+            Set(s, EBP, saved->v);
         } else {
+            BeforeWrite(s, EBP);
             Mem({0x8B}, reg(EBP), HostMem{-1, -1, 0, static_cast<int32_t>(ebp.c)});
             s.Put(EBP, Home());
         }
@@ -1305,22 +1457,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
         if (compareFlags) {
             // push eax; wait; fnstsw ax; sahf; pop eax: EAX in the slot below ESP, the status
             // in the flags but OF, which stays
-            const uint32_t at = s.r[ESP].c - 4;
-            const Val eax = s.r[EAX];
-            if (emit_) {
-                const HostMem slotAt{-1, -1, 0, static_cast<int32_t>(at)};
-                if (eax.kind == Val::kConst) {
-                    Mem({0xC7}, 0, slotAt);
-                    a_.D32(eax.c);
-                } else if (eax.kind == Val::kContext) {
-                    Lea32(RCX, R15, static_cast<int32_t>(eax.c));
-                    Mem({0x89}, RCX, slotAt);
-                } else {
-                    Mem({0x89}, reg(EAX), slotAt);
-                }
-            }
-            std::erase_if(s.slots, [&](const Slot& o2) { return o2.at == at; });
-            if (eax.kind != Val::kHome) s.slots.push_back({at, eax});
+            StoreSlot(s, s.r[ESP].c - 4, s.r[EAX], EAX);
             if (ofLive_[k]) OfToHost(s);
         }
         if (emit_) {
@@ -1366,6 +1503,7 @@ void Maker::Meet(size_t to, const State& s) {
         if (!live) t.flags = Flags::kRecord;
         return;
     }
+    const State was = t;
     t.held &= s.held;
     t.ccWritten = t.ccWritten && s.ccWritten;
     for (int g = 0; g < 8; ++g)
@@ -1374,10 +1512,15 @@ void Maker::Meet(size_t to, const State& s) {
         for (int g = 0; g < 8; ++g)
             if (t.r[g].kind == Val::kContext) t.Put(g, Home());
     }
+    // A register some path's Reconcile may write no longer holds what a slot took from it.
+    for (int g = 0; g < 8; ++g)
+        if (!(was.r[g] == s.r[g] && t.r[g] == was.r[g] && (was.held >> g & 1) == (s.held >> g & 1)))
+            Clobber(t, g);
     // The first path in keeps its count; the others bring theirs into it (Reconcile).
     if (t.pending != s.pending) t.flushed = true;
     t.flushed = t.flushed || s.flushed;
     std::erase_if(t.slots, [&](const Slot& a) { return std::find(s.slots.begin(), s.slots.end(), a) == s.slots.end(); });
+    std::erase_if(t.pairs, [&](const State::Pair& a) { return std::find(s.pairs.begin(), s.pairs.end(), a) == s.pairs.end(); });
     const auto again = [](Flags f) { return f == Flags::kAgain || f == Flags::kAgainHost; };
     if (!live) {
         t.flags = Flags::kRecord;
@@ -1456,16 +1599,17 @@ size_t Maker::Thread(size_t to, State& s) const {
 
 void Maker::Flow(size_t k, State s, const Out& o) {
     const Ins& i = ins_[k];
-    const size_t next = o.falls ? After(k, i.addr + i.len) : SIZE_MAX;
+    const uint32_t fallAt = o.fallAt != 0 ? o.fallAt : i.addr + i.len;
+    const size_t next = o.falls ? After(k, fallAt) : SIZE_MAX;
     size_t target = o.cc >= 0 || o.jumps ? After(k, o.target) : SIZE_MAX;
     if (o.cc >= 0 || o.jumps) {
-        State b = s;
+        State b = o.taken != nullptr ? *o.taken : s;
         if (target != SIZE_MAX) target = Thread(target, b);
         if (!emit_) {
             if (target != SIZE_MAX) Meet(target, b);
         } else if (target == SIZE_MAX) {
             // A branch out of the unit's code.
-            Leave(k, s, UnitExit::Continue, o.target, i.depthIn, true, o.jumps ? -1 : o.cc);
+            Leave(k, b, UnitExit::Continue, o.target, i.depthIn, true, o.jumps ? -1 : o.cc);
         } else if (o.jumps) {
             Reconcile(b, target);
             JumpTo(target);
@@ -1477,7 +1621,7 @@ void Maker::Flow(size_t k, State s, const Out& o) {
     }
     if (!o.falls) return;
     if (next == SIZE_MAX) {
-        if (emit_) Leave(k, s, UnitExit::Continue, i.addr + i.len, DepthAfter(i), true);
+        if (emit_) Leave(k, s, UnitExit::Continue, fallAt, DepthAfter(i), true);
         return;
     }
     const size_t to = Thread(next, s);
@@ -1486,11 +1630,22 @@ void Maker::Flow(size_t k, State s, const Out& o) {
         return;
     }
     Reconcile(s, to);
-    if (to != next) JumpTo(to);
+    // Straight on only to the next reached instruction in address order, whose code comes next.
+    size_t after = SIZE_MAX;
+    for (size_t n = position_[k] + 1; n < order_.size(); ++n) {
+        if (!in_[order_[n]].reached) continue;
+        after = order_[n];
+        break;
+    }
+    if (to != after) JumpTo(to);
 }
 
 bool Maker::Plan() {
     ofLive_ = OfLiveAfter(ins_);
+    folded_.assign(ins_.size(), false);
+    for (const Ins& i : ins_)
+        if (i.hasTarget) landings_.push_back(i.target);
+    std::sort(landings_.begin(), landings_.end());
     order_.resize(ins_.size());
     for (size_t k = 0; k < ins_.size(); ++k) order_[k] = k;
     std::sort(order_.begin(), order_.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
