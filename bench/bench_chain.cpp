@@ -4,7 +4,8 @@
 // N = 10, 100 and 1,000: time per stage-step with the resolved block calls and with the
 // general call path, and, when Scilab's command-line interpreter is installed, the same
 // chain run by Scicos, as built with a clock split per stage and as its lean diagram
-// (one clock, inherited down the chain), side by side. Also the time to wire one output to 5,000 inputs.
+// (one clock, inherited down the chain), side by side, and the same arithmetic as a plain C++
+// loop. Also the time to wire one output to 5,000 inputs.
 // A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out) or
 // bench_chain [repeats] resolved (the chain with the resolved calls alone, without Scicos,
 // for profiling); bench_chain 1 write PATH writes the chain of 100 stages with a run of
@@ -82,6 +83,28 @@ double ChainStage(int k, int32_t steps) {
     return y[size_t(k)];
 }
 
+// The chain as a plain C++ loop of the same arithmetic, in the blocks' order of operands
+// (the stage before times the input times the gain, then that times the step added to the
+// stage's integral): the best of `repeats` runs of `steps` steps, in seconds, and stage
+// `n` - 1 after them. The input, the gain and the step are read through volatiles, so that
+// nothing is worked out before the loop runs.
+double NativeSeconds(int n, int32_t steps, int repeats, double* stage) {
+    volatile double input = kInput, gain = kGain, step = ChainSetup(0).deltaTime;
+    double best = 1e30;
+    std::vector<double> y(static_cast<size_t>(n) + 1);
+    for (int i = 0; i < repeats; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double in = input, g = gain, h = step;
+        std::fill(y.begin(), y.end(), 0.0);
+        y[0] = in;
+        for (int32_t k = 0; k < steps; ++k)
+            for (size_t s = 1; s <= size_t(n); ++s) y[s] += y[s - 1] * in * g * h;
+        best = std::min(best, Seconds(t0));
+    }
+    *stage = y[size_t(std::max(n - 1, 0))];
+    return best;
+}
+
 // Stage `k`'s output as the last run left it.
 double RunStage(CWorkSht* ws, int k) {
     CBlock* stage = sample::FindBlock(ws, sample::StageLabel(k).c_str());
@@ -148,8 +171,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns",
-                                 "lean Scicos ns");
+    if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns",
+                                 "lean Scicos ns", "native ns");
     for (int n : ns) {
         if (wiringOnly) break;
         CWorkSht* ws = sample::BuildGainChain({n, 50, false, kInput, kGain, 0.0});
@@ -186,7 +209,11 @@ int main(int argc, char** argv) {
             if (scicos >= 0 && n > 1 && !Near(stage, korvanStage))
                 differs += " Scicos's stage " + std::to_string(n - 1) + " is " + std::to_string(stage) + ";";
         }
-        std::printf("\n");
+        double nativeStage = 0;
+        const double native = NativeSeconds(n, steps, std::max(repeats, 3), &nativeStage);
+        std::printf(" %14.2f\n", native * per);
+        if (n > 1 && !Near(nativeStage, korvanStage))
+            differs += " the plain loop's stage " + std::to_string(n - 1) + " is " + std::to_string(nativeStage) + ";";
         if (!differs.empty()) {
             std::fprintf(stderr, "bench_chain: Korvan's stage %d is %.15g;%s\n", n - 1, korvanStage, differs.c_str());
             return 1;

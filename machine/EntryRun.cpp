@@ -234,8 +234,8 @@ private:
         }
     }
     void Entry(int32_t index);
-    void Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan = nullptr, int32_t at = -1,
-              uint32_t object = 0);
+    void LeanEntry(int32_t index);
+    void Body(const std::vector<RunWord>& words, const RunCall* call = nullptr, int32_t at = -1);
     // The body's way back to the call's code with EAX how it is handed back; in line, the
     // call's own way out (its index stored, for the run's way out to find).
     void Return() {
@@ -262,11 +262,18 @@ private:
     }
     void Epilogue() { a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3}); }   // pop r15 .. rbx; ret
     bool Plain(const RunCall& call) const;
+    // A body for each kind of call (see Emit): bit 0 the flags kept for the unit (a unit made
+    // for runs knows them), bit 1 a unit made for runs.
+    static int BodyKind(const RunCall& call) {
+        return call.forRuns ? 2 : call.plan.flags != 0 ? 1 : 0;
+    }
 
     const EntryRun::MachineWords& m_;
     HostAsm a_;
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
     bool flags_ = false;   // the body being made stores the flags
+    // The body being made calls a handler's unit made for runs (see LeanEntry).
+    bool lean_ = false;
     bool pending_ = false;   // a call's words may wait to be made (RunWord::kPending)
     int32_t inlineAt_ = -1;       // the call whose body is made in line (RunForm::kInline); -1: a shared body
     const Machine::EntryPlan* inlinePlan_ = nullptr;   // and its entry's plan
@@ -307,6 +314,7 @@ private:
         std::vector<size_t> unusual;
         size_t back;
         int32_t index;
+        bool lean = false;   // the entry stub's instructions are not counted yet (LeanEntry)
     };
     std::vector<FromUnit> fromUnits_;
     void FromUnitsOutOfLine();
@@ -425,7 +433,8 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
             Settle(Aim(w), w.bytes, FromRegister(w.from));
         break;
     case RunWord::kEntry:
-        Entry(index);
+        if (lean_) LeanEntry(index);
+        else Entry(index);
         entered_ = true;
         break;
     case RunWord::kGiveBack:
@@ -619,6 +628,34 @@ void RunEmitter::Entry(int32_t index) {
     fromUnits_.push_back(std::move(from));
 }
 
+// Entry for a handler's unit made for runs (TranslateForRuns), which knows what the stub
+// leaves (the registers it sets, its flags), takes the record as it finds it and gives back
+// RBX, RBP and R12: the frame, EDX and EBP, and the call. Where the guest returns to the host
+// it comes back the usual way (ZF set) with no host code run, ESP where the return leaves it,
+// the machine's EAX and count made.
+void RunEmitter::LeanEntry(int32_t index) {
+    const uint32_t sp = sp_;
+    StoreImm(Guest(sp), 4, m_.hostLo);
+    StoreImm(Guest(sp + 4), 4, message_);
+    Store(Guest(sp + 8), 4, R15);
+    StoreImm(Guest(sp + 12), 4, globals_);
+    if (inlinePlan_ != nullptr) {
+        StoreImm(Guest(sp - 4), 4, inlinePlan_->address + 5u);
+    } else {
+        a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
+        Store(Guest(sp - 4), 4, RCX);
+    }
+    Load(RBX, kHeldEbp, 4, R13);
+    Load(RBX, kHeldEdx, 4, R10);
+    a_.B({0xFF, 0xD6});   // call rsi
+    FromUnit from{};
+    from.lean = true;
+    from.viaExit = a_.Jcc32(kNe);
+    from.back = a_.Size();
+    from.index = index;
+    fromUnits_.push_back(std::move(from));
+}
+
 // The ways of Entry out of line: the unit that went out its own way (its answer in EAX, the
 // run's registers popped), and the return to the host that is not the usual end after all,
 // made what the unit's own way would have made for the caller to end the entry.
@@ -627,6 +664,10 @@ void RunEmitter::FromUnitsOutOfLine() {
     for (const FromUnit& from : fromUnits_) {
         std::vector<size_t> unusual;
         a_.Bind(from.viaExit, a_.Size());
+        if (from.lean) {
+            Mem(true, {0x81}, 0, RBP, m_.executed);   // add qword [rbp + executed_], the stub's
+            a_.D32(kEntryStubInstructions);
+        }
         a_.B({0x85, 0xC0});   // test eax, eax
         unusual.push_back(a_.Jcc32(kNe));
         Mem(false, {0x81}, 7, RDI, UnitOffset(offsetof(UnitState, next)));   // cmp dword [rdi + next], hostLo
@@ -667,24 +708,28 @@ void RunEmitter::FromUnitsOutOfLine() {
 // Made in line for call `at` (RunForm::kInline), its plan's words go into the code where they
 // are read, a call made or over goes on to the next call's code, and a call handed back goes
 // to the run's way out with its index stored.
-void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPlan* plan, int32_t at,
-                      uint32_t object) {
+void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, int32_t at) {
+    const Machine::EntryPlan* const plan = call != nullptr ? &call->plan : nullptr;
     inlineAt_ = plan != nullptr ? at : -1;
     inlinePlan_ = plan;
-    inlineObject_ = object;
+    inlineObject_ = call != nullptr ? call->object : 0;
     entered_ = false;
     if (plan != nullptr) {
         // The entry's address and handler-table word go into the code where they are read.
         if (flags_) MovImm(RDX, plan->flags);
-        MovImm(R10, reinterpret_cast<uintptr_t>(plan->unit));
-        MovImm(RSI, reinterpret_cast<uintptr_t>(plan->unit->FromRun()));
+        if (!lean_) MovImm(R10, reinterpret_cast<uintptr_t>(plan->unit));
+        MovImm(RSI, reinterpret_cast<uintptr_t>(call->code));
     } else {
         Load(RAX, kPlanAddress, 4, R8);
         Load(RAX, kPlanWord, 4, R9);
         if (flags_) Load(RAX, kPlanFlags, 4, RDX);
-        Mem(true, {0x8B}, R10, RAX, kPlanUnit);
+        if (!lean_) Mem(true, {0x8B}, R10, RAX, kPlanUnit);
         Mem(true, {0x8B}, RSI, RAX, kPlanCode);
     }
+    // A unit made for runs that ended the usual way ran no host code: the call's words wait
+    // still, and are made no more (RunWord::kOverUnlessMade), and the words before that one
+    // settle what only host code changes.
+    const bool overAfter = lean_ && HasWord(words, RunWord::kOverUnlessMade);
     for (size_t k = 0; k < words.size(); ++k) {
         if (const size_t zeros = ZeroRun(words, k); zeros >= 2) {
             ClearWords(words[k], zeros);
@@ -694,6 +739,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const Machine::EntryPla
         }
         for (const Gated& g : gated_)
             if (g.last == static_cast<int32_t>(k)) a_.Bind(g.rel, a_.Size());
+        if (overAfter && words[k].kind == RunWord::kEntry) break;   // on to where the call is over
     }
     gated_.clear();
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
@@ -772,9 +818,9 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     a_.B({0xFF, 0xE0});               // jmp rax
     std::vector<size_t> starts;
     // The calls of each body, by flags kept and list of words.
-    std::vector<std::vector<size_t>> toBody[2];
-    toBody[0].resize(wordLists.size());
-    toBody[1].resize(wordLists.size());
+    // By kind: bit 0 the flags kept for the unit, bit 1 a unit made for runs.
+    std::vector<std::vector<size_t>> toBody[4];
+    for (auto& t : toBody) t.resize(wordLists.size());
     struct ToPlan {
         size_t rel, call;
     };
@@ -800,15 +846,16 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
             MovImm(R14, call.tag);
         MovImm(R15, call.context);
         if (inlined) {
-            flags_ = call.plan.flags != 0;
-            Body(wordLists[call.words], &call.plan, at, call.object);
+            flags_ = call.plan.flags != 0 && !call.forRuns;
+            lean_ = call.forRuns;
+            Body(wordLists[call.words], &call, at);
             continue;
         }
         a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
         toPlan.push_back({a_.Size(), k});
         a_.D32(0);
         a_.B(0xE8);   // call rel32: the body
-        toBody[call.plan.flags != 0 ? 1 : 0][call.words].push_back(a_.Size());
+        toBody[BodyKind(call)][call.words].push_back(a_.Size());
         a_.D32(0);
         a_.B({0x85, 0xC0});   // test eax, eax
         backs.push_back({a_.Jcc32(kNe), at});
@@ -833,14 +880,16 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         if (b.at >= 0) StoreImm(RBX, kAt, 4, static_cast<uint32_t>(b.at));
         a_.Bind(a_.Jmp32(), out);
     }
-    for (const bool flags : {false, true}) {
+    for (int kind = 0; kind < 4; ++kind) {
         for (size_t list = 0; list < wordLists.size(); ++list) {
-            if (toBody[flags][list].empty()) continue;
-            for (const size_t rel : toBody[flags][list]) a_.Bind(rel, a_.Size());
-            flags_ = flags;
+            if (toBody[kind][list].empty()) continue;
+            for (const size_t rel : toBody[kind][list]) a_.Bind(rel, a_.Size());
+            flags_ = (kind & 1) != 0;
+            lean_ = (kind & 2) != 0;
             Body(wordLists[list]);
         }
     }
+    lean_ = false;
     while (a_.Size() % 4 != 0) a_.B(0xCC);
     const size_t table = a_.Size();
     a_.Bind(tableRel, table);
@@ -848,21 +897,23 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     // The plan records, one for each plan the calls have.
     while (a_.Size() % kPlanBytes != 0) a_.B(0xCC);
     const size_t plans = a_.Size();
-    std::vector<const Machine::EntryPlan*> planned;
+    std::vector<const RunCall*> planned;
     for (const ToPlan& t : toPlan) {
-        const Machine::EntryPlan& plan = calls[t.call].plan;
-        const auto same = [&plan](const Machine::EntryPlan* p) {
-            return p->address == plan.address && p->word == plan.word && p->flags == plan.flags && p->unit == plan.unit;
+        const RunCall& call = calls[t.call];
+        const Machine::EntryPlan& plan = call.plan;
+        const auto same = [&call](const RunCall* p) {
+            return p->plan.address == call.plan.address && p->plan.word == call.plan.word &&
+                   p->plan.flags == call.plan.flags && p->plan.unit == call.plan.unit && p->code == call.code;
         };
         const auto it = std::find_if(planned.begin(), planned.end(), same);
         a_.Bind(t.rel, plans + static_cast<size_t>(it - planned.begin()) * kPlanBytes);
         if (it != planned.end()) continue;
-        planned.push_back(&plan);
+        planned.push_back(&call);
         a_.D32(plan.address);
         a_.D32(plan.word);
         a_.D32(plan.flags);
         a_.D32(0);
-        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(plan.unit->FromRun());
+        const auto unit = reinterpret_cast<uintptr_t>(plan.unit), code = reinterpret_cast<uintptr_t>(call.code);
         a_.D32(static_cast<uint32_t>(unit));
         a_.D32(static_cast<uint32_t>(unit >> 32));
         a_.D32(static_cast<uint32_t>(code));
@@ -975,26 +1026,29 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     Epilogue();
     BeginBacks(out);
     // The bodies, by flags kept and list of words, and the body of a call handed back whole.
-    std::vector<size_t> bodies[2];
+    std::vector<size_t> bodies[4];
     for (auto& b : bodies) b.assign(wordLists.size(), SIZE_MAX);
     for (const RunCall& call : calls) {
         if (!Plain(call)) continue;
-        size_t& body = bodies[call.plan.flags != 0 ? 1 : 0][call.words];
+        size_t& body = bodies[BodyKind(call)][call.words];
         if (body != SIZE_MAX) continue;
         body = a_.Size();
-        flags_ = call.plan.flags != 0;
+        flags_ = (BodyKind(call) & 1) != 0;
+        lean_ = call.forRuns;
         Body(wordLists[call.words]);
     }
+    lean_ = false;
     const size_t handBack = a_.Size();
     StoreImm(RBX, kWord, 4, static_cast<uint32_t>(-1));
     MovImm(RAX, EntryRunOutcome::kBefore);
     a_.B(0xC3);
     // The plan records: the one of the calls handed back, then one for each plan and body.
     while (a_.Size() % kPlanBytes != 0) a_.B(0xCC);
-    const auto planRecord = [&](const Machine::EntryPlan* plan, size_t body) {
+    const auto planRecord = [&](const RunCall* call, size_t body) {
+        const Machine::EntryPlan* const plan = call != nullptr ? &call->plan : nullptr;
         const size_t at = a_.Size();
         const auto unit = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit) : 0;
-        const auto code = plan != nullptr ? reinterpret_cast<uintptr_t>(plan->unit->FromRun()) : 0;
+        const auto code = call != nullptr ? reinterpret_cast<uintptr_t>(call->code) : 0;
         a_.D32(plan != nullptr ? plan->address : 0);
         a_.D32(plan != nullptr ? plan->word : 0);
         a_.D32(plan != nullptr ? plan->flags : 0);
@@ -1007,7 +1061,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     };
     const uint32_t handBackRecord = planRecord(nullptr, handBack);
     struct Planned {
-        const Machine::EntryPlan* plan;
+        const RunCall* call;
         uint8_t words;
         uint32_t at;
     };
@@ -1024,13 +1078,13 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
         }
         const Machine::EntryPlan& plan = call.plan;
         const auto same = [&](const Planned& p) {
-            return p.words == call.words && p.plan->address == plan.address && p.plan->word == plan.word &&
-                   p.plan->flags == plan.flags && p.plan->unit == plan.unit;
+            return p.words == call.words && p.call->plan.address == plan.address && p.call->plan.word == plan.word &&
+                   p.call->plan.flags == plan.flags && p.call->plan.unit == plan.unit && p.call->code == call.code;
         };
         auto it = std::find_if(planned.begin(), planned.end(), same);
         if (it == planned.end()) {
-            const size_t body = bodies[plan.flags != 0 ? 1 : 0][call.words];
-            planned.push_back({&plan, call.words, planRecord(&plan, body)});
+            const size_t body = bodies[BodyKind(call)][call.words];
+            planned.push_back({&call, call.words, planRecord(&call, body)});
             it = planned.end() - 1;
         }
         record[kRecordPlan / 4] = it->at;
@@ -1124,6 +1178,14 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
     for (const RunCall& call : calls) {
         if (call.words >= wordLists.size()) return false;
     }
+    // What each call whose plan holds calls: the handler's unit made for runs, or its own.
+    std::vector<RunCall> coded = calls;
+    for (RunCall& call : coded) {
+        if (!call.handBack && call.plan.unit != nullptr && call.plan.stamp == m.epoch_ + m.unitsGone_) {
+            call.code = Machine::Get().RunCode(call.plan, call.context, globals);
+            call.forRuns = call.code != call.plan.unit->FromRun();
+        }
+    }
     const MachineWords machine{reinterpret_cast<uintptr_t>(&m), Offset(m, m.r_[0]), Offset(m, m.epoch_),
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), Offset(m, m.pendingObject_), m.hostLo_,
@@ -1131,9 +1193,9 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
     RunEmitter emitter(machine);
     const std::vector<uint8_t> bytes =
             form == RunForm::kRecords
-                    ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_,
+                    ? emitter.EmitRecords(coded, wordLists, fetch, message, globals, m.stackHi_,
                                           records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
-                    : emitter.Emit(calls, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
+                    : emitter.Emit(coded, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
     NoteHostCode(placed, bytes.size(), "entry run");

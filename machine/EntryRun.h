@@ -85,6 +85,10 @@ struct RunCall {
     uint32_t tag = 0;
     bool handBack = false;
     uint8_t words = 0;
+    // The code the run calls for the entry (Machine::RunCode), and whether it is a handler's
+    // unit made for runs (called as TranslateForRuns says): worked out by EntryRun::Make.
+    const void* code = nullptr;
+    bool forRuns = false;
 };
 
 // How a run lays out its calls. kCode: each call a few moves of its own values and a call of

@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 
 #include "machine/Decoder.h"
+#include "machine/RunUnit.h"
 #include "toolbox/memory/Arena.h"
 
 namespace machine {
@@ -613,7 +614,7 @@ void Machine::SetTranslating(bool on) {
     FlushCode();
 }
 
-Unit* Machine::TranslateAt(Op* op) {
+void Machine::PrepareBounds() {
     const bool words = gTrampoline.esi != nullptr && gTrampoline.edi != nullptr && gTrampoline.ret != nullptr;
     bounds_.trampoline = words ? gTrampolineAddress : 0;
     bounds_.registers = r_;
@@ -626,6 +627,10 @@ Unit* Machine::TranslateAt(Op* op) {
     if (quickRecord_ != gQuickRecord && gQuickRecord != nullptr) gQuickRecord->pushEmpty = 0;
     bounds_.quickRecord = quickRecord_ = gQuickRecord;
     bounds_.executed = &executed_;
+}
+
+Unit* Machine::TranslateAt(Op* op) {
+    PrepareBounds();
     std::unique_ptr<Unit> unit = Translate(op->addr, bounds_, codeSpace_);
     if (!unit) return nullptr;
     const bool stackFree = bounds_.stackFree;
@@ -1162,6 +1167,44 @@ bool Machine::CallEntryInFull(uint32_t address, uint32_t message, uint32_t conte
     entryRecord_ = nullptr;
     const uint32_t args[] = {message, context, globals};
     return Call(address, args);
+}
+
+const void* Machine::RunCode(const EntryPlan& plan, uint32_t context, uint32_t globals) {
+    Unit* const handler = plan.unit;
+    const uint32_t top = stackHi_ - 16;
+    if (!gRunUnits || !translating_ || handler->ForRuns()) return handler->FromRun();
+    std::unique_ptr<Unit::ForRunsMade>& made = handler->forRuns;
+    if (made == nullptr || made->entry != plan.address || made->message != plan.message || made->globals != globals ||
+        made->stackTop != top) {
+        made = std::make_unique<Unit::ForRunsMade>();
+        made->entry = plan.address;
+        made->message = plan.message;
+        made->globals = globals;
+        made->stackTop = top;
+        // What the entry stub leaves, as RunEntry makes it.
+        const uint32_t back = plan.address + 5, scaled = (plan.message & 0xFFFF) << 2;
+        RunFacts facts;
+        facts.globals = globals;
+        facts.stackTop = top;
+        facts.eax = back + 0x20 + plan.word;
+        facts.ecx = scaled;
+        facts.ebx = back;
+        facts.flags = static_cast<uint16_t>(SubtractionFlags(plan.Table() + plan.word, scaled));
+        facts.cc = &cc_;
+        facts.map = unitMap_;
+        facts.eaxAt = static_cast<int32_t>(reinterpret_cast<const char*>(&r_[EAX]) - reinterpret_cast<const char*>(this));
+        facts.executedAt = static_cast<int32_t>(reinterpret_cast<const char*>(&executed_) - reinterpret_cast<const char*>(this));
+        PrepareBounds();
+        made->unit = TranslateForRuns(handler->Entry(), facts, bounds_, codeSpace_);
+    }
+    const Unit* const u = made->unit.get();
+    if (u == nullptr || u->leftEarly > kMostLeftEarly) return handler->FromRun();
+    // The context's first bytes, which the unit reaches unchecked, lie in the arena above the
+    // machine stack (whose stretch ends 16 bytes above its top).
+    const uint64_t end = uint64_t{context} + u->ContextReach();
+    if (uint64_t{context} < uint64_t{stackHi_} + 16 || context - lo_ > span_ || end > uint64_t{lo_} + span_)
+        return handler->FromRun();
+    return u->FromRun();
 }
 
 bool Machine::WorkOutPlan(EntryPlan& plan) {

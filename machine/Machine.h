@@ -169,6 +169,12 @@ public:
     // good in this epoch: a caller that keeps many plans has them hold from their first
     // entry on. False, nothing worked out, where the entry or its handler has no good unit.
     bool WorkOutPlan(EntryPlan& plan);
+    // What a run of entries (EntryRun) calls for an entry of `plan` (whose plan holds) with
+    // `context`, the run's globals base `globals`: the unit made for runs from the plan's
+    // handler (see TranslateForRuns) where one can be made, the context lies where it takes one
+    // and it has not left too many calls early; else the handler's own unit at its entry for
+    // runs. Made on first asking and kept with the handler's unit.
+    const void* RunCode(const EntryPlan& plan, uint32_t context, uint32_t globals);
     // CallEntry for a held stretch (EntryStretch::CallHeld).
     inline bool CallEntryHeld(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
     [[gnu::noinline]] bool CallEntryToHold(EntryPlan& plan, uint32_t context, uint32_t globals, EntryRecord& record);
@@ -355,6 +361,7 @@ private:
     long double X87Underflow();
     void Refresh();
     Unit* TranslateAt(Op* op);
+    void PrepareBounds();
     void DropUnit(Unit* u);
     void DropUnits();
     void Link(Unit* u);
@@ -718,9 +725,17 @@ template <bool kHeld>
     return EndEntry(why, s, sp + 4);
 }
 
+// Past this many calls left early, runs call the handler's own unit instead of its unit made
+// for runs.
+constexpr uint32_t kMostLeftEarly = 64;
+
 // The end of a held entry that an entry run (EntryRun) made and handed back: as RunEntry
 // ends it.
 inline bool Machine::FinishHeldEntry(UnitExit why, uint64_t hostRuns, EntryRecord& record) {
+    // A unit made for runs that leaves its calls early too often gives way to the handler's
+    // own: the plans made so far, and the runs made from them, are made again.
+    if (const Unit* u = record.unit.unit; u != nullptr && u->ForRuns() && u->leftEarly == kMostLeftEarly + 1) [[unlikely]]
+        ++unitsGone_;
     EntryRestore<true> restore{*this, record};
     return AfterEntryUnit<true>(why, hostRuns, record, restore);
 }

@@ -44,14 +44,14 @@ void SetUnitNamer(UnitNamer namer) { sNamer = namer; }
 
 std::string PerfMapPath() { return "/tmp/perf-" + std::to_string(getpid()) + ".map"; }
 
-void NoteTranslatedUnit(const void* code, size_t bytes, uint32_t entry) {
+void NoteTranslatedUnit(const void* code, size_t bytes, uint32_t entry, const char* what) {
     if (code == nullptr || !Wanted()) return;
     FILE* map = Map();
     if (map == nullptr) return;
     std::string name = sNamer != nullptr ? sNamer(entry) : std::string();
     char at[32];
     std::snprintf(at, sizeof at, "@%08" PRIx32, entry);
-    name = (name.empty() ? std::string("block code") : name) + " " + at;
+    name = (name.empty() ? std::string("block code") : name) + (what != nullptr ? std::string(" ") + what : "") + " " + at;
     std::fprintf(map, "%" PRIxPTR " %zx %s\n", reinterpret_cast<uintptr_t>(code), bytes, name.c_str());
     // perf reads the map when the profile is reported, which may be while the program runs.
     std::fflush(map);

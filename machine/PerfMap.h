@@ -20,8 +20,9 @@ void SetUnitNamer(UnitNamer namer);
 constexpr const char* kPerfMapVariable = "KORVAN_PERF_MAP";
 // Where this process's map goes.
 std::string PerfMapPath();
-// Notes a unit placed at `code`, `bytes` long, translated from `entry`.
-void NoteTranslatedUnit(const void* code, size_t bytes, uint32_t entry);
+// Notes a unit placed at `code`, `bytes` long, translated from `entry`; `what`, where given,
+// follows the name (a unit made for runs is named so).
+void NoteTranslatedUnit(const void* code, size_t bytes, uint32_t entry, const char* what = nullptr);
 // Notes other host code the machine made (a run of entries), under `name`.
 void NoteHostCode(const void* code, size_t bytes, const char* name);
 

@@ -303,8 +303,27 @@ public:
     const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& Stretches() const { return stretches_; }
     uint64_t seen = 0;   // the code epoch in which its bytes were last found unchanged
 
+    // A unit made for runs of entries (see TranslateForRuns): called at FromRun alone, with
+    // a context whose first ContextReach() bytes lie in the arena above the machine stack.
+    bool ForRuns() const { return forRuns_; }
+    uint32_t ContextReach() const { return contextReach_; }
+    // Of a handler's unit: the unit made from the same code for runs, once asked for (null
+    // where none could be made), with the entry (address and message), globals base and stack
+    // top it was made for.
+    struct ForRunsMade {
+        std::unique_ptr<Unit> unit;
+        uint32_t entry = 0, message = 0, globals = 0, stackTop = 0;
+    };
+    std::unique_ptr<ForRunsMade> forRuns;
+    // Of a unit made for runs: the calls it left early (not by its return to the run); past a
+    // few dozen, runs call the handler's own unit instead (Machine::RunCode).
+    uint32_t leftEarly = 0;
+
 private:
     friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
+    friend class RunUnitMaker;
+    bool forRuns_ = false;
+    uint32_t contextReach_ = 0;
     const void* code_ = nullptr;   // in the machine's code space
     size_t body_ = 0;
     size_t fromRun_ = 0;

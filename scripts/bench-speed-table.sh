@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The run-speed table in one run: the gain-integrator chain per stage-step, the Add chain per
+# The run-speed table in one run: the gain-integrator chain per stage-step (and the same
+# arithmetic as a plain C++ loop, which bench_chain times beside it), the Add chain per
 # call at 100 and at 100,000 blocks, building a 100,000-block chain, saving and opening
 # chains of 10,000 and 100,000 blocks (closing them too, and each also as processor time,
 # which a busy machine disturbs less), the whole program on the 100-stage chain for 20,000
@@ -32,7 +33,7 @@ trap 'rm -rf "$scratch"' EXIT
 measure() {
     local build=$1 b=$build/bench
     "${pin[@]}" "$b/bench_chain" 1 resolved |
-        awk '$1 ~ /^[0-9]+$/ {print "chain_ns_N" $1, $3}'
+        awk '$1 ~ /^[0-9]+$/ {print "chain_ns_N" $1, $3; if ($7 != "") print "native_ns_N" $1, $7}'
     "${pin[@]}" "$b/bench_adders" translated 100 |
         awk '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N100", substr($0, RSTART, RLENGTH - 18)}'
     "${pin[@]}" "$b/bench_adders" translated 100000 |
@@ -85,10 +86,13 @@ for line in open(path):
 scicosNs = dict((l.split()[0], float(l.split()[1])) for l in scicos.splitlines() if l.strip())
 builds = [now] + ([before] if before else [])
 rows = [
-    ("gain-integrator chain, ns per stage-step, N=10", "chain_ns_N10", "at most 0.3 of the lean Scicos diagram"),
-    ("gain-integrator chain, ns per stage-step, N=100", "chain_ns_N100", "at most 0.3 of the lean Scicos diagram"),
-    ("gain-integrator chain, ns per stage-step, N=1000", "chain_ns_N1000", "at most 0.3 of the lean Scicos diagram"),
-    ("Add chain N=100, translated, ns per call", "adders_ns_N100", "10 ns"),
+    ("gain-integrator chain, ns per stage-step, N=10", "chain_ns_N10", "at most 0.15 of the lean Scicos diagram"),
+    ("gain-integrator chain, ns per stage-step, N=100", "chain_ns_N100", "at most 0.15 of the lean Scicos diagram"),
+    ("gain-integrator chain, ns per stage-step, N=1000", "chain_ns_N1000", ""),
+    ("the same chain as a plain C++ loop, ns per stage-step, N=10", "native_ns_N10", ""),
+    ("the same chain as a plain C++ loop, ns per stage-step, N=100", "native_ns_N100", ""),
+    ("the same chain as a plain C++ loop, ns per stage-step, N=1000", "native_ns_N1000", ""),
+    ("Add chain N=100, translated, ns per call", "adders_ns_N100", "6 ns"),
     ("Add chain N=100,000, translated, ns per call", "adders_ns_N100000", ""),
     ("building a 100,000-block chain, s", "build_s_N100000", "under 0.3 s"),
     ("building a 10,000-block chain, s", "build_s_N10000", ""),
@@ -107,7 +111,7 @@ rows = [
     ("processor time, closing a 10,000-block model, s", "cpu_close_s_N10000", ""),
     ("processor time, closing a 100,000-block model, s", "cpu_close_s_N100000", ""),
     ("whole program, chain N=100, 20,000 steps, s", "whole_s_N100", "keep"),
-    ("debugged against plain block code (tank, translated), times", "debugging_times", "at most 1.5"),
+    ("debugged against plain block code (tank, translated), times", "debugging_times", "at most 1.3"),
 ]
 def cell(build, key):
     v = figures.get((build, key))
@@ -119,12 +123,29 @@ for title, key, goal in rows:
 def ratio(build):
     a, b = figures.get((build, "adders_ns_N100000")), figures.get((build, "adders_ns_N100"))
     return "%.2f" % (statistics.median(a) / statistics.median(b)) if a and b else "-"
-print("%-62s" % "Add chain, cost per call at 100,000 / at 100 (medians)" + "".join("%-22s" % ratio(b) for b in builds) + "at most 1.5")
+print("%-62s" % "Add chain, cost per call at 100,000 / at 100 (medians)" + "".join("%-22s" % ratio(b) for b in builds) + "at most 1.3")
+# Against the plain loop, each build's chain by the loop's median (the loop is the same C++
+# whichever build times it).
+native = dict((n, figures.get((now, "native_ns_N" + n))) for n in ("10", "100", "1000"))
 for n in ("10", "100", "1000"):
-    k = figures.get((now, "chain_ns_N" + n))
-    for key, diagram, goal in (("lean_scicos_ns_N", "the lean Scicos diagram", "at most 0.3"),
+    c = native[n]
+    if not c:
+        continue
+    cells = []
+    for b in builds:
+        k = figures.get((b, "chain_ns_N" + n))
+        cells.append("%.1f" % (statistics.median(k) / statistics.median(c)) if k else "-")
+    print("%-62s" % ("chain N=%s against the plain C++ loop, times (medians)" % n) + "".join("%-22s" % x for x in cells) +
+          ("at most 15" if n != "1000" else ""))
+for n in ("10", "100", "1000"):
+    for key, diagram, goal in (("lean_scicos_ns_N", "the lean Scicos diagram", "at most 0.15" if n != "1000" else ""),
                                ("scicos_ns_N", "Scicos with a clock split per stage", "")):
         s = scicosNs.get(key + n)
-        if s and k:
-            print("%-62s" % ("chain N=%s against %s" % (n, diagram)) + "%-22s" % ("%.2f" % (statistics.median(k) / s)) + goal)
+        if not s:
+            continue
+        cells = []
+        for b in builds:
+            k = figures.get((b, "chain_ns_N" + n))
+            cells.append("%.2f" % (statistics.median(k) / s) if k else "-")
+        print("%-62s" % ("chain N=%s against %s (medians)" % (n, diagram)) + "".join("%-22s" % x for x in cells) + goal)
 PY

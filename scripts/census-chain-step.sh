@@ -5,7 +5,8 @@
 # function by name. A sampling profile of the chain is spread too evenly to say what to cut;
 # this says how many instructions each part takes and in what order they come. Runs the
 # Release bench under gdb, address randomization off, and steps through one stage-step
-# instruction by instruction, from one Multiply SIMULATE entry to the next. Optionally writes
+# instruction by instruction, from one Multiply SIMULATE entry to the next (the unit made for
+# runs where the machine made one, else the handler's own). Optionally writes
 # the stepped instructions (address, instruction, host function) to TRACE. Where the build
 # carries line information (KORVAN_BUILD names a Release build configured with -g added),
 # the host functions' instructions are also counted by source line. CENSUS_WHOLE_STEP=1 counts
@@ -41,24 +42,45 @@ if wholeStep:
     gdb.execute("ignore 2 2")
     gdb.execute("continue")
 else:
-    # The second run (100 stages) finds the units the first one made.
+    # The second run (100 stages), from its third step, when its run of entries is made (and
+    # with it any unit made for runs it calls).
     gdb.execute("ignore 1 1")
     gdb.execute("run 1 resolved >/dev/null")
+    gdb.execute("delete")
+    gdb.execute("break ResolvedCalls::SendSimulate")
+    gdb.execute("ignore 2 2")
+    gdb.execute("continue")
 gdb.execute("delete")
 mapPath = "/tmp/perf-%d.map" % gdb.selected_inferior().pid
 def readMap():
+    # A unit made for runs is made with no block under way to name it: it takes the name of the
+    # handler's own unit at the same guest address.
+    lines = [line.rstrip("\n").split(" ", 2) for line in open(mapPath)]
+    named = {}
+    for address, size, name in lines:
+        if " for runs @" not in name:
+            named.setdefault(name.rsplit(" @", 1)[-1], " ".join(name.split()[:2]))
     units = []
-    for line in open(mapPath):
-        address, size, name = line.rstrip("\n").split(" ", 2)
-        units.append((int(address, 16), int(size, 16), " ".join(name.split()[:2])))
+    for address, size, name in lines:
+        if " for runs @" in name:
+            name = named.get(name.rsplit(" @", 1)[-1], "block code") + " for runs"
+        else:
+            name = " ".join(name.split()[:2])
+        units.append((int(address, 16), int(size, 16), name))
     return units
 units = readMap()
-start, size = next((a, n) for a, n, name in units if name == "Multiply SIMULATE")
-# A run of entries calls a unit at an entry of its own, after the unit's ways out, which
-# alone moves the host stack pointer (sub rsp, 48); the plain entry where no run is made.
-found = gdb.execute("find /b 0x%x, 0x%x, 0x48, 0x83, 0xec, 0x30" % (start, start + size - 1), to_string=True)
-if found.startswith("0x"):
-    start = int(found.split()[0], 16)
+# The unit made for runs last, which the run calls where the machine made one; else the
+# handler's own unit made first.
+multiply = [(a, n, name) for a, n, name in units if name in ("Multiply SIMULATE", "Multiply SIMULATE for runs")]
+forRuns = [u for u in multiply if u[2].endswith("for runs")]
+start, size, _ = forRuns[-1] if forRuns else multiply[0]
+# A run of entries calls a handler's own unit at an entry of its own, after the unit's ways
+# out, which alone moves the host stack pointer (sub rsp, 48); the plain entry where no run is
+# made. A unit made for runs begins where the run calls it.
+if not forRuns:
+    found = gdb.execute("find /b 0x%x, 0x%x, 0x48, 0x83, 0xec, 0x30" % (start, start + size - 1), to_string=True)
+    if found.startswith("0x"):
+        start = int(found.split()[0], 16)
 gdb.execute("break *0x%x" % start)
 gdb.execute("ignore %d 1000" % gdb.breakpoints()[-1].number)   # well into the run
 gdb.execute("continue")

@@ -23,6 +23,7 @@
 #include "dialogs/libraries/BlockTypeCompile.h"
 #include "machine/HostCall.h"
 #include "machine/KeptInPlace.h"
+#include "machine/RunUnit.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
@@ -108,6 +109,7 @@ public:
         gSimulateRuns = simulateRuns_;
         gCodeRunLongest = kCodeRunLongest;
         gInlineRunLongest = kInlineRunLongest;
+        machine::gRunUnits = runUnits_;
         machine::Machine::Get().SetTranslating(true);
         sample::CloseLibraries();
         testsupport::StopHeadlessDesktop();
@@ -175,6 +177,7 @@ public:
 
 protected:
     const Boolean simulateRuns_ = gSimulateRuns;
+    const bool runUnits_ = machine::gRunUnits;
     std::unique_ptr<Program> program_;
     const testsupport::TempFolder temp_{"chain"};
     CWorkSht* ws_ = nullptr;
@@ -1005,6 +1008,11 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
 // same message where it stops).
 TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     using HandBack = SimulateRun::HandBack;
+    // A handler's unit made for runs leaves a call of a system function it does not make in
+    // place to the machine, the call ending another way before any of these: the handlers' own
+    // units make the calls here, as they make them wherever a unit made for runs gives way
+    // (TearDown puts the switch back).
+    machine::gRunUnits = false;
     const int stages = 6, changeStage = 4, changeStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     ChainReserveApplication application;

@@ -1,0 +1,1811 @@
+// machine/RunUnit.cpp
+// The handler's unit for runs (see RunUnit.h): a first pass works out, instruction by
+// instruction in address order, what the unit knows of the guest state there (which
+// registers hold constants or the context plus a constant, where the flags are, which stack
+// words hold what), meeting the paths where forward branches land; a second pass emits the
+// host code with the same reasoning, each branch bringing what it knows into the form its
+// landing takes, and every way back to the machine out of line after the body.
+//
+// Host registers: R8..R11, RSI, R13..R15 hold the guest registers EAX..EDI wherever the unit
+// does not know them (R15 keeps the context the unit was entered with while EDI holds it),
+// RDI the unit's record, RBX the instructions run; RAX, RCX and RDX are scratch. RBP (the
+// machine) and R12 are the run's and stay as they are.
+#include "machine/RunUnit.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "machine/GuestCodeRead.h"
+#include "machine/PerfMap.h"
+#include "machine/TranslatorUnit.h"
+
+namespace machine {
+
+bool gRunUnits = std::getenv("KORVAN_NO_RUN_UNITS") == nullptr;
+
+namespace runs {
+
+using namespace translation;
+
+// A guest register's value as the unit knows it: in its host register, a constant, or the
+// context the unit was entered with plus a constant.
+struct Val {
+    enum Kind : uint8_t { kHome, kConst, kContext };
+    Kind kind = kHome;
+    uint32_t c = 0;
+    bool operator==(const Val&) const = default;
+};
+constexpr Val Home() { return {Val::kHome, 0}; }
+constexpr Val Const(uint32_t c) { return {Val::kConst, c}; }
+constexpr Val Context(uint32_t c) { return {Val::kContext, c}; }
+
+// Where the guest flags are.
+enum class Flags : uint8_t {
+    kRecord,      // in the record alone (or nowhere, where nothing reads them)
+    kHost,        // in the host flags alone
+    kBoth,        // in both
+    kKnown,       // worked out: State::known, in the record's form (RecordFlags)
+    kAgain,       // those of cmp r14d, State::known32, which R14 keeps the operand for
+    kAgainHost,   // the same, and in the host flags too
+};
+// Where the host flags hold the guest's.
+bool InHost(Flags f) { return f == Flags::kHost || f == Flags::kBoth || f == Flags::kAgainHost; }
+
+// A stack word whose value the unit knows (pushed, or stored by the unit's own calls): a
+// constant, the context plus one, or (`home` not -1) what that guest register's host register
+// holds, which it has held since the store.
+struct Slot {
+    uint32_t at;
+    Val v;
+    int8_t home = -1;
+    bool operator==(const Slot&) const = default;
+};
+
+struct State {
+    bool reached = false;
+    Val r[8];
+    uint8_t held = 0;         // bit g: guest register g's host register holds its known value too
+    void Put(int g, Val v) {
+        r[g] = v;
+        held = static_cast<uint8_t>(held & ~(1u << g));
+    }
+    bool Held(int g) const { return r[g].kind == Val::kHome || (held >> g & 1) || (g == EDI && r[g] == Context(0)); }
+    Flags flags = Flags::kRecord;
+    uint16_t known = 0;
+    uint32_t again = 0;       // kAgain: the compare's immediate
+    bool ccWritten = false;   // the record holds the x87 condition bits of a compare the unit made
+    // Doubles pushed as two words whose 8 bytes an XMM register holds too: the low word's
+    // stack address, and the register (4 or 5).
+    struct Pair {
+        uint32_t at;
+        int xmm;
+        bool operator==(const Pair&) const = default;
+    };
+    std::vector<Pair> pairs;
+    // Instructions run since the entry, less RBX, which is 0 as the unit begins and counts
+    // what paths bring into the count their landing takes (see Reconcile).
+    uint32_t pending = 0;
+    bool flushed = false;     // RBX may be other than 0
+    std::vector<Slot> slots;
+};
+
+// The flags of `op a, b` (sub for cmp) in the record's form.
+uint16_t FlagsOf(OpKind op, uint32_t a, uint32_t b) {
+    uint16_t ax;
+    switch (op) {
+    case OpKind::AddRR: case OpKind::AddRI:
+        asm("addl %2, %1\n\tlahf\n\tseto %%al" : "=&a"(ax), "+r"(a) : "r"(b) : "cc");
+        break;
+    case OpKind::NegR:
+        asm("negl %1\n\tlahf\n\tseto %%al" : "=&a"(ax), "+r"(a) : : "cc");
+        break;
+    default:
+        asm("subl %2, %1\n\tlahf\n\tseto %%al" : "=&a"(ax), "+r"(a) : "r"(b) : "cc");
+        break;
+    }
+    return static_cast<uint16_t>(RecordFlags(ImageFlags(static_cast<uint64_t>((ax & 0xD701) | 0x0200))));
+}
+
+// Whether condition `cc` holds for flags in the record's form.
+bool Holds(uint8_t cc, uint16_t record) {
+    const uint32_t image = ImageFlags(record);
+    const bool cf = image & 0x1, pf = image & 0x4, zf = image & 0x40, sf = image & 0x80, of = image & 0x800;
+    bool v = false;
+    switch (cc >> 1) {
+    case 0: v = of; break;
+    case 1: v = cf; break;
+    case 2: v = zf; break;
+    case 3: v = cf || zf; break;
+    case 4: v = sf; break;
+    case 5: v = pf; break;
+    case 6: v = sf != of; break;
+    case 7: v = zf || sf != of; break;
+    }
+    return (cc & 1) ? !v : v;
+}
+
+uint32_t Result(OpKind op, uint32_t a, uint32_t b) {
+    switch (op) {
+    case OpKind::AddRR: case OpKind::AddRI: return a + b;
+    case OpKind::NegR: return 0u - a;
+    default: return a - b;
+    }
+}
+
+// A memory operand as the unit works it out: a constant address, the entry context plus a
+// constant, or one reckoned and checked at run time.
+struct Where {
+    enum Kind : uint8_t { kConst, kContext, kDynamic };
+    Kind kind;
+    uint32_t c = 0;
+};
+
+// A host memory operand: [base + index * scale + disp], no base and no index being an
+// absolute address; `addr32` reckons it 32 bits wide.
+struct HostMem {
+    int base = -1, index = -1;
+    uint8_t scale = 0;
+    int32_t disp = 0;
+    bool addr32 = false;
+};
+
+// A way back to the machine, emitted after the body: the guest state it finds and how it
+// leaves.
+struct Way {
+    std::vector<size_t> jumps;
+    State state;
+    UnitExit kind = UnitExit::Continue;
+    uint32_t next = 0;
+    bool nextInEcx = false;   // next is ECX, less `nextLess`
+    uint32_t nextLess = 0;
+    int depth = 0;
+    bool liveFlags = true;
+};
+
+// Branches that bring their state into their landing's form on the way, out of line.
+struct Bridge {
+    size_t jump;
+    State from;
+    size_t to;
+};
+
+// Whether OF, which sahf keeps, can still be read after each instruction: as Liveness works
+// out the flags as a whole (an exit reads them all), for OF alone.
+std::vector<bool> OfLiveAfter(const std::vector<Ins>& ins) {
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    std::vector<bool> in(ins.size(), false), out(ins.size(), false);
+    const auto liveAt = [&](uint32_t addr, int depth) {
+        const auto it = at.find(addr);
+        return it == at.end() || ins[it->second].depthIn != depth || in[it->second];
+    };
+    const auto readsOf = [](const Ins& i) {
+        switch (i.op.kind) {
+        case OpKind::Jcc: case OpKind::SetccR8: case OpKind::SetccM8: {
+            const int test = i.op.cc >> 1;
+            return test == 0 || test == 6 || test == 7;   // o, l and le, and their opposites
+        }
+        default:
+            return false;
+        }
+    };
+    const auto writesOf = [](const Ins& i) {
+        return WritesFlags(i) || i.op.kind == OpKind::DecR16 || i.op.kind == OpKind::DecM16;
+    };
+    for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = ins.size(); k-- > 0;) {
+            const Ins& i = ins[k];
+            if (i.form == Form::Interpret) continue;
+            const OpKind kind = i.op.kind;
+            bool o = false;
+            if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
+                (kind == OpKind::CallM && !i.compiled)) {
+                o = true;
+            } else {
+                if (!i.ends) o = o || liveAt(i.addr + i.len, i.depthOut);
+                if (i.hasTarget) o = o || liveAt(i.target, i.depthIn);
+            }
+            const bool n = readsOf(i) || (!writesOf(i) && o);
+            if (n != in[k] || o != out[k]) {
+                in[k] = n;
+                out[k] = o;
+                changed = true;
+            }
+        }
+    }
+    return out;
+}
+
+static_assert(offsetof(UnitState, map) < 128 && offsetof(UnitState, status) < 128 && offsetof(UnitState, count) < 128,
+              "a unit made for runs reaches these with a byte's displacement");
+
+class Maker {
+public:
+    Maker(const GuestBounds& b, const RunFacts& f, std::vector<Ins>& ins, Unit* unit)
+        : b_(b), f_(f), ins_(ins), unit_(unit) {}
+    // False where the unit cannot be made: instructions overlap, it leaves at its entry, or no
+    // way through it comes back to the run.
+    bool Plan();
+    std::vector<uint8_t> Emit();
+    uint32_t Reach() const { return reach_; }
+    size_t Body() const { return body_; }
+    // Reached, or taken in with one reached before it (its code is the unit's too).
+    bool Reached(size_t k) const { return in_[k].reached || folded_[k]; }
+
+private:
+    // What an instruction does to the state, and in the second pass its code.
+    struct Out {
+        bool falls = false;   // goes on at the next instruction
+        int cc = -1;          // also branches to `target` on this host condition
+        bool jumps = false;   // branches to `target` always
+        uint32_t target = 0;
+        uint32_t fallAt = 0;  // where it goes on, where not after the instruction
+        const State* taken = nullptr;   // the branch's own state, where not the same
+    };
+    Out Step(size_t k, State& s);
+    void Flow(size_t k, State s, const Out& o);
+    size_t After(size_t k, uint32_t addr) const;
+    void JumpTo(size_t k) {   // jmp to instruction k's label
+        if (!emit_) return;
+        jumpAt_[a_.Size()] = k;
+        toLabel_.push_back({a_.Jmp32(), k});
+    }
+    size_t Thread(size_t to, State& s) const;
+    void Meet(size_t to, const State& s);
+    void Reconcile(const State& from, size_t to);
+    bool Known(size_t to, const State& s) const;
+
+    // Registers.
+    static int H(int g) { return g == ESP ? RSI : R8 + g; }
+    void Mat(State& s, int g);
+    // `written`: the host register is written too (Set only changes what the unit knows).
+    void BeforeWrite(State& s, int g, bool written = true);
+    void Set(State& s, int g, Val v) {
+        BeforeWrite(s, g, false);
+        s.Put(g, v);
+    }
+    // Before guest register g's host register is written: nothing taken to be in it holds.
+    static void Clobber(State& s, int g) {
+        std::erase_if(s.slots, [g](const Slot& o) { return o.home == g; });
+    }
+    // The stack word at `at` made to hold `v` (in guest register g's host register where it is
+    // none the unit knows), unless it is known to hold it already.
+    void StoreSlot(State& s, uint32_t at, Val v, int g);
+    static void ForgetPairs(State& s, uint32_t at, uint32_t n) {
+        std::erase_if(s.pairs, [&](const State::Pair& p) { return p.at + 8 > at && p.at < at + n; });
+    }
+    // A double pushed as two words (see Step).
+    bool PushPair(size_t k, State& s, Out& o);
+    void Fold(const Ins* j) { folded_[static_cast<size_t>(j - ins_.data())] = true; }
+    void MovImm32(int reg, uint32_t v) {
+        if (!emit_) return;
+        a_.Rex(false, 0, 0, reg);
+        a_.B(static_cast<uint8_t>(0xB8 | (reg & 7)));
+        a_.D32(v);
+    }
+    void Lea32(int dst, int base, int32_t disp) {   // lea dst32, [base + disp]
+        if (!emit_) return;
+        Mem({0x8D}, dst, HostMem{base, -1, 0, disp}, false);
+    }
+    void MovRR32(int dst, int src) {
+        if (!emit_ || dst == src) return;
+        a_.Rex(false, src, 0, dst);
+        a_.B(0x89);
+        a_.RegReg(src, dst);
+    }
+    // An ALU op of a guest register (in its home) with another or an immediate.
+    void AluRR(uint8_t opcode, int dst, int src) {
+        if (!emit_) return;
+        a_.Rex(false, src, 0, dst);
+        a_.B(opcode);
+        a_.RegReg(src, dst);
+    }
+    void AluRI(int digit, int dst, uint32_t imm) {
+        if (!emit_) return;
+        const bool small = static_cast<int32_t>(imm) == static_cast<int8_t>(imm);
+        a_.Rex(false, 0, 0, dst);
+        a_.B(small ? 0x83 : 0x81);
+        a_.RegReg(digit, dst);
+        if (small) a_.B(static_cast<uint8_t>(imm));
+        else a_.D32(imm);
+    }
+
+    // Memory.
+    void Mem(std::initializer_list<uint8_t> opcode, int reg, const HostMem& m, bool w = false,
+             std::initializer_list<uint8_t> prefix = {});
+    Where Evaluate(const State& s, const Op& op) const;
+    bool InArena(uint32_t a, uint32_t n) const { return a - b_.lo <= b_.span && n <= b_.span - (a - b_.lo); }
+    bool InStack(uint32_t a, uint32_t n) const {
+        return a >= b_.stackLo && uint64_t{a} + n <= b_.stackHi && b_.stackFree;
+    }
+    // The host operand of an access of `n` bytes at `w` for instruction `k`: checked where it
+    // must be (a failed check leaves for the interpreter at `k`); false where the access
+    // always fails (the unit leaves for the interpreter at `k` then, having jumped there).
+    // `low`, where not 0: the access must lie at or above it too (in the arena above the
+    // machine stack), else it leaves. `op`: the operand as the access reckons it.
+    bool Access(size_t k, State& s, const Op& op, const Where& w, uint32_t n, HostMem& m, uint32_t low = 0);
+    // After a store of `n` bytes at `w` (`m` as Access gave it): where the code map holds
+    // code there, the unit leaves for the machine after the instruction.
+    void Stored(size_t k, State& after, const Where& w, uint32_t n, const HostMem& m, bool dynamicInEcx);
+
+    // Flags.
+    void ClobberFlags(State& s, bool live);
+    void FlagsToHost(State& s);            // the host flags hold the guest's (loaded from the record)
+    void OfToHost(State& s);               // the host OF holds the guest's; nothing else is kept
+    void StoreFlags(State& s);             // the record holds them
+    void Again(const State& s);
+    void LoseAgain(State& s);
+    void LahfStore() {
+        if (!emit_) return;
+        a_.B({0x9F, 0x0F, 0x90, 0xC0});    // lahf; seto al
+        a_.B({0x66, 0x89, 0x47, static_cast<uint8_t>(offsetof(UnitState, flags))});   // mov [rdi + flags], ax
+    }
+
+    // Ways out.
+    Way& NewStub(const State& s, UnitExit kind, uint32_t next, int depth, bool liveFlags);
+    void Leave(size_t k, const State& s, UnitExit kind, uint32_t next, int depth, bool liveFlags, int cc = -1);
+    void LeaveHere(size_t k, const State& s) {   // for the interpreter, at instruction `k`
+        Leave(k, s, UnitExit::Interpret, ins_[k].addr, ins_[k].depthIn, ins_[k].liveIn);
+    }
+    void EmitStub(Way& st);
+    bool AlwaysLeaves(size_t k) const;
+    void UsualEnd(State& s);
+    void StepCall(size_t k, State& s);
+
+    const GuestBounds& b_;
+    const RunFacts& f_;
+    std::vector<Ins>& ins_;
+    Unit* unit_;
+    std::vector<size_t> order_;       // by address
+    std::vector<size_t> position_;    // instruction index -> position in order_
+    std::vector<State> in_;
+    std::vector<int> preds_;          // branches and falls that reach each instruction
+    std::vector<bool> skip_;          // emitted already with the branch before it
+    bool emit_ = false;
+    HostAsm a_;
+    std::vector<size_t> labels_;
+    std::vector<std::pair<size_t, size_t>> toLabel_;   // rel32 -> instruction
+    std::vector<Way> stubs_;
+    std::vector<Bridge> bridges_;
+    uint32_t reach_ = 0;
+    size_t body_ = 0;
+    int usualEnds_ = 0;               // the handler's returns to the run the unit makes
+    State taken_;                     // Out::taken
+    std::vector<uint32_t> landings_;  // the targets of the unit's branches, sorted
+    bool counts_ = false;             // some path brings its count into RBX, which the entry zeroes
+    std::vector<bool> ofLive_;        // by instruction: OF can be read after it
+    std::vector<bool> folded_;        // by instruction: made as part of one before it
+    std::map<size_t, size_t> jumpAt_; // where an unconditional jump to an instruction lies -> the instruction
+};
+
+void Maker::Mem(std::initializer_list<uint8_t> opcode, int reg, const HostMem& m, bool w,
+                std::initializer_list<uint8_t> prefix) {
+    if (!emit_) return;
+    if (m.addr32) a_.B(0x67);
+    a_.B(prefix);
+    a_.Rex(w, reg, m.index < 0 ? 0 : m.index, m.base < 0 ? 0 : m.base);
+    a_.B(opcode);
+    const auto r = static_cast<uint8_t>((reg & 7) << 3);
+    if (m.base < 0 && m.index < 0) {
+        a_.B({static_cast<uint8_t>(0x04 | r), 0x25});   // [disp32]
+        a_.D32(static_cast<uint32_t>(m.disp));
+        return;
+    }
+    if (m.index >= 0) {
+        // [base + index * scale + disp32], or with no base [index * scale + disp32]
+        a_.B(static_cast<uint8_t>((m.base < 0 ? 0x04 : 0x84) | r));
+        a_.B(static_cast<uint8_t>(m.scale << 6 | (m.index & 7) << 3 | (m.base < 0 ? 5 : m.base & 7)));
+        a_.D32(static_cast<uint32_t>(m.disp));
+        return;
+    }
+    const bool small = m.disp == static_cast<int8_t>(m.disp);
+    a_.B(static_cast<uint8_t>((small ? 0x40 : 0x80) | r | (m.base & 7)));
+    if ((m.base & 7) == RSP_) a_.B(0x24);
+    if (small) a_.B(static_cast<uint8_t>(m.disp));
+    else a_.D32(static_cast<uint32_t>(m.disp));
+}
+
+// ---- registers ----
+
+void Maker::Mat(State& s, int g) {
+    const Val v = s.r[g];
+    // EDI's host register holds the context the unit was entered with.
+    if (s.Held(g)) return;
+    if (g == ESI) LoseAgain(s);
+    Clobber(s, g);
+    if (g == EDI && v.kind == Val::kContext) {
+        // R15 is what every context value is reckoned from: those come home first, and EDI
+        // holds a value of its own from now on.
+        for (int o = 0; o < 8; ++o)
+            if (o != EDI && s.r[o].kind == Val::kContext) Mat(s, o);
+        for (int o = 0; o < 8; ++o)
+            if (o != EDI && s.r[o].kind == Val::kContext) s.Put(o, Home());
+        Lea32(R15, R15, static_cast<int32_t>(v.c));
+        s.Put(EDI, Home());
+        return;
+    }
+    if (v.kind == Val::kConst) MovImm32(H(g), v.c);
+    else Lea32(H(g), R15, static_cast<int32_t>(v.c));
+    s.held = static_cast<uint8_t>(s.held | 1u << g);
+}
+
+// Before the guest register `g` is written: where it is EDI and leaves the context, every
+// value reckoned from the context comes home first.
+void Maker::BeforeWrite(State& s, int g, bool written) {
+    if (g == ESI) LoseAgain(s);
+    if (written) Clobber(s, g);
+    if (g != EDI || s.r[EDI] != Context(0)) return;
+    for (int o = 0; o < 8; ++o) {
+        if (o == EDI || s.r[o].kind != Val::kContext) continue;
+        Mat(s, o);
+        s.Put(o, Home());
+    }
+}
+
+void Maker::StoreSlot(State& s, uint32_t at, Val v, int g) {
+    const int home = v.kind == Val::kHome ? g : -1;
+    for (const Slot& o : s.slots)
+        if (o.at == at && o.v == v && o.home == home && (home >= 0 || v.kind != Val::kHome)) return;
+    if (emit_) {
+        const HostMem slot{-1, -1, 0, static_cast<int32_t>(at)};
+        if (v.kind == Val::kConst) {
+            Mem({0xC7}, 0, slot);
+            a_.D32(v.c);
+        } else if (v.kind == Val::kContext && v.c != 0) {
+            Lea32(RCX, R15, static_cast<int32_t>(v.c));
+            Mem({0x89}, RCX, slot);
+        } else {
+            Mem({0x89}, v.kind == Val::kContext ? R15 : H(g), slot);
+        }
+    }
+    std::erase_if(s.slots, [at](const Slot& o) { return o.at + 4 > at && o.at < at + 4; });
+    ForgetPairs(s, at, 4);
+    s.slots.push_back({at, v, static_cast<int8_t>(home)});
+}
+
+// ---- memory ----
+
+Where Maker::Evaluate(const State& s, const Op& op) const {
+    uint32_t c = static_cast<uint32_t>(op.disp);
+    bool context = false;
+    const auto part = [&](uint8_t reg, uint8_t scale) {
+        if (reg == kNoReg) return true;
+        const Val v = s.r[reg];
+        if (v.kind == Val::kConst) {
+            c += v.c << scale;
+            return true;
+        }
+        if (v.kind == Val::kContext && scale == 0 && !context && s.r[EDI] == Context(0)) {
+            c += v.c;
+            context = true;
+            return true;
+        }
+        return false;
+    };
+    if (!part(op.base, 0) || !part(op.index, op.scale)) return {Where::kDynamic};
+    if (!context) return {Where::kConst, c};
+    return {Where::kContext, c};
+}
+
+bool Maker::Access(size_t k, State& s, const Op& op, const Where& w, uint32_t n, HostMem& m, uint32_t low) {
+    const Ins& i = ins_[k];
+    if (low == 0) low = b_.lo;
+    if (w.kind == Where::kConst) {
+        if (!InArena(w.c, n) || w.c + n > 0x80000000u || w.c < low) {
+            LeaveHere(k, s);
+            return false;
+        }
+        m = HostMem{-1, -1, 0, static_cast<int32_t>(w.c)};
+        return true;
+    }
+    if (w.kind == Where::kContext && static_cast<int32_t>(w.c) >= 0 && uint64_t{w.c} + n <= kMaxContextReach) {
+        reach_ = std::max(reach_, w.c + n);
+        m = HostMem{R15, -1, 0, static_cast<int32_t>(w.c)};
+        return true;
+    }
+    // lea ecx, [base + index * scale + disp - low]; cmp ecx, lo + span - low - n; ja: the interpreter's
+    HostMem at;
+    at.disp = static_cast<int32_t>(static_cast<uint32_t>(op.disp) - low);
+    if (w.kind == Where::kContext) {
+        at.base = R15;
+        at.disp = static_cast<int32_t>(w.c - low);
+    } else {
+        uint32_t constant = 0;
+        for (const auto& [reg, scale, isBase] : {std::tuple{op.base, uint8_t{0}, true}, {op.index, op.scale, false}}) {
+            if (reg == kNoReg) continue;
+            if (s.r[reg].kind == Val::kConst) {
+                constant += s.r[reg].c << scale;
+                continue;
+            }
+            if (s.r[reg].kind == Val::kContext && s.r[EDI] == Context(0) && isBase) {
+                constant += s.r[reg].c;
+                at.base = R15;
+                continue;
+            }
+            Mat(s, reg);
+            if (isBase) at.base = H(reg);
+            else {
+                at.index = H(reg);
+                at.scale = scale;
+            }
+        }
+        at.disp = static_cast<int32_t>(static_cast<uint32_t>(at.disp) + constant);
+    }
+    ClobberFlags(s, i.liveIn);
+    Mem({0x8D}, RCX, at);   // lea ecx, [...]
+    if (emit_) {
+        a_.B({0x81, 0xF9});   // cmp ecx, lo + span - low - n
+        a_.D32(b_.lo + b_.span - low - n);
+    }
+    Leave(k, s, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, kCcA);
+    m = HostMem{RCX, -1, 0, static_cast<int32_t>(low)};
+    return true;
+}
+
+void Maker::Stored(size_t k, State& s, const Where& w, uint32_t n, const HostMem& m, bool dynamicInEcx) {
+    const Ins& i = ins_[k];
+    // The machine stack holds no code (GuestBounds::stackFree).
+    if (w.kind == Where::kConst && InStack(w.c, n)) return;
+    ClobberFlags(s, i.liveOut);
+    if (emit_) {
+        // mov rax, map; the address's byte of it
+        a_.B({0x48, 0xB8});
+        const auto map = reinterpret_cast<uintptr_t>(f_.map);
+        for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(map >> (8 * k)));
+        if (w.kind == Where::kConst) {
+            a_.B({0x80, 0xB8});   // cmp byte [rax + (a >> 4)], 0
+            a_.D32(w.c >> 4);
+            a_.B(0x00);
+        } else {
+            // ECX: the address less `from` (a multiple of the map's unit).
+            const uint32_t from = dynamicInEcx ? static_cast<uint32_t>(m.disp) : b_.lo;
+            if (!dynamicInEcx) Mem({0x8D}, RCX, HostMem{m.base, m.index, m.scale, m.disp - static_cast<int32_t>(from)});
+            a_.B({0xC1, 0xE9, 0x04});   // shr ecx, 4; cmp byte [rax + rcx + (from >> 4)], 0
+            a_.B({0x80, 0xBC, 0x08});
+            a_.D32(from >> 4);
+            a_.B(0x00);
+        }
+    }
+    Leave(k, s, UnitExit::WroteCode, i.addr + i.len, DepthAfter(i), i.liveOut, kCcNE);
+}
+
+// ---- flags ----
+
+// Before host code that writes the host flags: guest flags still wanted are put in the record.
+void Maker::ClobberFlags(State& s, bool live) {
+    if (s.flags == Flags::kHost && live) LahfStore();
+    if (s.flags == Flags::kHost || s.flags == Flags::kBoth) s.flags = Flags::kRecord;
+    if (s.flags == Flags::kAgainHost) s.flags = Flags::kAgain;
+}
+
+// The compare the flags are made again from, where they are: cmp r14d, imm.
+void Maker::Again(const State& s) {
+    if (emit_) AluRI(7, R14, s.again);
+}
+
+void Maker::StoreFlags(State& s) {
+    if (s.flags == Flags::kAgain) {
+        Again(s);
+        s.flags = Flags::kAgainHost;
+    }
+    if (s.flags == Flags::kHost || s.flags == Flags::kAgainHost) {
+        LahfStore();
+        s.flags = Flags::kBoth;
+    } else if (s.flags == Flags::kKnown && emit_) {
+        a_.B({0x66, 0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, flags))});   // mov word [rdi + flags], known
+        a_.B(static_cast<uint8_t>(s.known));
+        a_.B(static_cast<uint8_t>(s.known >> 8));
+    }
+}
+
+void Maker::FlagsToHost(State& s) {
+    if (InHost(s.flags)) return;
+    if (s.flags == Flags::kAgain) {
+        Again(s);
+        s.flags = Flags::kAgainHost;
+        return;
+    }
+    if (emit_) {
+        if (s.flags == Flags::kKnown) {
+            a_.B({0x66, 0xB8});   // mov ax, known
+            a_.B(static_cast<uint8_t>(s.known));
+            a_.B(static_cast<uint8_t>(s.known >> 8));
+        } else {
+            a_.B({0x0F, 0xB7, 0x47, static_cast<uint8_t>(offsetof(UnitState, flags))});   // movzx eax, word [rdi + flags]
+        }
+        a_.B({0x04, 0x7F, 0x9E});   // add al, 0x7f; sahf
+    }
+    s.flags = s.flags == Flags::kKnown ? Flags::kHost : Flags::kBoth;
+}
+
+void Maker::OfToHost(State& s) {
+    if (InHost(s.flags)) return;
+    if (s.flags == Flags::kAgain) {
+        Again(s);
+        return;
+    }
+    if (emit_) {
+        if (s.flags == Flags::kKnown) {
+            a_.B({0xB0, static_cast<uint8_t>(s.known & 1)});   // mov al, of
+        } else {
+            a_.B({0x0F, 0xB6, 0x47, static_cast<uint8_t>(offsetof(UnitState, flags))});   // movzx eax, byte [rdi + flags]
+        }
+        a_.B({0x04, 0x7F});   // add al, 0x7f
+    }
+}
+
+// Before R14 is written: flags made again from it are made now, in the host flags where they
+// are there, else in the record.
+void Maker::LoseAgain(State& s) {
+    if (s.flags == Flags::kAgainHost) s.flags = Flags::kHost;
+    if (s.flags == Flags::kAgain) StoreFlags(s);
+}
+
+// ---- ways out ----
+
+Way& Maker::NewStub(const State& s, UnitExit kind, uint32_t next, int depth, bool liveFlags) {
+    stubs_.push_back(Way{});
+    Way& st = stubs_.back();
+    st.state = s;
+    st.kind = kind;
+    st.next = next;
+    st.depth = depth;
+    st.liveFlags = liveFlags;
+    return st;
+}
+
+void Maker::Leave(size_t, const State& s, UnitExit kind, uint32_t next, int depth, bool liveFlags, int cc) {
+    if (!emit_) return;
+    Way& st = NewStub(s, kind, next, depth, liveFlags);
+    st.jumps.push_back(cc < 0 ? a_.Jmp32() : a_.Jcc32(static_cast<uint8_t>(cc)));
+}
+
+void Maker::EmitStub(Way& st) {
+    for (const size_t j : st.jumps) a_.Bind(j, a_.Size());
+    State& s = st.state;
+    // The next address first: ECX may be needed for a register.
+    if (st.nextInEcx) {
+        if (st.nextLess != 0) Lea32(RCX, RCX, static_cast<int32_t>(st.nextLess));
+        a_.B({0x89, 0x4F, static_cast<uint8_t>(offsetof(UnitState, next))});   // mov [rdi + next], ecx
+    } else {
+        a_.B({0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, next))});   // mov dword [rdi + next], next
+        a_.D32(st.next);
+    }
+    if (st.liveFlags) StoreFlags(s);
+    a_.B({0x48, 0x8B, 0x07});   // mov rax, [rdi + r]
+    for (int g = 0; g < 8; ++g) {
+        const Val v = s.r[g];
+        const auto at = static_cast<uint8_t>(4 * g);
+        if (v.kind == Val::kHome) {
+            a_.Rex(false, H(g), 0, RAX);
+            a_.B({0x89, static_cast<uint8_t>(0x40 | (H(g) & 7) << 3), at});   // mov [rax + 4g], home
+        } else if (v.kind == Val::kConst) {
+            a_.B({0xC7, 0x40, at});   // mov dword [rax + 4g], c
+            a_.D32(v.c);
+        } else {
+            Lea32(RCX, R15, static_cast<int32_t>(v.c));
+            a_.B({0x89, 0x48, at});   // mov [rax + 4g], ecx
+        }
+    }
+    if (!s.ccWritten) {
+        // The machine's condition bits, as the unit found them: movzx eax, word [cc]; mov [rdi + status], ax
+        a_.B({0x48, 0xB8});
+        const auto cc = reinterpret_cast<uintptr_t>(f_.cc);
+        for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(cc >> (8 * k)));
+        a_.B({0x0F, 0xB7, 0x00, 0x66, 0x89, 0x47, static_cast<uint8_t>(offsetof(UnitState, status))});
+    }
+    for (int k = 0; k < st.depth; ++k) {
+        a_.B({0xDB, 0xBF});   // fstp tword [rdi + spill + 16k]
+        a_.D32(static_cast<uint32_t>(offsetof(UnitState, spill) + 16 * k));
+    }
+    a_.B({0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, depth))});
+    a_.D32(static_cast<uint32_t>(st.depth));
+    if (!s.flushed) {
+        a_.B({0x48, 0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov qword [rdi + count], pending
+        a_.D32(s.pending);
+    } else {
+        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
+        a_.D32(s.pending);
+        a_.B({0x48, 0x89, 0x5F, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov [rdi + count], rbx
+    }
+    // The calls it leaves early are counted (see Unit::leftEarly), and the record names it.
+    a_.B({0x48, 0xB8});   // mov rax, unit; inc dword [rax + leftEarly]; mov [rdi + unit], rax
+    const auto unit = reinterpret_cast<uintptr_t>(unit_);
+    for (int k = 0; k < 8; ++k) a_.B(static_cast<uint8_t>(unit >> (8 * k)));
+    Mem({0xFF}, 0, HostMem{RAX, -1, 0,
+                            static_cast<int32_t>(reinterpret_cast<const char*>(&unit_->leftEarly) -
+                                                 reinterpret_cast<const char*>(unit_))});
+    Mem({0x89}, RAX, HostMem{RDI, -1, 0, static_cast<int32_t>(offsetof(UnitState, unit))}, true);
+    a_.B(0xB8);   // mov eax, kind
+    a_.D32(static_cast<uint32_t>(st.kind));
+    // The run's words below its stack: pop r15; pop r14; pop r13; past R12's; pop rbp; pop rbx; ret
+    a_.B({0x48, 0x83, 0xEC, 0x30});   // sub rsp, 48
+    a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x48, 0x8D, 0x64, 0x24, 0x08, 0x5D, 0x5B, 0xC3});
+}
+
+// An instruction the unit always leaves for the machine at.
+bool Maker::AlwaysLeaves(size_t k) const {
+    const Ins& i = ins_[k];
+    if (i.form == Form::Interpret) return true;
+    switch (i.op.kind) {
+    case OpKind::CallM: return !(i.compiled && i.call.rule != StepRule::None && i.call.argBytes == kStepArgumentBytes);
+    case OpKind::CallR: case OpKind::CallRel: case OpKind::JmpR: case OpKind::JmpM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The handler's return to the host: the machine's EAX and count made (the entry stub's
+// instructions and the return's among it), RBX given back, and back to the run with ZF set.
+void Maker::UsualEnd(State& s) {
+    if (!emit_) return;
+    const HostMem eax{RBP, -1, 0, f_.eaxAt};
+    if (s.r[EAX].kind == Val::kConst) {
+        Mem({0xC7}, 0, eax);   // mov dword [rbp + eax], c
+        a_.D32(s.r[EAX].c);
+    } else {
+        Mat(s, EAX);
+        Mem({0x89}, H(EAX), eax);
+    }
+    const uint32_t counted = s.pending + kEntryStubInstructions + 1;
+    if (!s.flushed) {
+        Mem({0x81}, 0, HostMem{RBP, -1, 0, f_.executedAt}, true);   // add qword [rbp + executed], counted
+        a_.D32(counted);
+    } else {
+        // lea rax, [rbx + counted]; add [rbp + executed], rax
+        a_.B({0x48, 0x8D, 0x83});
+        a_.D32(counted);
+        Mem({0x01}, RAX, HostMem{RBP, -1, 0, f_.executedAt}, true);
+    }
+    if (counts_) a_.B({0x48, 0x8B, 0x5C, 0x24, 0xF8});   // mov rbx, [rsp - 8]: the run's
+    a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax (ZF set); ret
+}
+
+// ---- the instructions ----
+
+// An integrator step called through the trampoline (see StepRule): done here where the
+// function's fields are as the unit was made, its arguments are what the function takes and
+// the result is no NaN; else the machine makes the call.
+void Maker::StepCall(size_t k, State& s) {
+    const Ins& i = ins_[k];
+    const CompiledCall& g = i.call;
+    const bool trap = g.rule == StepRule::Trapezoid;
+    const uint32_t esp = s.r[ESP].c;
+    const uint32_t after = i.addr + i.len;
+    // The slots: the array's number, type, bytes per row, byte size and data, then x and h.
+    const auto slot = [&](uint32_t offset) -> const Val* {
+        for (const Slot& o : s.slots)
+            if (o.at == esp + offset) return &o.v;
+        return nullptr;
+    };
+    ClobberFlags(s, i.liveIn);
+    const State before = s;
+    const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
+    if (!InStack(esp - 4, kStepArgumentBytes + 4)) {
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    // cmp register, guess (where not known); cmp dword [trampoline field], trampoline; cmp dword [field], host
+    if (s.r[i.guessReg] != Const(i.guess)) {
+        Mat(s, i.guessReg);
+        AluRI(7, H(i.guessReg), i.guess);
+        ordinary(kCcNE);
+    }
+    if (emit_) {
+        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
+        a_.D32(b_.trampoline);
+    }
+    ordinary(kCcNE);
+    if (emit_) {
+        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
+        a_.D32(i.host);
+    }
+    ordinary(kCcNE);
+    // The byte size: at least the rule's state.
+    const Val* bytes = slot(12);
+    if (bytes != nullptr && bytes->kind == Val::kConst) {
+        if (bytes->c < g.stateBytes) {
+            ordinary(-1);
+            s.reached = false;
+            return;
+        }
+    } else if (emit_) {
+        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(esp + 12)});
+        a_.D32(g.stateBytes);
+        ordinary(kCcB);
+    }
+    // The state's data: in RDX where it is reckoned at run time, else addressed straight.
+    const uint32_t used = trap ? 16 : 8;
+    const Val* data = slot(16);
+    HostMem state;
+    if (data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0) &&
+        static_cast<int32_t>(data->c) >= 0 && uint64_t{data->c} + g.stateBytes <= kMaxContextReach) {
+        reach_ = std::max(reach_, data->c + g.stateBytes);
+        state = HostMem{R15, -1, 0, static_cast<int32_t>(data->c)};
+    } else if (data != nullptr && data->kind == Val::kConst) {
+        if (data->c == 0 || !InArena(data->c, g.stateBytes) || data->c + g.stateBytes > 0x80000000u) {
+            ordinary(-1);
+            s.reached = false;
+            return;
+        }
+        state = HostMem{-1, -1, 0, static_cast<int32_t>(data->c)};
+    } else {
+        if (emit_) {
+            Mem({0x8B}, RDX, HostMem{-1, -1, 0, static_cast<int32_t>(esp + 16)});   // mov edx, [data]
+            a_.B({0x85, 0xD2});   // test edx, edx
+        }
+        ordinary(kCcE);
+        if (emit_) {
+            a_.B({0x8D, 0x8A});   // lea ecx, [rdx - lo]; cmp ecx, span - used
+            a_.D32(0u - b_.lo);
+            a_.B({0x81, 0xF9});
+            a_.D32(b_.span - used);
+        }
+        ordinary(kCcA);
+        state = HostMem{RDX, -1, 0, 0};
+    }
+    if (emit_) {
+        // XMM `reg` = the double in the two argument words at `offset`, read word by word: each
+        // takes its push's store at once, where one load across both would wait for both.
+        // Where the double was pushed from an XMM register that still holds it, that register.
+        const auto real = [&](int reg, uint32_t offset) {
+            for (const State::Pair& p : s.pairs) {
+                if (p.at != esp + offset) continue;
+                a_.B({0x66, 0x0F, 0x28, static_cast<uint8_t>(0xC0 | reg << 3 | p.xmm)});   // movapd xmm(reg), xmm(p)
+                return;
+            }
+            Mem({0x0F, 0x6E}, reg, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset)}, false, {0x66});   // movd
+            Mem({0x0F, 0x6E}, 3, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset + 4)}, false, {0x66});
+            a_.B({0x66, 0x0F, 0x62, static_cast<uint8_t>(0xC3 | reg << 3)});   // punpckldq xmm(reg), xmm3
+        };
+        if (trap) {
+            // s[0] + (x + s[1]) * h * 0.5, and x the new s[1]
+            real(1, 20);
+            Mem({0x0F, 0x10}, 0, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});   // movsd xmm0, [s + 8]
+            a_.B({0xF2, 0x0F, 0x58, 0xC1});                                                      // addsd xmm0, xmm1
+            real(2, 28);
+            a_.B({0xF2, 0x0F, 0x59, 0xC2});                                                      // mulsd xmm0, xmm2
+            a_.B({0x48, 0xB9});                                        // mov rcx, 0.5; movq xmm2, rcx; mulsd xmm0, xmm2
+            constexpr uint64_t kHalf = 0x3FE0000000000000u;
+            for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kHalf >> (8 * n)));
+            a_.B({0x66, 0x48, 0x0F, 0x6E, 0xD1});
+            a_.B({0xF2, 0x0F, 0x59, 0xC2});
+        } else {
+            real(0, 20);   // s[0] + x * h
+            real(2, 28);
+            a_.B({0xF2, 0x0F, 0x59, 0xC2});   // mulsd xmm0, xmm2
+        }
+        Mem({0x0F, 0x58}, 0, state, false, {0xF2});   // addsd xmm0, [s]
+        a_.B({0x66, 0x0F, 0x2E, 0xC0});               // ucomisd xmm0, xmm0; jp: a NaN, whose payload the function decides
+    }
+    ordinary(0xA);
+    // The call is over as the trampoline leaves it: the host's return address in the slot
+    // below ESP, the trampoline's words, the state, and the result on the x87 stack.
+    if (emit_) {
+        Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 4)});   // mov dword [esp - 4], hostLo
+        a_.D32(b_.hostLo);
+        // The trampoline's words: the caller's ESI, EDI and return address.
+        const uintptr_t kept0 = reinterpret_cast<uintptr_t>(b_.kept[0]);
+        a_.B({0x48, 0xB8});   // mov rax, kept[0]
+        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kept0 >> (8 * n)));
+        uintptr_t base = kept0;   // what RAX holds
+        const auto keep = [&](const void* p, const Val& v, int home) {
+            const auto address = reinterpret_cast<uintptr_t>(p);
+            if (static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
+                a_.B({0x48, 0xB8});   // mov rax, address
+                for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
+                base = address;
+            }
+            const HostMem at{RAX, -1, 0, static_cast<int32_t>(address - base)};
+            if (v.kind == Val::kConst) {
+                Mem({0xC7}, 0, at);
+                a_.D32(v.c);
+            } else if (v.kind == Val::kContext && v.c != 0) {
+                Lea32(RCX, R15, static_cast<int32_t>(v.c));
+                Mem({0x89}, RCX, at);
+            } else {
+                Mem({0x89}, v.kind == Val::kContext ? R15 : home, at);
+            }
+        };
+        keep(b_.kept[0], s.r[ESI], H(ESI));
+        keep(b_.kept[1], s.r[EDI], H(EDI));
+        keep(b_.kept[2], Const(after), -1);
+        Mem({0x0F, 0x11}, 0, state, false, {0xF2});      // movsd [s], xmm0
+        if (trap) Mem({0x0F, 0x11}, 1, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
+        Mem({0xDD}, 0, state);                           // fld qword [s]
+    }
+    std::erase_if(s.slots, [&](const Slot& o) { return o.at + 4 > esp - 4 && o.at < esp; });
+    s.slots.push_back({esp - 4, Const(b_.hostLo)});
+    s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
+}
+
+// push [r + d]; add r, -4; push [r + d] (the compiler's push of a real, high word first):
+// the double at r + d - 4 read once into an XMM register and stored below ESP at once, where it
+// cannot be one of the words pushed (a constant address apart from them, or one checked to lie
+// above the machine stack), r left 4 lower, and the register kept for the call that takes the
+// real (see StepCall). False, nothing done, where the instructions are otherwise.
+bool Maker::PushPair(size_t k, State& s, Out& o) {
+    const Ins& i = ins_[k];
+    const Op& op = i.op;
+    if (op.base == kNoReg || op.base == ESP || op.index != kNoReg || i.form != Form::Plain) return false;
+    const auto plainAt = [&](uint32_t addr) -> const Ins* {
+        if (std::binary_search(landings_.begin(), landings_.end(), addr)) return nullptr;
+        const size_t j = After(k, addr);
+        return j != SIZE_MAX && ins_[j].form == Form::Plain ? &ins_[j] : nullptr;
+    };
+    const Ins* less = plainAt(i.addr + i.len);
+    if (less == nullptr || less->op.reg != op.base || less->liveOut ||
+        !((less->op.kind == OpKind::AddRI && less->op.imm == 0xFFFFFFFCu) ||
+          (less->op.kind == OpKind::SubRI && less->op.imm == 4u)))
+        return false;
+    const Ins* second = plainAt(less->addr + less->len);
+    if (second == nullptr || second->op.kind != OpKind::PushM || second->op.base != op.base ||
+        second->op.index != kNoReg || second->op.disp != op.disp)
+        return false;
+    const uint32_t esp = s.r[ESP].c;
+    if (!InStack(esp - 8, 8)) return false;
+    Op low = op;
+    low.disp = static_cast<int32_t>(static_cast<uint32_t>(op.disp) - 4);
+    const Where w = Evaluate(s, low);
+    if (w.kind == Where::kConst && w.c + 8 > esp - 8 && w.c < esp) return false;   // one of the words pushed
+    HostMem m;
+    // A constant address is apart from the words pushed (above); the context lies above the
+    // machine stack; any other is checked to.
+    if (!Access(k, s, low, w, 8, m, w.kind == Where::kDynamic ? b_.stackHi + 16 : 0)) {
+        s.reached = false;
+        o.falls = false;
+        return true;
+    }
+    int xmm = 4;
+    for (const State::Pair& p : s.pairs)
+        if (p.xmm == xmm) xmm = 5;
+    if (emit_) {
+        Mem({0x0F, 0x7E}, xmm, m, false, {0xF3});   // movq xmm, [the double]
+        Mem({0x0F, 0xD6}, xmm, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 8)}, false, {0x66});   // movq [esp - 8], xmm
+    }
+    std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > esp - 8 && o2.at < esp; });
+    ForgetPairs(s, esp - 8, 8);
+    std::erase_if(s.pairs, [&](const State::Pair& p) { return p.xmm == xmm; });
+    s.pairs.push_back({esp - 8, xmm});
+    s.Put(ESP, Const(esp - 8));
+    // r less 4, the flags left as they are (nothing reads the add's)
+    const Val r = s.r[op.base];
+    if (r.kind == Val::kHome) {
+        BeforeWrite(s, op.base);
+        Lea32(H(op.base), H(op.base), -4);
+        s.Put(op.base, Home());
+    } else {
+        Set(s, op.base, Val{r.kind, r.c - 4});
+    }
+    s.flags = Flags::kRecord;   // the add's, which nothing reads
+    s.pending += i.count + less->count + second->count;
+    Fold(less);
+    Fold(second);
+    o.falls = true;
+    o.fallAt = second->addr + second->len;
+    return true;
+}
+
+Maker::Out Maker::Step(size_t k, State& s) {
+    Ins& i = ins_[k];
+    const Op& op = i.op;
+    Out o;
+    if (AlwaysLeaves(k)) {
+        LeaveHere(k, s);
+        return o;
+    }
+    s.pending += i.count;
+    const auto leaveBefore = [&] {
+        s.pending -= i.count;
+        LeaveHere(k, s);
+        return Out{};
+    };
+    o.falls = !i.ends;
+    const auto reg = [&](int g) { return H(g); };
+    // An instruction with a memory operand of `n` bytes: false where it left the unit.
+    HostMem m;
+    Where w{};
+    bool inEcx = false;
+    const auto operand = [&](uint32_t n) {
+        State at = s;
+        at.pending -= i.count;
+        w = Evaluate(s, op);
+        if (!Access(k, at, op, w, n, m)) return false;
+        inEcx = w.kind == Where::kDynamic || (w.kind == Where::kContext && m.base == RCX);
+        // Access may have brought registers home and stored the flags.
+        for (int g = 0; g < 8; ++g) s.r[g] = at.r[g];
+        s.held = at.held;
+        s.flags = at.flags;
+        return true;
+    };
+    const auto forget = [&](const Where& at, uint32_t n) {   // a store's slots
+        if (at.kind == Where::kContext) return;   // the context lies above the machine stack
+        if (at.kind != Where::kConst) {
+            s.slots.clear();
+            s.pairs.clear();
+            return;
+        }
+        std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > at.c && o2.at < at.c + n; });
+        ForgetPairs(s, at.c, n);
+    };
+    switch (op.kind) {
+    case OpKind::MovRR:
+        if (s.r[op.rm].kind == Val::kHome) {
+            BeforeWrite(s, op.reg);
+            MovRR32(reg(op.reg), reg(op.rm));
+            s.Put(op.reg, Home());
+        } else {
+            Set(s, op.reg, s.r[op.rm]);
+        }
+        break;
+    case OpKind::MovRI: Set(s, op.reg, Const(op.imm)); break;
+    case OpKind::Lea: {
+        const Where at = Evaluate(s, op);
+        if (at.kind == Where::kConst) {
+            Set(s, op.reg, Const(at.c));
+        } else if (at.kind == Where::kContext) {
+            Set(s, op.reg, Context(at.c));
+        } else {
+            // Its parts in host registers: lea dst, [base + index * scale + disp]
+            HostMem lm{-1, -1, 0, op.disp};
+            uint32_t constant = 0;
+            for (const auto& [r, scale, isBase] : {std::tuple{op.base, uint8_t{0}, true}, {op.index, op.scale, false}}) {
+                if (r == kNoReg) continue;
+                if (s.r[r].kind == Val::kConst) {
+                    constant += s.r[r].c << scale;
+                    continue;
+                }
+                Mat(s, r);
+                if (isBase) lm.base = H(r);
+                else {
+                    lm.index = H(r);
+                    lm.scale = scale;
+                }
+            }
+            lm.disp = static_cast<int32_t>(static_cast<uint32_t>(lm.disp) + constant);
+            if (lm.base < 0 && lm.index >= 0 && lm.scale == 0) std::swap(lm.base, lm.index);
+            BeforeWrite(s, op.reg);
+            if (lm.base < 0 && lm.index < 0) {
+                s.Put(op.reg, Const(static_cast<uint32_t>(lm.disp)));
+            } else {
+                Mem({0x8D}, reg(op.reg), lm);
+                s.Put(op.reg, Home());
+            }
+        }
+        break;
+    }
+    case OpKind::MovRM: case OpKind::MovzxRM16: case OpKind::MovsxRM16: case OpKind::MovzxRM8: {
+        const uint32_t n = op.kind == OpKind::MovRM ? 4 : op.kind == OpKind::MovzxRM8 ? 1 : 2;
+        if (!operand(n)) return leaveBefore();
+        BeforeWrite(s, op.reg);
+        switch (op.kind) {
+        case OpKind::MovRM: Mem({0x8B}, reg(op.reg), m); break;
+        case OpKind::MovzxRM16: Mem({0x0F, 0xB7}, reg(op.reg), m); break;
+        case OpKind::MovsxRM16: Mem({0x0F, 0xBF}, reg(op.reg), m); break;
+        default: Mem({0x0F, 0xB6}, reg(op.reg), m); break;
+        }
+        s.Put(op.reg, Home());
+        break;
+    }
+    case OpKind::MovMR: case OpKind::MovMI: case OpKind::MovM16R: {
+        const uint32_t n = op.kind == OpKind::MovM16R ? 2 : 4;
+        if (op.kind != OpKind::MovMI) Mat(s, op.reg);
+        if (!operand(n)) return leaveBefore();
+        if (op.kind == OpKind::MovMR) {
+            Mem({0x89}, reg(op.reg), m);
+        } else if (op.kind == OpKind::MovM16R) {
+            Mem({0x89}, reg(op.reg), m, false, {0x66});
+        } else {
+            Mem({0xC7}, 0, m);
+            if (emit_) a_.D32(op.imm);
+        }
+        forget(w, n);
+        if (w.kind == Where::kConst && op.kind == OpKind::MovMI && n == 4) s.slots.push_back({w.c, Const(op.imm)});
+        Stored(k, s, w, n, m, inEcx);
+        break;
+    }
+    case OpKind::MovR16R: case OpKind::MovzxRR16: case OpKind::MovsxRR16: case OpKind::MovzxRR8: {
+        const int dst = op.kind == OpKind::MovR16R ? op.rm : op.reg;
+        const int src = op.kind == OpKind::MovR16R ? op.reg : op.rm;
+        const Val a = s.r[dst], b = s.r[src];
+        if (b.kind == Val::kConst && (op.kind != OpKind::MovR16R || a.kind == Val::kConst)) {
+            uint32_t v = 0;
+            switch (op.kind) {
+            case OpKind::MovR16R: v = (a.c & 0xFFFF0000u) | (b.c & 0xFFFF); break;
+            case OpKind::MovzxRR16: v = b.c & 0xFFFF; break;
+            case OpKind::MovsxRR16: v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(b.c))); break;
+            default: v = b.c & 0xFF; break;
+            }
+            Set(s, dst, Const(v));
+            break;
+        }
+        Mat(s, src);
+        Mat(s, dst);
+        BeforeWrite(s, dst);
+        if (emit_) {
+            switch (op.kind) {
+            case OpKind::MovR16R: a_.B(0x66); AluRR(0x89, reg(dst), reg(src)); break;
+            case OpKind::MovzxRR16: a_.Rex(false, reg(dst), 0, reg(src)); a_.B({0x0F, 0xB7}); a_.RegReg(reg(dst), reg(src)); break;
+            case OpKind::MovsxRR16: a_.Rex(false, reg(dst), 0, reg(src)); a_.B({0x0F, 0xBF}); a_.RegReg(reg(dst), reg(src)); break;
+            default: a_.Rex(false, reg(dst), 0, reg(src)); a_.B({0x0F, 0xB6}); a_.RegReg(reg(dst), reg(src)); break;
+            }
+        }
+        s.Put(dst, Home());
+        break;
+    }
+    case OpKind::AddRR: case OpKind::SubRR: case OpKind::CmpRR:
+    case OpKind::AddRI: case OpKind::SubRI: case OpKind::CmpRI: case OpKind::NegR: {
+        const bool withReg = op.kind == OpKind::AddRR || op.kind == OpKind::SubRR || op.kind == OpKind::CmpRR;
+        const Val a = s.r[op.reg];
+        const Val b = withReg ? s.r[op.rm] : Const(op.imm);
+        const bool compare = op.kind == OpKind::CmpRR || op.kind == OpKind::CmpRI;
+        if (a.kind == Val::kConst && b.kind == Val::kConst) {
+            s.flags = Flags::kKnown;
+            s.known = FlagsOf(op.kind, a.c, b.c);
+            if (!compare) Set(s, op.reg, Const(Result(op.kind, a.c, b.c)));
+            break;
+        }
+        // The context plus a constant, where nothing reads the flags: still known.
+        if (!i.liveOut && a.kind == Val::kContext && b.kind == Val::kConst && op.kind != OpKind::NegR) {
+            if (!compare) Set(s, op.reg, Context(Result(op.kind, a.c, b.c)));
+            s.flags = Flags::kRecord;
+            break;
+        }
+        if (compare && !i.liveOut) {
+            s.flags = Flags::kRecord;
+            break;
+        }
+        Mat(s, op.reg);
+        if (b.kind != Val::kConst) Mat(s, op.rm);
+        if (!compare) BeforeWrite(s, op.reg);
+        const uint8_t rr = op.kind == OpKind::AddRR || op.kind == OpKind::AddRI   ? 0x01
+                           : op.kind == OpKind::SubRR || op.kind == OpKind::SubRI ? 0x29
+                                                                                  : 0x39;
+        const int digit = rr == 0x01 ? 0 : rr == 0x29 ? 5 : 7;
+        if (op.kind == OpKind::NegR) {
+            if (emit_) {
+                a_.Rex(false, 0, 0, reg(op.reg));
+                a_.B(0xF7);
+                a_.RegReg(3, reg(op.reg));
+            }
+        } else if (b.kind == Val::kConst) {
+            AluRI(digit, reg(op.reg), b.c);
+        } else {
+            AluRR(rr, reg(op.reg), reg(op.rm));
+        }
+        if (!compare) s.Put(op.reg, Home());
+        s.flags = Flags::kHost;
+        break;
+    }
+    case OpKind::AddRM: case OpKind::SubRM: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpMI: {
+        // cmp [m], r with r known: cmp [m], imm
+        const bool immediate = op.kind == OpKind::CmpMI || (op.kind == OpKind::CmpMR && s.r[op.reg].kind == Val::kConst);
+        const uint32_t imm = op.kind == OpKind::CmpMI ? op.imm : s.r[op.reg].c;
+        if (!immediate) Mat(s, op.reg);
+        if (!operand(4)) return leaveBefore();
+        if (immediate && !i.liveOut) {
+            // Nothing reads what it sets: the operand's check was all.
+            if (s.flags == Flags::kHost || s.flags == Flags::kAgainHost) s.flags = Flags::kRecord;
+            break;
+        }
+        if (immediate && s.r[ESI].kind == Val::kConst) {
+            // mov r14d, [m]; cmp r14d, imm: R14 (ESI's, which the unit knows) keeps the operand, and
+            // the flags can be made again from it wherever they are wanted.
+            LoseAgain(s);
+            Clobber(s, ESI);
+            Mem({0x8B}, R14, m);
+            s.held = static_cast<uint8_t>(s.held & ~(1u << ESI));
+            s.again = imm;
+            Again(s);
+            s.flags = Flags::kAgainHost;
+            break;
+        }
+        switch (op.kind) {
+        case OpKind::AddRM: BeforeWrite(s, op.reg); Mem({0x03}, reg(op.reg), m); s.Put(op.reg, Home()); break;
+        case OpKind::SubRM: BeforeWrite(s, op.reg); Mem({0x2B}, reg(op.reg), m); s.Put(op.reg, Home()); break;
+        case OpKind::CmpRM: Mem({0x3B}, reg(op.reg), m); break;
+        default:
+            if (!immediate) {
+                Mem({0x39}, reg(op.reg), m);
+                break;
+            }
+            Mem({0x81}, 7, m);
+            if (emit_) a_.D32(imm);
+            break;
+        }
+        s.flags = Flags::kHost;
+        break;
+    }
+    case OpKind::SetccR8: {
+        // setcc r8; movzx r, r8; cmp r, 0; je or jne (the compiler's test of a comparison): one
+        // branch on the condition, with the register and the flags known on either way.
+        const auto plainAt = [&](uint32_t addr, OpKind kind) -> const Ins* {
+            if (std::binary_search(landings_.begin(), landings_.end(), addr)) return nullptr;
+            const size_t j = After(k, addr);
+            return j != SIZE_MAX && ins_[j].op.kind == kind && ins_[j].form == Form::Plain ? &ins_[j] : nullptr;
+        };
+        const Ins* widen = plainAt(i.addr + i.len, OpKind::MovzxRR8);
+        const Ins* test = widen != nullptr && widen->op.reg == op.reg && widen->op.rm == op.reg
+                                  ? plainAt(widen->addr + widen->len, OpKind::CmpRI)
+                                  : nullptr;
+        const Ins* jump = test != nullptr && test->op.reg == op.reg && test->op.imm == 0
+                                  ? plainAt(test->addr + test->len, OpKind::Jcc)
+                                  : nullptr;
+        if (s.flags != Flags::kKnown && jump != nullptr && (jump->op.cc == 4 || jump->op.cc == 5)) {
+            FlagsToHost(s);
+            s.pending += widen->count + test->count + jump->count;
+            Fold(widen);
+            Fold(test);
+            Fold(jump);
+            const uint32_t takenBit = jump->op.cc == 4 ? 0 : 1;
+            Set(s, op.reg, Const(takenBit));
+            s.flags = Flags::kKnown;
+            s.known = FlagsOf(OpKind::CmpRI, takenBit, 0);
+            taken_ = s;
+            s.Put(op.reg, Const(1 - takenBit));
+            s.known = FlagsOf(OpKind::CmpRI, 1 - takenBit, 0);
+            o.cc = jump->op.cc == 4 ? op.cc ^ 1 : op.cc;
+            o.target = jump->op.imm;
+            o.taken = &taken_;
+            o.fallAt = jump->addr + jump->len;
+            break;
+        }
+        if (s.flags == Flags::kKnown) {
+            const uint32_t bit = Holds(op.cc, s.known) ? 1 : 0;
+            if (s.r[op.reg].kind == Val::kConst) {
+                Set(s, op.reg, Const((s.r[op.reg].c & ~0xFFu) | bit));
+                break;
+            }
+            Mat(s, op.reg);
+            BeforeWrite(s, op.reg);
+            if (emit_) {
+                a_.Rex(false, 0, 0, reg(op.reg), true);
+                a_.B({static_cast<uint8_t>(0xB0 | (reg(op.reg) & 7)), static_cast<uint8_t>(bit)});   // mov r8b, bit
+            }
+            s.Put(op.reg, Home());
+            break;
+        }
+        Mat(s, op.reg);
+        FlagsToHost(s);
+        BeforeWrite(s, op.reg);
+        if (emit_) {
+            a_.Rex(false, 0, 0, reg(op.reg), true);
+            a_.B({0x0F, static_cast<uint8_t>(0x90 | op.cc)});
+            a_.RegReg(0, reg(op.reg));
+        }
+        s.Put(op.reg, Home());
+        break;
+    }
+    case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: {
+        if (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4)) return leaveBefore();
+        if (op.kind == OpKind::PushM) {
+            s.pending -= i.count;
+            if (PushPair(k, s, o)) return o;
+            s.pending += i.count;
+        }
+        const uint32_t at = s.r[ESP].c - 4;
+        const HostMem slotAt{-1, -1, 0, static_cast<int32_t>(at)};
+        Val pushed = Home();
+        if (op.kind == OpKind::PushI) {
+            pushed = Const(op.imm);
+        } else if (op.kind == OpKind::PushR) {
+            pushed = op.reg == ESP ? s.r[ESP] : s.r[op.reg];
+        } else {
+            if (!operand(4)) return leaveBefore();
+            Mem({0x8B}, RDX, m);   // mov edx, [operand]
+        }
+        if (op.kind == OpKind::PushM) {
+            Mem({0x89}, RDX, slotAt);
+            std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > at && o2.at < at + 4; });
+            ForgetPairs(s, at, 4);
+        } else {
+            StoreSlot(s, at, pushed, op.reg == ESP ? -1 : op.reg);
+        }
+        s.Put(ESP, Const(at));
+        break;
+    }
+    case OpKind::PopR: {
+        if (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c, 4) || op.reg == ESP) return leaveBefore();
+        const uint32_t at = s.r[ESP].c;
+        BeforeWrite(s, op.reg);
+        Mem({0x8B}, reg(op.reg), HostMem{-1, -1, 0, static_cast<int32_t>(at)});
+        s.Put(op.reg, Home());
+        s.Put(ESP, Const(at + 4));
+        break;
+    }
+    case OpKind::CallPop: {
+        if (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4)) return leaveBefore();
+        StoreSlot(s, s.r[ESP].c - 4, Const(op.imm), -1);
+        Set(s, op.reg, Const(op.imm));
+        break;
+    }
+    case OpKind::Enter: {
+        const Val sp = s.r[ESP];
+        if (sp.kind != Val::kConst || op.imm2 != 0 || !InStack(sp.c - 4 - op.imm, op.imm + 4)) return leaveBefore();
+        const uint32_t at = sp.c - 4;
+        // The frame's words below the saved EBP are the frame's own: nothing known of them.
+        std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > at - op.imm && o2.at < at; });
+        StoreSlot(s, at, s.r[EBP], EBP);
+        // EBP's host register keeps the saved EBP: not written by setting EBP to a constant.
+        s.Put(EBP, Const(at));
+        s.Put(ESP, Const(at - op.imm));
+        break;
+    }
+    case OpKind::Leave: {
+        const Val ebp = s.r[EBP];
+        if (ebp.kind != Val::kConst || !InStack(ebp.c, 4)) return leaveBefore();
+        s.Put(ESP, Const(ebp.c + 4));
+        const Slot* saved = nullptr;
+        for (const Slot& o2 : s.slots)
+            if (o2.at == ebp.c) saved = &o2;
+        if (saved != nullptr && saved->home == EBP) {
+            // EBP's host register holds the saved EBP still.
+            s.Put(EBP, Home());
+        } else if (saved != nullptr && saved->home < 0 &&
+                   (saved->v.kind == Val::kConst || s.r[EDI] == Context(0))) {
+            Set(s, EBP, saved->v);
+        } else {
+            BeforeWrite(s, EBP);
+            Mem({0x8B}, reg(EBP), HostMem{-1, -1, 0, static_cast<int32_t>(ebp.c)});
+            s.Put(EBP, Home());
+        }
+        break;
+    }
+    case OpKind::Ret: {
+        const Val sp = s.r[ESP];
+        if (sp.kind != Val::kConst || !InStack(sp.c, 4)) return leaveBefore();
+        const uint32_t at = sp.c;
+        s.Put(ESP, Const(at + 4));
+        o.falls = false;
+        // mov ecx, [esp]: the return address
+        Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(at)});
+        if (at != f_.stackTop || i.depthIn != 0) {
+            if (emit_) {
+                Way& st = NewStub(s, UnitExit::Continue, 0, i.depthIn, true);
+                st.nextInEcx = true;
+                st.jumps.push_back(a_.Jmp32());
+            }
+            break;
+        }
+        // lea ecx, [rcx - hostLo]; jrcxz: back to the run; the flags kept for any other way
+        Lea32(RCX, RCX, static_cast<int32_t>(0u - b_.hostLo));
+        if (emit_) {
+            a_.B({0xE3, 0x05});   // jrcxz over the jump
+            Way& st = NewStub(s, UnitExit::Continue, 0, 0, true);
+            st.nextInEcx = true;
+            st.nextLess = b_.hostLo;
+            st.jumps.push_back(a_.Jmp32());
+        }
+        ++usualEnds_;
+        UsualEnd(s);
+        break;
+    }
+    case OpKind::JmpRel:
+        o.falls = false;
+        if (op.imm > i.addr && position_.size() > 0) {
+            o.jumps = true;
+            o.target = op.imm;
+        } else {
+            Leave(k, s, UnitExit::Continue, op.imm, i.depthIn, true);
+        }
+        break;
+    case OpKind::Jcc: {
+        if (s.flags == Flags::kKnown) {
+            const bool taken = Holds(op.cc, s.known);
+            if (!taken) break;
+            o.falls = false;
+            if (op.imm > i.addr) {
+                o.jumps = true;
+                o.target = op.imm;
+            } else {
+                Leave(k, s, UnitExit::Continue, op.imm, i.depthIn, true);
+            }
+            break;
+        }
+        FlagsToHost(s);
+        if (op.imm > i.addr) {
+            o.cc = op.cc;
+            o.target = op.imm;
+        } else {
+            Leave(k, s, UnitExit::Continue, op.imm, i.depthIn, true, op.cc);
+        }
+        break;
+    }
+    case OpKind::Sahf:
+        Mat(s, EAX);
+        if (ofLive_[k]) OfToHost(s);
+        if (emit_) a_.B({0x44, 0x89, 0xC0, 0x9E});   // mov eax, r8d; sahf
+        s.flags = Flags::kHost;
+        break;
+    case OpKind::Wait: break;
+    case OpKind::Fld: case OpKind::Fild: case OpKind::FaddM: case OpKind::FmulM: case OpKind::FsubM:
+    case OpKind::FdivM: case OpKind::FiaddM: case OpKind::FimulM: case OpKind::FisubM: case OpKind::FidivM:
+    case OpKind::Fstp: case OpKind::FcompM: case OpKind::FicompM: {
+        const bool integer = op.kind == OpKind::Fild || op.kind == OpKind::FiaddM || op.kind == OpKind::FimulM ||
+                             op.kind == OpKind::FisubM || op.kind == OpKind::FidivM || op.kind == OpKind::FicompM;
+        const bool compareFlags = i.form == Form::CompareFlags;
+        if (compareFlags && (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4))) return leaveBefore();
+        if (!operand(integer ? 4 : 8)) return leaveBefore();
+        uint8_t opcode = integer ? 0xDA : 0xDC;
+        int digit = 0;
+        switch (op.kind) {
+        case OpKind::Fld: opcode = 0xDD; digit = 0; break;
+        case OpKind::Fild: opcode = 0xDB; digit = 0; break;
+        case OpKind::Fstp: opcode = 0xDD; digit = 3; break;
+        case OpKind::FaddM: case OpKind::FiaddM: digit = 0; break;
+        case OpKind::FmulM: case OpKind::FimulM: digit = 1; break;
+        case OpKind::FcompM: case OpKind::FicompM: digit = 3; break;
+        case OpKind::FsubM: case OpKind::FisubM: digit = 4; break;
+        default: digit = 6; break;
+        }
+        Mem({opcode}, digit, m);
+        if (op.kind == OpKind::Fstp) {
+            forget(w, 8);
+            Stored(k, s, w, 8, m, inEcx);
+            break;
+        }
+        if (op.kind != OpKind::FcompM && op.kind != OpKind::FicompM) break;
+        if (compareFlags) {
+            // push eax; wait; fnstsw ax; sahf; pop eax: EAX in the slot below ESP, the status
+            // in the flags but OF, which stays
+            StoreSlot(s, s.r[ESP].c - 4, s.r[EAX], EAX);
+            if (ofLive_[k]) OfToHost(s);
+        }
+        if (emit_) {
+            a_.B({0xDF, 0xE0});   // fnstsw ax; mov [rdi + status], ax
+            a_.B({0x66, 0x89, 0x47, static_cast<uint8_t>(offsetof(UnitState, status))});
+            if (compareFlags) a_.B(0x9E);   // sahf
+        }
+        s.ccWritten = true;
+        if (compareFlags) s.flags = Flags::kHost;
+        break;
+    }
+    case OpKind::Fchs: if (emit_) a_.B({0xD9, 0xE0}); break;
+    case OpKind::FstpSt:
+        if (op.cc != 0) return leaveBefore();
+        if (emit_) a_.B({0xDD, 0xD8});
+        break;
+    case OpKind::CallM:
+        if (s.r[ESP].kind != Val::kConst) return leaveBefore();
+        s.pending -= i.count;
+        StepCall(k, s);
+        s.pending += i.count;
+        if (!s.reached) {
+            s.reached = true;
+            o.falls = false;
+        }
+        break;
+    default:
+        return leaveBefore();
+    }
+    return o;
+}
+
+// ---- paths ----
+
+// The state `s` meets what reaches instruction `to` already.
+void Maker::Meet(size_t to, const State& s) {
+    State& t = in_[to];
+    ++preds_[to];
+    const bool live = ins_[to].liveIn;
+    if (!t.reached) {
+        t = s;
+        t.reached = true;
+        if (!live) t.flags = Flags::kRecord;
+        return;
+    }
+    const State was = t;
+    t.held &= s.held;
+    t.ccWritten = t.ccWritten && s.ccWritten;
+    for (int g = 0; g < 8; ++g)
+        if (!(t.r[g] == s.r[g])) t.Put(g, Home());
+    if (!(t.r[EDI] == Context(0))) {
+        for (int g = 0; g < 8; ++g)
+            if (t.r[g].kind == Val::kContext) t.Put(g, Home());
+    }
+    // A register some path's Reconcile may write no longer holds what a slot took from it.
+    for (int g = 0; g < 8; ++g)
+        if (!(was.r[g] == s.r[g] && t.r[g] == was.r[g] && (was.held >> g & 1) == (s.held >> g & 1)))
+            Clobber(t, g);
+    // The first path in keeps its count; the others bring theirs into it (Reconcile).
+    if (t.pending != s.pending) t.flushed = true;
+    t.flushed = t.flushed || s.flushed;
+    std::erase_if(t.slots, [&](const Slot& a) { return std::find(s.slots.begin(), s.slots.end(), a) == s.slots.end(); });
+    std::erase_if(t.pairs, [&](const State::Pair& a) { return std::find(s.pairs.begin(), s.pairs.end(), a) == s.pairs.end(); });
+    const auto again = [](Flags f) { return f == Flags::kAgain || f == Flags::kAgainHost; };
+    if (!live) {
+        t.flags = Flags::kRecord;
+    } else if (t.flags == Flags::kKnown && s.flags == Flags::kKnown && t.known == s.known) {
+    } else if (again(t.flags) && again(s.flags) && t.again == s.again) {
+        t.flags = t.flags == Flags::kAgainHost && s.flags == Flags::kAgainHost ? Flags::kAgainHost : Flags::kAgain;
+    } else if (InHost(t.flags) && InHost(s.flags)) {
+        t.flags = t.flags == Flags::kBoth && s.flags == Flags::kBoth ? Flags::kBoth : Flags::kHost;
+    } else {
+        t.flags = Flags::kRecord;
+    }
+}
+
+// Whether `s` is already in the form instruction `to` is reached in (no code on the way).
+bool Maker::Known(size_t to, const State& s) const {
+    const State& t = in_[to];
+    for (int g = 0; g < 8; ++g)
+        if ((t.r[g].kind == Val::kHome || (t.held >> g & 1)) && !s.Held(g)) return false;
+    if (t.pending != s.pending) return false;
+    if (t.flags == Flags::kRecord && s.flags != Flags::kRecord && s.flags != Flags::kBoth && ins_[to].liveIn)
+        return false;
+    if (t.flags == Flags::kAgainHost && s.flags == Flags::kAgain) return false;
+    return true;
+}
+
+// Brings `from` into the form instruction `to` is reached in.
+void Maker::Reconcile(const State& from, size_t to) {
+    const State& t = in_[to];
+    State s = from;
+    if (t.flags == Flags::kRecord && ins_[to].liveIn && s.flags != Flags::kRecord && s.flags != Flags::kBoth)
+        StoreFlags(s);
+    if (t.flags == Flags::kAgainHost && s.flags == Flags::kAgain) FlagsToHost(s);
+    // EDI last: every other value reckoned from the context first.
+    const auto wanted = [&](int g) { return t.r[g].kind == Val::kHome || (t.held >> g & 1); };
+    for (int g = 0; g < 8; ++g)
+        if (g != EDI && wanted(g)) Mat(s, g);
+    if (wanted(EDI)) Mat(s, EDI);
+    if (t.pending != s.pending && emit_) {
+        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending - the landing's]
+        a_.D32(s.pending - t.pending);
+    }
+}
+
+// The instruction at `addr` after instruction `k` in address order (SIZE_MAX: none).
+size_t Maker::After(size_t k, uint32_t addr) const {
+    for (size_t n = position_[k] + 1; n < order_.size(); ++n) {
+        const Ins& j = ins_[order_[n]];
+        if (j.addr == addr) return order_[n];
+        if (j.addr > addr) break;
+    }
+    return SIZE_MAX;
+}
+
+// Where a path lands on a compare of values it knows and a conditional branch right after it
+// (the compiler's test of the 0 or 1 a comparison made), it goes on where that branch goes, the
+// compare's flags known and both instructions counted.
+size_t Maker::Thread(size_t to, State& s) const {
+    for (int n = 0; n < 4 && to != SIZE_MAX; ++n) {
+        const Ins& c = ins_[to];
+        if (c.form != Form::Plain || (c.op.kind != OpKind::CmpRI && c.op.kind != OpKind::CmpRR)) break;
+        const Val a = s.r[c.op.reg], b = c.op.kind == OpKind::CmpRI ? Const(c.op.imm) : s.r[c.op.rm];
+        if (a.kind != Val::kConst || b.kind != Val::kConst) break;
+        const size_t j = After(to, c.addr + c.len);
+        if (j == SIZE_MAX || ins_[j].op.kind != OpKind::Jcc || ins_[j].form != Form::Plain) break;
+        const Ins& jcc = ins_[j];
+        const uint16_t flags = FlagsOf(OpKind::CmpRR, a.c, b.c);
+        const size_t t = After(j, Holds(jcc.op.cc, flags) ? jcc.op.imm : jcc.addr + jcc.len);
+        if (t == SIZE_MAX) break;
+        s.pending += c.count + jcc.count;
+        s.flags = Flags::kKnown;
+        s.known = flags;
+        to = t;
+    }
+    return to;
+}
+
+void Maker::Flow(size_t k, State s, const Out& o) {
+    const Ins& i = ins_[k];
+    const uint32_t fallAt = o.fallAt != 0 ? o.fallAt : i.addr + i.len;
+    const size_t next = o.falls ? After(k, fallAt) : SIZE_MAX;
+    size_t target = o.cc >= 0 || o.jumps ? After(k, o.target) : SIZE_MAX;
+    if (o.cc >= 0 || o.jumps) {
+        State b = o.taken != nullptr ? *o.taken : s;
+        if (target != SIZE_MAX) target = Thread(target, b);
+        if (!emit_) {
+            if (target != SIZE_MAX) Meet(target, b);
+        } else if (target == SIZE_MAX) {
+            // A branch out of the unit's code.
+            Leave(k, b, UnitExit::Continue, o.target, i.depthIn, true, o.jumps ? -1 : o.cc);
+        } else if (o.jumps) {
+            Reconcile(b, target);
+            JumpTo(target);
+        } else if (Known(target, b)) {
+            toLabel_.push_back({a_.Jcc32(static_cast<uint8_t>(o.cc)), target});
+        } else {
+            bridges_.push_back({a_.Jcc32(static_cast<uint8_t>(o.cc)), b, target});
+        }
+    }
+    if (!o.falls) return;
+    if (next == SIZE_MAX) {
+        if (emit_) Leave(k, s, UnitExit::Continue, fallAt, DepthAfter(i), true);
+        return;
+    }
+    const size_t to = Thread(next, s);
+    if (!emit_) {
+        Meet(to, s);
+        return;
+    }
+    Reconcile(s, to);
+    // Straight on only to the next reached instruction in address order, whose code comes next.
+    size_t after = SIZE_MAX;
+    for (size_t n = position_[k] + 1; n < order_.size(); ++n) {
+        if (!in_[order_[n]].reached) continue;
+        after = order_[n];
+        break;
+    }
+    if (to != after) JumpTo(to);
+}
+
+bool Maker::Plan() {
+    ofLive_ = OfLiveAfter(ins_);
+    folded_.assign(ins_.size(), false);
+    for (const Ins& i : ins_)
+        if (i.hasTarget) landings_.push_back(i.target);
+    std::sort(landings_.begin(), landings_.end());
+    order_.resize(ins_.size());
+    for (size_t k = 0; k < ins_.size(); ++k) order_[k] = k;
+    std::sort(order_.begin(), order_.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
+    position_.assign(ins_.size(), 0);
+    for (size_t n = 0; n < order_.size(); ++n) position_[order_[n]] = n;
+    for (size_t n = 1; n < order_.size(); ++n) {
+        const Ins& a = ins_[order_[n - 1]];
+        if (a.form != Form::Interpret && a.addr + a.len > ins_[order_[n]].addr) return false;
+    }
+    in_.assign(ins_.size(), State{});
+    preds_.assign(ins_.size(), 0);
+    State& entry = in_[0];
+    entry.reached = true;
+    entry.r[EAX] = Const(f_.eax);
+    entry.r[ECX] = Const(f_.ecx);
+    entry.r[EBX] = Const(f_.ebx);
+    entry.r[ESP] = Const(f_.stackTop);
+    entry.r[ESI] = Const(f_.globals);
+    entry.r[EDI] = Context(0);
+    entry.flags = Flags::kKnown;
+    entry.known = f_.flags;
+    for (const size_t k : order_) {
+        if (!in_[k].reached) continue;
+        State s = in_[k];
+        const Out o = Step(k, s);
+        if (s.reached) Flow(k, s, o);
+    }
+    counts_ = std::any_of(in_.begin(), in_.end(), [](const State& t) { return t.reached && t.flushed; });
+    return !AlwaysLeaves(0) && usualEnds_ > 0;
+}
+
+std::vector<uint8_t> Maker::Emit() {
+    emit_ = true;
+    reach_ = 0;
+    body_ = 0;
+    labels_.assign(ins_.size(), SIZE_MAX);
+    skip_.assign(ins_.size(), false);
+    // The entry is the first instruction; where one reached lies before it, jump to it.
+    if (position_[0] != 0 &&
+        std::any_of(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(position_[0]),
+                    [&](size_t k) { return in_[k].reached; }))
+        toLabel_.push_back({a_.Jmp32(), 0});
+    for (size_t n = 0; n < order_.size(); ++n) {
+        const size_t k = order_[n];
+        if (!in_[k].reached) continue;
+        labels_[k] = a_.Size();
+        if (skip_[k]) continue;
+        State s = in_[k];
+        const Ins& i = ins_[k];
+        // A conditional branch over an instruction the unit always leaves at, to the one after
+        // it: the branch taken the other way leaves there, and the code goes straight on.
+        if (i.op.kind == OpKind::Jcc && s.flags != Flags::kKnown && n + 2 < order_.size()) {
+            const size_t over = order_[n + 1], to = order_[n + 2];
+            const Ins& j = ins_[over];
+            State threaded = s;
+            if (j.addr == i.addr + i.len && i.op.imm == j.addr + j.len && ins_[to].addr == i.op.imm &&
+                AlwaysLeaves(over) && in_[over].reached && preds_[over] == 1 && preds_[to] == 1 &&
+                Thread(to, threaded) == to) {
+                s.pending += i.count;
+                FlagsToHost(s);
+                State at = s;
+                Way& st = NewStub(at, UnitExit::Interpret, j.addr, j.depthIn, j.liveIn);
+                st.jumps.push_back(a_.Jcc32(static_cast<uint8_t>(i.op.cc ^ 1)));
+                skip_[over] = true;
+                Reconcile(s, to);
+                continue;
+            }
+        }
+        const Out o = Step(k, s);
+        if (s.reached) Flow(k, s, o);
+    }
+    for (Bridge& br : bridges_) {
+        a_.Bind(br.jump, a_.Size());
+        Reconcile(br.from, br.to);
+        JumpTo(br.to);
+    }
+    for (Way& st : stubs_) EmitStub(st);
+    // A branch to a label whose code is a jump goes where that jump goes.
+    for (const auto& [rel, k] : toLabel_) {
+        size_t at = labels_[k];
+        for (int n = 0; n < 8; ++n) {
+            const auto it = jumpAt_.find(at);
+            if (it == jumpAt_.end()) break;
+            at = labels_[it->second];
+        }
+        a_.Bind(rel, at);
+    }
+    std::vector<uint8_t> bytes = a_.Bytes();
+    // xor ebx, ebx in front where paths bring their counts into RBX: every rel32 stays, the
+    // code moving as one.
+    if (counts_) bytes.insert(bytes.begin(), {0x31, 0xDB});
+    return bytes;
+}
+
+}  // namespace runs
+
+class RunUnitMaker {
+public:
+    static std::unique_ptr<Unit> Make(uint32_t handler, const RunFacts& facts, const GuestBounds& bounds,
+                                      HostCodeSpace& space) {
+        using namespace translation;
+        if (!bounds.stackFree || facts.stackTop - bounds.stackLo >= bounds.stackHi - bounds.stackLo ||
+            (bounds.lo & 15) != 0 || bounds.hostSpan == 0)
+            return nullptr;
+        // The registers as the run gives them: ESI the globals base, whatever the machine's
+        // registers hold now.
+        GuestBounds b = bounds;
+        uint32_t registers[9] = {};
+        if (b.registers != nullptr) std::memcpy(registers, b.registers, sizeof registers);
+        registers[ESI] = facts.globals;
+        registers[ESP] = facts.stackTop;
+        b.registers = registers;
+        std::vector<Ins> ins = Discover(handler, b);
+        if (ins.empty()) return nullptr;
+        ResolveCompiled(ins, b);
+        Liveness(ins);
+        auto unit = std::make_unique<Unit>();
+        runs::Maker maker(b, facts, ins, unit.get());
+        if (!maker.Plan()) return nullptr;
+        const std::vector<uint8_t> bytes = maker.Emit();
+        unit->code_ = space.Place(bytes);
+        if (!unit->code_) return nullptr;
+        NoteTranslatedUnit(unit->code_, bytes.size(), handler, "for runs");
+        unit->fromRun_ = 0;
+        unit->body_ = 0;
+        unit->entry_ = handler;
+        unit->forRuns_ = true;
+        unit->contextReach_ = maker.Reach();
+        unit->readsFlags_ = ins[0].liveIn;
+        std::vector<std::pair<uint32_t, uint32_t>> spans;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            const Ins& i = ins[k];
+            if (i.form == Form::Interpret || !maker.Reached(k)) continue;
+            spans.emplace_back(i.addr, i.addr + i.len);
+            unit->instructions_ += i.count;
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const auto& [from, to] : spans) {
+            if (!unit->stretches_.empty()) {
+                auto& last = unit->stretches_.back();
+                const uint32_t lastEnd = last.first + static_cast<uint32_t>(last.second.size());
+                if (from <= lastEnd) {
+                    if (to > lastEnd) {
+                        last.second.resize(last.second.size() + (to - lastEnd));
+                        CopyGuestCode(last.second.data() + (lastEnd - last.first), TranslatorHost(lastEnd), to - lastEnd);
+                    }
+                    continue;
+                }
+            }
+            std::vector<uint8_t> stretch(to - from);
+            CopyGuestCode(stretch.data(), TranslatorHost(from), stretch.size());
+            unit->stretches_.emplace_back(from, std::move(stretch));
+        }
+        return unit;
+    }
+};
+
+std::unique_ptr<Unit> TranslateForRuns(uint32_t handler, const RunFacts& facts, const GuestBounds& bounds,
+                                       HostCodeSpace& space) {
+    return RunUnitMaker::Make(handler, facts, bounds, space);
+}
+
+}  // namespace machine
