@@ -56,6 +56,12 @@ bool AppendToFile(OpenFileEntry& entry, const char* bytes, size_t n);
 // active model's folder a local name lies in the program's folder, not the current one.
 std::string ResolveBlockPath(const unsigned char* name, bool programFolder = false);
 
+// fileNew's choice of its file: the name given (resolved as above), or the put-file
+// dialog when the name is empty or gForceFileNewDlg asks for it; the flag is cleared and
+// its dialog offers the name given, in that name's folder. Answers the host path, empty
+// when the dialog was cancelled; `asked`, when not null, tells whether the dialog ran.
+std::string NewFilePath(const unsigned char* name, const unsigned char* prompt, bool* asked = nullptr);
+
 // Slot functions.
 int32_t fileOpen(const unsigned char* name, const unsigned char* prompt);                          // 90
 int32_t fileNew(const unsigned char* name, const unsigned char* prompt);                           // 95
