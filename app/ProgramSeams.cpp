@@ -117,6 +117,11 @@ public:
     void StopActiveModelTimer() override {
         if (gActiveModelDoc != nullptr) StopModelTimer(gActiveModelDoc);
     }
+    Boolean HoldsModelFile(const std::string& path) override {
+        if (ModelWindowDocuments::HoldsModelFile(path)) return true;
+        std::error_code ec;
+        return !sActiveModelPath.empty() && std::filesystem::equivalent(sActiveModelPath, path, ec);
+    }
 };
 
 // The program asks its questions in the run-time library's OK/Cancel prompt. The file

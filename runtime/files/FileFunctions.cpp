@@ -219,6 +219,14 @@ std::string ChooseFileToWrite(const unsigned char* prompt, const std::string& of
     return ReplyPath(reply);
 }
 
+// Refuses, in words, a file the program holds open as a document: block code would empty
+// or remove a model, a library or an include file under its window.
+bool RefuseOpenDocument(const std::string& path) {
+    if (!IsOpenDocumentFile(path)) return false;
+    RaiseRuntimeError(kErrOpenDocument, Utf8ToMacRoman(std::filesystem::path(path).filename().string()).c_str());
+    return true;
+}
+
 }  // namespace
 
 unsigned char DelimiterOf(const unsigned char* delimiters) {
@@ -345,6 +353,7 @@ int32_t fileNew(const unsigned char* name, const unsigned char* prompt) {
         RaiseRuntimeError(kErrOpenFilesFull);
         return 0;
     }
+    if (RefuseOpenDocument(path)) return 0;
     if (!CloseTextDoc(path)) return 0;   // the user kept a window's unsaved edits
     const bool existed = access(path.c_str(), F_OK) == 0;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -448,7 +457,9 @@ int32_t FileExists(const unsigned char* name) {
 }
 
 void FileDelete(const unsigned char* name) {
-    if (unlink(ResolveBlockPath(name).c_str()) != 0) RaiseRuntimeError(kErrFileDelete);
+    const std::string path = ResolveBlockPath(name);
+    if (RefuseOpenDocument(path)) return;
+    if (unlink(path.c_str()) != 0) RaiseRuntimeError(kErrFileDelete);
 }
 
 int32_t FileIsOpen(const unsigned char* name) {

@@ -25,6 +25,7 @@ constexpr int32_t kErrFileClose = 49;
 constexpr int32_t kErrFileEnd = 50;
 constexpr int32_t kErrFileDelete = 137;
 constexpr int32_t kErrReadPastEnd = 168;
+constexpr int32_t kErrOpenDocument = 240;   // fileNew, FileDelete: a document the program holds open
 // Messages of string list 300 for GetDirectoryContents' arrays.
 constexpr int16_t kMsgNamesArray = 237;
 constexpr int16_t kMsgKindsArray = 239;
