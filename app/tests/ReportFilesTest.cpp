@@ -202,7 +202,7 @@ TEST_F(ReportFiles, ReplacingAFileAsksFirstAndAnOpenModelIsNoReport) {
     Return();
     dialogs::QueueAlertAnswer(2);
     doc->RunSimulation();
-    EXPECT_EQ(ReportFileText(model), modelBytes);
+    EXPECT_TRUE(ReportFileText(model) == modelBytes) << "the model's file is left whole";
     EXPECT_TRUE(gReportTraceSettings.reportPath.empty());
     EXPECT_TRUE(AnyAlertSays("could not be written: The file is a model")) << testing::PrintToString(ReportAlertTexts());
 }
@@ -310,7 +310,7 @@ TEST_F(ReportFiles, BlockCodeMayNotEmptyTheModelOpenInTheWindow) {
     ASSERT_NE(gActiveModelDoc, nullptr);
     gActiveModelDoc->document.doc.generateReport = 0;
     gActiveModelDoc->RunSimulation();
-    EXPECT_EQ(ReportFileText(model), bytes);
+    EXPECT_TRUE(ReportFileText(model) == bytes) << "the model's file is left whole";
     EXPECT_TRUE(AnyAlertSays("open in this program")) << testing::PrintToString(ReportAlertTexts());
     EXPECT_TRUE(AnyAlertSays("Spoiler.mok")) << testing::PrintToString(ReportAlertTexts());
 }
@@ -325,7 +325,7 @@ TEST(ReportFilesWithoutWindows, BlockCodeMayNotEmptyTheModelTheProgramRuns) {
     const std::string out = RunProgramOnModel(model, &status);
     EXPECT_NE(status, 0) << out;
     EXPECT_NE(out.find("open in this program"), std::string::npos) << out;
-    EXPECT_EQ(ReportFileText(model), bytes);
+    EXPECT_TRUE(ReportFileText(model) == bytes) << "the model's file is left whole";
 }
 
 // Killed midway, a run without windows leaves the last report; the next run removes the
