@@ -53,11 +53,13 @@
 #include "shell/help/HelpCalls.h"
 #include "shell/host/Launching.h"
 #include "model/worksheet/CWorkSht.h"
+#include "runtime/files/FileFunctions.h"
 #include "runtime/launch/OpenURL.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "toolbox/colorpicker/ColorPicker.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
+#include "toolbox/text/PascalStrings.h"
 
 Boolean gAutoScrollFlag = false;
 Boolean gSimStep = false;
@@ -456,9 +458,14 @@ public:
         }
         gApplication->switchboard->DispatchEvent(&copy);
     }
-    // The report goes beside the model, named after it, as in a run without windows.
+    // The modeller is asked in the put-file dialog (the report opener forces it, as for
+    // block code's fileNew): it offers the name a run without windows uses, in the
+    // model's folder, and asks before it replaces a file.
     std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
-        return ProgramRunWindowApplication().ChooseReportFile(prompt, defaultName);
+        Str255 name, promptText;
+        ToPascal(ReportNameForModel(defaultName), name);
+        ToPascal(prompt, promptText);
+        return runtime::NewFilePath(name, promptText);
     }
     void ShowTextFile(const std::string& path) override {
         SFReply reply;

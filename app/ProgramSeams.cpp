@@ -66,6 +66,7 @@
 #include "plot/model/CGrafData.h"
 #include "plot/window/CPlotBox.h"
 #include "plot/window/PlotWindowViews.h"
+#include "runtime/files/FileFunctions.h"
 #include "runtime/prompts/UserPrompts.h"
 #include "runtime/xcmd/XCMDHost.h"
 #include "shell/DrawColor.h"
@@ -78,6 +79,8 @@
 #include "shell/printing/PrintingSeam.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
+#include "toolbox/text/MacRoman.h"
+#include "toolbox/text/PascalStrings.h"
 #include "framework/core/ToolboxUtils.h"
 
 namespace {
@@ -116,6 +119,11 @@ public:
     }
     void StopActiveModelTimer() override {
         if (gActiveModelDoc != nullptr) StopModelTimer(gActiveModelDoc);
+    }
+    Boolean HoldsModelFile(const std::string& path) override {
+        if (ModelWindowDocuments::HoldsModelFile(path)) return true;
+        std::error_code ec;
+        return !sActiveModelPath.empty() && std::filesystem::equivalent(sActiveModelPath, path, ec);
     }
 };
 
@@ -166,41 +174,26 @@ public:
     }
 };
 
-// The run's report and trace go beside the model, named after it and the file's default
-// name ("Tank Report.txt", "Tank Trace.txt"): the model of the active window, or the one
-// the program was given to run. A model never saved has no folder, so the put-file dialog
-// asks where the file goes.
+// A run without windows writes its report and trace beside the model, named after it and
+// the file's default name ("Tank Report.txt", "Tank Trace.txt"), since nobody can be
+// asked: the model of the active window, or the one the program was given to run. A
+// model window that was never saved has no folder, so its report is asked for in the
+// put-file dialog (the report opener forces it).
 class ReportBesideTheModel : public RunWindowApplication {
 public:
     std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
         std::string model = gActiveModelDoc != nullptr ? gActiveModelDoc->path : std::string();
         if (model.empty()) model = sActiveModelPath;
-        if (model.empty()) return gActiveModelDoc != nullptr ? AskForReportFile(prompt, defaultName) : std::string();
+        if (model.empty()) {
+            if (gActiveModelDoc == nullptr) return {};
+            Str255 name, promptText;
+            ToPascal(defaultName, name);
+            ToPascal(prompt, promptText);
+            return runtime::NewFilePath(name, promptText);
+        }
         std::string base = std::filesystem::absolute(model).string();
         if (base.size() > 4 && base.compare(base.size() - 4, 4, ".mok") == 0) base.resize(base.size() - 4);
-        return base + " " + defaultName;
-    }
-
-private:
-    static std::string AskForReportFile(const char* prompt, const char* defaultName) {
-        Str255 promptText, nameText;
-        ToPascal(prompt, promptText);
-        ToPascal(defaultName, nameText);
-        Point where{};
-        FindDlogPosition('DLOG', sfPutDialogID, &where);
-        SFReply reply{};
-        SFPutFile(where, promptText, nameText, nullptr, &reply);
-        if (!reply.good) return {};
-        FSSpec chosen;
-        std::string path;
-        const OSErr err = FSMakeFSSpec(reply.vRefNum, 0, reply.fName, &chosen);
-        if ((err != noErr && err != fnfErr) || FSSpecToPath(&chosen, &path) != noErr) return {};
-        return path;
-    }
-    static void ToPascal(const char* text, Str255 out) {
-        const size_t n = std::min<size_t>(std::strlen(text), 255);
-        out[0] = static_cast<unsigned char>(n);
-        std::memcpy(out + 1, text, n);
+        return base + " " + MacRomanToUtf8(defaultName);
     }
 };
 
@@ -416,6 +409,15 @@ void SetActiveModelBreakpoints(std::shared_ptr<CBreakPointList> breakpoints) {
     sActiveModelBreakpoints = std::move(breakpoints);
 }
 void SetNoticesOnConsole(bool onConsole) { sNoticesOnConsole = onConsole; }
+
+std::string ReportNameForModel(const std::string& defaultName) {
+    std::string model = gActiveModelDoc != nullptr ? gActiveModelDoc->path : std::string();
+    if (model.empty()) model = sActiveModelPath;
+    if (model.empty()) return defaultName;
+    std::string stem = std::filesystem::path(model).filename().string();
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".mok") == 0) stem.resize(stem.size() - 4);
+    return Utf8ToMacRoman(stem) + " " + defaultName;
+}
 
 ModelDocuments& ProgramModelDocuments() { return sModel; }
 LibraryDialogs& ProgramLibraryDialogs() { return sUser; }

@@ -18,6 +18,10 @@ void SetActiveModelPath(const std::string& modelPath);
 // windows); null for none.
 class CBreakPointList;
 void SetActiveModelBreakpoints(std::shared_ptr<CBreakPointList> breakpoints);
+// The name of a report or trace file of the active model's run: the model's file name
+// without ".mok", a space and `defaultName` ("Tank Report.txt"); `defaultName` alone for a
+// model without a file. Mac Roman, as the default names.
+std::string ReportNameForModel(const std::string& defaultName);
 // Notes that need no answer go to stderr (the program without a screen) instead of an
 // alert.
 void SetNoticesOnConsole(bool onConsole);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 OpenFileEntry gOpenFiles[kOpenFileEntries];
+Boolean gForceFileNewDlg = false;
 
 OpenFileEntry* OpenFileByRef(int32_t refNum) {
     const int32_t i = refNum - kFirstOpenFileRef;

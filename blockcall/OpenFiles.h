@@ -29,6 +29,10 @@ struct OpenFileEntry {
 };
 
 extern OpenFileEntry gOpenFiles[kOpenFileEntries];
+// One-shot: the next fileNew shows the put-file dialog even when it is given a name, and
+// offers that name in it (the run's report and trace files are asked for so). fileNew
+// clears it.
+extern Boolean gForceFileNewDlg;
 
 // The entry of an open file reference; null when the reference is not open.
 OpenFileEntry* OpenFileByRef(int32_t refNum);

@@ -311,6 +311,19 @@ Boolean ModelWindowDocuments::ModelFolder(CWorkSht* worksheet, int16_t* vRefNum,
     return FolderOfModel(doc, vRefNum, dirID);
 }
 
+Boolean ModelWindowDocuments::HoldsModelFile(const std::string& path) {
+    CList* directors = gApplication != nullptr ? gApplication->directors : nullptr;
+    for (int32_t i = 1; directors != nullptr && i <= directors->GetNumItems(); ++i) {
+        CObject* d = directors->NthItem(i);
+        if (!member(d, CWorkShtDoc)) continue;
+        const auto* doc = static_cast<CWorkShtDoc*>(d);
+        std::error_code ec;
+        for (const std::string* file : {&doc->path, &doc->readingPath})
+            if (!file->empty() && std::filesystem::equivalent(*file, path, ec)) return true;
+    }
+    return false;
+}
+
 void ModelWindowDocuments::MakeActiveModel(CWorkSht* worksheet) {
     CWorkSht* top = worksheet != nullptr ? worksheet->TopWorkSht() : nullptr;
     CWorkShtDoc* doc = top != nullptr ? top->modelDoc : nullptr;

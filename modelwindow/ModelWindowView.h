@@ -23,4 +23,6 @@ public:
     CBreakPointList* BreakpointsOf(CObject* modelDoc, Boolean create) override;
     Boolean ModelFolder(CWorkSht* worksheet, int16_t* vRefNum, int32_t* dirID) override;
     void MakeActiveModel(CWorkSht* worksheet) override;
+    // The file of a model window, or the one a model window is being read from.
+    Boolean HoldsModelFile(const std::string& path) override;
 };

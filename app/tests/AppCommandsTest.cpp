@@ -226,6 +226,7 @@ TEST_F(AppCommands, CheckModelIntegritySaysTheSampleModelIsSound) {
 // end instead of stopping at its first poll with an empty plot.
 TEST_F(AppCommands, StopWithNothingRunningLeavesTheNextRunAlone) {
     ASSERT_TRUE(app_->OpenModelPath(kTank));
+    gActiveModelDoc->document.doc.generateReport = 0;   // no report to ask for beside the build's model
     gCommandPeriod = 0;
     app_->DoCommand(30000);
     EXPECT_FALSE(gCommandPeriod) << "no stop is left pending";

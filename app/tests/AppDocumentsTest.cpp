@@ -399,32 +399,6 @@ TEST_F(AppDocuments, TheReportOfASimulationOpensAsATextWindowAtItsEnd) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Text \"Tank Report.txt\"");
 }
 
-// A run started in the model's window writes its report and trace beside the model file,
-// as a run without windows does, each in a file of its own.
-TEST_F(AppDocuments, AWindowRunWritesTheReportAndTraceBesideTheModel) {
-    const std::string model = Copy("Tank.mok");
-    SFReply reply = ReplyFor(model, 'TEXT');
-    app_->OpenDocument(&reply);
-    ASSERT_NE(gActiveModelDoc, nullptr);
-    gActiveModelDoc->document.doc.generateReport = 1;
-    gActiveModelDoc->document.doc.generateTrace = 1;
-    gActiveModelDoc->document.doc.endTime = 2;
-    ReportAddAll(gActiveModelDoc->worksheet);
-    TraceAddAll(gActiveModelDoc->worksheet);
-    gActiveModelDoc->RunSimulation();
-    gReportTraceSettings = ReportTraceSettings{};
-    const auto text = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    const std::string report = text(folder_.Path() + "/Tank Report.txt");
-    const std::string trace = text(folder_.Path() + "/Tank Trace.txt");
-    EXPECT_NE(report.find("Report"), std::string::npos) << report;
-    EXPECT_NE(trace.find("Trace"), std::string::npos) << trace;
-    EXPECT_EQ(report.find("Trace"), std::string::npos) << "the trace does not take the report's file";
-    EXPECT_EQ(TextWindows().size(), 2u) << "both open as text windows at the end";
-}
-
 // Size > Other... in a text window: the size typed into the other-size dialog becomes the
 // editor's, and the document counts as changed.
 TEST_F(AppDocuments, OtherSizeInATextWindowTakesTheTypedSize) {

@@ -123,6 +123,7 @@ protected:
         ASSERT_EQ(screen_.Start(800, 600), "");
         ASSERT_TRUE(host::bus::Serving());
         ASSERT_TRUE(screen_.App()->OpenModelPath(folder_.Path(name + ".mok")));
+        gActiveModelDoc->document.doc.generateReport = 0;   // no report file to ask for
         screen_.Pump(30);
         sPreviousHook = events::SetHostEventHook(InTheLoop);
         hand_ = std::thread(KeepEventsComing, &screen_.Frame());

@@ -184,6 +184,7 @@ private:
         if (gActiveModelDoc == nullptr) return;
         globals.CURRENTSTEP = -1;
         globals.CURRENTTIME = -1;
+        gActiveModelDoc->document.doc.generateReport = 0;   // no report file to ask for
         gGopher->DoCommand(6000);
         sStepsRun = globals.CURRENTSTEP;
         sSteps = globals.NUMSTEPS;

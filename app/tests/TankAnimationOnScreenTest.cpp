@@ -94,6 +94,7 @@ TEST(TankAnimationOnScreen, TheTanksBarFollowsTheLevelDuringARun) {
     host::SdlDisplay& frame = screen.Frame();
     CWorkShtDoc* doc = screen.OpenTank();
     ASSERT_NE(doc, nullptr);
+    doc->document.doc.generateReport = 0;   // the run asks for no report file and opens no window
     screen.Pump(20);
     sTankBlock = sample::FindBlock(doc->worksheet, sample::kTank);
     ASSERT_NE(sTankBlock, nullptr);

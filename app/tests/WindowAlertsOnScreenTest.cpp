@@ -109,6 +109,8 @@ void WindowAlertsPushKey(SDL_Keycode sym, SDL_Scancode code, Uint16 mod) {
 
 // What the test saw of the alert.
 std::atomic<bool> sReady{false}, sAlertUp{false}, sWindowAlertsShot{false}, sDone{false}, sRunStarted{false};
+// The put-file dialog of the run's report is in front: the run waits for its answer.
+std::atomic<bool> sReportAsked{false};
 std::string sAlertText, sShotPath;
 Rect sAlertContent{};
 uint32_t sIconMiddle = 0, sIconBar = 0, sBackground = 0;
@@ -129,6 +131,7 @@ bool WatchForTheAlert(const host::HostEvent& event) {
     WindowPtr front = FrontWindow();
     const std::string text = front != nullptr && dialogs::IsDialog(front) ? testsupport::DialogStaticTexts(front) : std::string();
     const bool up = text.find("by zero") != std::string::npos;
+    sReportAsked = text.find("Save the report as:") != std::string::npos;
     if (up && !sAlertUp) ++sAlertsSeen;
     sAlertUp = up;
     if (up && !sWindowAlertsShot) {
@@ -152,8 +155,8 @@ bool WatchForTheAlert(const host::HostEvent& event) {
 }
 
 // Waits for the model window, presses Ctrl+R (again while no run has begun: on a busy
-// machine the first press can come before the menus are offered), and answers each alert
-// with Return once it has been seen; a heartbeat of mouse moves keeps events coming to
+// machine the first press can come before the menus are offered), takes the report file
+// the put-file dialog offers, and answers each alert with Return once it has been seen; a heartbeat of mouse moves keeps events coming to
 // the watcher.
 void Hand() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -161,12 +164,15 @@ void Hand() {
     host::SdlDisplay* frame = WindowAlertsFrame();
     if (frame == nullptr) return;
     WindowAlertsPushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
-    int beat = 0, idle = 0;
+    int beat = 0, idle = 0, asked = 0;
     while (!sDone && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         testsupport::PushMouse(*frame, SDL_MOUSEMOTION, 5 + beat % 2, 300);
         if (sWindowAlertsShot && sAlertUp && ++beat % 4 == 0) WindowAlertsPushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
-        if (!sRunStarted && !sWindowAlertsShot && ++idle % 60 == 0) WindowAlertsPushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
+        // The report goes where the dialog offers it.
+        if (sReportAsked && ++asked % 4 == 0) WindowAlertsPushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+        if (!sRunStarted && !sReportAsked && !sWindowAlertsShot && ++idle % 60 == 0)
+            WindowAlertsPushKey(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "model/run/ReportTrace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/CSpinner.h"
 #include "model/worksheet/CWorkSht.h"
+#include "model/worksheet/ModelDocuments.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/RunStop.h"
@@ -25,6 +27,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/run/RunWindowApplication.h"
 #include "blockcall/GlobalsRecord.h"
+#include "blockcall/OpenFiles.h"
 #include "blockcall/DateText.h"
 #include "shell/ErrorAlert.h"
 #include "shell/documents/CTextDoc.h"
@@ -45,7 +48,7 @@ constexpr int16_t kMessageParts = 500;
 constexpr int16_t kReportPrompt = 75, kReportHeader = 76, kTracePrompt = 77, kTraceHeader = 78;
 constexpr int16_t kReportName = 96, kTraceName = 97, kStatisticsHeader = 108;
 constexpr int16_t kFileTexts = 330;
-constexpr int16_t kRunLabel = 16, kStepLabel = 17, kRunStopped = 18;
+constexpr int16_t kRunLabel = 16, kStepLabel = 17, kRunStopped = 18, kOpenDocument = 23;
 constexpr int16_t kMsgNotWritten = 262;   // list 300: a report or trace could not be written
 
 
@@ -99,15 +102,16 @@ void WriteHeaders(std::FILE* f, const std::string& header) {
     WriteLine(f, Text(kFileTexts, kRunLabel) + std::to_string(globals.CURRENTSIM) + "\r");
 }
 
-// "The report or trace could not be written: WHY (N) NAME": the user learns of every
-// report that does not come to be. The reason comes first, so that a long name cannot
-// push it out of the message.
-void NotWritten(const std::string& path, int err) {
+// "The report or trace could not be written: WHY NAME": the user learns of every report
+// that does not come to be. The reason comes first, so that a long name cannot push it
+// out of the message.
+void NotWritten(const std::string& path, const std::string& why) {
     const std::string name = std::filesystem::path(path).filename().string();
     Str255 text;
-    ToPascal(ErrorInWords(MacErrorFromErrno(err, dirNFErr)) + " " + name, text);
+    ToPascal(why + " " + name, text);
     error(kMsgNotWritten, text, false);
 }
+void NotWritten(const std::string& path, int err) { NotWritten(path, ErrorInWords(MacErrorFromErrno(err, dirNFErr))); }
 
 int SyncFolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -125,18 +129,79 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// The scratch name of a report being written: ".NAME.XXXXXX" beside it.
+std::string ScratchPrefix(const std::filesystem::path& chosen) { return "." + chosen.filename().string() + "."; }
+constexpr size_t kScratchSuffix = 6;
+
+// Scratch files of this report left by runs that were killed before they finished: their
+// writer held a lock on each while it lived, so one that can be locked has no writer.
+// Another run writing the same report at this moment keeps its own.
+void RemoveAbandonedScratch(const std::filesystem::path& chosen) {
+    const std::string prefix = ScratchPrefix(chosen);
+    std::filesystem::path folder = chosen.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kScratchSuffix || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const int fd = open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st{};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(it->path().c_str());
+        close(fd);
+    }
+}
+
+// A new scratch file for `chosen`, locked for as long as it is open; -1 with errno set
+// when none could be made. `pattern` gets its name.
+int NewScratch(const std::filesystem::path& chosen, std::string* pattern) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        *pattern = (chosen.parent_path() / (ScratchPrefix(chosen) + std::string(kScratchSuffix, 'X'))).string();
+        const int fd = mkstemp(pattern->data());
+        if (fd < 0) return -1;
+        flock(fd, LOCK_EX);
+        // Another run clearing abandoned files between the making and the lock may have
+        // taken this one away: then a new one is made.
+        struct stat held{}, named{};
+        if (fstat(fd, &held) == 0 && stat(pattern->c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 void OpenChosen(int16_t prompt, int16_t defaultName, OpenText& text, std::string& path) {
+    // The put-file dialog, even though a name is offered: block code's fileNew shows it
+    // when this is set.
+    gForceFileNewDlg = true;
     path = TheRunWindowApplication().ChooseReportFile(Text(kMessageParts, prompt).c_str(),
                                                       Text(kMessageParts, defaultName).c_str());
+    gForceFileNewDlg = false;
     text = OpenText{};
     if (path.empty()) return;   // cancelled: the run goes on without the file
-    DeleteTextDoc(path);        // a window still showing the last one lets it go
+    // A model or a library chosen as the report would be replaced by it at the end.
+    if (IsOpenDocumentFile(path)) {
+        NotWritten(path, Text(kFileTexts, kOpenDocument));
+        path.clear();
+        return;
+    }
+    // A window showing the last report closes; one with edits asks about them first, and
+    // when the user keeps it the run goes on without the file. The last report itself
+    // stays until the new one is whole.
+    if (!CloseTextDoc(path)) {
+        path.clear();
+        return;
+    }
     const std::filesystem::path chosen(path);
-    std::string pattern = (chosen.parent_path() / ("." + chosen.filename().string() + ".XXXXXX")).string();
+    std::string pattern;
     int fd = -1;
     int err = chosen.filename().string().size() > 255 ? ENAMETOOLONG : 0;
     if (err == 0) {
-        fd = mkstemp(pattern.data());
+        RemoveAbandonedScratch(chosen);
+        fd = NewScratch(chosen, &pattern);
         if (fd < 0) err = errno;
     }
     if (fd >= 0) {
@@ -160,18 +225,21 @@ void OpenChosen(int16_t prompt, int16_t defaultName, OpenText& text, std::string
 
 // Ends the file: complete and on the disk under its name; otherwise the error is shown,
 // the part written is removed and `announced` (the path the run gives out) is emptied.
+// The file takes its name while it is still open and locked, so that no other run takes
+// it for an abandoned one in between.
 void Finish(OpenText& text, std::string& announced) {
     if (text.file == nullptr) return;
     int err = 0;
     if (std::fflush(text.file) != 0 || std::ferror(text.file)) err = errno != 0 ? errno : EIO;
     if (err == 0 && fsync(fileno(text.file)) != 0 && errno != EINVAL) err = errno;
-    if (std::fclose(text.file) != 0 && err == 0) err = errno;
-    text.file = nullptr;
     if (err == 0 && std::rename(text.temporary.c_str(), text.path.c_str()) != 0) err = errno;
+    const bool named = err == 0;
+    std::fclose(text.file);   // by now the data is on the disk, or the error is known
+    text.file = nullptr;
     sUnfinished[&text - sFiles][0] = 0;
     if (err == 0) err = SyncFolderOf(text.path);
     if (err != 0) {
-        unlink(text.temporary.c_str());
+        if (!named) unlink(text.temporary.c_str());
         NotWritten(text.path, err);
         announced.clear();
     }

@@ -22,7 +22,8 @@ struct ReportTraceSettings {
 extern ReportTraceSettings gReportTraceSettings;
 
 // Where the report and trace files go is asked of the application
-// (RunWindowApplication::ChooseReportFile).
+// (RunWindowApplication::ChooseReportFile). Each is written under a scratch name beside
+// it and takes its name when it is whole, so that the last report stays until then.
 // The moment written into run headers, in seconds since 1904; null for the clock.
 using ClockProc = uint32_t (*)();
 extern ClockProc gReportClock;

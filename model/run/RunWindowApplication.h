@@ -22,8 +22,10 @@ public:
     // An event that belongs to no dialog of the run, handled as the event loop would
     // (the sensitivity dialog's own loop takes every event from the queue).
     virtual void OtherEvent(const EventRecord* event) { (void)event; }
-    // Asks the modeller where to write a report or trace file (the put-file dialog with
-    // `prompt` and `defaultName`); empty when cancelled. The default cancels.
+    // Where to write a report or trace file: with windows the modeller is asked in the
+    // put-file dialog (`prompt`, and `defaultName` offered beside the model; the caller
+    // sets gForceFileNewDlg meanwhile, so block code's fileNew shows it); without, the
+    // file goes beside the model. Empty when cancelled. The default cancels.
     virtual std::string ChooseReportFile(const char* prompt, const char* defaultName) {
         (void)prompt; (void)defaultName;
         return {};

@@ -5,6 +5,7 @@
 // The default is the program with no model document open; the program's start-up
 // installs the one that knows its documents.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolbox/MacTypes.h"
@@ -50,8 +51,19 @@ public:
     // window does (its top worksheet, its message switches and run settings in the
     // globals); nothing when it already is the active model.
     virtual void MakeActiveModel(CWorkSht* worksheet) { (void)worksheet; }
+    // True when the file at `path` (by whatever name) is the file of an open model.
+    virtual Boolean HoldsModelFile(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };
 
 ModelDocuments& TheModelDocuments();
+// True when the file at `path` is a document this program holds open: an open model's
+// file, an open resource file (a library, the preferences) or the file of a document
+// window other than a plain text window (an include file). Writing or deleting one
+// behind its owner's back would spoil what the owner saves or reads next; a plain text
+// window is not counted, since it can be closed first.
+Boolean IsOpenDocumentFile(const std::string& path);
 void SetModelDocuments(ModelDocuments& documents);
 void ResetModelDocuments();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,18 +191,40 @@ int32_t NamesWithoutText(const std::string& folder) {
     return count;
 }
 
-std::string ChooseFileToWrite(const unsigned char* prompt) {
+// The put-file dialog for fileNew; `offered` (a host path, or empty for the program's
+// untitled name) gives the name shown and the folder the dialog opens in.
+std::string ChooseFileToWrite(const unsigned char* prompt, const std::string& offered) {
     Str255 text, defaultName;
     if (prompt == nullptr || prompt[0] == 0) {
         GetIndString(text, kMessageParts, kNewFilePrompt);
         prompt = text;
     }
     GetIndString(defaultName, kFrameworkTexts, kUntitledName);
+    const int32_t savedFolder = LMGetCurDirStore();
+    if (!offered.empty()) {
+        const std::filesystem::path file(offered);
+        const std::string leaf = Utf8ToMacRoman(file.filename().string());
+        if (!leaf.empty() && leaf.size() <= 255) {
+            defaultName[0] = static_cast<unsigned char>(leaf.size());
+            std::memcpy(defaultName + 1, leaf.data(), leaf.size());
+        }
+        int32_t folder = 0;
+        if (DirIDForPath(file.parent_path().string(), &folder) == noErr) LMSetCurDirStore(folder);
+    }
     Point where;
     FindDlogPosition('DLOG', sfPutDialogID, &where);
     SFReply reply{};
     SFPPutFile(where, prompt, defaultName, nullptr, &reply, sfPutDialogID, nullptr);
+    if (!reply.good) LMSetCurDirStore(savedFolder);   // a dialog given up moves nothing
     return ReplyPath(reply);
+}
+
+// Refuses, in words, a file the program holds open as a document: block code would empty
+// or remove a model, a library or an include file under its window.
+bool RefuseOpenDocument(const std::string& path) {
+    if (!IsOpenDocumentFile(path)) return false;
+    RaiseRuntimeError(kErrOpenDocument, Utf8ToMacRoman(std::filesystem::path(path).filename().string()).c_str());
+    return true;
 }
 
 }  // namespace
@@ -307,17 +330,22 @@ int32_t fileOpen(const unsigned char* name, const unsigned char* prompt) {
     return Enter(fd, path, stored);
 }
 
+std::string NewFilePath(const unsigned char* name, const unsigned char* prompt, bool* asked) {
+    const bool named = name != nullptr && name[0] != 0;
+    const bool forced = gForceFileNewDlg;
+    gForceFileNewDlg = false;
+    if (asked != nullptr) *asked = forced || !named;
+    if (forced || !named) return ChooseFileToWrite(prompt, named ? ResolveBlockPath(name) : std::string());
+    return ResolveBlockPath(name);
+}
+
 int32_t fileNew(const unsigned char* name, const unsigned char* prompt) {
-    std::string path;
+    bool asked = false;
+    const std::string path = NewFilePath(name, prompt, &asked);
+    if (path.empty()) return 0;   // cancelled
     Str255 stored;
-    if (name == nullptr || name[0] == 0) {
-        path = ChooseFileToWrite(prompt);
-        if (path.empty()) return 0;
-        Utf8ToPString(path, stored);
-    } else {
-        path = ResolveBlockPath(name);
-        std::memcpy(stored, name, name[0] + 1u);
-    }
+    if (asked) Utf8ToPString(path, stored);
+    else std::memcpy(stored, name, name[0] + 1u);
     // A full table is reported before the file is touched, so that nothing is emptied.
     bool free = false;
     for (const OpenFileEntry& e : gOpenFiles) free |= e.refNum == 0;
@@ -325,6 +353,7 @@ int32_t fileNew(const unsigned char* name, const unsigned char* prompt) {
         RaiseRuntimeError(kErrOpenFilesFull);
         return 0;
     }
+    if (RefuseOpenDocument(path)) return 0;
     if (!CloseTextDoc(path)) return 0;   // the user kept a window's unsaved edits
     const bool existed = access(path.c_str(), F_OK) == 0;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -428,7 +457,9 @@ int32_t FileExists(const unsigned char* name) {
 }
 
 void FileDelete(const unsigned char* name) {
-    if (unlink(ResolveBlockPath(name).c_str()) != 0) RaiseRuntimeError(kErrFileDelete);
+    const std::string path = ResolveBlockPath(name);
+    if (RefuseOpenDocument(path)) return;
+    if (unlink(path.c_str()) != 0) RaiseRuntimeError(kErrFileDelete);
 }
 
 int32_t FileIsOpen(const unsigned char* name) {

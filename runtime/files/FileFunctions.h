@@ -25,6 +25,7 @@ constexpr int32_t kErrFileClose = 49;
 constexpr int32_t kErrFileEnd = 50;
 constexpr int32_t kErrFileDelete = 137;
 constexpr int32_t kErrReadPastEnd = 168;
+constexpr int32_t kErrOpenDocument = 240;   // fileNew, FileDelete: a document the program holds open
 // Messages of string list 300 for GetDirectoryContents' arrays.
 constexpr int16_t kMsgNamesArray = 237;
 constexpr int16_t kMsgKindsArray = 239;
@@ -55,6 +56,12 @@ bool AppendToFile(OpenFileEntry& entry, const char* bytes, size_t n);
 // The full host path a name from block code stands for; `programFolder`: without an
 // active model's folder a local name lies in the program's folder, not the current one.
 std::string ResolveBlockPath(const unsigned char* name, bool programFolder = false);
+
+// fileNew's choice of its file: the name given (resolved as above), or the put-file
+// dialog when the name is empty or gForceFileNewDlg asks for it; the flag is cleared and
+// its dialog offers the name given, in that name's folder. Answers the host path, empty
+// when the dialog was cancelled; `asked`, when not null, tells whether the dialog ran.
+std::string NewFilePath(const unsigned char* name, const unsigned char* prompt, bool* asked = nullptr);
 
 // Slot functions.
 int32_t fileOpen(const unsigned char* name, const unsigned char* prompt);                          // 90

@@ -235,6 +235,14 @@ int16_t OpenResFileAtPath(const std::string& utf8Path, SInt8 permission) {
     return refNum;
 }
 
+int16_t ResFileAtPath(const std::string& utf8Path) {
+    struct stat st{};
+    if (::stat(utf8Path.c_str(), &st) != 0) return 0;
+    for (const auto& f : S().chain)
+        if (f->device == static_cast<uint64_t>(st.st_dev) && f->inode == static_cast<uint64_t>(st.st_ino)) return f->refNum;
+    return 0;
+}
+
 OSErr CreateResFileAtPath(const std::string& utf8Path) {
     const int fd = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return SetError(ErrnoToOSErr(errno));

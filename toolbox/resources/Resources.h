@@ -56,6 +56,9 @@ void UpdateResFile(int16_t refNum);
 // The host-path core under the calls above, for tools and tests.
 int16_t OpenResFileAtPath(const std::string& utf8Path, SInt8 permission);
 OSErr CreateResFileAtPath(const std::string& utf8Path);
+// The reference number of the open resource file that is the file at `utf8Path`, by
+// whatever name it was opened; 0 when none is.
+int16_t ResFileAtPath(const std::string& utf8Path);
 
 int16_t CurResFile();               // 0 when no file is open
 // 0 selects the bottom of the chain (the program's own file stands where the system

@@ -67,7 +67,7 @@ inline void WriteLooperModel(const testsupport::TempFolder& folder, const std::s
     setup.numSteps = 6;
     setup.deltaTime = 1.0;
     setup.numSims = 1;
-    sample::StoreRunSetup(setup, true, &doc.doc);
+    sample::StoreRunSetup(setup, false, &doc.doc);   // no report file for the run to ask for
     doc.breakpoints = NewModelBreakpoints();
     if (breakLine > 0) doc.breakpoints->AppendBreakpoint(block->globalIndex, breakLine, 0);
     bool written = true;

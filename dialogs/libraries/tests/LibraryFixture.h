@@ -19,6 +19,7 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/LibraryBlockTypes.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/run/ReportTrace.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
@@ -74,6 +75,10 @@ protected:
         ASSERT_GE(gLibs->GetNumItems(), 1);
         library_ = static_cast<CLibrary*>(gLibs->NthItem(1));
         dialogs::ClearAlertLog();
+        // A run started here writes no report unless a test asks for one: a model window
+        // run before in this process leaves its settings, and a new model's report would be
+        // put in the current folder.
+        gReportTraceSettings = ReportTraceSettings{};
     }
     void TearDown() override {
         // Structure windows left open (a block that did not compile keeps its own) go

@@ -115,8 +115,8 @@ void ClickTool(host::SdlDisplay& frame, int16_t tool) {
 }
 
 // The model window brought to the front by a click on its worksheet at `emptyPlace` (away
-// from its blocks), Ctrl+R pressed and the events turned until the run has written its
-// report; the report's text, empty when it did not come within the time.
+// from its blocks), Ctrl+R pressed, the report put where the dialog offers it, and the
+// events turned until the run has written it; the report's text, empty when it did not come within the time.
 std::string RunByKeys(testsupport::ProgramOnScreen& screen, CWorkShtDoc* model, Point emptyPlace) {
     std::string report = model->path;
     if (report.size() > 4 && report.compare(report.size() - 4, 4, ".mok") == 0) report.resize(report.size() - 4);
@@ -126,6 +126,8 @@ std::string RunByKeys(testsupport::ProgramOnScreen& screen, CWorkShtDoc* model, 
     if (gActiveModelDoc != model) testsupport::PushClick(screen.Frame(), at.h, at.v);
     screen.Pump(10);
     testsupport::PushKey(screen.Frame(), SDL_SCANCODE_R, SDLK_r, nullptr, KMOD_LCTRL);
+    // The put-file dialog asks where the report goes: Return takes the name it offers.
+    testsupport::PushKey(screen.Frame(), SDL_SCANCODE_RETURN, SDLK_RETURN);
     for (int turn = 0; turn < 400 && (gSimulation || !std::filesystem::exists(report)); ++turn) screen.Pump(1);
     screen.Pump(10);
     // The report's text window, opened in front at the run's end, closed again.

@@ -2,6 +2,7 @@
 // the "*." shorthand picks) or the save dialog, and Cancel gives 0.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -101,6 +102,61 @@ TEST_F(FileDialogs, AnEmptyNameForANewFileAsksWhereToSaveIt) {
     display.Clear();
     Escape();
     EXPECT_EQ(runtime::fileNew(P(""), P("Save the results as:")), 0) << "cancelled";
+}
+
+}  // namespace
+
+namespace {
+
+// The report and trace openers force the put-file dialog even for a named file: it opens
+// in that name's folder with the name offered, and the force holds for one call only.
+TEST_F(FileDialogs, AForcedNewFileIsAskedForWithItsNameOfferedInItsFolder) {
+    const std::string folder = temp_.Path("reports");
+    std::filesystem::create_directory(folder);
+    const std::string offered = folder + "/Tank Report.txt";
+
+    display.Clear();
+    Return();   // takes the name offered, in the folder shown
+    gForceFileNewDlg = true;
+    int32_t ref = runtime::fileNew(P(offered.c_str()), P(""));
+    EXPECT_FALSE(gForceFileNewDlg) << "one call only";
+    ASSERT_NE(ref, 0);
+    EXPECT_EQ(PathOf(ref), offered);
+    runtime::fileClose(ref);
+
+    display.Clear();
+    Type("Other.txt");   // typed over the name offered
+    Return();
+    gForceFileNewDlg = true;
+    ref = runtime::fileNew(P(offered.c_str()), P("Save the report as:"));
+    ASSERT_NE(ref, 0);
+    EXPECT_EQ(PathOf(ref), folder + "/Other.txt");
+    runtime::fileClose(ref);
+
+    display.Clear();
+    Escape();
+    gForceFileNewDlg = true;
+    EXPECT_EQ(runtime::fileNew(P(offered.c_str()), P("")), 0) << "cancelled";
+    EXPECT_FALSE(gForceFileNewDlg);
+
+    // Not forced: a name is used as it is, and the Escape waiting is no dialog's.
+    display.Clear();
+    Escape();
+    ref = runtime::fileNew(P((folder + "/Direct.txt").c_str()), P(""));
+    ASSERT_NE(ref, 0);
+    EXPECT_EQ(PathOf(ref), folder + "/Direct.txt");
+    runtime::fileClose(ref);
+    display.Clear();
+}
+
+// Without a name the dialog offers the program's untitled name in the folder it starts in.
+TEST_F(FileDialogs, AnUnnamedNewFileIsOfferedTheUntitledName) {
+    display.Clear();
+    Return();
+    const int32_t ref = runtime::fileNew(P(""), P(""));
+    ASSERT_NE(ref, 0);
+    EXPECT_EQ(PathOf(ref), temp_.Path("Untitled"));
+    runtime::fileClose(ref);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "runtime/files/FileFunctions.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/files/Files.h"
+#include "toolbox/resources/Resources.h"
 
 namespace {
 
@@ -256,6 +257,32 @@ TEST_F(FileFunctions, WithoutAModelFileNothingIsStripped) {
     unsigned char path[256];
     const std::string full = temp_.Path("data.txt");
     EXPECT_EQ(Text(runtime::StripPathIfLocal(path, FileCallP(full))), full);
+}
+
+// A library (an open resource file) is a document of the program: block code neither
+// empties it with fileNew nor deletes it; closed, it is a file like any other.
+TEST_F(FileFunctions, AnOpenResourceFileIsRefusedToFileNewAndFileDelete) {
+    const std::string library = temp_.Path("Blocks.lik");
+    ASSERT_EQ(CreateResFileAtPath(library), noErr);
+    const std::string bytes = Contents(library);
+    ASSERT_FALSE(bytes.empty());
+    const int16_t refNum = OpenResFileAtPath(library, 3);
+    ASSERT_GT(refNum, 0);
+    const std::string sameFile = temp_.Path("./Blocks.lik");
+    for (const std::string& name : {library, sameFile}) {
+        SCOPED_TRACE(name);
+        sErrors.clear();
+        EXPECT_EQ(runtime::fileNew(FileCallP(name), FileCallP("")), 0);
+        runtime::FileDelete(FileCallP(name));
+        EXPECT_EQ(sErrors, (std::vector<int32_t>{runtime::kErrOpenDocument, runtime::kErrOpenDocument}));
+        EXPECT_EQ(Contents(library), bytes) << "left whole";
+    }
+    CloseResFile(refNum);
+    sErrors.clear();
+    const int32_t f = runtime::fileNew(FileCallP(library), FileCallP(""));
+    EXPECT_NE(f, 0);
+    EXPECT_EQ(Contents(library), "");
+    EXPECT_TRUE(sErrors.empty());
 }
 
 }  // namespace
