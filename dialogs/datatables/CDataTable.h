@@ -86,6 +86,9 @@ public:
     virtual void RefreshClones();
     void Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) override;
     virtual int32_t RowsPerPage(int16_t pageHeight);
+    // A printed band of cells starts this far below the table's place on the page: the
+    // window's title is printed in the strip above it.
+    static constexpr int32_t kPrintTitleStrip = 25;
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;

@@ -15,7 +15,7 @@ constexpr int kDigitLimit = 12;
 // The strip at the top of a printed page that holds the window's title, the title's
 // baseline above the band of cells, the room it may take above and below that band start,
 // and its width.
-constexpr int32_t kTitleStrip = 25;
+constexpr int32_t kTitleStrip = CDataTable::kPrintTitleStrip;
 constexpr int16_t kTitleRise = 15, kTitleAbove = 30, kTitleBelow = 10, kTitleWidth = 500;
 constexpr int16_t kTitleSize = 12;
 
@@ -341,7 +341,7 @@ void CDataTable::DonePrinting() {
 }
 
 int32_t CDataTable::RowsPerPage(int16_t pageHeight) {
-    return std::max<int32_t>(1, (pageHeight - 25) / cellHeight - titleRows);
+    return std::max<int32_t>(1, (pageHeight - kTitleStrip) / cellHeight - titleRows);
 }
 
 void CDataTable::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) {
