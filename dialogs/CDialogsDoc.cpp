@@ -69,6 +69,22 @@ int32_t PrintedTableHeight(int32_t top, int32_t dataHeight) {
 constexpr int32_t kDialogTableTop = kDialogTitleLine;
 constexpr int32_t kPlotTableTop = 21;
 
+// A table taller than a page prints in bands, one at the top of each page (at the title
+// line), each band its title rows and as many rows as the table puts on a page. What the
+// pages take: their number, and what the last one holds of its page, so that what follows
+// starts below the table's last rows rather than over them.
+struct TableBands {
+    int32_t pages;
+    int32_t lastPageUsed;
+};
+TableBands BandsOf(CDataTable* table, int32_t dataHeight, int32_t available) {
+    const int32_t cell = std::max<int32_t>(1, table->cellHeight);
+    const int32_t step = std::max<int32_t>(1, table->RowsPerPage(static_cast<int16_t>(available))) * cell;
+    const int32_t rows = std::max<int32_t>(0, dataHeight - table->titleRows * cell);
+    const int32_t pages = std::max<int32_t>(1, (rows + step - 1) / step);
+    return {pages, PrintedTableHeight(kDialogTitleLine, dataHeight - (pages - 1) * step)};
+}
+
 }  // namespace
 
 void CDialogsDoc::IDialogsDoc(CDirectorOwner* anApplication, CWorkSht* aWorkSht) {
@@ -257,10 +273,9 @@ void CDialogsDoc::sizeDataTables(int32_t available, CDlgDlgPane* pane, int32_t* 
         } else if (*used + PrintedTableHeight(kDialogTableTop, th) < available) {
             *used += PrintedTableHeight(kDialogTableTop, th);
         } else {
-            th += (th / band) * kDialogTitleLine;
-            const int32_t nextUsed = th % band;
-            *total += th + (*used != 0 ? available : 0) - nextUsed;
-            *used = nextUsed;
+            const TableBands bands = BandsOf(table, th, available);
+            *total += (*used != 0 ? available : 0) + (bands.pages - 1) * available;
+            *used = bands.lastPageUsed;
         }
     }
 }
@@ -414,7 +429,7 @@ void CDialogsDoc::printDataTables(int16_t pageNum, int32_t available, int32_t* r
             *remaining = 0;
             if (table->printDone == 2) {
                 done = true;
-                *remaining = available - (th % band + kDialogTitleLine);
+                *remaining = available - BandsOf(table, th, available).lastPageUsed;
             }
         } else {
             *remaining = 0;
@@ -510,7 +525,6 @@ void CDialogsDoc::DonePrinting() {
 }
 
 void CDialogsDoc::sizePlots(int32_t available, CBlock* block, int32_t* total, int32_t* used) {
-    const int32_t band = std::max<int32_t>(1, pageHeight - kTitlePageReserve);
     for (int32_t slot = 0; slot < 4; ++slot) {
         CGrafData* plot = PlotAt(block, slot);
         CPlotPane* graph = PlotPane(plot);
@@ -534,10 +548,9 @@ void CDialogsDoc::sizePlots(int32_t available, CBlock* block, int32_t* total, in
         if (*used + PrintedTableHeight(kPlotTableTop, th) < available) {
             *used += PrintedTableHeight(kPlotTableTop, th);
         } else {
-            th += (th / band) * kDialogTitleLine;
-            const int32_t nextUsed = th % band;
-            *total += th + (*used != 0 ? available : 0) - nextUsed;
-            *used = nextUsed;
+            const TableBands bands = BandsOf(table, th, available);
+            *total += (*used != 0 ? available : 0) + (bands.pages - 1) * available;
+            *used = bands.lastPageUsed;
         }
     }
 }
@@ -611,7 +624,6 @@ void CDialogsDoc::printPlotData(int32_t slot, int32_t available, int32_t* remain
     }
     int32_t tw = 0, th = 0;
     TableExtent(table, &tw, &th);
-    const int32_t band = std::max<int32_t>(1, available - kTablePrintReserve);
     auto printBand = [&](int32_t top, int16_t page) {
         const Point moved = PlaceInWindow(table, 2, top);
         MacSetPort(pagePort_);
@@ -631,7 +643,7 @@ void CDialogsDoc::printPlotData(int32_t slot, int32_t available, int32_t* remain
         printBand(kDialogTitleLine, tableIndex);
         *remaining = 0;
         if (table->printDone == 2) {
-            *remaining = available - (th % band + kDialogTitleLine);
+            *remaining = available - BandsOf(table, th, available).lastPageUsed;
             tableIndex = 0;
             subPage = 2;
         }
