@@ -6,6 +6,7 @@
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDlgDlgPane.h"
 #include "dialogs/CKorvanDlgDoc.h"
+#include "dialogs/DialogRecords.h"
 #include "dialogs/datatables/CDataTable.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CScrollIntercept.h"
@@ -26,6 +27,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "shell/printing/CNoWarningPrinter.h"
+#include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
@@ -39,6 +41,48 @@ CDataTable* PlotTable(CGrafData* plot);
 CDlgDlgPane* DialogPane(CBlock* block) {
     auto* dlgDoc = dynamic_cast<CKorvanDlgDoc*>(block->openDoc);
     return dlgDoc != nullptr ? dlgDoc->itsDlgPane : nullptr;
+}
+
+// Whether the block's dialog shows anything but its OK and Cancel buttons (the first two
+// items of every block dialog). A dialog of nothing else prints as an empty box: it is
+// left out, and the block's plots print without it.
+bool ShowsItems(CBlock* block) {
+    constexpr int16_t kButtonsOfEveryDialog = 2;
+    constexpr uint8_t kButtonItem = ctrlItem + btnCtrl, kEnableBit = 0x80;
+    Handle ditl = BlockDitl(block);
+    const int16_t count = ditl != nullptr ? DitlCount(ditl) : 0;
+    if (count > kButtonsOfEveryDialog) return true;
+    for (int16_t i = 1; i <= count; ++i) {
+        DitlEntry entry;
+        if (ReadDitlEntry(ditl, i, &entry) && (entry.type & ~kEnableBit) != kButtonItem) return true;
+    }
+    return false;
+}
+
+// What a table takes of a page printed at `top` (window coordinates, the page header's
+// line at the top): the strip of its title, its `dataHeight` of cells and a gap below.
+int32_t PrintedTableHeight(int32_t top, int32_t dataHeight) {
+    constexpr int32_t kGapBelow = 4;
+    return top - kHeaderHeight + CDataTable::kPrintTitleStrip + dataHeight + 1 + kGapBelow;
+}
+// Where a dialog's table and a plotter's table are placed below what the page holds.
+constexpr int32_t kDialogTableTop = kDialogTitleLine;
+constexpr int32_t kPlotTableTop = 21;
+
+// A table taller than a page prints in bands, one at the top of each page (at the title
+// line), each band its title rows and as many rows as the table puts on a page. What the
+// pages take: their number, and what the last one holds of its page, so that what follows
+// starts below the table's last rows rather than over them.
+struct TableBands {
+    int32_t pages;
+    int32_t lastPageUsed;
+};
+TableBands BandsOf(CDataTable* table, int32_t dataHeight, int32_t available) {
+    const int32_t cell = std::max<int32_t>(1, table->cellHeight);
+    const int32_t step = std::max<int32_t>(1, table->RowsPerPage(static_cast<int16_t>(available))) * cell;
+    const int32_t rows = std::max<int32_t>(0, dataHeight - table->titleRows * cell);
+    const int32_t pages = std::max<int32_t>(1, (rows + step - 1) / step);
+    return {pages, PrintedTableHeight(kDialogTitleLine, dataHeight - (pages - 1) * step)};
 }
 
 }  // namespace
@@ -226,13 +270,12 @@ void CDialogsDoc::sizeDataTables(int32_t available, CDlgDlgPane* pane, int32_t* 
         if (tw > pageWidth) {
             *total += band + (th / band + 1) * ColumnPages(table, tw, pageWidth) * band;
             *used = 0;
-        } else if (*used + th + kDialogTitleLine < available) {
-            *used += th + kDialogTitleLine;
+        } else if (*used + PrintedTableHeight(kDialogTableTop, th) < available) {
+            *used += PrintedTableHeight(kDialogTableTop, th);
         } else {
-            th += (th / band) * kDialogTitleLine;
-            const int32_t nextUsed = th % band;
-            *total += th + (*used != 0 ? available : 0) - nextUsed;
-            *used = nextUsed;
+            const TableBands bands = BandsOf(table, th, available);
+            *total += (*used != 0 ? available : 0) + (bands.pages - 1) * available;
+            *used = bands.lastPageUsed;
         }
     }
 }
@@ -246,7 +289,7 @@ void CDialogsDoc::Paginate() {
         if (pane == nullptr) continue;
         CTabGrid* strip = pane->TabStrip();
         const int16_t tabs = printAllTabs && strip != nullptr && strip->GetNumTabs() > 1 ? strip->GetNumTabs() : 1;
-        for (int16_t tab = 1; tab <= tabs; ++tab) {
+        for (int16_t tab = 1; tab <= tabs && ShowsItems(block); ++tab) {
             if (strip != nullptr && tabs > 1) strip->ChangeSelection(tab);
             // The height holds the dialog's title line already; counted twice, the estimate
             // ran a page past the dialogs and that page printed blank.
@@ -371,11 +414,11 @@ void CDialogsDoc::printDataTables(int16_t pageNum, int32_t available, int32_t* r
             ++tablePage;
             *remaining = 0;
             done = tablePage >= across * (th / band + 1);
-        } else if (th + kTablePrintReserve < *remaining) {
-            printBand(kDialogTitleLine + available - *remaining, 1);
-            *remaining -= th + kTablePrintReserve;
+        } else if (PrintedTableHeight(kDialogTableTop, th) < *remaining) {
+            printBand(kDialogTableTop + available - *remaining, 1);
+            *remaining -= PrintedTableHeight(kDialogTableTop, th);
             done = true;
-        } else if (th + kTablePrintReserve >= available) {
+        } else if (PrintedTableHeight(kDialogTableTop, th) >= available) {
             // Taller than what a page holds: bands, from the top of a page.
             if (*remaining != available) {
                 *remaining = 0;
@@ -386,7 +429,7 @@ void CDialogsDoc::printDataTables(int16_t pageNum, int32_t available, int32_t* r
             *remaining = 0;
             if (table->printDone == 2) {
                 done = true;
-                *remaining = available - (th % band + kDialogTitleLine);
+                *remaining = available - BandsOf(table, th, available).lastPageUsed;
             }
         } else {
             *remaining = 0;
@@ -413,6 +456,7 @@ void CDialogsDoc::PrintRestOfPage(int16_t pageNum) {
     while (remaining > 0 && curIndex < static_cast<int32_t>(printed_.size())) {
         CBlock* block = printed_[static_cast<size_t>(curIndex)];
         if (DialogPane(block) == nullptr && stage < 2) stage = 2;
+        if (stage == 0 && !ShowsItems(block)) stage = 1;
         while (stage == 0 && remaining > 0) printDialog(pageNum, available, &remaining, block);
         if (stage == 1 && remaining > 0) printDataTables(pageNum, available, &remaining, block);
         while (stage >= 2 && stage <= 5 && remaining > 0) printPlotters(pageNum, available, &remaining, block);
@@ -424,6 +468,42 @@ void CDialogsDoc::PrintRestOfPage(int16_t pageNum) {
     }
     MacSetPort(page);
     ClipRect(&page->portRect);
+}
+
+bool CDialogsDoc::PrintsFrom(CBlock* block, int32_t fromStage, int16_t fromStep, int16_t fromTable) {
+    CDlgDlgPane* pane = DialogPane(block);
+    if (pane == nullptr) fromStage = std::max<int32_t>(fromStage, 2);
+    if (fromStage == 0 && ShowsItems(block)) return true;
+    if (fromStage <= 1 && printDialogTables && pane->subviews != nullptr) {
+        for (int32_t i = std::max<int32_t>(fromTable + 1, 1); i <= pane->subviews->GetNumItems(); ++i) {
+            auto* holder = static_cast<CView*>(pane->subviews->NthItem(i));
+            CDataTable* table = TableOf(holder);
+            int32_t tw = 0, th = 0;
+            if (table != nullptr && OnPrintedTab(holder)) table->GetDataExtent(&tw, &th);
+            if (th > 0) return true;
+        }
+    }
+    for (int32_t slot = std::max<int32_t>(fromStage - 2, 0); slot < 4; ++slot) {
+        CGrafData* plot = PlotAt(block, slot);
+        if (plot == nullptr) continue;
+        const int16_t step = slot == fromStage - 2 ? fromStep : 0;
+        CPlotPane* graph = PlotPane(plot);
+        if (step == 0 && graph != nullptr) return true;
+        if (step <= 1 && printPlotTables && PlotTable(plot) != nullptr) return true;
+        for (int16_t page = std::max<int16_t>(step, 2); printPlotPages && graph != nullptr && page <= 4; ++page)
+            if (PlotPageExists(graph, page)) return true;
+    }
+    return false;
+}
+
+Boolean CDialogsDoc::PageShowsNothing(int16_t) {
+    for (size_t i = static_cast<size_t>(std::max<int32_t>(curIndex, 0)); i < printed_.size(); ++i) {
+        const bool current = static_cast<int32_t>(i) == curIndex;
+        const int16_t step = current && stage >= 2 ? subPage : 0;
+        const int16_t table = current && stage == 1 ? tableIndex : 0;
+        if (PrintsFrom(printed_[i], current ? stage : 0, step, table)) return false;
+    }
+    return true;
 }
 
 void CDialogsDoc::DonePrinting() {
@@ -445,7 +525,6 @@ void CDialogsDoc::DonePrinting() {
 }
 
 void CDialogsDoc::sizePlots(int32_t available, CBlock* block, int32_t* total, int32_t* used) {
-    const int32_t band = std::max<int32_t>(1, pageHeight - kTitlePageReserve);
     for (int32_t slot = 0; slot < 4; ++slot) {
         CGrafData* plot = PlotAt(block, slot);
         CPlotPane* graph = PlotPane(plot);
@@ -466,13 +545,12 @@ void CDialogsDoc::sizePlots(int32_t available, CBlock* block, int32_t* total, in
         if (!printPlotTables || table == nullptr) continue;
         int32_t tw = 0, th = 0;
         TableExtent(table, &tw, &th);
-        if (*used + th + kDialogTitleLine < available) {
-            *used += th + kDialogTitleLine;
+        if (*used + PrintedTableHeight(kPlotTableTop, th) < available) {
+            *used += PrintedTableHeight(kPlotTableTop, th);
         } else {
-            th += (th / band) * kDialogTitleLine;
-            const int32_t nextUsed = th % band;
-            *total += th + (*used != 0 ? available : 0) - nextUsed;
-            *used = nextUsed;
+            const TableBands bands = BandsOf(table, th, available);
+            *total += (*used != 0 ? available : 0) + (bands.pages - 1) * available;
+            *used = bands.lastPageUsed;
         }
     }
 }
@@ -546,7 +624,6 @@ void CDialogsDoc::printPlotData(int32_t slot, int32_t available, int32_t* remain
     }
     int32_t tw = 0, th = 0;
     TableExtent(table, &tw, &th);
-    const int32_t band = std::max<int32_t>(1, available - kTablePrintReserve);
     auto printBand = [&](int32_t top, int16_t page) {
         const Point moved = PlaceInWindow(table, 2, top);
         MacSetPort(pagePort_);
@@ -555,9 +632,9 @@ void CDialogsDoc::printPlotData(int32_t slot, int32_t available, int32_t* remain
         MoveBack(table, moved);
         MacSetPort(pagePort_);
     };
-    if (th + 10 < *remaining) {
-        printBand(21 + available - *remaining, 1);
-        *remaining -= th + 10;
+    if (PrintedTableHeight(kPlotTableTop, th) < *remaining) {
+        printBand(kPlotTableTop + available - *remaining, 1);
+        *remaining -= PrintedTableHeight(kPlotTableTop, th);
         subPage = 2;
     } else if (*remaining != available) {
         *remaining = 0;   // tried again at the top of the next page
@@ -566,7 +643,7 @@ void CDialogsDoc::printPlotData(int32_t slot, int32_t available, int32_t* remain
         printBand(kDialogTitleLine, tableIndex);
         *remaining = 0;
         if (table->printDone == 2) {
-            *remaining = available - (th % band + kDialogTitleLine);
+            *remaining = available - BandsOf(table, th, available).lastPageUsed;
             tableIndex = 0;
             subPage = 2;
         }

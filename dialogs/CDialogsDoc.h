@@ -5,8 +5,10 @@
 // (tab by tab when asked), then its data tables when asked, then its plotters' graphs
 // with their data tables and further pages when asked. An item that does not fit
 // in the rest of a page starts the next page; one taller than a page runs over as many
-// pages as its bands need. Dialogs that are closed are made for the print and closed
-// again. It is never shown; its window only holds the header and footer.
+// pages as its bands need. A dialog of nothing but its OK and Cancel buttons is left out
+// (its block's plots still print), and no page is printed that would hold nothing.
+// Dialogs that are closed are made for the print and closed again. It is never shown;
+// its window only holds the header and footer.
 //
 //     auto* dialogs = new CDialogsDoc;
 //     dialogs->IDialogsDoc(gApplication, worksheet);
@@ -41,6 +43,8 @@ public:
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintRestOfPage(int16_t pageNum) override;
     void DonePrinting() override;
+    // The page estimate can run past the last item: a page after it is left out.
+    Boolean PageShowsNothing(int16_t pageNum) override;
 
     // The blocks whose dialogs print, in worksheet order.
     std::vector<CBlock*> BlocksToPrint();
@@ -79,6 +83,9 @@ public:
 
 private:
     bool OnPrintedTab(CView* item) const;
+    // Whether `block` has anything to print from the print position given (a stage, the
+    // table or plotter step reached, as the fields above count them).
+    bool PrintsFrom(CBlock* block, int32_t fromStage, int16_t fromStep, int16_t fromTable);
     std::vector<CBlock*> printed_;
     std::vector<CBlock*> openedHere_;
     std::vector<CObject*> plotWindowsOpenedHere_;

@@ -71,10 +71,13 @@ void TextOf(CAbstractText* field, Str255 text) {
     std::memcpy(text + 1, *h, static_cast<size_t>(n));
 }
 // A search that found nothing says so, with what was looked for: the beep alone is not
-// heard where there is no sound.
+// heard where there is no sound. A search that went on past the matches it showed says
+// that there is no other.
 void SayNothingFound(int16_t mode, Boolean whole, ConstStr255Param looked) {
+    constexpr int16_t kWholeTexts = 5, kOtherTexts = 10;
     Str255 what;
-    GetIndString(what, kNothingFoundAlert, static_cast<int16_t>(mode + 1 + (whole ? 5 : 0)));
+    GetIndString(what, kNothingFoundAlert,
+                 static_cast<int16_t>(mode + 1 + (whole ? kWholeTexts : 0) + (gFindCount > 0 ? kOtherTexts : 0)));
     ParamText(what, looked, nullptr, nullptr);
     NoteAlert(kNothingFoundAlert, nullptr);
 }

@@ -23,6 +23,32 @@ namespace {
 DataTableQuestions sDefaultQuestions;
 DataTableQuestions* sQuestions = &sDefaultQuestions;
 
+// The width of a digit in the bold face of the row numbers, measured once with a port.
+int16_t RowNumberDigitWidth() {
+    constexpr int16_t kUnmeasured = 7;
+    static int16_t measured = 0;
+    if (measured != 0) return measured;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (port == nullptr) return kUnmeasured;
+    const int16_t font = port->txFont, size = port->txSize;
+    const Style face = port->txFace;
+    TextFont(applFont);
+    TextSize(9);
+    TextFace(Style(bold));
+    measured = std::max<int16_t>(1, CharWidth('8'));
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    return measured;
+}
+
+int16_t DigitsOf(int64_t n) {
+    int16_t d = n < 0 ? 2 : 1;
+    for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++d;
+    return d;
+}
+
 std::string ReplyPath(const StandardFileReply& reply) {
     if (!reply.sfGood) return {};
     std::string path;
@@ -95,8 +121,19 @@ void CDataTable::Dispose() {
 
 int16_t CDataTable::GetColumnWidth(int32_t col) {
     if (col < 1 || col > numCols) return 0;
-    if (itsBlock != nullptr && widthEntry > 0) return itsBlock->GetDTColumnWidth(this, 0, static_cast<int16_t>(col));
-    return col == 1 ? numberColWidth : cellWidth;
+    const int16_t w = itsBlock != nullptr && widthEntry > 0 ? itsBlock->GetDTColumnWidth(this, 0, static_cast<int16_t>(col))
+                      : col == 1                            ? numberColWidth
+                                                            : cellWidth;
+    // The row-number column widens to show every digit of the last row's number.
+    if (col == 1 && (tableKind == kNumericGrid || tableKind == kTextGrid)) return std::max(w, RowNumbersWidth());
+    return w;
+}
+
+int16_t CDataTable::RowNumbersWidth() {
+    constexpr int16_t kRowNumberMargin = 4;   // the text stays a pixel inside its box, each side
+    const int64_t first = rowStart, last = int64_t{numRows} - titleRows - 1 + rowStart;
+    const int16_t digits = std::max(DigitsOf(first), DigitsOf(last));
+    return static_cast<int16_t>(std::min<int32_t>(digits * RowNumberDigitWidth() + kRowNumberMargin, 0x7FFF));
 }
 
 void CDataTable::SetColumnWidth(int32_t col, int32_t w) {

@@ -56,6 +56,8 @@ public:
     virtual int32_t calcColumn(int32_t x);
     virtual void SetColumnWidth(int32_t col, int32_t w);
     virtual int16_t GetColumnWidth(int32_t col);
+    // The width the row-number column needs to show its largest number whole.
+    int16_t RowNumbersWidth();
     virtual void GetDataExtent(int32_t* w, int32_t* h);
     virtual void ResizeToGrid(LongRect* r, int16_t modifiers);
     virtual void SetCornerLabel(ConstStr255Param text);
@@ -84,6 +86,9 @@ public:
     virtual void RefreshClones();
     void Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) override;
     virtual int32_t RowsPerPage(int16_t pageHeight);
+    // A printed band of cells starts this far below the table's place on the page: the
+    // window's title is printed in the strip above it.
+    static constexpr int32_t kPrintTitleStrip = 25;
     void AboutToPrint(int16_t* firstPage, int16_t* lastPage) override;
     void PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight, PrinterPages* printer) override;
     void DonePrinting() override;
@@ -223,6 +228,9 @@ protected:
     virtual void SetCellFont(Boolean inBold);
     // The width a cell of column `col` shows its text in.
     int16_t TextRoom(int32_t col);
+    // The text of the number `v` in `format` that fits `room` pixels of a cell `box` in the
+    // current font: all its digits, fewer digits or the exponent form, else overflow marks.
+    static void FitNumber(double v, int16_t format, const Rect& box, int16_t room, Str255 text);
 };
 
 // The file choices and questions of import and export: the files asked for, the

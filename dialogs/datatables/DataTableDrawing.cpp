@@ -15,7 +15,7 @@ constexpr int kDigitLimit = 12;
 // The strip at the top of a printed page that holds the window's title, the title's
 // baseline above the band of cells, the room it may take above and below that band start,
 // and its width.
-constexpr int32_t kTitleStrip = 25;
+constexpr int32_t kTitleStrip = CDataTable::kPrintTitleStrip;
 constexpr int16_t kTitleRise = 15, kTitleAbove = 30, kTitleBelow = 10, kTitleWidth = 500;
 constexpr int16_t kTitleSize = 12;
 
@@ -51,6 +51,25 @@ void CDataTable::PrintWindowTitle(const Rect& band) {
     DrawString(title);
     SetClip(savedClip);
     DisposeRgn(savedClip);
+}
+
+void CDataTable::FitNumber(double v, int16_t format, const Rect& box, int16_t room, Str255 text) {
+    // The formatter measures by the width of a digit; a text it makes wider than the room
+    // (a sign, a bold face, wide exponent letters) is made again for a narrower field, so
+    // that it shows its value in fewer digits or the exponent form. A number is never cut:
+    // its first digits alone would read as another value.
+    Rect field = box;
+    const int16_t digit = std::max<int16_t>(1, CharWidth('8'));
+    for (;;) {
+        myFormatter(v, format, text, &field, kDigitLimit, 0);
+        if (text[0] == 0 || TextWidth(text + 1, 0, text[0]) <= room) return;
+        if (text[1] == '#' || field.right - field.left <= digit) break;
+        field.right = static_cast<int16_t>(field.right - digit);
+    }
+    // Nothing fits: the overflow marks, as many as the room holds.
+    const int16_t marks = std::max<int16_t>(1, static_cast<int16_t>(room / std::max<int16_t>(1, CharWidth('#'))));
+    text[0] = static_cast<unsigned char>(std::min<int16_t>(marks, std::strlen(kOverflowText)));
+    std::memset(text + 1, '#', text[0]);
 }
 
 void CDataTable::SetCellFont(Boolean inBold) {
@@ -181,6 +200,10 @@ void CDataTable::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* box
     int16_t justification;
     Rect textBox = *box;
     textBox.right = static_cast<int16_t>(textBox.right - textInset);
+    const Boolean bold = col - hpos() == titleCols || visRow == titleRows;
+    const int16_t room = TextRoom(col);
+    // Numbers are fitted in the font they are drawn in.
+    SetCellFont(bold);
     if (code == kCellBlank || code == 1) {
         text[0] = 0;
         justification = numberJust;
@@ -188,24 +211,21 @@ void CDataTable::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* box
         getTitle(absRow, col, text, true);
         justification = titleJust;
     } else {
-        myFormatter(v, format, text, &textBox, kDigitLimit, 0);
+        FitNumber(v, format, textBox, room, text);
         justification = numberJust;
     }
     if (just != 0) justification = just;
     if (text[0] != 0) {
-        const Boolean bold = col - hpos() == titleCols || visRow == titleRows;
-        SetCellFont(bold);
         int16_t n = text[0];
-        const int16_t room = TextRoom(col);
-        while (n > 0 && TextWidth(text + 1, 0, n) > room) --n;   // kept inside its box
+        while (n > 0 && TextWidth(text + 1, 0, n) > room) --n;   // text kept inside its box
         const int16_t w = TextWidth(text + 1, 0, n);
         int16_t x = static_cast<int16_t>(textBox.left + 1);
         if (justification == 1) x = static_cast<int16_t>(textBox.left + (textBox.right - textBox.left - w) / 2);
         else if (justification == -1) x = static_cast<int16_t>(textBox.right - 1 - w);
         MoveTo(x, static_cast<int16_t>(textBox.bottom - 2));
         DrawText(text + 1, 0, n);
-        if (bold) TextFace(normal);
     }
+    if (bold) TextFace(normal);
     if (!enabled) {
         PenPat(&qd.gray);
         PenMode(patBic);
@@ -321,7 +341,7 @@ void CDataTable::DonePrinting() {
 }
 
 int32_t CDataTable::RowsPerPage(int16_t pageHeight) {
-    return std::max<int32_t>(1, (pageHeight - 25) / cellHeight - titleRows);
+    return std::max<int32_t>(1, (pageHeight - kTitleStrip) / cellHeight - titleRows);
 }
 
 void CDataTable::Paginate(PrinterPages* printer, int16_t pageWidth, int16_t pageHeight) {

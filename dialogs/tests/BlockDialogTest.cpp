@@ -499,6 +499,27 @@ TEST_F(BlockDialogs, TheOpenDialogsTablesAreRedrawnWhenTheBlockUpdatesThem) {
     doc->DlgCancel();
 }
 
+// The lookup's table shows its two columns and five rows whole: a column partly under the
+// frame showed 20 as "2", its right-justified digits hidden.
+TEST_F(BlockDialogs, TheLookupTableShowsEveryColumnAndRowWhole) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    CView* tablePane = doc->itsDialog->FindViewByID(3);
+    ASSERT_TRUE(member(tablePane, CScrollPane));
+    CView* inner = static_cast<CScrollPane*>(tablePane)->panorama;
+    ASSERT_TRUE(member(inner, CKorvanDataTable));
+    auto* table = static_cast<CKorvanDataTable*>(inner);
+    ASSERT_EQ(table->numCols, 3);   // the row numbers and the two columns
+    ASSERT_EQ(table->numRows, 6);   // the titles and the five rows
+    int16_t columns = 0, rows = 0;
+    table->GetFrameSpan(&columns, &rows);
+    EXPECT_EQ(columns, 2);
+    EXPECT_GE(table->width, table->calcCSpan(1, table->numCols));
+    EXPECT_GT(table->height, table->numRows * table->cellHeight) << "the last row's line shows too";
+}
+
 // The scroll pane of a tabbed dialog starts where the tab row ends however many rows the
 // window's width makes; its bottom bar keeps the Help button, the label beside it and
 // the horizontal bar after both at the bottom edge.

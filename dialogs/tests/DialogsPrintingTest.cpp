@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
@@ -28,6 +29,7 @@
 #include "shell/printing/CPrintDLOG.h"
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/PrintToPdf.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/printing/PrintDialogs.h"
 #include "toolbox/printing/Printing.h"
@@ -49,6 +51,10 @@ int PdfPages(const std::string& pdf) {
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
+
+// The block type whose dialog holds only OK and Cancel: before a run, when it has no plot,
+// nothing of it prints.
+constexpr const char* kNothingToShow = "Plotter";
 
 int Count(const std::string& text, const std::string& word) {
     int n = 0;
@@ -124,6 +130,7 @@ TEST_F(DialogsPrinting, SmallDialogsShareThePages) {
         Str255 title;
         static_cast<CBlock*>(o)->GetName(title);
         const std::string name(reinterpret_cast<char*>(title + 1), title[0]);
+        if (name == kNothingToShow) continue;
         EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
     }
 }
@@ -148,8 +155,10 @@ TEST_F(DialogsPrinting, BlockDialogsCheckedPrintEveryDialogWithNothingSelected) 
         if (!member(o, CBlock)) continue;
         Str255 title;
         static_cast<CBlock*>(o)->GetName(title);
+        const std::string name(reinterpret_cast<char*>(title + 1), title[0]);
+        if (name == kNothingToShow) continue;
         ++blocks;
-        printed += text.find(std::string(reinterpret_cast<char*>(title + 1), title[0])) != std::string::npos;
+        printed += text.find(name) != std::string::npos;
     }
     EXPECT_GT(blocks, 0);
     EXPECT_EQ(printed, blocks) << text;
@@ -206,6 +215,51 @@ TEST_F(DialogsPrinting, APlottersGraphFollowsItsDialog) {
     printer_->printPlotTables = true;
     const std::string withTable = Shell("pdftotext -layout '" + Print("plottable.pdf") + "' -");
     EXPECT_GT(withTable.size(), text.size()) << withTable;
+}
+
+}  // namespace
+
+namespace {
+
+// After a run, with every option of the block dialogs on: the plotter, whose dialog holds
+// only OK and Cancel, prints its graph and data but no empty box; the lookup's table,
+// empty, prints nothing; no page holds only its header and footer, and nothing is printed
+// over anything else: neither with the plotter's data on one page nor when they run over
+// pages and the lookup's dialog follows their last rows.
+TEST_F(DialogsPrinting, EachPartPrintsOnceInItsOwnPlaceAndNoPageIsEmpty) {
+    ASSERT_NE(sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup"), nullptr);
+    const struct { double step; int32_t steps; } runs[] = {{1, 11}, {0.125, 81}, {0.0625, 161}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(testing::Message() << "step " << run.step);
+        doc_->document.doc.endTime = 10;
+        doc_->document.doc.timeStep = run.step;
+        doc_->document.doc.numSteps = run.steps;
+        ASSERT_EQ(vorlRunSimulation(0), 1);
+        doc_->window->Select();
+        printer_->printDialogTables = printer_->printPlotTables = printer_->printPlotPages = true;
+        const int dialogs = DialogCount();
+        const std::string pdf = Print("everything.pdf");
+        const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+        EXPECT_EQ(Count(text, "Cancel"), dialogs - 1) << "every dialog but the plotter's\n" << text;
+
+        const std::vector<testsupport::PdfWord> words = testsupport::PdfWords(pdf);
+        const int pages = PdfPages(pdf);
+        ASSERT_GT(pages, 1);
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const std::string footerNumber = std::to_string(page);
+            int shown = 0;
+            for (const testsupport::PdfWord& w : words)
+                if (w.page == page && w.text != "Block" && w.text != "dialogs" && w.text != "Tank.mok" && w.text != "-" &&
+                    w.text != footerNumber)
+                    ++shown;
+            EXPECT_GT(shown, 0) << "a page with its header and footer alone";
+        }
+        for (size_t i = 0; i < words.size(); ++i)
+            for (size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j)
+                EXPECT_FALSE(testsupport::PrintedOver(words[i], words[j]))
+                    << "page " << words[i].page << ": " << words[i].text << " and " << words[j].text;
+    }
 }
 
 }  // namespace

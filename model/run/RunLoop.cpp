@@ -365,7 +365,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         AlertFor(kRunErrInitSim, current);
     } ENDTRY
 
-    if (timeWindow != nullptr) timeWindow->SetNumSteps(globals.NUMSTEPS);
+    // The window counts the steps as they are reached (from 0 here), not the run's total.
     globals.CURRENTTIME = globals.STARTTIME;
     myAbort();
     StatusClock status(TickCount());
@@ -410,6 +410,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         }
         NO_PROPAGATE;   // a failed step ends the steps quietly
     } ENDTRY
+    if (timeWindow != nullptr) timeWindow->SetNumSteps(globals.CURRENTSTEP);   // the steps done
 
     if (gUseProfile && profile != nullptr) ProfileWrite(ws);
     gAnimationOn = gMovieOn = true;

@@ -223,14 +223,24 @@ TEST_F(FindBlocks, ASearchThatFindsNothingSaysWhatItLookedFor) {
         EXPECT_EQ(Selected(), nullptr);
         EXPECT_NE(said().find(c.said), std::string::npos) << said();
     }
-    // Find Again past the last match says it too; a search that finds says nothing.
+    // Find Again past the last match says that no other block matches; a search that
+    // finds says nothing.
+    const struct { uint8_t flags1; const char* typed; const char* said; } again[] = {
+        {kLeaveClosedBit | kWholeBit, "Tank", "Nothing found: no other block's name is \xD2Tank\xD3."},
+        {kLeaveClosedBit, "Integ", "Nothing found: no other block's name contains \xD2Integ\xD3."},
+    };
     SetPrefsByte(prefsfield::kFlags6, kByNameBit);
-    SetPrefsByte(prefsfield::kFlags1, kLeaveClosedBit | kWholeBit);
-    dialogs::ClearAlertLog();
-    Find("Tank");
-    EXPECT_TRUE(dialogs::AlertLog().empty()) << said();
-    doc_->pane->DoCommand(kFindAgain);
-    EXPECT_NE(said().find("no block's name is \xD2Tank\xD3."), std::string::npos) << said();
+    for (const auto& c : again) {
+        SCOPED_TRACE(c.typed);
+        SetPrefsByte(prefsfield::kFlags1, c.flags1);
+        dialogs::ClearAlertLog();
+        Find(c.typed);
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << said();
+        ASSERT_NE(Selected(), nullptr);
+        doc_->pane->DoCommand(kFindAgain);
+        EXPECT_NE(said().find(c.said), std::string::npos) << said();
+        EXPECT_EQ(said().find("no block's"), std::string::npos) << said();
+    }
     dialogs::ClearAlertLog();
 }
 

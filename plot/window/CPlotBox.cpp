@@ -23,6 +23,7 @@
 #include "plot/window/CPlotPalette.h"
 #include "plot/window/CPlotPrinter.h"
 #include "modelwindow/CWorkShtDoc.h"
+#include "modelwindow/CWorksheetPrinter.h"
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
 #include "plot/window/CSignalBox.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr Rect kInitialRect{70, 25, 350, 430};
 constexpr int16_t kPlotterCloseMessage = 19;   // PLOTTER0CLOSE; plot n gets 19 + n
+constexpr int16_t kDataPageLeft = 2;            // a printed data page's left margin
 
 bool SameRect(const Rect& a, const Rect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
@@ -323,9 +325,21 @@ void CPlotBox::PageSize(int16_t* pageWidth, int16_t* pageHeight) {
     *pageHeight = (**record).prInfo.rPage.bottom;
 }
 
+void CPlotBox::TakePrintOptions() {
+    // Printed through a model's printer, the print options decide whether the pushed
+    // pictures and the data print; the window's own printer prints them all.
+    if (auto* options = dynamic_cast<CWorksheetPrinter*>(printer)) {
+        printPlotter = options->printPlotPages;
+        printPlotData = options->printPlotTables;
+    } else {
+        printPlotter = printPlotData = true;
+    }
+}
+
 void CPlotBox::Paginate() {
     if (printer == nullptr) MakePrinter();
     if (printer == nullptr) return;
+    TakePrintOptions();
     PageSize(&pageWidth, &pageHeight);
     const int32_t U = pageHeight - 32, B = plotPane->height + 25;
     if (U <= 0) return;
@@ -359,6 +373,7 @@ void CPlotBox::AboutToPrint(int16_t* firstPage, int16_t* lastPage) {
     palette->Hide();
     // The graph shrinks into the page when the panes prepare themselves.
     PageSize(&plotPane->printPageWidth, &plotPane->printPageHeight);
+    TakePrintOptions();
     CDocHdFt::AboutToPrint(firstPage, lastPage);
     if (itsHeader != nullptr) itsHeader->SetTextPtr(plot->title + 1, plot->title[0]);
     lastPicturePrinted = lastDataPagePrinted = 0;
@@ -397,10 +412,28 @@ void CPlotBox::PrintRestOfPage(int16_t) {
     } else {
         lastPicturePrinted = 5;
     }
-    // The data go on pages of their own, after every picture.
+    // The data go on pages of their own, after every picture, each page's band of rows
+    // under the page header: the table is placed there for the page, wherever the window
+    // shows it.
     if (lastPicturePrinted >= 4 && printPlotData && dataTable != nullptr && R == U) {
         ++lastDataPagePrinted;
-        static_cast<CDataSelector*>(dataTable)->PrintPage(lastDataPagePrinted, pw, U, printer);
+        auto* table = static_cast<CDataSelector*>(dataTable);
+        GrafPtr page;
+        GetPort(&page);
+        const Boolean drewAll = scrollPane != nullptr && scrollPane->printPanoramaOnly;
+        if (scrollPane != nullptr) scrollPane->printPanoramaOnly = true;
+        table->ForceNextPrepare();
+        LongRect f = table->frame;
+        Rect w{};
+        table->FrameToWindR(&f, &w);
+        const int16_t dh = static_cast<int16_t>(kDataPageLeft - w.left), dv = static_cast<int16_t>(kHeaderHeight - w.top);
+        table->Offset(dh, dv, false);
+        MacSetPort(page);
+        table->PrintPage(lastDataPagePrinted, pw, U, printer);
+        table->Offset(-dh, -dv, false);
+        table->ForceNextPrepare();
+        if (scrollPane != nullptr) scrollPane->printPanoramaOnly = drewAll;
+        MacSetPort(page);
     }
 }
 

@@ -68,6 +68,9 @@ public:
 
     // The page size of the print record: the right and bottom of its page rectangle.
     void PageSize(int16_t* pageWidth, int16_t* pageHeight);
+    // Whether the pushed pictures and the data print: the print options of a model's
+    // printer, or all with the window's own printer.
+    void TakePrintOptions();
     // Prints every page of the window into the PDF file at `path` with a printer of its
     // own, the borrowed one kept aside meanwhile; false on failure.
     Boolean PrintToPDF(const char* path);

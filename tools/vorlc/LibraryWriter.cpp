@@ -143,7 +143,14 @@ Handle MakeClst(const std::vector<std::string>& names) {
 constexpr uint8_t kDitlUser = 0, kDitlEmbed = 2, kDitlPopup = 3, kDitlButton = 4, kDitlCheckBox = 5, kDitlRadio = 6, kDitlStatic = 8,
                   kDitlEdit = 16;
 constexpr int16_t kMargin = 10, kRowPitch = 24, kLabelRight = 150, kFieldLeft = 160, kFieldRight = 240,
-                  kControlRight = 300, kCellHeight = 16, kCellWidth = 60, kEmbedSide = 100;
+                  kControlRight = 300, kEmbedSide = 100;
+// A table item is the scroll pane of a block's data table: it shows the row-number column
+// and the data columns whole, and the title row and the rows, up to a few of each (more
+// scroll), with room for the scroll bars and the frame (the grid starts a pixel in, and
+// its last row's line lies below the row). The sizes are those of the block tables' grid.
+constexpr int16_t kTableRowHeight = 12, kTableColumnWidth = 76, kTableRowNumberWidth = 33;
+constexpr int16_t kTableBarsAcross = 18, kTableBarsDown = 20;
+constexpr int kTableColumnsShown = 4, kTableRowsShown = 10;
 constexpr int16_t kFrameWidening = 8;
 // OK and Cancel: the last row, right-aligned under the items, OK on the right.
 constexpr int16_t kButtonWidth = 60, kButtonHeight = 20, kButtonGap = 10, kButtonsAbove = 8;
@@ -211,9 +218,11 @@ std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
         case kMstaDataTable: {
             labels.push_back({MakeRect(top, kMargin, top + 16, kControlRight), kDitlStatic, it.label});
             top += 20;
-            const int bottom = top + kCellHeight * std::max<int>(it.rows, 1);
-            ditl.push_back({MakeRect(top, kMargin, bottom, kMargin + kCellWidth * std::max<int>(it.columns, 1)),
-                            kDitlUser, std::string()});
+            const int rows = std::clamp<int>(it.rows, 1, kTableRowsShown) + 1;   // and the title row
+            const int columns = std::clamp<int>(it.columns, 1, kTableColumnsShown);
+            const int bottom = top + kTableRowHeight * rows + kTableBarsDown;
+            const int right = kMargin + kTableRowNumberWidth + kTableColumnWidth * columns + kTableBarsAcross;
+            ditl.push_back({MakeRect(top, kMargin, bottom, right), kDitlUser, std::string()});
             top = bottom + kRowPitch - 16;
             break;
         }

@@ -3,10 +3,15 @@
 // and clear, and a table that follows its array.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "dialogs/datatables/CDTDragTask.h"
 #include "dialogs/datatables/CDataTableTask.h"
@@ -192,6 +197,68 @@ TEST_F(DataTable, CellCodesDrawAsTheyMean) {
     EXPECT_GT(InkIn(t, 1, 2), 0) << "the title row shows the labels";
     int16_t format;
     EXPECT_EQ(isItNanD(t->getValue(3, 3, 3, false, &format)), kCellText);
+    t->Dispose();
+}
+
+// The texts the table draws, through its port's text procedure.
+std::vector<std::string>& DrawnTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+void RecordText(int16_t n, const void* text, Point a, Point b) {
+    DrawnTexts().emplace_back(static_cast<const char*>(text), static_cast<size_t>(n));
+    StdText(n, text, a, b);
+}
+
+// Whether `text` shows `v` rounded to the significant digits it has (1e+06 for 1234567.25;
+// 9999 does not show 99990).
+bool ShowsRounded(const std::string& text, double v) {
+    char* end = nullptr;
+    const double shown = std::strtod(text.c_str(), &end);
+    if (*end != 0) return false;
+    const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+    const size_t firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit == std::string::npos) return shown == v;
+    int digits = 0;
+    for (size_t i = firstDigit; i < mantissa.size(); ++i) digits += std::isdigit(static_cast<unsigned char>(mantissa[i])) ? 1 : 0;
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(shown))) - digits + 1);
+    return std::fabs(shown - v) <= 0.5 * unit * (1 + 1e-9);
+}
+
+// A number too wide for its cell shows in fewer digits, in the exponent form or as
+// overflow marks, never as its first digits (which read as another value); the row-number
+// column widens to show every digit of its numbers.
+TEST_F(DataTable, ANumberIsNeverCutToItsFirstDigits) {
+    GiveArray(1, 8 * 6);
+    const double values[] = {20.0, 15.0, 1234567.25, -0.000123456, -98765.4321, 3.0};
+    for (int i = 0; i < 6; ++i) Reals(1)[i] = values[i];
+    auto* t = Make(3, 2, 1);
+    t->rowStart = 99990;
+    const std::string rowNumbers[] = {"99990", "99991", "99992"};
+    const int16_t widths[] = {76, 40, 24, 14};
+    QDProcs procs{};
+    SetStdProcs(&procs);
+    procs.textProc = RecordText;
+    for (int16_t width : widths) {
+        SCOPED_TRACE(testing::Message() << "data columns " << width << " pixels wide");
+        t->SetColumnWidth(2, width);
+        t->SetColumnWidth(3, width);
+        DrawnTexts().clear();
+        window_->grafProcs = &procs;
+        DrawAll(t);
+        window_->grafProcs = nullptr;
+        const std::vector<std::string>& drawn = DrawnTexts();
+        for (const std::string& row : rowNumbers)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), row), drawn.end()) << "row number " << row;
+        for (const std::string& text : drawn) {
+            if (text.find_first_not_of('#') == std::string::npos || text == "A" || text == "1" ||
+                std::find(std::begin(rowNumbers), std::end(rowNumbers), text) != std::end(rowNumbers))
+                continue;   // overflow marks, the column titles and the row numbers
+            bool shows = false;
+            for (double v : values) shows |= ShowsRounded(text, v);
+            EXPECT_TRUE(shows) << "drawn " << text << ", not a value of the table";
+        }
+    }
     t->Dispose();
 }
 

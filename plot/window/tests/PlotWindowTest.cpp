@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CWorkShtPane.h"
+#include "modelwindow/CWorksheetPrinter.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotPane.h"
@@ -43,6 +45,7 @@
 #include "shell/tips/CCpChore.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "testsupport/PrintToPdf.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/sound/Sound.h"
@@ -560,6 +563,63 @@ TEST_F(PlotWindow, PrintingShrinksAWidePaneIntoThePageAndWritesAPDF) {
     EXPECT_NE(page1.find(name + " - 1"), std::string::npos) << page1;
     EXPECT_LT(header, page1.find(name + " - 1"));
     EXPECT_TRUE(palette_visible()) << "the palette comes back after printing";
+}
+
+// The data print on pages of their own after the graph, a band of rows on each, under the
+// page's header: every row of the run's 101 (times 0 to 50 by 0.5) once, none lost between
+// two pages, none printed over the footer.
+TEST_F(PlotWindow, TheDataPagesPrintEveryRowOnce) {
+    const std::string pdf = folder_.Path() + "/data.pdf";
+    ASSERT_TRUE(box_->PrintToPDF(pdf.c_str()));
+    const std::vector<testsupport::PdfWord> words = testsupport::PdfWords(pdf);
+    std::map<std::string, int> times;
+    int dataPages = 0;
+    for (const testsupport::PdfWord& header : words) {
+        // The column's title runs into the next column's signal number; page 1 holds the
+        // graph, whose axis is named Time too.
+        if (header.text.rfind("Time", 0) != 0 || header.page == 1) continue;
+        ++dataPages;
+        double footerTop = 0.0;   // the footer is the page's lowest line
+        for (const testsupport::PdfWord& w : words)
+            if (w.page == header.page) footerTop = std::max(footerTop, w.yMin);
+        for (const testsupport::PdfWord& w : words) {
+            // The times stand right-justified under the title, left of the next column.
+            if (w.page != header.page || &w == &header || w.yMin < header.yMax || w.yMin >= footerTop - 1.0 ||
+                w.xMax < header.xMin || w.xMax > header.xMax)
+                continue;
+            ++times[w.text];
+            for (const testsupport::PdfWord& f : words)
+                if (f.page == w.page && f.yMin >= footerTop - 1.0)
+                    EXPECT_FALSE(testsupport::PrintedOver(w, f)) << "row " << w.text << " over the footer";
+        }
+    }
+    EXPECT_GE(dataPages, 2);
+    std::map<std::string, int> every;
+    for (int half = 0; half <= 100; ++half) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%g", half * 0.5);
+        every[t] = 1;
+    }
+    EXPECT_EQ(times, every);
+}
+
+// Printed from the front through the model's printer, the plot window prints its data
+// only when the print options ask for the plots' data.
+TEST_F(PlotWindow, TheModelsPrintOptionsDecideWhetherTheDataPrint) {
+    auto* printer = dynamic_cast<CWorksheetPrinter*>(gActiveModelDoc->printer);
+    ASSERT_NE(printer, nullptr);
+    box_->plotWindow->Select();
+    ASSERT_EQ(printer->who(), 1) << "the plot window in front";
+    int pages[2] = {0, 0};
+    for (int withData = 0; withData < 2; ++withData) {
+        printer->printPlotTables = withData == 1;
+        printer->printPlotPages = false;
+        const std::string pdf = folder_.Path() + "/front" + std::to_string(withData) + ".pdf";
+        testsupport::PrintModelToPdf(printer, pdf);
+        for (const testsupport::PdfWord& w : testsupport::PdfWords(pdf)) pages[withData] = std::max(pages[withData], w.page);
+    }
+    EXPECT_EQ(pages[0], 1) << "the graph alone";
+    EXPECT_GT(pages[1], 1) << "the graph, then the data";
 }
 
 TEST_F(PlotWindow, EditingLimitsRefusesBadValuesAndTabCyclesThroughTheAxes) {

@@ -100,6 +100,31 @@ TEST_F(PrintOptions, TheBlocksChoiceSaysWhatItsCheckMarkMeans) {
     dlog->Dispose();
 }
 
+// Every check box says what the model's printer does with its item: the roles are those
+// of the item numbers (the printer reads them by number), and the items it never reads show
+// no words at all.
+TEST_F(PrintOptions, EachCheckBoxSaysWhatItsItemPrints) {
+    struct Case { int16_t item; const char* says; };
+    const Case cases[] = {
+        {3, "worksheet"}, {6, "hierarchical blocks"}, {22, "frame"}, {11, "block dialogs"},
+        {9, "all blocks"}, {12, "data tables"}, {20, "all tabs"}, {15, "earlier runs"},
+        {16, "plot data"}, {17, "notebook"}, {5, ""}, {10, ""}, {14, ""}, {21, ""},
+    };
+    CPrintDLOG* dlog = Open(kPrintModel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        CView* item = dlog->window->FindViewByID(c.item);
+        ASSERT_TRUE(item != nullptr && member(item, CControl));
+        Str255 title;
+        static_cast<CControl*>(item)->GetTitle(title);
+        std::string text(reinterpret_cast<char*>(title + 1), title[0]);
+        for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (c.says[0] == 0) EXPECT_EQ(text, "");
+        else EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+    dlog->Dispose();
+}
+
 TEST_F(PrintOptions, UncheckedChoicesDimTheirOptionsAndReturnPrintsAndRemembers) {
     CPrintDLOG* dlog = Open(kPrintModel);
     dlog->ClickItem(kPrintRememberedItem);
