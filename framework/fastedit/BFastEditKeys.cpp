@@ -59,6 +59,7 @@ void BFastEdit::DispatchKey(unsigned char theChar, Byte keyCode, EventRecord* ma
     case kCharDown: DoCursorDown(theChar, keyCode, macEvent); return;
     case kCharEscape: return;
     default:
+        if (TypesNoText(theChar)) return;   // Num Lock, a function key: nothing to type
         activeStart = false;
         if (editable)
             chore->AddChar(theChar);

@@ -109,6 +109,16 @@ TEST_F(FastEdit, HomeEndAndDeletionAtTheEdges) {
     EXPECT_EQ(TextOf(e), "irst\rsecond");
 }
 
+// Keys that bring no text of their own (Num Lock, a function key) type nothing.
+TEST_F(FastEdit, KeysWithoutTextTypeNothing) {
+    CFastEditUndo* e = NewEditor("12");
+    e->SetSelect(1, 1);
+    Key(e, 0x00, 0x47);   // Num Lock
+    Key(e, 0x10, 0x6D);   // F10
+    Type(e, "3");
+    EXPECT_EQ(TextOf(e), "132");
+}
+
 TEST_F(FastEdit, ClicksSelectCharactersWordsAndLines) {
     CFastEditUndo* e = NewEditor("alpha beta_2 gamma\rsecond line\r");
     Click(e, 1, 0, 8);
