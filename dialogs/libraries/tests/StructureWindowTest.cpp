@@ -300,6 +300,28 @@ TEST_F(StructureWindow, CtrlPeriodStopsACompileQuietly) {
     EXPECT_TRUE(doc->codeFresh) << "left alone, the same source compiles";
 }
 
+// Keys typed and Ctrl+K in one burst, all handled before the loop is ever idle: the compile
+// takes the text as typed, and the keys stay where they were typed.
+TEST_F(StructureWindow, KeysTypedJustBeforeCtrlKAreCompiledWhereTheyWereTyped) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    const std::string before = "on simulate\r{\r    ValueOut = ConstantValue\r}\r";
+    doc->itsScriptPane->SetTextPtr(before.data(), static_cast<int32_t>(before.size()));
+    const int32_t at = static_cast<int32_t>(before.find("Value\r") + 5);
+    doc->itsScriptPane->SetSelect(at, at);
+    doc->window->Select();   // in front of its dialog editor
+    for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    ASSERT_EQ(gGopher, doc->itsScriptPane) << "typing goes to the source";
+    // Without the typed semicolon the compile fails and selects the closing brace.
+    for (char c : std::string(" + 1;")) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+    host::Headless().PostKey(0x28, 'k', cmdKey);
+    for (int turn = 0; turn < 200 && host::Headless().Pending() > 0; ++turn) app_->Process1Event();
+    for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    EXPECT_EQ(AlertsShown(kCompileErrorAlert), 0) << testing::PrintToString(AlertTexts());
+    EXPECT_TRUE(doc->codeFresh) << "the typed semicolon was compiled";
+    EXPECT_EQ(PaneText(doc->itsScriptPane), "on simulate\r{\r    ValueOut = ConstantValue + 1;\r}\r");
+}
+
 // Renaming a connector keeps every connector in the window's list and in the saved block.
 TEST_F(StructureWindow, RenamingAConnectorKeepsTheWholeConnectorList) {
     CStructureDoc* doc = Open("Multiply");
