@@ -116,7 +116,10 @@ void CScriptPane::ChangeBlock(CObject* aBlock) {
     itsMargin->ChangeBlock(aBlock);
 }
 
-void CScriptPane::MakeDirty() { itsDoc->MakeSourceDirty(); }
+void CScriptPane::MakeDirty() {
+    itsDoc->MakeSourceDirty();
+    ForgetCompiled();   // the code no longer matches the text
+}
 
 // --- Showing a text -------------------------------------------------------------------------------------------
 
@@ -345,6 +348,13 @@ void CScriptPane::ShowCompiled() {
     Str255 note;
     GetIndString(note, kLineBoxStrings, kLineBoxCompiled);
     itsScroll->SetLineBoxNote(note);
+    lineShown = CaretLineNumber();
+    if (!printing && ReallyVisible()) DrawLineBox();
+}
+
+void CScriptPane::ForgetCompiled() {
+    if (itsScroll == nullptr || !itsScroll->HasLineBoxNote()) return;
+    itsScroll->SetLineBoxNote(nullptr);
     lineShown = CaretLineNumber();
     if (!printing && ReallyVisible()) DrawLineBox();
 }

@@ -29,6 +29,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/run/RunLoop.h"
 #include "devtools/structure/CScriptPane.h"
+#include "framework/fastedit/CScrptScrollP.h"
 #include "toolbox/memory/Memory.h"
 #include "host/display/HeadlessDisplay.h"
 #include "shell/help/CHelpBox.h"
@@ -320,6 +321,32 @@ TEST_F(StructureWindow, KeysTypedJustBeforeCtrlKAreCompiledWhereTheyWereTyped) {
     EXPECT_EQ(AlertsShown(kCompileErrorAlert), 0) << testing::PrintToString(AlertTexts());
     EXPECT_TRUE(doc->codeFresh) << "the typed semicolon was compiled";
     EXPECT_EQ(PaneText(doc->itsScriptPane), "on simulate\r{\r    ValueOut = ConstantValue + 1;\r}\r");
+}
+
+// The line box says "Compiled" only while the code matches the text: a compile that fails,
+// and a key typed after a good one, take the note away.
+TEST_F(StructureWindow, TheLineBoxSaysCompiledOnlyWhileTheCodeIsFresh) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    CScrptScrollP* box = doc->itsScriptPane->itsScroll;
+    ASSERT_NE(box, nullptr);
+    Edit(doc, "on simulate\r{\r    ValueOut = 1;\r}\r");
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_TRUE(doc->codeFresh);
+    EXPECT_TRUE(box->HasLineBoxNote());
+    Edit(doc, "on simulate\r{\r    ValueOut = ;\r}\r");
+    doc->itsScriptPane->SetSelect(0, 0);
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_FALSE(doc->codeFresh);
+    EXPECT_FALSE(box->HasLineBoxNote()) << "a failed compile is not \"Compiled\"";
+    Edit(doc, "on simulate\r{\r    ValueOut = 1;\r}\r");
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_TRUE(box->HasLineBoxNote());
+    EventRecord event{};
+    event.what = keyDown;
+    event.message = '2';
+    doc->itsScriptPane->DoKeyDown('2', 0x13, &event);
+    EXPECT_FALSE(box->HasLineBoxNote()) << "typed after the compile";
 }
 
 // Renaming a connector keeps every connector in the window's list and in the saved block.
