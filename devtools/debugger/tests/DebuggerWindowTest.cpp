@@ -29,6 +29,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -443,6 +444,36 @@ TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(secondLine, kLoopLine);
     EXPECT_EQ(ModelDebugger(), nullptr);
+}
+
+// With the model's window in front, one click on the debugger's Continue button goes on
+// with the run: the tool row acts on the click that brings its window forward.
+TEST_F(DebuggerWindow, OneClickOnTheToolRowOfTheWindowBehindActs) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);   // once a step
+    own->Close(false);
+    double firstStop = -1;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            firstStop = globals.CURRENTTIME;
+            Rect box;
+            doc->itsToolsGrid->FindItemBox(1, &box);
+            const Point at = Global(doc->itsToolsGrid, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            // The model's window comes forward below the row, where it covers no button.
+            model_->window->Move(20, static_cast<int16_t>(at.v + 40));
+            model_->Select();
+            WindowPtr hit = nullptr;
+            ASSERT_EQ(FindWindow(at, &hit), inContent);
+            ASSERT_EQ(hit, reinterpret_cast<WindowPtr>(doc->window->GetMacPort()));
+            ASSERT_NE(FrontWindow(), hit) << "the debugger's window is behind";
+            ClickButton(doc, 1);   // Continue
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_GT(globals.CURRENTTIME, firstStop) << "the one click went on to the next step's stop";
+            ClickButton(doc, 5);
+        },
+    });
 }
 
 // The program's placer as the debugger's windows use it: which rule placed which window.
