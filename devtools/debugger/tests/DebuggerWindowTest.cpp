@@ -12,6 +12,7 @@
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
 #include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/driver/IncludeFiles.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/TempPath.h"
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "framework/windows/CDecorator.h"
@@ -26,6 +27,7 @@
 #include "toolbox/memory/Memory.h"
 #include "model/blocks/CBreakPointList.h"
 #include "model/files/ModelFile.h"
+#include "model/run/RunStatus.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -474,6 +476,29 @@ TEST_F(DebuggerWindow, OneClickOnTheToolRowOfTheWindowBehindActs) {
             ClickButton(doc, 5);
         },
     });
+}
+
+// Ten minutes spent at a stop are no time of the run: at the next stop the estimate of the
+// time left counts only the time the steps took.
+TEST_F(DebuggerWindow, TheTimeLeftLeavesOutTheTimeSpentStopped) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    own->Close(false);
+    events::UseFakeClock(TickCount());
+    std::string atSecondStop;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            events::AdvanceFakeClock(10 * 60 * 60);
+            ClickButton(doc, 1);
+        },
+        [&](CDebugSourceDoc* doc) {
+            atSecondStop.assign(reinterpret_cast<const char*>(gTimeLeftStr + 1), gTimeLeftStr[0]);
+            ClickButton(doc, 5);
+        },
+    });
+    events::ResumeRealClock();
+    EXPECT_EQ(atSecondStop.rfind("0:", 0), 0u) << "time left: " << atSecondStop;
 }
 
 // The program's placer as the debugger's windows use it: which rule placed which window.
