@@ -229,6 +229,17 @@ void CSwitchboard::DoKeyEvent(EventRecord* macEvent) {
         if ((macEvent->modifiers & cmdKey) != 0 || TypesNoText(theChar))
             App()->CatchUpChores();
         if ((macEvent->modifiers & cmdKey) == 0) {
+            // A function key that an enabled menu item names chooses that item.
+            if (TypesNoText(theChar)) {
+                gBartender->UpdateAllMenus();
+                const int32_t choice = MenuFunctionKey(keyCode, macEvent->modifiers);
+                if (choice != 0) {
+                    gGopher->DoCommand(
+                        gBartender->FindCmdNumber(static_cast<int16_t>(choice >> 16), static_cast<int16_t>(choice & 0xFFFF)));
+                    HiliteMenu(0);
+                    return;
+                }
+            }
             if (keyCode == kF1KeyCode) {
                 App()->DoCommand(cmdHelpKey);
                 return;

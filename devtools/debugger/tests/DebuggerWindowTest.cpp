@@ -478,6 +478,33 @@ TEST_F(DebuggerWindow, OneClickOnTheToolRowOfTheWindowBehindActs) {
     });
 }
 
+// The keys the Run menu names beside the debugger's commands: F10 steps to the next
+// statement, F5 continues to the next stop at the breakpoint.
+TEST_F(DebuggerWindow, F10StepsAndF5Continues) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    own->Close(false);
+    double atBreakpoint = -1;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->stopLine, kCallLevelLine);
+            atBreakpoint = globals.CURRENTTIME;
+            host::Headless().PostKey(0x6D, 0x10);   // F10
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_NE(doc->stopLine, kCallLevelLine) << "one statement on";
+            EXPECT_EQ(globals.CURRENTTIME, atBreakpoint) << "in the same step";
+            host::Headless().PostKey(0x60, 0x10);   // F5
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->stopLine, kCallLevelLine);
+            EXPECT_GT(globals.CURRENTTIME, atBreakpoint) << "at the breakpoint of the next step";
+            ClickButton(doc, 5);
+        },
+    });
+}
+
 // Ten minutes spent at a stop are no time of the run: at the next stop the estimate of the
 // time left counts only the time the steps took.
 TEST_F(DebuggerWindow, TheTimeLeftLeavesOutTheTimeSpentStopped) {
