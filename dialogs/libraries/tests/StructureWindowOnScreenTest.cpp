@@ -631,7 +631,14 @@ TEST(StructureWindowOnScreen, KeysTypedAndCtrlKInOneBurstCompileWhatWasTyped) {
     const std::string line = text().substr(product, text().find('\r', product) - product);
     EXPECT_EQ(line.substr(line.size() - 6), "r * 1;") << line;
     EXPECT_EQ(text().find('\0'), std::string::npos);
-    doc->dirty = false;
+    // Saved (into the test's copy of the library) and closed by keys: an open structure
+    // window would refuse the runs of the tests that follow.
+    testsupport::PushKey(frame, SDL_SCANCODE_S, SDLK_s, nullptr, KMOD_LCTRL);
+    screen.Pump(40);
+    testsupport::PushKey(frame, SDL_SCANCODE_W, SDLK_w, nullptr, KMOD_LCTRL);
+    testsupport::PushKey(frame, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    screen.Pump(40);
+    EXPECT_EQ(multiply->itsStructureDoc, nullptr) << "closed without a question";
 }
 
 // The blocks of `ws` of the block type `vocab`.
