@@ -88,8 +88,6 @@ public:
     Boolean HitSamePart(Point pointA, Point pointB) override;
     // A click that only brought the model window forward still says where new blocks go.
     void NoteActivatingClick(Point windowPt);
-    // Takes a click point (unscaled) as the place for new objects, unless it lies on a block.
-    void NotePlacePoint(Point clicked);
     // A click on empty worksheet (and the text tool's on an object): a new text or a
     // rubber band.
     void ClickOnNothing(Point hitPt, int16_t modifierKeys, int32_t when);
@@ -179,9 +177,7 @@ public:
     CWorkSht* worksheet;      // not owned
     CList* cloneSelection = nullptr;   // the clone panes selected with the clone tool; owned, the panes not
     int16_t lastArrowTool;   // the selection tool a drawing tool returns to
-    // Where new objects go: the last click on the worksheet that was on no block, or the
-    // end of the last move, in unscaled worksheet coordinates; (0, 0) before either.
-    Point lastClick;
+    Point lastClick;         // the last click, in unscaled worksheet coordinates; (0, 0) before one
     Boolean showPageNumbers = true;
     // 0 before printing, 1 once a page printed, 2 once the contents' last page printed.
     int16_t printProgress = 0;

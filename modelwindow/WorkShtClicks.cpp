@@ -182,22 +182,8 @@ void CWorkShtPane::NoteActivatingClick(Point windowPt) {
     GetAperture(&aperture);
     if (at.h < aperture.left || at.h >= aperture.right || at.v < aperture.top || at.v >= aperture.bottom) return;
     const ClickWorksheetScale scale(worksheet);
-    Point clicked{static_cast<int16_t>(at.v), static_cast<int16_t>(at.h)};
-    InverseScaleWPoint(&clicked);
-    NotePlacePoint(clicked);
-}
-
-// New blocks, pastes and controls go where the user last clicked on the worksheet; a click
-// on a block leaves that place as it was, so that nothing new lands on the block clicked.
-void CWorkShtPane::NotePlacePoint(Point clicked) {
-    for (int32_t i = 1; worksheet->objects != nullptr && i <= worksheet->objects->GetNumItems(); ++i) {
-        auto* o = static_cast<CWorkShtObj*>(worksheet->objects->NthItem(i));
-        if (o == nullptr || o->invisible) continue;
-        Rect frame;
-        o->GetModWhere(&frame, true, true);
-        if (PtInRect(clicked, &frame)) return;
-    }
-    lastClick = clicked;
+    lastClick = Point{static_cast<int16_t>(at.v), static_cast<int16_t>(at.h)};
+    InverseScaleWPoint(&lastClick);
 }
 
 void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
@@ -209,9 +195,8 @@ void CWorkShtPane::DoClick(Point hitPt, int16_t modifierKeys, int32_t when) {
     Prepare();
     {
         const ClickWorksheetScale scale(ws);
-        Point clicked = hitPt;
-        InverseScaleWPoint(&clicked);
-        NotePlacePoint(clicked);
+        lastClick = hitPt;
+        InverseScaleWPoint(&lastClick);
     }
     const int16_t tool = gDrawTool;
     const bool shift = (modifierKeys & kShiftBit) != 0;

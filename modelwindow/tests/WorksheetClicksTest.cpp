@@ -24,9 +24,6 @@
 #include "modelwindow/CWireChangeTask.h"
 #include "modelwindow/CWkDelTask.h"
 #include "modelwindow/CWorkShtPane.h"
-#include "examples/BlockValues.h"
-#include "model/blocks/CBlock.h"
-#include "examples/SampleModels.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "shell/Grid.h"
 #include "toolbox/menus/Menus.h"
@@ -637,40 +634,6 @@ TEST_F(WorksheetClicks, AClickThatOnlyBringsTheWindowForwardStillSetsWhereTheNex
     ws_->GetPlacePt(&place);
     EXPECT_EQ(place.h, empty.h);
     EXPECT_EQ(place.v, empty.v);
-}
-
-// A click on a block selects it and leaves the place for new blocks where it was: the
-// block chosen from the library menu then lands clear of the block clicked. A click on the
-// bare worksheet is where the next one goes.
-TEST_F(WorksheetClicks, ABlockFromTheLibraryMenuDoesNotLandOnTheBlockClicked) {
-    auto* library = static_cast<CLibrary*>(gLibs->NthItem(1));
-    auto* menu = reinterpret_cast<MenuHandle>(library->menu);
-    ASSERT_NE(menu, nullptr);
-    int16_t item = 0;
-    for (int16_t k = 1; k <= CountMItems(menu) && item == 0; ++k) {
-        Str255 text;
-        GetMenuItemText(menu, k, text);
-        if (text[0] > 3 && text[1] == ' ' && text[2] == ' ' && text[3] == ' ') item = k;
-    }
-    ASSERT_NE(item, 0);
-    const int32_t command = -(library->menuNumber * 65536 + item);
-    const LongPt home{0, 0};
-    pane_->ScrollTo(&home, false);
-    CWorkShtObj* tank = sample::FindBlock(ws_, sample::kTank);
-    ASSERT_NE(tank, nullptr);
-    Click(Middle(tank->modWhere));
-    ASSERT_TRUE(tank->selected);
-    CWorkShtObj* placed = ws_->NewMenuBlock(command);
-    ASSERT_NE(placed, nullptr);
-    Rect meet;
-    EXPECT_FALSE(SectRect(&placed->modWhere, &tank->modWhere, &meet)) << "the new block covers the one clicked";
-
-    const Point empty{static_cast<int16_t>(pane_->frame.bottom - 150), static_cast<int16_t>(pane_->frame.left + 40)};
-    Click(empty);
-    placed = ws_->NewMenuBlock(command);
-    ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->modWhere.top, empty.v);
-    EXPECT_EQ(placed->modWhere.left, empty.h);
 }
 
 // Blocks chosen one after another from a library menu before any click land 8 apart
