@@ -238,8 +238,10 @@ void ModalWindowGoes(WindowPtr theWindow) {
 void HideFloatingWindows() {
     WindowState& s = State();
     if (s.floatsHidden++ > 0) return;
+    // The palettes only: a floating dialog is a status the program shows (a run's, a file
+    // write's), which stays in view, also under the alert it may lead to.
     for (WindowPeek w : Windows())
-        if (w->visible && StyleOf(w->procID).kind == FrameKind::kFloating) {
+        if (w->visible && StyleOf(w->procID).kind == FrameKind::kFloating && w->windowKind != dialogKind) {
             s.hiddenFloats.push_back(reinterpret_cast<WindowPtr>(w));
             HideWindow(reinterpret_cast<WindowPtr>(w));
         }

@@ -120,7 +120,7 @@ void SendBehind(WindowPtr theWindow, WindowPtr behindWindow);
 void ShowWindow(WindowPtr theWindow);
 void MacShowWindow(WindowPtr theWindow);
 void HideWindow(WindowPtr theWindow);
-// Floating windows (the palettes) stand aside while a modal dialog or an alert is up, so
+// Floating windows that are no dialogs (the palettes) stand aside while a modal dialog or an alert is up, so
 // that none covers its fields. The calls nest: the first hides the floating windows shown,
 // the matching last shows again those still there.
 void HideFloatingWindows();
