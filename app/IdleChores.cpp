@@ -174,6 +174,7 @@ void CDDEExeChore::Perform(int32_t*) {
     if (done) return;
     done = true;
     TRY {
+        App()->CatchUpChores();   // the request acts on the text as it was typed
         runtime::CodeExecuteCString(command.c_str(), 0);
     } CATCH {
         NO_PROPAGATE;   // a deferred request has no one to answer

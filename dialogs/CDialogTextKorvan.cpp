@@ -98,6 +98,12 @@ void FieldText(CEditText* field, Str255 text) {
     std::memcpy(text + 1, *h, n);
 }
 
+// Keys that move the caret or scroll: they type nothing, so any field takes them.
+bool NavigationKey(Byte keyCode) {
+    return keyCode == kVKHome || keyCode == kVKEnd || keyCode == kVKPageUp || keyCode == kVKPageDown ||
+           keyCode == kVKHelp;
+}
+
 bool NumberKey(unsigned char c) {
     return (c >= 28 && c <= 31) || (c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == gDecimalPt ||
            c == '.' || c == '-' || c == '+' || c == kReturn || c == kBackspace || c == kDelete;
@@ -332,7 +338,9 @@ void CDialogTextKorvan::DoKeyDown(unsigned char theChar, Byte keyCode, EventReco
         if (supervisor != nullptr) supervisor->DoKeyDown(theChar, keyCode, macEvent);
         return;
     }
+    if (TypesNoText(theChar)) return;   // Num Lock, a function key
     if (displayOnly) {
+        if (NavigationKey(keyCode)) return;
         InitCursor();
         NoteAlert(kDisplayOnlyAlert, nullptr);
         return;
@@ -341,7 +349,7 @@ void CDialogTextKorvan::DoKeyDown(unsigned char theChar, Byte keyCode, EventReco
         EnterTooBigValue();
         return;
     }
-    if (itsBlock != nullptr && IsNumberField() && !NumberKey(theChar)) {
+    if (itsBlock != nullptr && IsNumberField() && !NumberKey(theChar) && !NavigationKey(keyCode)) {
         InitCursor();
         NoteAlert(kNotANumberKeyAlert, nullptr);
         return;

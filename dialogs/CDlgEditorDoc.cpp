@@ -1,9 +1,11 @@
 // dialogs/CDlgEditorDoc.cpp
 #include "dialogs/CDlgEditorDoc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "devtools/structure/DialogEditorWindows.h"
 #include "dialogs/CBlockDialog.h"
@@ -28,6 +30,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "shell/tips/CCpChore.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/windows/Windows.h"
 
@@ -153,6 +156,20 @@ void GiveEveryItemARecord(CStructureDoc* doc) {
     }
 }
 
+// The part of a pane that its window shows, on the screen.
+Rect ShownOnScreen(CPane* pane) {
+    LongRect shown{};
+    pane->GetAperture(&shown);
+    pane->Prepare();
+    Rect global{};
+    pane->FrameToGlobalR(&shown, &global);
+    CView::ForceNextPrepare();
+    return global;
+}
+
+Rect OuterRect(CWindow* w) { return (**reinterpret_cast<WindowPeek>(w->GetMacPort())->strucRgn).rgnBBox; }
+Rect ContentRect(CWindow* w) { return (**reinterpret_cast<WindowPeek>(w->GetMacPort())->contRgn).rgnBBox; }
+
 }  // namespace
 
 void InstallDialogEditor() {
@@ -168,11 +185,39 @@ void CDlgEditorDoc::IDlgEditorDoc(CStructureDoc* doc) {
     mainPane = itsEditorPane;
     gopher = itsEditorPane;
     if (gDecorator != nullptr) gDecorator->StaggerWindow(window);
+    KeepClearOfStructurePanes();
     if (itsDialog->itsHelpButton != nullptr) itsDialog->itsHelpButton->Deactivate();
     if (itsDialog->itsLabel != nullptr) {
         itsDialog->itsLabel->Deactivate();
         itsDialog->itsLabel->SetCanBeGopher(false);
     }
+}
+
+// The author draws the dialog beside the icon and the connector list, so the editor does
+// not open over them: right of the structure window where the screen has room, otherwise
+// right of those two panes.
+void CDlgEditorDoc::KeepClearOfStructurePanes() {
+    CWindow* structure = itsStructDoc != nullptr ? itsStructDoc->window : nullptr;
+    if (window == nullptr || structure == nullptr || GetGrayRgn() == nullptr) return;
+    Rect panes{};
+    for (CPane* pane : {itsStructDoc->itsIconPane, static_cast<CPane*>(itsStructDoc->itsConnectorPane)}) {
+        if (pane == nullptr) continue;
+        const Rect shown = ShownOnScreen(pane);
+        if (EmptyRect(&panes)) panes = shown;
+        else UnionRect(&panes, &shown, &panes);
+    }
+    const Rect outer = OuterRect(window), content = ContentRect(window);
+    Rect meet;
+    if (EmptyRect(&panes) || !SectRect(&outer, &panes, &meet)) return;
+    const Rect desk = (**GetGrayRgn()).rgnBBox, beside = OuterRect(structure);
+    const int16_t width = static_cast<int16_t>(outer.right - outer.left);
+    int16_t left = static_cast<int16_t>(beside.right + 2), top = beside.top;
+    if (left + width > desk.right) {
+        left = static_cast<int16_t>(panes.right + 2);
+        top = static_cast<int16_t>(std::max<int>(panes.top, desk.top));
+    }
+    left = static_cast<int16_t>(std::max<int>(std::min<int>(left, desk.right - width), desk.left));
+    window->Move(static_cast<int16_t>(left + content.left - outer.left), static_cast<int16_t>(top + content.top - outer.top));
 }
 
 void CDlgEditorDoc::BuildWindow() {

@@ -19,6 +19,8 @@ public:
     virtual void IDlgEditorDoc(CStructureDoc* doc);
     virtual void BuildWindow();
     virtual void SetHeadFootStrings();
+    // Moves the window off the structure window's icon and connector panes.
+    void KeepClearOfStructurePanes();
 
     void Dispose() override;
     void DoCommand(int32_t theCommand) override;

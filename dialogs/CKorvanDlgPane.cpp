@@ -499,8 +499,9 @@ void CKorvanDlgPane::PassClickToPane(CView* item, EventRecord* event) {
 
 // A double click on an item (a clone): its block's dialog opens at the item's tab with the
 // item selected under the clone tool, so that it can be dragged out again.
-void CKorvanDlgPane::OpenItemDialog(CView* item) {
-    CBlock* block = GetBlockFromView(item);
+void CKorvanDlgPane::OpenItemDialog(CView* item) { OpenCloneItemDialog(GetBlockFromView(item), item); }
+
+void OpenCloneItemDialog(CBlock* block, CView* item) {
     if (block == nullptr) return;
     if (item->tabNumber > 0) block->lastTab = static_cast<uint8_t>(item->tabNumber);
     block->SelectAndScrollTo(true, false);

@@ -139,3 +139,7 @@ Boolean SnapToItemGrid(CView* item, Rect* r, int16_t modifiers);
 extern Boolean gShiftKey;
 extern Boolean gOptionAltKey;
 extern Boolean gCmdCntlKey;
+
+// A double click on a clone (worksheet or notebook): its block's dialog opens at the
+// clone's tab, with the clone's item selected under the clone tool.
+void OpenCloneItemDialog(CBlock* block, CView* item);

@@ -15,6 +15,7 @@
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/views/CPane.h"
+#include "framework/views/CView.h"
 #include "framework/windows/CDirector.h"
 #include "framework/windows/CWindow.h"
 #include "model/blocks/CBlock.h"
@@ -294,6 +295,16 @@ public:
         if (item == nullptr) {
             if (!shift) Unselect(pane);
             return false;
+        }
+        // A double click opens the clone's block's dialog at its item, as on the notebook.
+        CountClicks(item, event);
+        // The drag below takes the release: the next click counts from this one.
+        if (gClicks < 2) gLastMouseUp = *event;
+        if (gClicks >= 2) {
+            Unselect(pane);
+            CWorkSht* top = pane->worksheet != nullptr ? pane->worksheet->TopWorkSht() : nullptr;
+            OpenCloneItemDialog(top != nullptr ? BlockNumbered(top->globalBlocks, item->itemIndex) : nullptr, item);
+            return true;
         }
         // The pane takes the keys (Delete) while its clones are selected.
         if (gGopher != pane) pane->BecomeGopher(true);

@@ -938,9 +938,20 @@ Boolean CWorkShtDoc::RunSimulation() {
     gReportTraceSettings.reportOn = d.generateReport != 0;
     gReportTraceSettings.traceOn = d.generateTrace != 0;
     gReportTraceSettings.reportType = d.reportType;
+    // Every run marks the model changed. Most change what the file holds (a plot's data,
+    // the values blocks show, the seed used); one that changed none of it leaves the
+    // model as it was, so that closing asks nothing.
+    const bool wasDirty = dirty;
+    const std::string before = wasDirty ? std::string() : ModelImage(worksheet, document);
     const Boolean failed = ::RunSimulation(worksheet, setup);
     // Block code may have closed the model while it ran.
-    if (gActiveModelDoc == this) d.lastSeed = setup.lastSeed;
+    if (gActiveModelDoc == this) {
+        d.lastSeed = setup.lastSeed;
+        if (!before.empty() && !gSimulation && ModelImage(worksheet, document) == before) {
+            dirty = false;
+            worksheet->dirty = 0;
+        }
+    }
     return failed;
 }
 

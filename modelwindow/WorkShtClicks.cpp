@@ -34,6 +34,7 @@
 #include "shell/TextSettings.h"
 #include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
+#include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -516,6 +517,9 @@ LongPt CWorkShtPane::PlaceZoomRect(int16_t fresh, int16_t old) {
         FrameRect(&shown);
         SetPenState(&saved);
     }
+    // The rectangle is on the screen before the wait: it is what tells the user that a
+    // press places the zoom.
+    events::PresentScreen(true);
     // Waits for the press without spinning: the display wakes the wait when input comes.
     // Without a live display no press can come once the scripted events are played: the
     // rectangle is taken where it is drawn.

@@ -67,6 +67,8 @@ void errorStr(int16_t error, const char* text, const Symbol* sym) {
     if (const size_t at = said.find("^L"); at != std::string::npos) said.replace(at, 2, std::to_string(r.line));
     ToPascal(said, where);
     ParamText(name, message, kind, where);
+    // The lines dialog stays behind the alert: it shows how far the compile read.
+    if (gCompileProgress) gCompileProgress();
     NoteAlert(kCompileErrorAlert, nullptr);
     Failure(kSilentCancel, 1);
 }

@@ -37,7 +37,9 @@
 #include "shell/documents/CTextDoc.h"
 #include "shell/tips/CCpChore.h"
 #include "draw/tools/CToolsDir.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/sound/Sound.h"
 #include "toolbox/windows/Windows.h"
@@ -431,6 +433,21 @@ void CDebugSourceDoc::Activate() {
     ActivateDebuggedModel(itsBlock != nullptr ? itsBlock->itsWorkSht : nullptr);
     if (itsToolsGrid != nullptr) itsToolsGrid->BuildIncludesMenu();
     CDocHdFt::Activate();
+}
+
+void CDebugSourceDoc::ClickBroughtForward(Point windowPt) {
+    if (window == nullptr || itsToolsGrid == nullptr || !itsToolsGrid->Contains(windowPt)) return;
+    window->Activate();
+    EventRecord click{};
+    click.what = mouseDown;
+    click.when = TickCount();
+    click.where = windowPt;
+    // The window takes the point back into its own coordinates.
+    MacSetPort(window->GetMacPort());
+    SetOrigin(0, 0);
+    LocalToGlobal(&click.where);
+    CView::ForceNextPrepare();
+    window->DispatchClick(&click);
 }
 
 void CDebugSourceDoc::Dispose() {

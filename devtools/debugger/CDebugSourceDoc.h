@@ -59,6 +59,9 @@ public:
     void DoCommand(int32_t theCommand) override;
     void UpdateMenus() override;
     void Activate() override;
+    // A click on the tool row of a window behind acts at once, as on the plot window's
+    // buttons; elsewhere the click only brings the window forward.
+    void ClickBroughtForward(Point windowPt) override;
     Boolean ConfirmClose(Boolean quitting) override { (void)quitting; return true; }
     Boolean DoSave() override { return true; }
     void NewFile() override;

@@ -37,6 +37,7 @@ DEFINE_CLASS_INFO(CVariablesDrag, CMouseTask)
 namespace {
 
 constexpr int16_t kNameColumnWidth = 100, kNamesOnlyWidth = 1000;
+constexpr int16_t kValueCellWidth = 1000;   // a value cell reaches this far past the divider
 constexpr int16_t kHeadingItems[] = {6, 8, 9, 10, 11};   // string list 138, by group 9 to 13
 constexpr int16_t kVariablesPaneCopyTextList = 700, kVariablesPaneCopyTextItem = 17;   // "Copy"
 constexpr int32_t kCmdCopy = 19;
@@ -449,7 +450,7 @@ void CVariablesPane::FindItemBox(int16_t item, Rect* box) {
     box->top = static_cast<int16_t>((row - 1) * kVariablesCellHeight);
     box->bottom = static_cast<int16_t>(box->top + kVariablesCellHeight);
     box->left = value ? divider : 0;
-    box->right = value ? static_cast<int16_t>(divider + 1000) : divider;
+    box->right = value ? static_cast<int16_t>(divider + kValueCellWidth) : divider;
     if (gridOn) {
         --box->right;
         --box->bottom;
@@ -458,7 +459,10 @@ void CVariablesPane::FindItemBox(int16_t item, Rect* box) {
 
 int16_t CVariablesPane::FindItem(Point framePt) {
     const int16_t row = static_cast<int16_t>((framePt.v - 1) / kVariablesCellHeight + 1);
-    const int16_t column = static_cast<int16_t>((framePt.h - 1) / std::max<int16_t>(divider, 1) + 1);
+    int16_t column = static_cast<int16_t>((framePt.h - 1) / std::max<int16_t>(divider, 1) + 1);
+    // The value cell reaches 1000 pixels past the divider (FindItemBox): a click anywhere
+    // on it hits the value, not only within one name column's width of the divider.
+    if (columns == 2 && column > 2 && framePt.h < divider + kValueCellWidth) column = 2;
     if (row < 1 || row > rows || column < 1 || column > columns) return 0;
     return static_cast<int16_t>((row - 1) * columns + column);
 }
@@ -582,13 +586,15 @@ void CVariablesPane::DoDoubleClick() {
     if (arrayViewers != nullptr) arrayViewers->Append(viewer);
 }
 
-// Copy puts the selected item's text (a name or a value) on the clipboard.
+// Copy puts the value of the selected row on the clipboard, whichever of its cells was
+// clicked; in the condition dialog, which shows names only, the name.
 void CVariablesPane::DoCommand(int32_t theCommand) {
     if (theCommand == kCmdCopy && selection >= 1 && selection <= numItems) {
         int16_t kind, font, size, face;
         RGBColor colour;
         Str255 text;
-        GetStringFromItem(selection, &kind, text, &font, &size, &face, &colour);
+        const int16_t item = embedded ? selection : static_cast<int16_t>(((selection - 1) / 2 + 1) * 2);
+        GetStringFromItem(item, &kind, text, &font, &size, &face, &colour);
         ZeroScrap();
         PutScrap(text[0], 'TEXT', text + 1);
         return;

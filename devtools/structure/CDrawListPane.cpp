@@ -162,9 +162,10 @@ CDrawObj* CDrawListPane::GetConnectorObj(int16_t number) {
     return nullptr;
 }
 
+// The room all the icon's objects take, selected or not (a printed icon is all of them).
 void CDrawListPane::GetPaneSize(int32_t* width, int32_t* height) {
     Rect r;
-    itsDrawList->GetSizeRect(&r, printing, false);
+    itsDrawList->GetSizeRect(&r, false, false);
     *width = r.right;
     *height = r.bottom;
 }

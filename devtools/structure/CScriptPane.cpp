@@ -25,6 +25,7 @@
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/sound/Sound.h"
+#include "toolbox/events/Events.h"
 
 DEFINE_CLASS_INFO(CScriptPane, CFastEditUndo)
 
@@ -46,6 +47,7 @@ constexpr int16_t kScriptPanePrintBands = 42;   // header and footer of a printe
 // Keys that only move the caret or the view: they leave the document unchanged.
 bool ScriptMovesOnly(unsigned char theChar, Byte keyCode) {
     if (theChar == kScriptPaneCharEnter) return true;
+    if (TypesNoText(theChar) && keyCode != kKeyForwardDelete) return true;   // Num Lock, a function key
     if (theChar >= kCharLeft && theChar <= kCharDown) return true;
     return keyCode == kKeyHome || keyCode == kKeyEnd || keyCode == kKeyPageUp || keyCode == kKeyPageDown;
 }
@@ -114,7 +116,10 @@ void CScriptPane::ChangeBlock(CObject* aBlock) {
     itsMargin->ChangeBlock(aBlock);
 }
 
-void CScriptPane::MakeDirty() { itsDoc->MakeSourceDirty(); }
+void CScriptPane::MakeDirty() {
+    itsDoc->MakeSourceDirty();
+    ForgetCompiled();   // the code no longer matches the text
+}
 
 // --- Showing a text -------------------------------------------------------------------------------------------
 
@@ -343,6 +348,13 @@ void CScriptPane::ShowCompiled() {
     Str255 note;
     GetIndString(note, kLineBoxStrings, kLineBoxCompiled);
     itsScroll->SetLineBoxNote(note);
+    lineShown = CaretLineNumber();
+    if (!printing && ReallyVisible()) DrawLineBox();
+}
+
+void CScriptPane::ForgetCompiled() {
+    if (itsScroll == nullptr || !itsScroll->HasLineBoxNote()) return;
+    itsScroll->SetLineBoxNote(nullptr);
     lineShown = CaretLineNumber();
     if (!printing && ReallyVisible()) DrawLineBox();
 }

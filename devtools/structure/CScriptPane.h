@@ -36,6 +36,8 @@ public:
     virtual void ShowCompileError(const vorl::CompileErrorReport& report);
     // Says in the line box that the source compiled, until the caret moves to another line.
     void ShowCompiled();
+    // The line box shows the caret's line again instead of the compile's note.
+    void ForgetCompiled();
 
     void Dispose() override;
     void DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* macEvent) override;

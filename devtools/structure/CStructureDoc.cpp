@@ -508,6 +508,7 @@ Boolean CStructureDoc::MyCompiler() {
     parmByte31 = 0;
     SetDirty();
     NotifyClean(nullptr);
+    if (itsScriptPane != nullptr) itsScriptPane->ForgetCompiled();
 
     Handle text = SourceText();
     std::string source;

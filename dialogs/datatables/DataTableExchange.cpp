@@ -59,7 +59,7 @@ void CDataTable::NotifyTableTask(int16_t index) {
 
 int32_t CDataTable::lastRowWithData(int32_t top, int32_t bottom, int32_t left, int32_t right) {
     if (bottom <= titleRows) return bottom;
-    if (left == 1) left = 2;
+    if (left == 1 && tableKind != kPlotGrid) left = 2;
     for (int32_t r = bottom; r >= top; --r) {
         if (r <= titleRows) continue;
         for (int32_t c = left; c <= right; ++c) {
@@ -79,7 +79,9 @@ int32_t CDataTable::lastRowWithData(int32_t top, int32_t bottom, int32_t left, i
 Handle CDataTable::createData(int16_t delimiterCode, int32_t count, Boolean progress) {
     const char delim = DelimiterOf(delimiterCode);
     int32_t top = selTop, left = selLeft;
-    if (left == 1 && !copyRowNumbers) left = 2;
+    // Column 1 holds row numbers, copied only when asked for; a plot's table shows its
+    // time there, data like the signals beside it.
+    if (left == 1 && !copyRowNumbers && tableKind != kPlotGrid) left = 2;
     if (copyTitles && selTop == titleRows + 1) {
         top = titleRows;
         ++count;

@@ -371,6 +371,12 @@ void CDataTable::DoCommand(int32_t theCommand) {
         editFirst(false);
         return;
     case kCmdPaste: AcceptEdit(); NotifyTableTask(kTaskPaste); PasteCmd(); return;
+    case kCmdSelectAll:
+        // Every row and column of the table, its first column included: a plot table's
+        // times are data, and a copy leaves out row numbers by itself.
+        AcceptEdit();
+        if (numRows > titleRows && numCols > titleCols) setSelection(1, numCols, titleRows + 1, numRows, false, false, true);
+        return;
     case kCmdClear: AcceptEdit(); NotifyTableTask(kTaskClear); ClearCmd(); return;
     case kCmdImport: AcceptEdit(); NotifyTableTask(kTaskImport); importData(); return;
     case kCmdExport:
@@ -430,7 +436,8 @@ void CDataTable::UpdateMenus() {
         gBartender->SetCmdText(kCmdOptions, text);
         gBartender->EnableCmd(kCmdOptions);
     }
-    gBartender->DisableCmd(kCmdSelectAll);
+    if (numRows > titleRows && numCols > titleCols) gBartender->EnableCmd(kCmdSelectAll);
+    else gBartender->DisableCmd(kCmdSelectAll);
     for (int32_t i = 0; i < 4; ++i) {
         Str255 text;
         GetIndString(text, kTableMenuTexts, static_cast<int16_t>(8 + i));

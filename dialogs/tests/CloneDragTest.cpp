@@ -557,6 +557,27 @@ TEST_F(CloneDrags, AWorksheetCloneMovesAndResizesUndoably) {
     EXPECT_TRUE(Same(first, Placed(clone)));
 }
 
+// A double click on a worksheet clone opens its block's dialog, with the clone tool and with
+// the arrow, as on the notebook.
+TEST_F(CloneDrags, ADoubleClickOnAWorksheetCloneOpensItsBlocksDialog) {
+    CDialogTextKorvan* clone = CloneTankField();
+    ASSERT_NE(clone, nullptr);
+    CBlock* tank = Tank();
+    for (const int16_t tool : {kCloneTool, kMoveResizeTool}) {
+        SCOPED_TRACE(tool);
+        ASSERT_EQ(tank->openDoc, nullptr);
+        gDrawTool = tool;
+        Pump();
+        ClickClone(clone);
+        ClickClone(clone);
+        Pump();
+        ASSERT_TRUE(member(tank->openDoc, CKorvanDlgDoc)) << "the block's dialog opened";
+        static_cast<CKorvanDlgDoc*>(tank->openDoc)->DlgOK(true);
+        gDrawTool = 1;
+        Pump();
+    }
+}
+
 // The arrow of both moves a clone as one of the worksheet's objects: with a selected block
 // the two go by the same step; one undo puts both back.
 TEST_F(CloneDrags, TheArrowOfBothMovesAWorksheetCloneWithTheSelectedBlocks) {

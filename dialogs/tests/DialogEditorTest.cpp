@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "devtools/structure/CConnectorPane.h"
 #include "devtools/structure/CScriptPane.h"
 #include "dialogs/CBlockDialog.h"
 #include "dialogs/CDialogTextKorvan.h"
@@ -161,6 +162,31 @@ constexpr const char* kConstantWithExtra =
     "on checkdata\r{\r    ValueOut = ConstantValue + Extra;\r}\r"
     "on initsim\r{\r    ValueOut = ConstantValue + Extra;\r}\r"
     "on simulate\r{\r    if (UseExtra)\r        ValueOut = ConstantValue + Extra;\r    else\r        ValueOut = ConstantValue;\r}\r";
+
+// The editor opens where it covers neither the structure window's icon nor its connector
+// list, each time it opens.
+TEST_F(DialogEditor, TheEditorOpensClearOfTheIconAndTheConnectors) {
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        OpenEditor();
+        const Rect editor = (**reinterpret_cast<WindowPeek>(editor_->window->GetMacPort())->strucRgn).rgnBBox;
+        for (CPane* pane : {doc_->itsIconPane, static_cast<CPane*>(doc_->itsConnectorPane)}) {
+            ASSERT_NE(pane, nullptr);
+            LongRect shown{};
+            pane->GetAperture(&shown);
+            pane->Prepare();
+            Rect global{};
+            pane->FrameToGlobalR(&shown, &global);
+            CView::ForceNextPrepare();
+            Rect meet;
+            EXPECT_FALSE(SectRect(&editor, &global, &meet))
+                << "editor " << editor.left << "," << editor.top << " pane " << global.left << "," << global.top;
+        }
+        doc_->dirty = false;
+        doc_->Close(false);
+        doc_ = nullptr;
+    }
+}
 
 TEST_F(DialogEditor, NewItemsMoveUndoRedoAndASaveReachThePlacedBlock) {
     CBlock* inflow = sample::FindBlock(gActiveModelDoc->worksheet, sample::kInflowBase);

@@ -321,6 +321,43 @@ TEST_F(DialogFields, ADisplayOnlyFieldRefusesEveryEditAndDrop) {
     }
 }
 
+// Keys that only move the caret, and keys with no text of their own, are no characters a
+// number field refuses: they type nothing and ask nothing; a letter is refused.
+TEST_F(DialogFields, ANumberFieldTakesNavigationKeysWithoutComplaint) {
+    CBlock* tank = BlockOfType("Tank");
+    ASSERT_NE(tank, nullptr);
+    StoreNumber(tank, 0, 25.0);
+    CKorvanDlgDoc* doc = Open(tank);
+    ASSERT_NE(doc, nullptr);
+    CDialogTextKorvan* field = Field(doc, kLevelItem);
+    ASSERT_NE(field, nullptr);
+    field->BecomeGopher(true);
+    struct Key {
+        const char* what;
+        unsigned char ch;
+        Byte keyCode;
+    };
+    const Key keys[] = {{"Home", 0x01, 0x73}, {"End", 0x04, 0x77}, {"Page Up", 0x0B, 0x74},
+                        {"Page Down", 0x0C, 0x79}, {"Num Lock", 0x00, 0x47}, {"F5", 0x10, 0x60}};
+    dialogs::ClearAlertLog();
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.what);
+        EventRecord e{};
+        e.what = keyDown;
+        e.message = static_cast<uint32_t>(k.keyCode) << 8 | k.ch;
+        field->DoKeyDown(k.ch, k.keyCode, &e);
+        EXPECT_EQ(Text(field), "25");
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    }
+    EXPECT_DOUBLE_EQ(NumberAt(tank, 0), 25.0);
+    EventRecord e{};
+    e.what = keyDown;
+    e.message = 'x';
+    field->DoKeyDown('x', 0x07, &e);
+    EXPECT_EQ(AlertsOf(kNotANumberKeyAlert), 1) << "a letter is still refused";
+    EXPECT_TRUE(doc->DlgCancel());
+}
+
 // --- The length limit -----------------------------------------------------------------------------
 
 TEST_F(DialogFields, AnInsertionPastTheLimitIsRefusedWhole) {

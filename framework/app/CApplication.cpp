@@ -318,6 +318,10 @@ void CApplication::AssignIdleChore(CChore* theChore) {
 
 void CApplication::CancelIdleChore(CChore* theChore) { idleChores->Remove(theChore); }
 
+void CApplication::CatchUpChores() {
+    idleChores->DoForEach([](CObject* chore) { static_cast<CChore*>(chore)->CatchUp(); });
+}
+
 void CApplication::AssignUrgentChore(CChore* theChore) {
     ::AssignUrgentChore(theChore);
     urgentsToDo = true;

@@ -66,6 +66,8 @@ public:
     virtual void AssignIdleChore(CChore* theChore);
     virtual void CancelIdleChore(CChore* theChore);
     virtual void AssignUrgentChore(CChore* theChore);
+    // Every idle chore puts in what waits in it (typed keys), before a command or a click.
+    void CatchUpChores();
     virtual void BuildWindowsMenu();
 
     // Never freed.

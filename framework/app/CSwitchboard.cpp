@@ -157,6 +157,21 @@ Boolean CSwitchboard::GetAnEvent(EventRecord* macEvent) {
 }
 
 void CSwitchboard::DispatchEvent(EventRecord* macEvent) {
+    // Typed keys wait in their editors until the next idle moment. Whatever else comes
+    // first (a click, a menu, a command key, another program's request) acts on the text
+    // as it was typed, so what waits is put in before it; keys sort themselves out below.
+    switch (macEvent->what) {
+    case nullEvent:
+    case updateEvt:
+    case keyDown:
+    case keyUp:
+    case autoKey: break;
+    case osEvt:
+        if (((macEvent->message & osEvtMessageMask) >> 24) == mouseMovedMessage) break;
+        App()->CatchUpChores();
+        break;
+    default: App()->CatchUpChores(); break;
+    }
     switch (macEvent->what) {
     case mouseDown: DoMouseDown(macEvent); break;
     case mouseUp: DoMouseUp(macEvent); break;
@@ -210,7 +225,21 @@ void CSwitchboard::DoKeyEvent(EventRecord* macEvent) {
     switch (macEvent->what) {
     case keyDown: {
         gKeyCode = character > 0 ? character : keyCode;
+        // A command key, and a key that types nothing (a function key), may be a command.
+        if ((macEvent->modifiers & cmdKey) != 0 || TypesNoText(theChar))
+            App()->CatchUpChores();
         if ((macEvent->modifiers & cmdKey) == 0) {
+            // A function key that an enabled menu item names chooses that item.
+            if (TypesNoText(theChar)) {
+                gBartender->UpdateAllMenus();
+                const int32_t choice = MenuFunctionKey(keyCode, macEvent->modifiers);
+                if (choice != 0) {
+                    gGopher->DoCommand(
+                        gBartender->FindCmdNumber(static_cast<int16_t>(choice >> 16), static_cast<int16_t>(choice & 0xFFFF)));
+                    HiliteMenu(0);
+                    return;
+                }
+            }
             if (keyCode == kF1KeyCode) {
                 App()->DoCommand(cmdHelpKey);
                 return;
@@ -218,6 +247,7 @@ void CSwitchboard::DoKeyEvent(EventRecord* macEvent) {
             // Alt with a letter opens the menu whose title begins with it, as the host's
             // menu bars do.
             const bool altLetter = (macEvent->modifiers & optionKey) != 0 && std::isalpha(theChar) != 0;
+            if (altLetter) App()->CatchUpChores();
             if (altLetter || (keyCode == kVKF10 && (macEvent->modifiers & (shiftKey | optionKey)) == 0)) {
                 // The menu bar from the keyboard (F10, or Alt alone, or Alt with a letter).
                 gBartender->UpdateAllMenus();

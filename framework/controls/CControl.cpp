@@ -116,6 +116,7 @@ void CControl::Deactivate() {
     HidePen();
     HiliteControl(controlHandle, 255);
     ShowPen();
+    if (!ReallyVisible()) return;   // a hidden control is dimmed, not drawn
     Rect r = ApertureInWindow();
     DrawAll(&r);
     ValidRect(&r);

@@ -4,3 +4,4 @@
 DEFINE_CLASS_INFO(CChore, CObject)
 
 void CChore::Perform(int32_t*) {}
+void CChore::CatchUp() {}

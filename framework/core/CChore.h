@@ -9,4 +9,7 @@ class CChore : public CObject {
 public:
     // *maxSleep may be lowered to ask to be performed again within that many ticks.
     virtual void Perform(int32_t* maxSleep);
+    // Does at once what the chore keeps for the next idle moment and a command would act
+    // on (typed keys still waiting): a command must see what was typed before it.
+    virtual void CatchUp();
 };

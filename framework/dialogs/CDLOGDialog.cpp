@@ -91,7 +91,7 @@ void CDLOGDialog::IDLOGDialog(int16_t dlogID, CDesktop* anEnclosure, CDirector* 
     const Rect bounds = {Word(d + kDLOGBounds), Word(d + kDLOGBounds + 2), Word(d + kDLOGBounds + 4),
                          Word(d + kDLOGBounds + 6)};
     const int16_t definition = Word(d + kDLOGProcID);
-    const Boolean goAway = d[kDLOGGoAway] != 0;
+    const Boolean goAway = Word(d + kDLOGGoAway) != 0;   // a 16-bit flag, as the Dialog Manager reads it
     const int16_t itemList = Word(d + kDLOGItemList);
     if (kDLOGTitle + 1 + d[kDLOGTitle] > size) FailDamaged();
 

@@ -30,3 +30,5 @@ void BFastEditChore::Perform(int32_t* maxSleep) {
     FlushBuffer();
     *maxSleep = 2;
 }
+
+void BFastEditChore::CatchUp() { FlushBuffer(); }

@@ -16,6 +16,7 @@ public:
     virtual void AddChar(unsigned char theChar);
     virtual void FlushBuffer();
     void Perform(int32_t* maxSleep) override;
+    void CatchUp() override;
 
     BFastEdit* editor;           // not owned
     unsigned char typeBuffer[256];   // length-prefixed; at most 11 bytes wait

@@ -35,8 +35,27 @@ void BFastEdit::DoAutoKey(unsigned char theChar, Byte keyCode, EventRecord* macE
     DoKeyDown(theChar, keyCode, macEvent);
 }
 
+// Shift with Home or End moves the selection's moving end to its line's start or end (just
+// before the carriage return); the other end stays, as Shift with an arrow leaves it.
+static void ExtendToLineEdge(BFastEdit* e, bool toEnd) {
+    e->chore->FlushBuffer();
+    if (e->numLines == 0) return;
+    if (e->selStart == e->selEnd) e->activeStart = !toEnd;
+    const int32_t moving = e->activeStart ? e->selStart : e->selEnd;
+    const int32_t anchor = e->activeStart ? e->selEnd : e->selStart;
+    const int16_t line = e->FindLine(moving);
+    const int32_t to = !toEnd ? e->LineStart(line) : line + 1 < e->numLines ? e->LineStart(line + 1) - 1 : e->textLength;
+    e->activeStart = to < anchor;
+    e->SetSelect(std::min(to, anchor), std::max(to, anchor));
+    e->ScrollToSelection();
+}
+
 void BFastEdit::DispatchKey(unsigned char theChar, Byte keyCode, EventRecord* macEvent) {
     Prepare();
+    if ((keyCode == kKeyHome || keyCode == kKeyEnd) && Shifted(macEvent)) {
+        ExtendToLineEdge(this, keyCode == kKeyEnd);
+        return;
+    }
     if (DoFunctionKey(theChar, keyCode)) return;
     switch (theChar) {
     case kCharBackspace:
@@ -59,6 +78,7 @@ void BFastEdit::DispatchKey(unsigned char theChar, Byte keyCode, EventRecord* ma
     case kCharDown: DoCursorDown(theChar, keyCode, macEvent); return;
     case kCharEscape: return;
     default:
+        if (TypesNoText(theChar)) return;   // Num Lock, a function key: nothing to type
         activeStart = false;
         if (editable)
             chore->AddChar(theChar);

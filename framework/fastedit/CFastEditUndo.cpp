@@ -15,6 +15,7 @@
 #include "framework/text/CClipboard.h"
 #include "toolbox/scrap/Scrap.h"
 #include "toolbox/utilities/NumberStrings.h"
+#include "toolbox/events/Events.h"
 
 DEFINE_CLASS_INFO(CFastEditUndo, BFastEdit)
 DEFINE_CLASS_INFO(BFastEditUndoChore, BFastEditChore)
@@ -24,9 +25,11 @@ namespace {
 constexpr unsigned char kCharEnter = 3;
 constexpr unsigned char kCharTab = 9;
 
-// Keys that only move the caret or scroll, and Escape: they change nothing to undo.
+// Keys that only move the caret or scroll, Escape, and keys without text: they change
+// nothing to undo.
 bool MovesOnly(unsigned char theChar, Byte keyCode) {
     if ((theChar >= kCharLeft && theChar <= kCharDown) || theChar == kCharEscape) return true;
+    if (TypesNoText(theChar) && keyCode != kKeyForwardDelete) return true;   // Num Lock, a function key
     return keyCode == kKeyHome || keyCode == kKeyEnd || keyCode == kKeyPageUp || keyCode == kKeyPageDown ||
            keyCode == kKeyHelp;
 }

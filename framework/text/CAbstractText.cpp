@@ -13,6 +13,7 @@
 #include "framework/menus/CBartender.h"
 #include "framework/views/ShellForViews.h"
 #include "framework/views/ViewTemplate.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/scrap/Scrap.h"
@@ -330,7 +331,8 @@ void CAbstractText::DoKeyDown(unsigned char theChar, Byte keyCode, EventRecord* 
         break;
     }
     constexpr unsigned char kEscape = 27;
-    if (!editable || theChar == kEscape) return;   // Escape types nothing into a text
+    // Escape, and a key with no text of its own (Num Lock, a function key), type nothing.
+    if (!editable || theChar == kEscape || TypesNoText(theChar)) return;
     startMoves = false;
     upDownColumn = 0;
     auto* typing = static_cast<CTextEditTask*>(typingTask);

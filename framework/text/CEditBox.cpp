@@ -194,6 +194,7 @@ void CEditBox::DoCommand(int32_t theCommand) {
     case 18:
     case 19:
     case 21:
+    case 23:   // Select All: the owner's whole (a table's cells), not the one cell's text
         if (ownClipboard)
             CEditText::DoCommand(theCommand);
         else if (supervisor != nullptr)

@@ -163,7 +163,13 @@ void CWindow::Dispose() {
 Boolean CWindow::IsFloating() { return floating; }
 Boolean CWindow::IsModal() { return modal; }
 Boolean CWindow::IsColor() { return colorWindow; }
-void CWindow::SetModal(Boolean isModal) { modal = isModal; }
+void CWindow::SetModal(Boolean isModal) {
+    modal = isModal;
+    // Nothing floats over a modal window: the palettes stand aside until it goes.
+    if (macPort == nullptr) return;
+    if (isModal) HideFloatingWindowsWhile(MacWindow());
+    else StopHidingFloatingWindowsFor(MacWindow());
+}
 void CWindow::SetTitle(ConstStr255Param title) { SetWTitle(MacWindow(), title); }
 void CWindow::GetTitle(Str255 title) { GetWTitle(MacWindow(), title); }
 void CWindow::SetActClick(Boolean wants) { actClick = wants; }

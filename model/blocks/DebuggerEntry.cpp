@@ -22,9 +22,11 @@
 #include "model/blocks/DebuggedEntries.h"
 #include "model/blocks/ErrorReporter.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/blocktypes/DebugInfo.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/DebuggerWindows.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/text/MacRoman.h"
 #include "toolbox/text/PascalStrings.h"
 
@@ -415,6 +417,9 @@ public:
 // handlers may run other block code, so the block call's globals are put back after each.
 void WaitAtStop(CWorkSht* top, CObject* debugger, const DebugStop& stop) {
     WaitingStop waiting;
+    // Time spent at the stop is no time of the run: the time-left estimate leaves it out,
+    // as it leaves out a pause.
+    const uint32_t runTicksAtStop = startTicks, stoppedAt = TickCount();
     const uint32_t ra3 = myEveryRa3, ra4 = myEveryRa4, ret = saveReturn;
     auto restore = [&] {
         myEveryRa3 = ra3;
@@ -441,6 +446,7 @@ void WaitAtStop(CWorkSht* top, CObject* debugger, const DebugStop& stop) {
     }
     gDebugStepLoop = false;
     gInAbort = inAbort;
+    if (gSimulation) startTicks = runTicksAtStop + (TickCount() - stoppedAt);
     TheDebuggerWindows().StepLoopEnded(modelThere() && top->debuggerWindow == debugger ? debugger : nullptr);
     if (sStopAsked) {
         sStopAsked = false;

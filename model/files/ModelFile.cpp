@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "framework/core/Failure.h"
 #include "model/blocks/BlockRecord.h"
@@ -445,6 +447,39 @@ void WriteModelFileInPlace(const std::string& givenPath, CWorkSht* worksheet, co
     } ENDTRY
     file->Dispose();
     FailOSErr(FlushVol(nullptr, target.vRefNum));
+}
+
+std::string ModelImage(CWorkSht* worksheet, const ModelDocument& document) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    std::string image;
+    std::string scratch;
+    CKorvanFile* file = nullptr;
+    const Boolean wasBackingUp = gBackingUp;
+    gBackingUp = true;   // no document of the user's: it stays out of the recent files
+    TRY {
+        scratch = NewScratchFile(folder.string(), S_IRUSR | S_IWUSR, static_cast<gid_t>(-1));
+        FSSpec spec;
+        FailOSErr(PathToFSSpec(scratch, &spec));
+        file = new CKorvanFile;
+        file->IKorvanFile(kModelFile);
+        file->SpecifyFSSpec(spec);
+        file->Open(fsRdWrPerm);
+        WriteKorvanModel(file, nullptr, worksheet, document, false);
+        file->Dispose();
+        file = nullptr;
+        std::ifstream in(scratch, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } CATCH {
+        // Without an image the caller takes the model for changed.
+        if (file != nullptr) file->Dispose();
+        image.clear();
+        NO_PROPAGATE;
+    } ENDTRY
+    gBackingUp = wasBackingUp;
+    if (!scratch.empty()) unlink(scratch.c_str());
+    return image;
 }
 
 ModelDatabase::Holder::~Holder() {

@@ -107,6 +107,10 @@ std::string WriteModelFile(const std::string& path, CWorkSht* worksheet, const M
 // damaged; the failure is raised.
 void WriteModelFileInPlace(const std::string& path, CWorkSht* worksheet, const ModelDocument& document);
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
+// The bytes a save would write now (through a scratch file of the temporary folder, gone
+// again at once), to tell whether anything the file holds has changed; empty when they
+// cannot be written.
+std::string ModelImage(CWorkSht* worksheet, const ModelDocument& document);
 
 // Raises the failure that names what is wrong when `path` is no file that a model could be
 // read from: a folder, a device, or a symbolic link that loops. Answers quietly otherwise

@@ -27,6 +27,7 @@
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/sound/Sound.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -305,8 +306,20 @@ TEST_F(FindBlocks, GetInfoFollowsTheSelectedObject) {
     tank->MakeDirtyNow();
     EXPECT_EQ(itemText(info, 12).substr(0, itemText(info, 12).find(',')), std::to_string(tank->modWhere.top));
     EXPECT_NE(itemText(info, 8), "No modification date");
-    info->Close(false);
-    EXPECT_EQ(tank->getInfoWindow, nullptr);
+    // The window has a close box, and a click on it closes the window.
+    WindowPtr mac = reinterpret_cast<WindowPtr>(info->window->GetMacPort());
+    const Rect frame = (**reinterpret_cast<WindowPeek>(mac)->strucRgn).rgnBBox;
+    Point box{-1, -1};
+    for (int16_t v = frame.top; v < frame.top + 24 && box.h < 0; ++v)
+        for (int16_t h = frame.left; h < frame.left + 40 && box.h < 0; ++h) {
+            WindowPtr hit = nullptr;
+            if (FindWindow(Point{v, h}, &hit) == inGoAway && hit == mac) box = Point{v, h};
+        }
+    ASSERT_GE(box.h, 0) << "no close box";
+    info->window->Select();
+    host::Headless().PostClick(box.h, box.v);
+    for (int i = 0; i < 10; ++i) app_->Process1Event();
+    EXPECT_EQ(tank->getInfoWindow, nullptr) << "closed by its close box";
 }
 
 TEST_F(FindBlocks, GetInfoOfATextObjectHidesTheBlockRows) {

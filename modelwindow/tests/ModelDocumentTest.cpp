@@ -530,6 +530,49 @@ TEST_F(ModelWindow, ClosingAChangedModelAsksAndDoesWhatTheAnswerSays) {
     }
 }
 
+// A run changes the model when it changes what the file holds (here a value the block
+// keeps); run again the same way after a save, it changes nothing saved, and closing the
+// model asks nothing. The seed is fixed: a run with seed 0 keeps the seed it drew.
+TEST_F(ModelWindow, ARunMarksTheModelChangedOnlyWhenItChangesWhatIsSaved) {
+    vorlc::BlockTypeFiles files;
+    files.libraryPath = folder_.Path("Still.lik");
+    files.blockName = "Still";
+    files.source = "REAL ran;\ron simulate\r{\r    ran = 1;\r}\r";
+    files.sourceName = "Still.vorl";
+    ASSERT_EQ(vorlc::CompileIntoLibrary(files), "");
+    ASSERT_NE(sample::OpenSampleLibrary(files.libraryPath), nullptr);
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sample::PlaceBlock(ws, "Still", Point{40, 60}, "Still"), nullptr);
+    ModelDocument document;
+    RunSetupValues setup;
+    setup.endTime = 5.0;
+    setup.numSteps = 6;
+    setup.deltaTime = 1.0;
+    setup.numSims = 1;
+    setup.randomSeed = 7;
+    sample::StoreRunSetup(setup, false, &document.doc);
+    const std::string model = folder_.Path("Still.mok");
+    WriteModelFile(model, ws, document);
+    ws->Dispose();
+
+    ASSERT_TRUE(app_->OpenModelPath(model));
+    CWorkShtDoc* doc = gActiveModelDoc;
+    ASSERT_FALSE(doc->dirty);
+    ASSERT_FALSE(doc->RunSimulation());
+    EXPECT_EQ(sample::StaticReal(sample::FindBlock(doc->worksheet, "Still"), "ran"), 1.0);
+    EXPECT_TRUE(doc->dirty) << "the block keeps the value the run gave it";
+    ASSERT_TRUE(doc->DoSave());
+    const std::vector<char> saved = Bytes(model);
+    ASSERT_FALSE(doc->RunSimulation());
+    EXPECT_FALSE(doc->dirty) << "the same run again changes nothing saved";
+    dialogs::ClearAlertLog();
+    doc->DoCommand(cmdClose);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << LastAlertText();
+    EXPECT_NE(gActiveModelDoc, doc) << "closed without a question";
+    EXPECT_EQ(Bytes(model), saved);
+}
+
 // A block that aborts MODELSAVE keeps its model from being saved, silently; otherwise
 // the message reaches it before the file is written.
 TEST_F(ModelWindow, TheBlocksHearOfASaveAndOneCanRefuseIt) {

@@ -187,8 +187,10 @@ TEST_F(WorksheetPane, ExpandingScrollsToTheRectangleTheUserDrags) {
     LocalToGlobal(&a);
     host::Headless().PostMouseMove(a.h, a.v);
     host::Headless().PostDrag(a.h, a.v, static_cast<int16_t>(a.h + 30), static_cast<int16_t>(a.v + 20), 5);
+    const int presented = host::Headless().PresentCount();
     pane_->Expand(false);
     host::Headless().Clear();
+    EXPECT_GT(host::Headless().PresentCount(), presented) << "the rectangle was shown before the press";
     EXPECT_EQ(pane_->GetScale(), 200);
     LongPt pos;
     pane_->GetPosition(&pos);

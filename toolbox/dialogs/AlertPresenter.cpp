@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "toolbox/dialogs/AlertLog.h"
+#include "toolbox/windows/Windows.h"
 
 namespace dialogs {
 
@@ -34,6 +35,11 @@ AlertPresenter* SetAlertPresenter(AlertPresenter* presenter) {
 }
 
 int16_t PresentAlert(const AlertRequest& alert) {
+    // No palette floats over the alert while it is up.
+    struct FloatsAside {
+        FloatsAside() { HideFloatingWindows(); }
+        ~FloatsAside() { ShowFloatingWindows(); }
+    } aside;
     return sPresenter != nullptr ? sPresenter->Present(alert) : PresentHeadless(alert);
 }
 

@@ -261,6 +261,7 @@ void ModalDialog(ModalFilterUPP modalFilter, DialogItemIndex* itemHit) {
     *itemHit = 0;
     DialogPtr d = FrontWindow();
     if (!IsDialog(d)) return;
+    HideFloatingWindowsWhile(d);   // until the dialog is hidden or disposed
     // A high-level event stands for an Apple event (a document to open, the quit asked by
     // the frame's close box or a signal): the dialog leaves it queued for the event loop,
     // which carries it out once the dialog is gone, instead of taking it and losing it.

@@ -19,8 +19,6 @@ namespace {
 
 // The queue keeps the classic size; when full, the oldest event gives way.
 constexpr size_t kQueueSize = 20;
-// The character of the function keys.
-constexpr uint8_t kFunctionKeyChar = 0x10;
 
 struct Queue {
     std::deque<EventRecord> events;

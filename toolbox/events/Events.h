@@ -111,6 +111,12 @@ enum : uint8_t {
     kVKUpArrow = 0x7E,
 };
 
+// The characters of keys that type no text: 0 (Num Lock and the like) and 0x10 (the
+// function keys, which are told apart by their key codes). No editor inserts them.
+constexpr unsigned char kNoTextChar = 0x00;
+constexpr unsigned char kFunctionKeyChar = 0x10;
+inline bool TypesNoText(unsigned char theChar) { return theChar == kNoTextChar || theChar == kFunctionKeyChar; }
+
 // --- The queue ----------------------------------------------------------------------------------
 // Events in priority order: activate, then the queue (mouse, keys, disk, OS, high-level)
 // in arrival order, then update, then (WaitNextEvent only) mouse-moved when the mouse is

@@ -36,6 +36,23 @@ constexpr RGBColor kGray{0x8888, 0x8888, 0x8888};
 // The command key as this keyboard names it: the command key is Ctrl.
 std::string KeyLabel(uint8_t key) { return std::string("Ctrl+") + static_cast<char>(key); }
 
+// The text of an item shown at its left, and the function key it names after a tab (empty
+// when none), which is shown at the right.
+std::string ItemTitle(const std::string& text) { return text.substr(0, text.find('\t')); }
+std::string FunctionKeyLabel(const std::string& text) {
+    const size_t tab = text.find('\t');
+    return tab == std::string::npos ? std::string() : text.substr(tab + 1);
+}
+
+struct FunctionKey {
+    uint8_t keyCode;
+    const char* name;
+};
+constexpr FunctionKey kFunctionKeys[] = {
+    {0x7A, "F1"}, {0x78, "F2"}, {0x63, "F3"}, {0x76, "F4"},  {0x60, "F5"},  {0x61, "F6"},
+    {0x62, "F7"}, {0x64, "F8"}, {0x65, "F9"}, {0x6D, "F10"}, {0x67, "F11"}, {0x6F, "F12"},
+};
+
 Rect ItemRect(const Rect& menuRect, int16_t item) {
     const int16_t top = static_cast<int16_t>(menuRect.top + (item - 1) * kItemHeight);
     return Rect{top, menuRect.left, static_cast<int16_t>(top + kItemHeight), menuRect.right};
@@ -65,11 +82,17 @@ void DrawItem(MenuHandle menu, const Rect& menuRect, int16_t index, const Item& 
         DrawChar(item.mark);
     }
     Str255 text;
-    ToPascal(item.text, text);
+    ToPascal(ItemTitle(item.text), text);
     TextFace(item.style);
     MoveTo(static_cast<int16_t>(r.left + kMarkColumn), base);
     DrawString(text);
     TextFace(normal);
+    if (const std::string named = FunctionKeyLabel(item.text); !named.empty() && item.key != hMenuCmd) {
+        Str255 label;
+        ToPascal(named, label);
+        MoveTo(static_cast<int16_t>(r.right - kRightMargin - StringWidth(label)), base);
+        DrawString(label);
+    }
     if (item.key == hMenuCmd) {
         // A small triangle pointing at the submenu.
         const int16_t h = static_cast<int16_t>(r.right - 10), v = static_cast<int16_t>(r.top + 4);
@@ -92,10 +115,15 @@ void StandardSize(MenuHandle menu) {
     int16_t width = kMinWidth;
     for (const Item& item : c.items) {
         Str255 text;
-        ToPascal(item.text, text);
+        ToPascal(ItemTitle(item.text), text);
         TextFace(item.style);
         int16_t w = static_cast<int16_t>(kMarkColumn + StringWidth(text) + kRightMargin);
         TextFace(normal);
+        if (const std::string named = FunctionKeyLabel(item.text); !named.empty()) {
+            Str255 label;
+            ToPascal(named, label);
+            w = static_cast<int16_t>(w + kKeyGap + StringWidth(label));
+        }
         if (item.key == hMenuCmd) {
             w = static_cast<int16_t>(w + kArrowWidth);
         } else if (item.key != 0) {
@@ -611,6 +639,33 @@ int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popU
     const int32_t result = Track(stack);
     FlushEvents(mDownMask | mUpMask, 0);   // the click belonged to the menu
     return result;
+}
+
+int32_t MenuFunctionKey(uint8_t keyCode, uint16_t modifiers) {
+    std::string name;
+    for (const FunctionKey& k : kFunctionKeys)
+        if (k.keyCode == keyCode) name = k.name;
+    if (name.empty()) return 0;
+    if (modifiers & shiftKey) name = "Shift+" + name;
+    auto search = [&](MenuHandle menu) -> int32_t {
+        if (!((*menu)->enableFlags & 1)) return 0;
+        MenuContents c;
+        Read(menu, c);
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            if (c.items[i].key == hMenuCmd || FunctionKeyLabel(c.items[i].text) != name) continue;
+            if (!ItemEnabled(menu, static_cast<int16_t>(i + 1))) continue;
+            return static_cast<int32_t>((*menu)->menuID) << 16 | static_cast<int32_t>(i + 1);
+        }
+        return 0;
+    };
+    int32_t found = 0;
+    for (const BarMenu& b : menus::State().bar)
+        if ((found = search(b.menu)) != 0) break;
+    if (found == 0)
+        for (MenuHandle m : menus::State().hier)
+            if ((found = search(m)) != 0) break;
+    if (found != 0) HiliteMenu(BarAncestor(FindMenu(static_cast<int16_t>(found >> 16))));
+    return found;
 }
 
 int32_t MenuKey(int16_t ch) {

@@ -122,6 +122,11 @@ int32_t MenuSelect(Point startPt);
 // a click; 0 at once when no title begins with the letter.
 int32_t MenuSelectFromKeyboard(char titleLetter = 0);
 int32_t MenuKey(int16_t ch);
+// An item's text may end in a tab and the name of a function key ("Step\tF10", "Step
+// Out\tShift+F11"): the menu shows the name at the right, as the host's menus do, and the
+// key chooses the item. The enabled item that names the key pressed (its virtual key code,
+// with or without Shift), or 0.
+int32_t MenuFunctionKey(uint8_t keyCode, uint16_t modifiers);
 int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t popUpItem);
 // The menu and item under the mouse at the end of the last MenuSelect (item 0 when none).
 int32_t LMGetMenuDisable();

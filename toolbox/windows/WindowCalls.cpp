@@ -1,6 +1,7 @@
 // toolbox/windows/WindowCalls.cpp
 // Making, ordering, showing, highlighting, moving and sizing windows.
 #include <cstring>
+#include <vector>
 
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
@@ -215,8 +216,61 @@ WindowPtr GetNewCWindow(int16_t windowID, void* wStorage, WindowPtr behind) {
     return GetNewWindow(windowID, wStorage, behind);
 }
 
+namespace {
+
+template <typename T>
+bool TakeOut(std::vector<T>& list, T item) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == item) {
+            list.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// A modal window that goes lets the floating windows come back.
+void ModalWindowGoes(WindowPtr theWindow) {
+    if (TakeOut(State().modalWindows, theWindow)) ShowFloatingWindows();
+}
+
+}  // namespace
+
+void HideFloatingWindows() {
+    WindowState& s = State();
+    if (s.floatsHidden++ > 0) return;
+    // The palettes only: a floating dialog is a status the program shows (a run's, a file
+    // write's), which stays in view, also under the alert it may lead to.
+    for (WindowPeek w : Windows())
+        if (w->visible && StyleOf(w->procID).kind == FrameKind::kFloating && w->windowKind != dialogKind) {
+            s.hiddenFloats.push_back(reinterpret_cast<WindowPtr>(w));
+            HideWindow(reinterpret_cast<WindowPtr>(w));
+        }
+}
+
+void ShowFloatingWindows() {
+    WindowState& s = State();
+    if (s.floatsHidden == 0 || --s.floatsHidden > 0) return;
+    const std::vector<WindowPtr> hidden = std::move(s.hiddenFloats);
+    s.hiddenFloats.clear();
+    for (WindowPtr w : hidden)
+        if (IsWindow(w)) ShowWindow(w);
+}
+
+void StopHidingFloatingWindowsFor(WindowPtr modal) { ModalWindowGoes(modal); }
+
+void HideFloatingWindowsWhile(WindowPtr modal) {
+    WindowState& s = State();
+    if (!IsWindow(modal)) return;
+    for (WindowPtr w : s.modalWindows)
+        if (w == modal) return;
+    s.modalWindows.push_back(modal);
+    HideFloatingWindows();
+}
+
 void CloseWindow(WindowPtr theWindow) {
     if (!IsWindow(theWindow)) return;
+    TakeOut(State().hiddenFloats, theWindow);   // a hidden palette that goes is not shown again
+    ModalWindowGoes(theWindow);
     WindowPeek w = Peek(theWindow);
     const WindowPtr oldFront = FrontWindow();
     if (gCloseHook) gCloseHook(theWindow);
@@ -339,7 +393,9 @@ void ShowWindow(WindowPtr theWindow) {
 void MacShowWindow(WindowPtr theWindow) { ShowWindow(theWindow); }
 
 void HideWindow(WindowPtr theWindow) {
-    if (!IsWindow(theWindow) || !Peek(theWindow)->visible) return;
+    if (!IsWindow(theWindow)) return;
+    ModalWindowGoes(theWindow);
+    if (!Peek(theWindow)->visible) return;
     const WindowPtr oldFront = FrontWindow();
     ShowHide(theWindow, false);
     if (oldFront == theWindow) FrontChanged(oldFront);

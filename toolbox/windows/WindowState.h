@@ -14,6 +14,10 @@ struct WindowState {
     WindowPeek list = nullptr;              // front to back
     WindowPtr curActivate = nullptr;
     WindowPtr curDeactive = nullptr;
+    // Palettes standing aside for modal windows (HideFloatingWindows).
+    int floatsHidden = 0;                   // nesting depth
+    std::vector<WindowPtr> hiddenFloats;    // the palettes hidden, to be shown again
+    std::vector<WindowPtr> modalWindows;    // windows whose stay keeps them hidden
 };
 
 WindowState& State();

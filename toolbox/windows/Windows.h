@@ -120,6 +120,16 @@ void SendBehind(WindowPtr theWindow, WindowPtr behindWindow);
 void ShowWindow(WindowPtr theWindow);
 void MacShowWindow(WindowPtr theWindow);
 void HideWindow(WindowPtr theWindow);
+// Floating windows that are no dialogs (the palettes) stand aside while a modal dialog or an alert is up, so
+// that none covers its fields. The calls nest: the first hides the floating windows shown,
+// the matching last shows again those still there.
+void HideFloatingWindows();
+void ShowFloatingWindows();
+// The floating windows stay hidden while `modal` is shown: they come back when it is
+// hidden or closed. Asking again for the same window changes nothing.
+void HideFloatingWindowsWhile(WindowPtr modal);
+// `modal` no longer keeps them hidden (it stays up, no longer modal).
+void StopHidingFloatingWindowsFor(WindowPtr modal);
 void ShowHide(WindowPtr theWindow, Boolean showFlag);
 void HiliteWindow(WindowPtr theWindow, Boolean fHilite);
 // The windows whose activate and deactivate events are pending.

@@ -187,10 +187,10 @@ TEST_F(DebuggerViews, TheVariablesPaneReadsTheStoppedFrame) {
         // The stack crawl copies the selected frame's row.
         doc->itsStackCrawl->DoCommand(19);
         EXPECT_EQ(ScrapText().rfind("Tank   SIMULATE, line 45"), ScrapText().size() - 24) << ScrapText();
-        // A click on a value takes the keyboard, and the Edit menu's Copy copies it.
+        // A click on a name takes the keyboard, and the Edit menu's Copy copies the row's value.
         ToP(upper, "note");
         Rect box;
-        pane->FindItemBox(static_cast<int16_t>(pane->GetItemFromName(upper) + 1), &box);
+        pane->FindItemBox(pane->GetItemFromName(upper), &box);
         const Point at = Global(pane, box.left + 4, (box.top + box.bottom) / 2);
         host::Headless().PostClick(at.h, at.v);
     },
@@ -204,7 +204,22 @@ TEST_F(DebuggerViews, TheVariablesPaneReadsTheStoppedFrame) {
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE((((**menu).enableFlags >> item) & 1) != 0) << "Copy enabled";
         gGopher->DoCommand(19);
-        EXPECT_EQ(ScrapText(), "filling");
+        EXPECT_EQ(ScrapText(), "filling") << "the value, not the name";
+        // A click on a value well right of the divider selects that value too.
+        Str255 name;
+        ToP(name, "inflow");
+        Rect box;
+        pane->FindItemBox(static_cast<int16_t>(pane->GetItemFromName(name) + 1), &box);
+        const int16_t h = static_cast<int16_t>(2 * pane->divider + 10);
+        LongRect shown;
+        pane->GetAperture(&shown);
+        ASSERT_LT(h, shown.right) << "the pane shows the value there";
+        const Point at = Global(pane, h, (box.top + box.bottom) / 2);
+        host::Headless().PostClick(at.h, at.v);
+    },
+    [&](CDebugSourceDoc* doc) {
+        gGopher->DoCommand(19);
+        EXPECT_EQ(ScrapText(), ValueOf(doc->itsVariables, "inflow").value);
         ClickButton(doc, 5);   // Stop
     }});
 }

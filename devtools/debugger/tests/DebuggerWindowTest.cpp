@@ -12,6 +12,7 @@
 #include "devtools/debugger/tests/DebuggerTestSupport.h"
 #include "devtools/debugger/CBreakPointDoc.h"
 #include "devtools/driver/IncludeFiles.h"
+#include "testsupport/EventTurns.h"
 #include "testsupport/TempPath.h"
 #include "devtools/structure/CDebugToolsGrid.h"
 #include "framework/windows/CDecorator.h"
@@ -26,9 +27,11 @@
 #include "toolbox/memory/Memory.h"
 #include "model/blocks/CBreakPointList.h"
 #include "model/files/ModelFile.h"
+#include "model/run/RunStatus.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "toolbox/windows/Windows.h"
 
 namespace {
 
@@ -443,6 +446,86 @@ TEST_F(DebuggerWindow, ClosingItDuringAStopResumesAndTheNextStopOpensItAgain) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(secondLine, kLoopLine);
     EXPECT_EQ(ModelDebugger(), nullptr);
+}
+
+// With the model's window in front, one click on the debugger's Continue button goes on
+// with the run: the tool row acts on the click that brings its window forward.
+TEST_F(DebuggerWindow, OneClickOnTheToolRowOfTheWindowBehindActs) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);   // once a step
+    own->Close(false);
+    double firstStop = -1;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            firstStop = globals.CURRENTTIME;
+            Rect box;
+            doc->itsToolsGrid->FindItemBox(1, &box);
+            const Point at = Global(doc->itsToolsGrid, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            // The model's window comes forward below the row, where it covers no button.
+            model_->window->Move(20, static_cast<int16_t>(at.v + 40));
+            model_->Select();
+            WindowPtr hit = nullptr;
+            ASSERT_EQ(FindWindow(at, &hit), inContent);
+            ASSERT_EQ(hit, reinterpret_cast<WindowPtr>(doc->window->GetMacPort()));
+            ASSERT_NE(FrontWindow(), hit) << "the debugger's window is behind";
+            ClickButton(doc, 1);   // Continue
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_GT(globals.CURRENTTIME, firstStop) << "the one click went on to the next step's stop";
+            ClickButton(doc, 5);
+        },
+    });
+}
+
+// The keys the Run menu names beside the debugger's commands: F10 steps to the next
+// statement, F5 continues to the next stop at the breakpoint.
+TEST_F(DebuggerWindow, F10StepsAndF5Continues) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    own->Close(false);
+    double atBreakpoint = -1;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->stopLine, kCallLevelLine);
+            atBreakpoint = globals.CURRENTTIME;
+            host::Headless().PostKey(0x6D, 0x10);   // F10
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_NE(doc->stopLine, kCallLevelLine) << "one statement on";
+            EXPECT_EQ(globals.CURRENTTIME, atBreakpoint) << "in the same step";
+            host::Headless().PostKey(0x60, 0x10);   // F5
+        },
+        [&](CDebugSourceDoc* doc) {
+            EXPECT_EQ(doc->stopLine, kCallLevelLine);
+            EXPECT_GT(globals.CURRENTTIME, atBreakpoint) << "at the breakpoint of the next step";
+            ClickButton(doc, 5);
+        },
+    });
+}
+
+// Ten minutes spent at a stop are no time of the run: at the next stop the estimate of the
+// time left counts only the time the steps took.
+TEST_F(DebuggerWindow, TheTimeLeftLeavesOutTheTimeSpentStopped) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kCallLevelLine);
+    own->Close(false);
+    events::UseFakeClock(TickCount());
+    std::string atSecondStop;
+    RunWith({
+        [&](CDebugSourceDoc* doc) {
+            events::AdvanceFakeClock(10 * 60 * 60);
+            ClickButton(doc, 1);
+        },
+        [&](CDebugSourceDoc* doc) {
+            atSecondStop.assign(reinterpret_cast<const char*>(gTimeLeftStr + 1), gTimeLeftStr[0]);
+            ClickButton(doc, 5);
+        },
+    });
+    events::ResumeRealClock();
+    EXPECT_EQ(atSecondStop.rfind("0:", 0), 0u) << "time left: " << atSecondStop;
 }
 
 // The program's placer as the debugger's windows use it: which rule placed which window.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "devtools/compiler/Tokenizer.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/driver/tests/RunBlock.h"
 #include "framework/core/Failure.h"
@@ -219,6 +220,30 @@ TEST(CompileDriver, AProgressHookMayAbandonTheCompile) {
     EXPECT_EQ(vorl::Compile(src, b.block), 1);
     EXPECT_EQ(gProgressCalls, 2);
     EXPECT_EQ(b.block.code, before);
+}
+
+std::vector<int32_t> gProgressLines;
+void NoteLinesRead() { gProgressLines.push_back(vorl::linesCompiled); }
+
+// The lines dialog stands behind the error alert: before the alert it is told how far
+// the compile read, not left at its first line.
+TEST(CompileDriver, AnErrorReportsTheLinesReadBeforeItsAlert) {
+    RunBlock b("INTEGER n;");
+    ASSERT_EQ(b.errors, 0);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "INTEGER v" + std::to_string(i) + ";\r";
+    text += "on simulate { n = ; }\r";
+    for (int i = 0; i < 20; ++i) text += "INTEGER w" + std::to_string(i) + ";\r";
+    vorl::BlockSource src;
+    src.text = reinterpret_cast<const unsigned char*>(text.data());
+    src.size = static_cast<int32_t>(text.size());
+    src.progress = NoteLinesRead;
+    gProgressLines.clear();
+    EXPECT_EQ(vorl::Compile(src, b.block), 1);
+    ASSERT_FALSE(gProgressLines.empty());
+    EXPECT_EQ(gProgressLines.front(), 1);
+    EXPECT_GE(gProgressLines.back(), 41) << "the error lies on line 41";
+    EXPECT_LT(gProgressLines.back(), 61) << "the compile stopped there";
 }
 
 TEST(CompileDriver, DebugInformation) {

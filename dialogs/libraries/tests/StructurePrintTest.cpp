@@ -3,6 +3,7 @@
 // printing no page.
 #include "dialogs/libraries/tests/LibraryFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -43,6 +44,23 @@ int PdfPages(const std::string& pdf) {
 std::string PdfText(const std::string& pdf, int page = 0) {
     const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
     return StructurePrintShell("pdftotext -layout" + range + " '" + pdf + "' - 2>/dev/null");
+}
+
+// The dark pixels of a page rendered at 72 dpi (a pixel to a point) between `top` and
+// `bottom`.
+int DarkPixels(const std::string& pdf, int page, int top, int bottom) {
+    const std::string pgm = StructurePrintShell("pdftoppm -gray -r 72 -f " + std::to_string(page) + " -l " +
+                                                std::to_string(page) + " '" + pdf + "' 2>/dev/null");
+    int w = 0, h = 0, max = 0, header = 0;
+    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &header) != 3 || w <= 0) return -1;
+    const size_t start = static_cast<size_t>(header) + 1;
+    int dark = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = start + size_t(y) * size_t(w) + size_t(x);
+            if (at < pgm.size() && static_cast<unsigned char>(pgm[at]) < 128) ++dark;
+        }
+    return dark;
 }
 
 // A dialog editor as printing sees it: a dialog pane that shows which tab is selected.
@@ -242,6 +260,22 @@ TEST_F(StructurePrint, TheChosenSectionsOnly) {
     const std::string none = folder_.Path() + "/none.pdf";
     PrintChosen(printer, none);
     EXPECT_EQ(PdfPages(none), 0);
+}
+
+// The icon section shows the icon: its frame and its text below the section's title.
+TEST_F(StructurePrint, TheIconSectionDrawsTheIcon) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    auto* printer = static_cast<CStructurePrinter*>(doc->printer);
+    doc->window->Select();
+    printer->wantIcon = true;
+    printer->wantConnectors = printer->wantDialog = printer->wantCode = printer->wantHelp = false;
+    const std::string pdf = folder_.Path() + "/icon.pdf";
+    PrintChosen(printer, pdf);
+    ASSERT_EQ(PdfPages(pdf), 1);
+    ASSERT_NE(PdfText(pdf).find("Icon of Constant"), std::string::npos) << PdfText(pdf);
+    // The page header and the section's title lie above 55 points; the footer far below.
+    EXPECT_GT(DarkPixels(pdf, 1, 55, 250), 100) << "the icon is drawn";
 }
 
 TEST_F(StructurePrint, TheDialogPrintsTheFirstTabOrAllOfThem) {

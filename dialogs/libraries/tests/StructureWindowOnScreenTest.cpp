@@ -552,6 +552,95 @@ TEST(StructureWindowOnScreen, AnAuthorEditsCompilesSavesAndRunsTheMultiplyBlockT
     EXPECT_LT(levelAfter, levelBefore) << reportAfter;
 }
 
+// A Backspace, a few keys and Ctrl+K pressed in one burst, all handled before the program
+// is ever idle: the compile takes the text as typed, says nothing is wrong, and the keys
+// stay where they were typed.
+TEST(StructureWindowOnScreen, KeysTypedAndCtrlKInOneBurstCompileWhatWasTyped) {
+    testsupport::ProgramOnScreen screen("burst");
+    if (!screen.HasDisplay()) GTEST_SKIP() << "no display and no Xvfb";
+    ASSERT_EQ(screen.Start(kStructureShotWidth, kStructureShotHeight), "");
+    host::SdlDisplay& frame = screen.Frame();
+    CKorvan2App* app = screen.App();
+    const std::string libraryPath = screen.CopyFromBuild("Sample.lik");
+    FSSpec fileSpec;
+    ASSERT_EQ(PathToFSSpec(libraryPath, &fileSpec), noErr);
+    fileGet where{};
+    where.vRefNum = fileSpec.vRefNum;
+    where.dirID = fileSpec.parID;
+    const char name[] = "Sample.lik";
+    where.fileName[0] = sizeof name - 1;
+    std::copy(name, name + sizeof name - 1, where.fileName + 1);
+    CLibrary* library = gLibsHandler->OpenLibrary(&where, nullptr, nullptr, false);
+    ASSERT_NE(library, nullptr);
+    app->ExpandLibrary(library);
+    ASSERT_TRUE(member(library->itsDoc, CVocabListDoc));
+    auto* libraryDoc = static_cast<CVocabListDoc*>(library->itsDoc);
+    libraryDoc->window->Move(10, 60);
+    libraryDoc->window->ChangeSize(250, 420);
+    libraryDoc->window->Select();
+    screen.Pump(10);
+    CVocab* multiply = nullptr;
+    int16_t row = 0;
+    for (int32_t i = 1; CVocab* v = NthVocab(library, i); ++i)
+        if (std::string(reinterpret_cast<char*>(v->vocabName + 1), v->vocabName[0]) == "Multiply") {
+            multiply = v;
+            row = static_cast<int16_t>(i);
+        }
+    ASSERT_NE(multiply, nullptr);
+    const Point rowAt = OnScreen(libraryDoc->itsSelector,
+                                 Point{static_cast<int16_t>((row - 1) * kVocabRowHeight + kVocabRowHeight / 2), 60});
+    testsupport::PushClick(frame, rowAt.h, rowAt.v);
+    testsupport::PushClick(frame, rowAt.h, rowAt.v);
+    for (int turn = 0; turn < 40 && multiply->itsStructureDoc == nullptr; ++turn) screen.Pump(1);
+    ASSERT_TRUE(member(multiply->itsStructureDoc, CStructureDoc));
+    auto* doc = static_cast<CStructureDoc*>(multiply->itsStructureDoc);
+    doc->window->Move(280, 80);
+    doc->window->ChangeSize(600, 540);
+    doc->window->Select();
+    screen.Pump(20);
+    CScriptPane* code = doc->itsScriptPane;
+    auto text = [&] { return std::string(reinterpret_cast<const char*>(code->Text()), code->textLength); };
+    const size_t product = text().find("ProductOut = FirstIn", text().find("on simulate"));
+    ASSERT_NE(product, std::string::npos) << text();
+    const size_t lineEnd = text().find('\r', product);
+    ASSERT_EQ(text()[lineEnd - 1], ';');
+    const int32_t productLine = code->FindLine(static_cast<int32_t>(product));
+    // The line lies below the pane's first screenful: the arrow keys bring the pane down to it.
+    const Point inCode = OnScreen(code, Point{4, 40});
+    testsupport::PushClick(frame, inCode.h, inCode.v);
+    screen.Pump(10);
+    for (int32_t line = code->FindLine(code->selStart); line < productLine; ++line)
+        testsupport::PushKey(frame, SDL_SCANCODE_DOWN, SDLK_DOWN);
+    for (int turn = 0; turn < 200 && code->FindLine(code->selStart) != productLine; ++turn) screen.Pump(1);
+    screen.Pump(10);
+    const Point rightOfLine = OnScreen(code, Point{static_cast<int16_t>((productLine - code->position.v) * code->LineHeight() +
+                                                                        code->LineHeight() / 2),
+                                                   static_cast<int16_t>(code->width - 30)});
+    testsupport::PushClick(frame, rightOfLine.h, rightOfLine.v);
+    screen.Pump(10);
+    ASSERT_EQ(code->selStart, static_cast<int32_t>(lineEnd)) << "the caret at the line's end";
+
+    // Without the typed semicolon the compile would fail at the next line.
+    dialogs::ClearAlertLog();
+    testsupport::PushKey(frame, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+    testsupport::PushText(frame, " * 1;");
+    testsupport::PushKey(frame, SDL_SCANCODE_K, SDLK_k, nullptr, KMOD_LCTRL);
+    screen.Pump(60);
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    EXPECT_TRUE(doc->codeFresh) << "the compile took the typed semicolon";
+    const std::string line = text().substr(product, text().find('\r', product) - product);
+    EXPECT_EQ(line.substr(line.size() - 6), "r * 1;") << line;
+    EXPECT_EQ(text().find('\0'), std::string::npos);
+    // Saved (into the test's copy of the library) and closed by keys: an open structure
+    // window would refuse the runs of the tests that follow.
+    testsupport::PushKey(frame, SDL_SCANCODE_S, SDLK_s, nullptr, KMOD_LCTRL);
+    screen.Pump(40);
+    testsupport::PushKey(frame, SDL_SCANCODE_W, SDLK_w, nullptr, KMOD_LCTRL);
+    testsupport::PushKey(frame, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    screen.Pump(40);
+    EXPECT_EQ(multiply->itsStructureDoc, nullptr) << "closed without a question";
+}
+
 // The blocks of `ws` of the block type `vocab`.
 std::vector<CBlock*> BlocksOf(CWorkSht* ws, CVocab* vocab) {
     std::vector<CBlock*> found;

@@ -29,6 +29,7 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/run/RunLoop.h"
 #include "devtools/structure/CScriptPane.h"
+#include "framework/fastedit/CScrptScrollP.h"
 #include "toolbox/memory/Memory.h"
 #include "host/display/HeadlessDisplay.h"
 #include "shell/help/CHelpBox.h"
@@ -298,6 +299,54 @@ TEST_F(StructureWindow, CtrlPeriodStopsACompileQuietly) {
     EXPECT_TRUE(doc->dirty);
     doc->DoCommand(kCmdCompileBlock);
     EXPECT_TRUE(doc->codeFresh) << "left alone, the same source compiles";
+}
+
+// Keys typed and Ctrl+K in one burst, all handled before the loop is ever idle: the compile
+// takes the text as typed, and the keys stay where they were typed.
+TEST_F(StructureWindow, KeysTypedJustBeforeCtrlKAreCompiledWhereTheyWereTyped) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    const std::string before = "on simulate\r{\r    ValueOut = ConstantValue\r}\r";
+    doc->itsScriptPane->SetTextPtr(before.data(), static_cast<int32_t>(before.size()));
+    const int32_t at = static_cast<int32_t>(before.find("Value\r") + 5);
+    doc->itsScriptPane->SetSelect(at, at);
+    doc->window->Select();   // in front of its dialog editor
+    for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    ASSERT_EQ(gGopher, doc->itsScriptPane) << "typing goes to the source";
+    // Without the typed semicolon the compile fails and selects the closing brace.
+    for (char c : std::string(" + 1;")) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+    host::Headless().PostKey(0x28, 'k', cmdKey);
+    for (int turn = 0; turn < 200 && host::Headless().Pending() > 0; ++turn) app_->Process1Event();
+    for (int turn = 0; turn < 5; ++turn) app_->Process1Event();
+    EXPECT_EQ(AlertsShown(kCompileErrorAlert), 0) << testing::PrintToString(AlertTexts());
+    EXPECT_TRUE(doc->codeFresh) << "the typed semicolon was compiled";
+    EXPECT_EQ(PaneText(doc->itsScriptPane), "on simulate\r{\r    ValueOut = ConstantValue + 1;\r}\r");
+}
+
+// The line box says "Compiled" only while the code matches the text: a compile that fails,
+// and a key typed after a good one, take the note away.
+TEST_F(StructureWindow, TheLineBoxSaysCompiledOnlyWhileTheCodeIsFresh) {
+    CStructureDoc* doc = Open("Constant");
+    ASSERT_NE(doc, nullptr);
+    CScrptScrollP* box = doc->itsScriptPane->itsScroll;
+    ASSERT_NE(box, nullptr);
+    Edit(doc, "on simulate\r{\r    ValueOut = 1;\r}\r");
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_TRUE(doc->codeFresh);
+    EXPECT_TRUE(box->HasLineBoxNote());
+    Edit(doc, "on simulate\r{\r    ValueOut = ;\r}\r");
+    doc->itsScriptPane->SetSelect(0, 0);
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_FALSE(doc->codeFresh);
+    EXPECT_FALSE(box->HasLineBoxNote()) << "a failed compile is not \"Compiled\"";
+    Edit(doc, "on simulate\r{\r    ValueOut = 1;\r}\r");
+    doc->DoCommand(kCmdCompileBlock);
+    ASSERT_TRUE(box->HasLineBoxNote());
+    EventRecord event{};
+    event.what = keyDown;
+    event.message = '2';
+    doc->itsScriptPane->DoKeyDown('2', 0x13, &event);
+    EXPECT_FALSE(box->HasLineBoxNote()) << "typed after the compile";
 }
 
 // Renaming a connector keeps every connector in the window's list and in the saved block.

@@ -109,6 +109,39 @@ TEST_F(FastEdit, HomeEndAndDeletionAtTheEdges) {
     EXPECT_EQ(TextOf(e), "irst\rsecond");
 }
 
+// Shift with Home or End grows the selection to the line's edge from the end that moves;
+// the other end stays where it was.
+TEST_F(FastEdit, ShiftHomeAndShiftEndGrowTheSelection) {
+    //                            0      6        14
+    CFastEditUndo* e = NewEditor("first\rsecond\rthird");
+    struct Step { unsigned char key; Byte keyCode; int16_t modifiers; int32_t start, end; };
+    e->SetSelect(9, 9);   // "sec|ond"
+    const Step steps[] = {
+        {4, kKeyEnd, kShiftKey, 9, 12},            // to just before the carriage return
+        {1, kKeyHome, kShiftKey, 6, 9},            // the moving end passes the anchor
+        {kCharUp, 0, kShiftKey, 0, 9},             // and keeps moving as the start
+        {4, kKeyEnd, kShiftKey, 5, 9},             // on the first line, before its return
+        {kCharRight, 0, 0, 9, 9},
+        {kCharDown, 0, kShiftKey, 9, 16},
+        {4, kKeyEnd, kShiftKey, 9, 18},            // the last line: the text's end
+        {1, kKeyHome, 0, 6, 6},                    // without Shift: a caret at the start of the first line selected
+    };
+    for (const Step& s : steps) {
+        Key(e, s.key, s.keyCode, s.modifiers);
+        EXPECT_EQ(Sel(e), (std::pair{s.start, s.end})) << int(s.key) << " " << int(s.keyCode);
+    }
+}
+
+// Keys that bring no text of their own (Num Lock, a function key) type nothing.
+TEST_F(FastEdit, KeysWithoutTextTypeNothing) {
+    CFastEditUndo* e = NewEditor("12");
+    e->SetSelect(1, 1);
+    Key(e, 0x00, 0x47);   // Num Lock
+    Key(e, 0x10, 0x6D);   // F10
+    Type(e, "3");
+    EXPECT_EQ(TextOf(e), "132");
+}
+
 TEST_F(FastEdit, ClicksSelectCharactersWordsAndLines) {
     CFastEditUndo* e = NewEditor("alpha beta_2 gamma\rsecond line\r");
     Click(e, 1, 0, 8);

@@ -38,6 +38,8 @@
 #include "plot/window/CPlotterParts.h"
 #include "dialogs/CKorvanDlgPane.h"
 #include "framework/menus/CBartender.h"
+#include "toolbox/memory/Memory.h"
+#include "toolbox/scrap/Scrap.h"
 #include "model/worksheet/WorksheetView.h"
 #include "plot/window/CSignalBox.h"
 #include "plot/window/CSignalKey.h"
@@ -778,6 +780,49 @@ TEST_F(PlotWindow, TableNumbersFitTheirCellsOrShowTheCut) {
             EXPECT_NEAR(std::strtod(shown.c_str(), nullptr) / c.value, 1.0, 1e-2) << shown;
         }
     }
+}
+
+// The time column is data like the signals beside it: a selection that starts there copies
+// it, and the Edit menu names the table's commands while its cells are selected.
+TEST_F(PlotWindow, CopyingFromTheTimeColumnKeepsTheTimes) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    ASSERT_NE(table, nullptr);
+    table->setSelection(1, 2, 3, 4, false, false, false);   // time and the first signal, two points
+    table->BecomeGopher(true);
+    gBartender->UpdateAllMenus();
+    Str255 item;
+    gBartender->GetCmdText(19, item);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(item + 1), item[0]), "Copy");
+    table->DoCommand(19);
+    Handle h = NewHandle(0);
+    int32_t offset = 0;
+    const int32_t n = GetScrap(h, 'TEXT', &offset);
+    ASSERT_GT(n, 0);
+    const std::string copied(*h, *h + n);
+    DisposeHandle(h);
+    const std::string firstLine = copied.substr(0, copied.find('\r'));
+    ASSERT_NE(firstLine.find('\t'), std::string::npos) << copied;
+    EXPECT_NEAR(std::stod(firstLine.substr(0, firstLine.find('\t'))), plot_->GetTimeValue(0), 1e-9) << copied;
+    EXPECT_NEAR(std::stod(firstLine.substr(firstLine.find('\t') + 1)), plot_->GetPt(0, 0), 1e-6) << copied;
+
+    // Select All, from the cell editor the selection opened, takes every point of every
+    // signal with its time.
+    ASSERT_NE(table->itsEditBox, nullptr);
+    table->itsEditBox->DoCommand(23);
+    EXPECT_EQ(table->selLeft, 1);
+    EXPECT_EQ(table->selRight, table->numCols);
+    EXPECT_EQ(table->selTop, table->titleRows + 1);
+    EXPECT_EQ(table->selBottom, table->numRows);
+    table->DoCommand(19);
+    h = NewHandle(0);
+    offset = 0;
+    const int32_t all = GetScrap(h, 'TEXT', &offset);
+    ASSERT_GT(all, 0);
+    const std::string every(*h, *h + all);
+    DisposeHandle(h);
+    int lines = 0;
+    for (char c : every) lines += c == '\n';
+    EXPECT_EQ(lines, table->numRows - table->titleRows) << "a line per point";
 }
 
 TEST_F(PlotWindow, TypingUnderTheLastValueAppendsIt) {

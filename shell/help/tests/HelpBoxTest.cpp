@@ -141,6 +141,25 @@ TEST_F(HelpBox, ShowsTopicsAndSwitchesModes) {
     DisposeHandle(stranger);
 }
 
+// The hidden Next and Previous buttons stay out of sight through every change of mode:
+// dimming them on the way back to the list does not draw them.
+TEST_F(HelpBox, TheHiddenButtonsStayUndrawnThroughTheModes) {
+    box_->ShowTopicOf(box_->topics[1].helpText);
+    ASSERT_EQ(box_->helpMode, 1);
+    EventRecord e{};
+    box_->DoKeyDown(13, 0x24, &e);   // back to the list
+    ASSERT_EQ(box_->helpMode, 0);
+    for (CButton* hidden : {box_->nextButton, box_->previousButton}) {
+        ASSERT_FALSE(hidden->visible);
+        const Rect at = testsupport::PaneOnScreen(hidden);
+        const uint32_t background = ScreenPixels()[at.top * ScreenWidth() + at.left];
+        int drawn = 0;
+        for (int v = at.top; v < at.bottom; ++v)
+            for (int h = at.left; h < at.right; ++h) drawn += ScreenPixels()[v * ScreenWidth() + h] != background;
+        EXPECT_EQ(drawn, 0) << "a hidden button was drawn";
+    }
+}
+
 // The topic's name and the memory line never cover each other, at any width of the
 // window.
 TEST_F(HelpBox, TheTopicNameAndTheMemoryLineKeepApart) {

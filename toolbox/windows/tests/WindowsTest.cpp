@@ -131,6 +131,37 @@ TEST_F(Windows, SelectingDeactivatesTheOldFrontThenActivatesTheNew) {
 // A palette (here a plain box, as the tools are) in front of a document window does not
 // keep a dialog from taking the active look from the document, nor the document from
 // getting it back when the dialog goes.
+// Floating palettes stand aside while a modal window is up, also under an alert it shows,
+// and come back when it is hidden or closed; a palette the user had hidden stays hidden,
+// and the plain tool strip never moves.
+TEST_F(Windows, PalettesStandAsideWhileAModalWindowIsUp) {
+    WindowPtr colours = Make({100, 500, 300, 560}, floatProc, "Colours");
+    WindowPtr patterns = Make({100, 400, 170, 480}, floatProc, "Patterns");
+    WindowPtr tools = Make({22, 0, 44, 640}, plainDBox, "Tools");
+    HideWindow(patterns);
+    SettleEvents();
+    auto shown = [](WindowPtr w) { return reinterpret_cast<WindowPeek>(w)->visible != 0; };
+    const Rect bounds{150, 200, 300, 450};
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "closed" : "hidden");
+        WindowPtr find = NewWindow(nullptr, &bounds, reinterpret_cast<ConstStr255Param>("\004Find"), true, dBoxProc,
+                                   reinterpret_cast<WindowPtr>(intptr_t{-1}), false, 0);
+        HideFloatingWindowsWhile(find);
+        HideFloatingWindowsWhile(find);   // asked again: no second hiding
+        EXPECT_FALSE(shown(colours));
+        EXPECT_TRUE(shown(tools));
+        HideFloatingWindows();   // an alert over the dialog
+        ShowFloatingWindows();
+        EXPECT_FALSE(shown(colours)) << "the dialog is still up";
+        if (closes) DisposeWindow(find);
+        else HideWindow(find);
+        EXPECT_TRUE(shown(colours));
+        EXPECT_FALSE(shown(patterns)) << "it was hidden before";
+        if (!closes) DisposeWindow(find);
+        SettleEvents();
+    }
+}
+
 TEST_F(Windows, ADialogOverAWindowBehindAPaletteTakesTheActiveLookAndGivesItBack) {
     struct Case { const char* name; bool shownLater; };
     for (const Case c : {Case{"made visible", false}, Case{"shown, then selected", true}}) {
