@@ -204,14 +204,16 @@ bool StepInLine(void* clock) {
 }
 
 // A run's seed from the clock: the tick count, which runs from the system's start, so
-// that each start of the program seeds afresh. A run that begins in the same tick as the
-// one before (or a tick the clock had already given) takes the number after that run's:
-// every run of a simulation gets a stream of its own.
+// that each start of the program seeds afresh. A run that would begin in the tick of the
+// run before waits for the next: every run gets a stream of its own, and no seed runs
+// ahead of the clock into those a later start of the program will take.
 int32_t ClockSeed() {
     static uint32_t last = 0;
     uint32_t seed = TickCount() & 0x7FFFFFFFu;
-    // The difference in 31 bits, shifted into the sign: 0 or negative is not later.
-    if (last != 0 && static_cast<int32_t>((seed - last) << 1) <= 0) seed = (last + 1) & 0x7FFFFFFFu;
+    if (seed == last) {
+        Delay(1, nullptr);
+        seed = TickCount() & 0x7FFFFFFFu;
+    }
     if (seed == 0) seed = 1;   // 0 would ask the clock again at the first draw
     last = seed;
     return static_cast<int32_t>(seed);

@@ -198,9 +198,9 @@ TEST_F(SensitivityRun, ASaveDuringTheRunsWritesTheTypedValue) {
     EXPECT_FALSE(holds(1235.5)) << "run 1's value";
 }
 
-// Seed 0: every run takes its seed from the clock, a different one even when the runs all
-// fall in one tick, and the last is the model's last seed; typed in as the seed, it
-// gives that run's stream again.
+// Seed 0: every run takes its seed from the clock, a tick of its own even when the clock
+// stands (a run waits for the next tick), and the last is the model's last seed; typed
+// in as the seed, it gives that run's stream again.
 TEST_F(SensitivityRun, ClockSeedsDifferFromRunToRunAndTheLastRepeats) {
     Place("Param", {0, 0});
     setup_.numSims = 10;
@@ -211,7 +211,7 @@ TEST_F(SensitivityRun, ClockSeedsDifferFromRunToRunAndTheLastRepeats) {
     std::set<double> draws;
     for (const SensitivityRunSeen& s : gSensitivityRunSeen) draws.insert(s.draw);
     EXPECT_EQ(draws.size(), 10u);
-    EXPECT_GE(setup_.lastSeed, 5000);
+    EXPECT_EQ(setup_.lastSeed, 5009) << "the ticks 5000 to 5009, one a run";
     const double last = gSensitivityRunSeen.back().draw;
 
     gSensitivityRunSeen.clear();
