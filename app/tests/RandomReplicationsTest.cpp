@@ -4,7 +4,6 @@
 // seed, gives that run's value again.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -81,14 +80,9 @@ Replications RunReplications(const testsupport::TempFolder& folder) {
     Replications r;
     const std::string model = folder.Path("Random.mok");
     std::filesystem::remove(folder.Path("Random Report.txt"));
-    std::string out;
-    const std::string command = "XDG_CONFIG_HOME='" + folder.Path("config") + "' timeout 60 '" +
-                                std::string(KORVAN_PROGRAM) + "' --headless '" + model + "' 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0) << out;
-    }
+    int status = -1;
+    const std::string out = RunProgramHeadless(model, &status);
+    EXPECT_EQ(status, 0) << out;
     const std::string said = "last run started from random seed ";
     const size_t at = out.find(said);
     EXPECT_NE(at, std::string::npos) << out;
