@@ -14,6 +14,8 @@
 #include "machine/HostCall.h"
 #include "model/blocks/SenseStuff.h"
 #include "model/files/ModelFile.h"
+#include "model/hblocks/CHBlock.h"
+#include "model/run/SimOrder.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/events/Events.h"
 #include "model/blocks/tests/BlockTestSupport.h"
@@ -76,6 +78,7 @@ protected:
         s.items = {{5, 1, "V"}};
         s.code = RecordingCode(84, {CHECKDATA, SIMULATE}, kSensitivityRunSeenSlot);
         AddType(s);
+        AddType({.name = "Holder", .icon = {0, 0, 30, 30}});
         Read();
         setup_.endTime = 3;
         setup_.numSteps = 3;
@@ -93,6 +96,20 @@ protected:
         for (const SensitivityRunSeen& s : gSensitivityRunSeen)
             if (s.block == b) v.push_back(s.value);
         return v;
+    }
+    // A Param block inside a hierarchical block at `where` on the worksheet.
+    CBlock* PlaceInside(Point where) {
+        CHBlock* h = new CHBlock;
+        CWorkSht* inner = new CWorkSht;
+        inner->IWorkSht(ws_->modelDoc, nullptr, ws_->valueStore, ws_->nodeTrack, ws_->globalBlocks);
+        h->IHBlock(static_cast<CVocab*>(Type("Holder")->Copy()), ws_, where, inner);
+        inner->parentBlock = h;
+        h->PutInBlockLists(false);
+        CBlock* b = new CBlock;
+        b->IBlock(Type("Param"), inner, Point{50, 150});
+        b->PutInBlockLists(false);
+        ChangedSimOrder(inner, ws_, 0);
+        return b;
     }
     static double Parameter(CBlock* b) {
         double v;
@@ -149,20 +166,24 @@ TEST_F(SensitivityRun, TheModelsSwitchSuspendsTheRecords) {
 TEST_F(SensitivityRun, AfterTheSimulationTheTypedValueIsBack) {
     struct Case {
         const char* what;
+        bool inside;
         bool stopInRun1;
         std::vector<double> seen;
     };
     const Case cases[] = {
-        {"three runs", false, {2, 3, 4}},
-        {"stopped by the user in run 1", true, {2, 3}},
+        {"three runs", false, false, {2, 3, 4}},
+        {"inside a hierarchical block", true, false, {2, 3, 4}},
+        {"stopped by the user in run 1", false, true, {2, 3}},
     };
+    int16_t left = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gSensitivityRunSeen.clear();
         gDuringTheRun = DuringTheRun{};
         gDuringTheRun.atRun = c.stopInRun1 ? 1 : -1;
         gDuringTheRun.stop = c.stopInRun1;
-        CBlock* b = Place("Param", {0, static_cast<int16_t>(c.stopInRun1 ? 100 : 0)});
+        left = static_cast<int16_t>(left + 100);
+        CBlock* b = c.inside ? PlaceInside({0, left}) : Place("Param", {0, left});
         senseStuff s = StepRecord(b);
         s.startValue = 2;
         s.stepValue = 1;
