@@ -249,6 +249,7 @@ TEST(SensitivityOnScreen, ThreeRunsThroughTheWindowGiveTwoThreeFourAndLeaveTheTy
     EXPECT_EQ(setting.startValue, 2.0);
     EXPECT_EQ(setting.stepValue, 1.0);
     EXPECT_EQ(doc->document.doc.numRuns, 3) << "the dialog's runs are the model's";
+    EXPECT_TRUE(doc->dirty) << "a change to save";
 
     // Ctrl+R; where the program asks for the report's name, Return takes the one beside
     // the model it offers.
