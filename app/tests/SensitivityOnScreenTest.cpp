@@ -27,6 +27,7 @@
 #include "framework/windows/CWindow.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/SenseStuff.h"
+#include "model/blocktypes/RunFlags.h"
 #include "model/files/ModelFile.h"
 #include "model/run/CSenseDLOG.h"
 #include "model/worksheet/CWorkSht.h"
@@ -38,10 +39,10 @@
 #include "testsupport/SdlInput.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/windows/Windows.h"
-#include "model/blocktypes/RunFlags.h"
 
 namespace {
 
