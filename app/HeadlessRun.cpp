@@ -165,6 +165,8 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
     } else {
         std::printf("Korvan: the run of %s ended\n", path.c_str());
     }
+    // What Run Setup shows as the last seed: typed in as the seed, it gives that run again.
+    std::printf("Korvan: the last run started from random seed %d\n", static_cast<int>(setup.lastSeed));
     if (!gReportTraceSettings.reportPath.empty())
         std::printf("Korvan: the report is in %s\n", gReportTraceSettings.reportPath.c_str());
     gActiveModelWorkSht = nullptr;

@@ -12,6 +12,7 @@
 #include "app/ConsoleAlerts.h"
 #include "app/ProgramSeams.h"
 #include "blockcall/GlobalsRecord.h"
+#include "blockcall/random/RandomGenerator.h"
 #include "devtools/compiler/Prototypes.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "framework/core/CError.h"
@@ -43,6 +44,7 @@
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/utilities/DateTime.h"
 #include "toolbox/windows/Windows.h"
 
 namespace {
@@ -134,6 +136,11 @@ std::unique_ptr<Program> Program::Start(const std::string& programFolder, const 
     plot::BindPlotterSlots();
     InstallPlotterStore();
     InstallRuntimeErrorReporting();
+    // Block code that draws before any run seeded the generator gets a stream of this
+    // start: the generator begins at the date and time in seconds.
+    uint32_t now = 0;
+    GetDateTime(&now);
+    runtime::SetRandomState(now);
 
     // No windows are shown: the run's status window lives on a headless screen.
     InitGraf(&qd.thePort);

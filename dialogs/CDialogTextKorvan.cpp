@@ -741,7 +741,9 @@ void CDialogTextKorvan::SenseDialog() {
 void CDialogTextKorvan::CreateSensitivity(senseStuff* record, CSenseDLOG* dialog) {
     dialog->GetSenseRecord(record);
     record->senseItem = dmItem1;
-    record->senseDataOffset = dataOffset;
+    // The record names the value's place in the block's data with its header, as the run
+    // stores it; the pane's offset counts from the dialog values.
+    record->senseDataOffset = DialogValuesStart(itsBlock) + dataOffset;
     record->senseMstaIndex = dmItem2;   // the item's position in the block type's table
     if (senseIndex == 0) {
         StoreSensitivity(itsBlock, *record);

@@ -27,3 +27,20 @@ inline std::string RunProgramOnModel(const std::string& model, int* status, bool
     *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return out;
 }
+
+// Runs the built program on `model` with --headless (a display the test has open
+// notwithstanding), its configuration in a folder beside the model; answers what it
+// printed to stdout and stderr together, `status` the exit status (-1 for a signal).
+inline std::string RunProgramHeadless(const std::string& model, int* status) {
+    std::string out;
+    const std::string config = model.substr(0, model.find_last_of('/')) + "/config";
+    const std::string command = "XDG_CONFIG_HOME='" + config + "' timeout 60 '" + std::string(KORVAN_PROGRAM) +
+                                "' --headless '" + model + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}

@@ -1,11 +1,11 @@
 // blockcall/random/RandomGenerator.cpp
 #include "blockcall/random/RandomGenerator.h"
 
-#include <chrono>
 #include <cstddef>
 
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/math/RealValues.h"
+#include "toolbox/events/Events.h"
 
 namespace runtime {
 
@@ -32,18 +32,10 @@ const RandomGlobals& Globals() {
     return sGlobals;
 }
 
-TickSource sTickSource = nullptr;
 ModelSeedSource sModelSeedSource = nullptr;
 
 uint32_t gKorvanRandSeed = 0;
 uint32_t gLcgState = 1;
-
-uint32_t SteadyTicks() {
-    static const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() * 60 / 1000);
-}
 
 // Schrage's step for 41358 x mod (2^31 - 1), on the whole 32-bit word as the program
 // always did (a word with bit 31 set counts as 2^31 + x', i.e. x' + 1).
@@ -64,7 +56,7 @@ uint32_t ModernDraw() {
     if (gKorvanRandSeed & kInitialised) {
         x = gKorvanRandSeed & ~kInitialised;
     } else {
-        if (gKorvanRandSeed == 0) gKorvanRandSeed = RandomTicks() & 0x7FFFFFFFu;
+        if (gKorvanRandSeed == 0) gKorvanRandSeed = TickCount() & 0x7FFFFFFFu;
         const uint32_t n = (gKorvanRandSeed & 15) + 1;
         LcgSeedRand(static_cast<uint16_t>(gKorvanRandSeed & 0xFFFF));
         for (uint32_t i = 0; i < n; ++i) LcgRand();
@@ -93,9 +85,6 @@ uint32_t ClassicDraw() {
 
 void BindRandomGlobals(const RandomGlobals& bound) { sGlobals = bound; }
 RandomGlobals BoundRandomGlobals() { return Globals(); }
-
-void SetRandomTickSource(TickSource source) { sTickSource = source; }
-uint32_t RandomTicks() { return sTickSource ? sTickSource() : SteadyTicks(); }
 
 void SetModelSeedSource(ModelSeedSource source) { sModelSeedSource = source; }
 
@@ -128,14 +117,14 @@ int32_t myRandom(int32_t n) {
 }
 
 void RandomSetSeed(int32_t seed) {
-    gKorvanRandSeed = seed != 0 ? static_cast<uint32_t>(seed) : RandomTicks() & 0x7FFFFFFFu;
+    gKorvanRandSeed = seed != 0 ? static_cast<uint32_t>(seed) : TickCount() & 0x7FFFFFFFu;
 }
 
 int32_t RandomGetSeed() { return static_cast<int32_t>(gKorvanRandSeed); }
 
 void UseRandomizedSeed() {
     *Globals().seed = 0;
-    gKorvanRandSeed = RandomTicks() & 0x7FFFFFFFu;
+    gKorvanRandSeed = TickCount() & 0x7FFFFFFFu;
 }
 
 int32_t RandomGetModelSeedUsed() { return sModelSeedSource ? sModelSeedSource() : 0; }

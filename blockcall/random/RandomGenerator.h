@@ -19,12 +19,6 @@ struct RandomGlobals {
 void BindRandomGlobals(const RandomGlobals& bound);
 RandomGlobals BoundRandomGlobals();
 
-// Ticks (sixtieths of a second since start-up) used for clock seeds. The default counts
-// from the first call; the program installs the Toolbox's TickCount.
-using TickSource = uint32_t (*)();
-void SetRandomTickSource(TickSource source);
-uint32_t RandomTicks();
-
 // The seed the active model's latest run started with; null (the default) means that no
 // model is active.
 using ModelSeedSource = int32_t (*)();

@@ -537,7 +537,14 @@ TEST_F(SensitivityFields, TheCommandSetsItUpAndTheFrameFollowsItsState) {
     EXPECT_EQ(r.senseActive, 1);
     EXPECT_EQ(r.stepOn, 1);
     EXPECT_DOUBLE_EQ(r.startValue, 4.0) << "the field's value starts the steps";
-    EXPECT_EQ(r.senseDataOffset, field->dataOffset);
+    // The record names the field's value in the block's data, header included: the run
+    // stores each value there.
+    double atRecord = 0;
+    Handle data0 = tank->DataHandle(0);
+    ASSERT_LE(r.senseDataOffset + 8, GetHandleSize(data0));
+    std::memcpy(&atRecord, *data0 + r.senseDataOffset, 8);
+    EXPECT_EQ(atRecord, 4.0);
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(*data0) + r.senseDataOffset, DialogValueAt(tank, field->dataOffset, 8));
     EXPECT_EQ(r.senseMstaIndex, field->dmItem2);
     m = MarksOf(field);
     EXPECT_GT(m.green, 10) << "green: the setting is used";

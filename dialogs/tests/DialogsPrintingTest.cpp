@@ -12,13 +12,20 @@
 
 #include "app/CKorvan2App.h"
 #include "app/Program.h"
+#include "dialogs/CDialogTextKorvan.h"
 #include "dialogs/CDialogsDoc.h"
+#include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/DialogRecords.h"
 #include "dialogs/ItemMessage.h"
 #include "framework/windows/CWindow.h"
+#include "host/display/HeadlessDisplay.h"
+#include "model/blocks/SenseStuff.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "examples/BlockValues.h"
+#include "examples/SampleModels.h"
 #include "framework/core/CKorvanArray.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "model/worksheet/CWorkSht.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -259,6 +266,60 @@ TEST_F(DialogsPrinting, EachPartPrintsOnceInItsOwnPlaceAndNoPageIsEmpty) {
             for (size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j)
                 EXPECT_FALSE(testsupport::PrintedOver(words[i], words[j]))
                     << "page " << words[i].page << ": " << words[i].text << " and " << words[j].text;
+    }
+}
+
+// A sensitivity setting made in a block's dialog (the field's command, Return for OK) and
+// a simulation of three runs: afterwards the field holds what was typed, the model's
+// Sensitivity Settings command opens the block's dialog, and its dialog prints, without
+// an alert.
+TEST_F(DialogsPrinting, ASettingMadeInTheDialogLeavesItOpeningAndPrinting) {
+    CBlock* factor = sample::FindBlock(doc_->worksheet, sample::kDemandFactor);
+    ASSERT_NE(factor, nullptr);
+    // A value whose low half is not zero: stored over the data's header, it would leave
+    // no valid start of the dialog values.
+    const double typed = 0.1;
+    ASSERT_TRUE(sample::SetNumber(factor, "ConstantValue", typed));
+    Handle msta = factor->itsVocab->Res(kVocabMSTA);
+    const unsigned char* record = nullptr;
+    int32_t offset = 0;
+    int16_t item = 0, position = 0;
+    Str255 name;
+    name[0] = 13;
+    std::memcpy(name + 1, "ConstantValue", 13);
+    GetMstaNameOffset(msta, name, &record, &offset, &item, &position);
+    factor->DoubleClick(Point{0, 0}, 0, 1, false);
+    auto* dialog = dynamic_cast<CKorvanDlgDoc*>(factor->openDoc);
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dynamic_cast<CDialogTextKorvan*>(dialog->itsDialog->FindViewByID(item));
+    ASSERT_NE(field, nullptr);
+    constexpr uint8_t kReturnKey = 0x24;
+    host::Headless().PostKey(kReturnKey, 13);
+    field->DoCommand(kSensitivityCmd);
+    host::Headless().Clear();
+    ASSERT_NE(FindSensitivity(factor, item, nullptr), 0);
+    ASSERT_TRUE(dialog->DlgOK(true));
+    ASSERT_EQ(factor->openDoc, nullptr);
+    doc_->document.doc.numRuns = 3;
+    dialogs::ClearAlertLog();
+
+    ASSERT_EQ(vorlRunSimulation(0), 1);
+    EXPECT_EQ(sample::Number(factor, "ConstantValue"), typed);
+    doc_->DoCommand(kSensitivityCommand);
+    EXPECT_NE(factor->openDoc, nullptr) << "Sensitivity Settings opened the block's dialog";
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << dialogs::AlertLog().size() << " alert(s), the first "
+                                             << (dialogs::AlertLog().empty() ? 0 : dialogs::AlertLog()[0].alert.alertID);
+
+    doc_->window->Select();
+    const std::string text = Shell("pdftotext -layout '" + Print("sensitive.pdf") + "' -");
+    Str255 title;
+    factor->GetName(title);
+    EXPECT_NE(text.find(std::string(reinterpret_cast<char*>(title + 1), title[0])), std::string::npos) << text;
+    // Only the notice that names the PDF file.
+    for (const auto& shown : dialogs::AlertLog()) {
+        std::string words;
+        for (const auto& i : shown.alert.items) words += i.text + " ";
+        EXPECT_NE(words.find("sensitive.pdf"), std::string::npos) << words;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/PlaceBlocks.h"
 #include "model/blocks/PlotterStore.h"
+#include "model/blocks/TypedValues.h"
 #include "model/blocktypes/BlockHeader.h"
 #include "blockcall/BlockMessages.h"
 #include "model/libraries/CLibrary.h"
@@ -143,12 +144,20 @@ Handle HandleOf(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
-void WriteHandleChunk(CKorvanFile* file, int32_t tag, Handle h, int32_t from) {
+// `typedOf`: the block whose data handle 0 this is; the values its modeller typed are
+// written in place of those a running simulation's sensitivity settings stored.
+void WriteHandleChunk(CKorvanFile* file, int32_t tag, Handle h, int32_t from, CBlock* typedOf = nullptr) {
     SInt8 state = HGetState(h);
     HLock(h);
     int32_t size = GetHandleSize(h);
     from = std::clamp(from, 0, size);
-    PutInFile(file, tag, size - from, *h + from);
+    std::vector<uint8_t> typed;
+    if (typedOf != nullptr) {
+        typed.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + size);
+        if (!TypedValuesOver(typedOf, typed.data(), size)) typed.clear();
+    }
+    const void* bytes = typed.empty() ? static_cast<const void*>(*h + from) : typed.data() + from;
+    PutInFile(file, tag, size - from, bytes);
     HSetState(h, state);
 }
 
@@ -209,7 +218,7 @@ void CBlock::WriteKorvanDataFile(CKorvanFile* file, CResFile* resFile, Boolean s
     PutInFile(file, 'BLKD', int32_t(table.size()), table.data());
     for (int32_t i = 0; i < numVars; ++i)
         if (Handle h = DataHandle(i))
-            WriteHandleChunk(file, 'BLKD', h, i == 0 ? Get32(reinterpret_cast<uint8_t*>(*h), 0) : 0);
+            WriteHandleChunk(file, 'BLKD', h, i == 0 ? Get32(reinterpret_cast<uint8_t*>(*h), 0) : 0, i == 0 ? this : nullptr);
 
     for (int i = 0; i < 4; ++i) {
         if (plotters[i] != nullptr)

@@ -6,6 +6,7 @@
 
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/SimulateFlag.h"
+#include "model/blocks/TypedValues.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
 #include "framework/core/PStrings.h"
@@ -185,6 +186,7 @@ void CBlock::Dispose() {
     for (CObject*& p : plotters) __ForgetObject(p);
     DisposeNodes();
     __ForgetObject(sensitivity);
+    ForgetTypedValues(this);
     if (drawList != nullptr) {
         TheWorksheetView().DisposeDrawList(drawList);   // with its objects
         drawList = nullptr;

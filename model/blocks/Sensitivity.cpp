@@ -4,6 +4,7 @@
 // stepped by the run number.
 #include "model/blocks/Sensitivity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/MstaAction.h"
 #include "model/blocks/SenseStuff.h"
+#include "model/blocks/TypedValues.h"
 #include "model/libraries/CLibsHandler.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "blockcall/GlobalsRecord.h"
@@ -53,6 +55,18 @@ private:
     Boolean inBlock_;
 };
 
+// The 8 bytes at `offset` of data handle 0 when they lie whole among the dialog values
+// (which begin where the header's first long says), else null.
+Ptr DialogNumberAt(CBlock* block, int32_t offset) {
+    Handle data0 = block->DataHandle(0);
+    if (data0 == nullptr || *data0 == nullptr || GetHandleSize(data0) < 4) return nullptr;
+    int32_t start;
+    std::memcpy(&start, *data0, 4);
+    const int64_t end = std::min<int64_t>(int64_t{start} + block->dialogSize, GetHandleSize(data0));
+    if (start < 4 || offset < start || int64_t{offset} + 8 > end) return nullptr;
+    return *data0 + offset;
+}
+
 }  // namespace
 
 void CBlock::checkSensitivity() {
@@ -79,13 +93,12 @@ void CBlock::checkSensitivity() {
         } else {
             continue;   // no way of setting the value chosen: the field keeps its value
         }
-        // The value is written only where the block's data holds the whole double; a
-        // record from a damaged file may point anywhere.
-        Handle data0 = DataHandle(0);
-        if (data0 == nullptr || *data0 == nullptr || record.senseDataOffset < 0 ||
-            record.senseDataOffset > GetHandleSize(data0) - 8)
-            continue;
-        Ptr at = *data0 + record.senseDataOffset;
+        // The value is written only where the block's dialog values hold the whole
+        // double; a record from a damaged file may point anywhere, and a store into the
+        // header would cut the block off from its dialog.
+        Ptr at = DialogNumberAt(this, record.senseDataOffset);
+        if (at == nullptr) continue;
+        KeepTypedValue(this, record.senseItem, record.senseDataOffset, &value);
         std::memcpy(at, &value, 8);
         CallMstaAction(record.senseItem, kMstaActionNumber, at);
     }

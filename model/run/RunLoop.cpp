@@ -12,6 +12,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocks/PrefetchBlock.h"
 #include "model/blocks/ResolvedBlockCall.h"
+#include "model/blocks/TypedValues.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
 #include "model/blocks/DebuggerEntry.h"
@@ -202,6 +203,22 @@ bool StepInLine(void* clock) {
     return true;
 }
 
+// A run's seed from the clock: the tick count, which runs from the system's start, so
+// that each start of the program seeds afresh. A run that would begin in the tick of the
+// run before waits for the next: every run gets a stream of its own, and no seed runs
+// ahead of the clock into those a later start of the program will take.
+int32_t ClockSeed() {
+    static uint32_t last = 0;
+    uint32_t seed = TickCount() & 0x7FFFFFFFu;
+    if (seed == last) {
+        Delay(1, nullptr);
+        seed = TickCount() & 0x7FFFFFFFu;
+    }
+    if (seed == 0) seed = 1;   // 0 would ask the clock again at the first draw
+    last = seed;
+    return static_cast<int32_t>(seed);
+}
+
 // The blocks of the order, fetched once per run so that the step loop allocates nothing.
 struct Order {
     CList* list;
@@ -316,8 +333,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
             }
         }
         gSimulationPhase = kPhaseCheckData;
-        int32_t seed = globals.RANDOMSEED != 0 ? globals.RANDOMSEED : static_cast<int32_t>(TickCount());
-        seed &= 0x7FFFFFFF;
+        const int32_t seed = (globals.RANDOMSEED != 0 ? globals.RANDOMSEED : ClockSeed()) & 0x7FFFFFFF;
         setup.lastSeed = seed;
         runtime::SetRandomState(static_cast<uint32_t>(seed));
         SendPhase(order, CHECKDATA, &current, true);
@@ -642,6 +658,13 @@ Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     } ENDTRY
     globals.CURRENTSIM = -1;
     gSimulationPhase = kPhaseNone;
+    // The runs' sensitivity values leave the dialogs: what the modeller typed comes back.
+    TRY {
+        PutTypedValuesBack();
+    } CATCH {
+        failed = true;
+        NO_PROPAGATE;
+    } ENDTRY
     ReportUnshownStops();
     return failed;
 }

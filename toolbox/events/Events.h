@@ -148,7 +148,7 @@ void GetKeys(KeyMap theKeys);
 EventModifiers GetCurrentKeyModifiers();
 
 // --- Time ---------------------------------------------------------------------------------------
-// Sixtieths of a second from a monotonic clock (or the fake clock of tests).
+// Sixtieths of a second since the system started (or the fake clock of tests).
 uint32_t TickCount();
 void Delay(uint32_t numTicks, uint32_t* finalTicks);
 uint32_t GetDblTime();

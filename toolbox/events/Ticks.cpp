@@ -1,6 +1,8 @@
 // toolbox/events/Ticks.cpp
-// The tick clock: sixtieths of a second from a monotonic clock, or a fake clock that only
-// tests move.
+// The tick clock: sixtieths of a second since the system started, or a fake clock that
+// only tests move.
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -11,8 +13,17 @@ namespace {
 struct Clock {
     bool fake = false;
     uint32_t fakeTicks = 0;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    uint32_t offset = 0;   // added to the system's ticks once a test went back to real time
 };
+
+// Sixtieths of a second since the system started, suspended time included: every start
+// of the program reads on from where the last one was, as clock seeds need.
+uint32_t SystemTicks() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const uint64_t sixtieths = static_cast<uint64_t>(now.tv_sec) * 60 + static_cast<uint64_t>(now.tv_nsec) * 60 / 1000000000;
+    return static_cast<uint32_t>(sixtieths);
+}
 
 Clock& C() {
     static Clock c;
@@ -28,9 +39,7 @@ constexpr uint32_t kCaretTicks = 32;
 uint32_t TickCount() {
     Clock& c = C();
     if (c.fake) return c.fakeTicks;
-    const auto elapsed = std::chrono::steady_clock::now() - c.start;
-    // Counting from 1 keeps 0 free as "never" for callers that store tick counts.
-    return 1 + static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 60 / 1000000);
+    return SystemTicks() + c.offset;
 }
 
 void Delay(uint32_t numTicks, uint32_t* finalTicks) {
@@ -56,16 +65,17 @@ void UseFakeClock(uint32_t ticks) {
 
 void AdvanceFakeClock(uint32_t ticks) { C().fakeTicks += ticks; }
 
-void UseRealClock() { C().fake = false; }
+void UseRealClock() {
+    C().fake = false;
+    C().offset = 0;
+}
 
 // Declared where tests use it: they let timed waits pass at once and then go on in real
 // time from there.
 void ResumeRealClock() {
     Clock& c = C();
     if (!c.fake) return;
-    // Ticks count from 1 at the clock's start (see TickCount).
-    const auto ticks = std::chrono::microseconds(((static_cast<int64_t>(c.fakeTicks) - 1) * 1000000 + 59) / 60);
-    c.start = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ticks);
+    c.offset = c.fakeTicks - SystemTicks();
     c.fake = false;
 }
 

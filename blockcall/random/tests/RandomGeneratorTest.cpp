@@ -8,6 +8,7 @@
 
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/random/tests/RandomFixture.h"
+#include "toolbox/events/Events.h"
 
 namespace runtime {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(Generator, UniformRealsAndIntegers) {
 }
 
 TEST_F(Generator, ClockSeeds) {
-    SetRandomTickSource([]() -> uint32_t { return 0x80001234u; });
+    events::UseFakeClock(0x80001234u);
     Use(false, false, 0);
     EXPECT_EQ(RandomState(), 0x1234u);
     seed_ = 99;
@@ -139,7 +140,7 @@ TEST_F(Generator, ClockSeeds) {
     UseRandomizedSeed();
     EXPECT_EQ(seed_, 0);
     EXPECT_EQ(RandomState(), 0x1234u);
-    SetRandomTickSource(nullptr);
+    events::UseRealClock();
     EXPECT_EQ(RandomGetModelSeedUsed(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "host/display/HeadlessDisplay.h"
 #include "toolbox/events/EventSources.h"
@@ -231,6 +232,17 @@ TEST_F(EventsTest, RealClockCountsSixtiethsFromAMonotonicClock) {
     Delay(3, &final);
     EXPECT_GE(final, before + 3);
     EXPECT_LT(final, before + 30);
+}
+
+// The ticks run from the system's start, as the system's uptime reads them, not from
+// the program's: clock seeds of two starts differ.
+TEST_F(EventsTest, RealClockCountsFromTheSystemsStart) {
+    events::UseRealClock();
+    double uptime = 0;
+    std::ifstream("/proc/uptime") >> uptime;
+    if (uptime <= 0) GTEST_SKIP() << "no /proc/uptime";
+    const double ticks = TickCount();
+    EXPECT_NEAR(ticks / 60.0, uptime, 2.0);
 }
 
 TEST_F(EventsTest, MouseOutsideTheRegionGivesMouseMoved) {
