@@ -55,10 +55,12 @@
 #include "model/worksheet/CWorkSht.h"
 #include "runtime/files/FileFunctions.h"
 #include "runtime/launch/OpenURL.h"
+#include "runtime/links/OutsideStatements.h"
 #include "devtools/structure/CStructureDoc.h"
 #include "toolbox/colorpicker/ColorPicker.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/stdfile/StandardFile.h"
+#include "toolbox/text/MacRoman.h"
 #include "toolbox/text/PascalStrings.h"
 
 Boolean gAutoScrollFlag = false;
@@ -460,8 +462,16 @@ public:
     }
     // The modeller is asked in the put-file dialog (the report opener forces it, as for
     // block code's fileNew): it offers the name a run without windows uses, in the
-    // model's folder, and asks before it replaces a file.
+    // model's folder, and asks before it replaces a file. A run another program asked for
+    // is not the modeller's to answer for, and its caller would wait on the dialog: its
+    // report goes beside the model as a run without windows puts it, and a model never
+    // saved has no place for one.
     std::string ChooseReportFile(const char* prompt, const char* defaultName) override {
+        if (runtime::gOutsideStatementsRunning) {
+            const std::string model = gActiveModelDoc != nullptr ? gActiveModelDoc->path : std::string();
+            if (model.empty()) return {};
+            return (std::filesystem::path(model).parent_path() / MacRomanToUtf8(ReportNameForModel(defaultName))).string();
+        }
         Str255 name, promptText;
         ToPascal(ReportNameForModel(defaultName), name);
         ToPascal(prompt, promptText);

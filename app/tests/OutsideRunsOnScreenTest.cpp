@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -117,13 +118,13 @@ protected:
         sDone = false;
     }
     // Writes the one-block model `name` of `source`, starts the program and opens it.
-    void OpenModel(const std::string& name, const std::string& source) {
+    void OpenModel(const std::string& name, const std::string& source, bool report = false) {
         WriteOneBlockModel(folder_, name, source);
         if (HasFatalFailure()) return;
         ASSERT_EQ(screen_.Start(800, 600), "");
         ASSERT_TRUE(host::bus::Serving());
         ASSERT_TRUE(screen_.App()->OpenModelPath(folder_.Path(name + ".mok")));
-        gActiveModelDoc->document.doc.generateReport = 0;   // no report file to ask for
+        gActiveModelDoc->document.doc.generateReport = report ? 1 : 0;
         screen_.Pump(30);
         sPreviousHook = events::SetHostEventHook(InTheLoop);
         hand_ = std::thread(KeepEventsComing, &screen_.Frame());
@@ -177,6 +178,19 @@ TEST_F(OutsideRunsOnScreen, ASecondRunAskedForIsRefusedInWordsAndTheFirstFinishe
     EXPECT_NE(secondAnswer.find("A simulation is already running."), std::string::npos) << secondAnswer;
     EXPECT_EQ(first.Answer(), "()") << "the first caller is told its run went well";
     EXPECT_EQ(Global("GLOBAL8"), "6") << "the first run took all its steps";
+}
+
+// The caller cannot answer a put-file dialog: its run's report goes beside the model, and
+// the modeller's screen shows no dialog for it.
+TEST_F(OutsideRunsOnScreen, ACallersRunWritesItsReportBesideTheModelWithoutADialog) {
+    OpenModel("Reported", "REAL x;\ron simulate\r{\r    x = 1.0;\r}\r", true);
+    if (HasFatalFailure() || IsSkipped()) return;
+    Caller caller(folder_, "caller", Gdbus("Execute", "vorlRunSimulation(0);\rGLOBAL3 = 6;"));
+    ASSERT_TRUE(PumpUntil([&] { return caller.Ended(); }, 60)) << "the caller got no answer: a dialog waits";
+    EXPECT_EQ(caller.Answer(), "()");
+    EXPECT_EQ(Global("GLOBAL3"), "6");
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path("Reported Report.txt")));
+    EXPECT_NE(GetWindowKind(FrontWindow()), dialogKind);
 }
 
 TEST_F(OutsideRunsOnScreen, ARunThatFailsGivesItsWordsToItsCaller) {
