@@ -213,7 +213,10 @@ class FlowNetworkRuns : public FlowNetworkModel {
 protected:
     // Runs a model of the block; the report and the trace of the run.
     std::pair<std::string, std::string> RunNetwork(double tankPressure, double outletPressure, int32_t steps = 100) {
-        if (ws_ != nullptr) ws_->Dispose();
+        if (ws_ != nullptr) {
+            gActiveModelWorkSht = nullptr;   // the blocks placed next are not the last model's
+            ws_->Dispose();
+        }
         ws_ = BuildNetworkModel(tankPressure, outletPressure);
         EXPECT_NE(ws_, nullptr);
         if (ws_ == nullptr) return {};

@@ -127,6 +127,7 @@ public:
     // The chain built and run in `order`; false, with a failure, where the chain is not
     // built or the run stops.
     bool BuildAndRun(const sample::GainChain& c, int16_t order, bool mayStop = false) {
+        gActiveModelWorkSht = nullptr;   // no call reaches the model disposed here
         if (ws_ != nullptr) ws_->Dispose();
         ws_ = sample::BuildGainChain(c);
         if (ws_ == nullptr) {
@@ -299,6 +300,7 @@ TEST_F(GainChain, EveryCallPathSendsARunsPhaseMessagesAlike) {
             for (const CallPath path : {CallPath::kGeneral, CallPath::kLoop, CallPath::kRun}) {
                 Take(path);
                 machine::Machine::Get().SetTranslating(translated);
+                gActiveModelWorkSht = nullptr;   // no call reaches the model disposed here
                 if (ws_ != nullptr) ws_->Dispose();
                 ws_ = sample::BuildGainChain(c);
                 ASSERT_NE(ws_, nullptr);
@@ -1276,6 +1278,7 @@ TEST_F(GainChain, DebuggedCodeOnEveryCallPathStopsAtABreakpointSetMidStep) {
         SCOPED_TRACE(Named(path));
         Take(path);
         breakpoints->DisposeItems();
+        gActiveModelWorkSht = nullptr;   // no call reaches the model disposed here
         if (ws_ != nullptr) ws_->Dispose();
         ws_ = sample::BuildGainChain(c);
         ASSERT_NE(ws_, nullptr);

@@ -54,6 +54,7 @@ inline std::vector<Scanned> Scan(const std::string& src, int* error = nullptr) {
             out.push_back(s);
         } while (token != 29);
     });
+    ClearInputLevels();   // as a compile does at its end: `src` goes with this call
     if (error) *error = e;
     return out;
 }

@@ -205,7 +205,10 @@ bool WatchTheAdder(const host::HostEvent& event) {
         // The line is taken once the Step asked before it has been clicked (a slow run can
         // see many events before the click arrives) and the window has been drawn.
         if (at == 0 || sAdderUps > sUpsAtStep) {
-            if (++sAdderWaits > 8 && (!UpdatesWait() || sAdderWaits > 200)) {
+            // The hook sees the Step's release before the window acts on it: a step is
+            // taken once the stop has moved (or after long enough to call it stuck).
+            const bool moved = at == 0 || doc->stopLine != sAdderLines[at - 1];
+            if (++sAdderWaits > 8 && (moved || sAdderWaits > 400) && (!UpdatesWait() || sAdderWaits > 200)) {
                 sAdderLines[at] = doc->stopLine;
                 if (at == 0) sLocalBefore = LocalValue(doc, "s");
                 if (at < 2) {

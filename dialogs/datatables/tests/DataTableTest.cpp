@@ -92,6 +92,7 @@ protected:
         gClipboard = nullptr;
         gClipboardDirector = nullptr;
         root_->Dispose();
+        gGopher = nullptr;   // the gopher fell back to the sink, which goes with the test
         CView::ForceNextPrepare();
         testsupport::StopHeadlessDesktop();
         ResetDataTableQuestions();
