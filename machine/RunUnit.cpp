@@ -1782,23 +1782,7 @@ public:
             spans.emplace_back(i.addr, i.addr + i.len);
             unit->instructions_ += i.count;
         }
-        std::sort(spans.begin(), spans.end());
-        for (const auto& [from, to] : spans) {
-            if (!unit->stretches_.empty()) {
-                auto& last = unit->stretches_.back();
-                const uint32_t lastEnd = last.first + static_cast<uint32_t>(last.second.size());
-                if (from <= lastEnd) {
-                    if (to > lastEnd) {
-                        last.second.resize(last.second.size() + (to - lastEnd));
-                        CopyGuestCode(last.second.data() + (lastEnd - last.first), TranslatorHost(lastEnd), to - lastEnd);
-                    }
-                    continue;
-                }
-            }
-            std::vector<uint8_t> stretch(to - from);
-            CopyGuestCode(stretch.data(), TranslatorHost(from), stretch.size());
-            unit->stretches_.emplace_back(from, std::move(stretch));
-        }
+        unit->KeepStretches(std::move(spans));
         return unit;
     }
 };

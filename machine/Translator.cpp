@@ -38,6 +38,26 @@ GUEST_CODE_READ bool Unit::SameCode() const {
     return true;
 }
 
+void Unit::KeepStretches(std::vector<std::pair<uint32_t, uint32_t>> spans) {
+    std::sort(spans.begin(), spans.end());
+    for (const auto& [from, to] : spans) {
+        if (!stretches_.empty()) {
+            auto& last = stretches_.back();
+            const uint32_t lastEnd = last.first + static_cast<uint32_t>(last.second.size());
+            if (from <= lastEnd) {
+                if (to > lastEnd) {
+                    last.second.resize(last.second.size() + (to - lastEnd));
+                    CopyGuestCode(last.second.data() + (lastEnd - last.first), TranslatorHost(lastEnd), to - lastEnd);
+                }
+                continue;
+            }
+        }
+        std::vector<uint8_t> bytes(to - from);
+        CopyGuestCode(bytes.data(), TranslatorHost(from), bytes.size());
+        stretches_.emplace_back(from, std::move(bytes));
+    }
+}
+
 std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostCodeSpace& space) {
     std::vector<Ins> ins = Discover(entry, bounds);
     if (ins.empty()) return nullptr;
@@ -62,23 +82,7 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
         spans.emplace_back(i.addr, i.addr + i.len);
         unit->instructions_ += i.count;
     }
-    std::sort(spans.begin(), spans.end());
-    for (const auto& [from, to] : spans) {
-        if (!unit->stretches_.empty()) {
-            auto& last = unit->stretches_.back();
-            const uint32_t lastEnd = last.first + static_cast<uint32_t>(last.second.size());
-            if (from <= lastEnd) {
-                if (to > lastEnd) {
-                    last.second.resize(last.second.size() + (to - lastEnd));
-                    CopyGuestCode(last.second.data() + (lastEnd - last.first), TranslatorHost(lastEnd), to - lastEnd);
-                }
-                continue;
-            }
-        }
-        std::vector<uint8_t> bytes(to - from);
-        CopyGuestCode(bytes.data(), TranslatorHost(from), bytes.size());
-        unit->stretches_.emplace_back(from, std::move(bytes));
-    }
+    unit->KeepStretches(std::move(spans));
     return unit;
 }
 

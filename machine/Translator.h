@@ -322,6 +322,9 @@ public:
 private:
     friend std::unique_ptr<Unit> Translate(uint32_t, const GuestBounds&, HostCodeSpace&);
     friend class RunUnitMaker;
+    // Keeps the guest bytes of `spans` (from, to), joined into stretches, to be compared in
+    // later epochs.
+    void KeepStretches(std::vector<std::pair<uint32_t, uint32_t>> spans);
     bool forRuns_ = false;
     uint32_t contextReach_ = 0;
     const void* code_ = nullptr;   // in the machine's code space
