@@ -244,9 +244,15 @@ TEST_F(MachineTest, ChangedCodeIsDecodedAgain) {
 // stub (longer than what is left) reads nothing past the code's own bytes.
 TEST_F(MachineTest, CodeAtTheEndOfItsBlockIsRunWithoutReadingPastIt) {
     constexpr size_t kSize = 32;   // the stub is 37 bytes long
-    auto* code = static_cast<uint8_t*>(arena::Allocate(kSize, true));
-    void* after = arena::Allocate(64, false);
-    arena::Free(after);
+    // Earlier tests of the program may have left holes that a new block fills: a pair is
+    // taken until the freed one lies right after the code.
+    uint8_t* code = nullptr;
+    for (int tries = 0; tries < 256; ++tries) {
+        code = static_cast<uint8_t*>(arena::Allocate(kSize, true));
+        void* after = arena::Allocate(64, false);
+        arena::Free(after);
+        if (!arena::kArenaPoisoning || arena::IsPoisoned(code + sizeof machine::kEntryStub - 1)) break;
+    }
     if (arena::kArenaPoisoning)
         ASSERT_TRUE(arena::IsPoisoned(code + sizeof machine::kEntryStub - 1)) << "the freed block lies right after";
     // mov eax, 7; ret (the rest of the block zero, as data after code is)
