@@ -20,10 +20,12 @@ function(korvan_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KORVAN_BUILD=${CMAKE_BINARY_DIR}")
   # The program once more, run whole in one process: no test may depend on which tests ran
-  # before it there. A high cost starts these long runs first when tests run in parallel.
+  # before it there. A high cost starts these long runs first when tests run in parallel;
+  # the time allowed is a whole program's, longer than a test's (the sanitizer build runs
+  # the largest for over a quarter of an hour).
   add_test(NAME ${name}.Whole COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name}.Whole PROPERTIES ENVIRONMENT "KORVAN_BUILD=${CMAKE_BINARY_DIR}" COST 10000
-    LABELS whole)
+    TIMEOUT 3600 LABELS whole)
 endfunction()
 
 # korvan_tests_pch(): GoogleTest and the standard headers most tests include, compiled once
