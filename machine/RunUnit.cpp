@@ -92,6 +92,18 @@ struct State {
     uint32_t pending = 0;
     bool flushed = false;     // RBX may be other than 0
     std::vector<Slot> slots;
+    // The real an fstp stored into the frame word at `keptAt` (not 0), which the load of that
+    // word right after it takes back: kept on the host's x87 stack above the guest's (see
+    // KeepsStored), so that the load need not wait for the store.
+    uint32_t keptAt = 0;
+    // The XMM register (0 to 5; -1: none) that holds the double the host's ST0 holds (the kept
+    // real, where one is kept), exactly, where loading that double raised whatever it raises
+    // (a denormal's flag) already.
+    int8_t real = -1;
+    // ST0 is 0, not a number, infinite or at least 2^low in magnitude: never a denormal of the
+    // 80-bit format where low is at least kNoDenormal (see LowAfter).
+    int32_t low = kLowUnknown;
+    static constexpr int32_t kLowUnknown = -100000, kNoDenormal = -16382;
 };
 
 // The flags of `op a, b` (sub for cmp) in the record's form.
@@ -223,6 +235,27 @@ std::vector<bool> OfLiveAfter(const std::vector<Ins>& ins) {
     return out;
 }
 
+// ST0's least magnitude but 0 (see State::low) after an x87 instruction that leaves a value
+// there, from what it was: a loaded double is at least 2^-1074, an integer 1; a product or
+// quotient by a double at least the bounds' product or quotient (a power of two, which every
+// rounding keeps); a nonzero sum a multiple of the smaller unit in the last place of the two,
+// that of an 80-bit real at least 2^-63 of the real.
+int32_t LowAfter(OpKind kind, int32_t low) {
+    int32_t to = State::kLowUnknown;
+    switch (kind) {
+    case OpKind::Fld: to = -1074; break;
+    case OpKind::Fild: to = 0; break;
+    case OpKind::FaddM: case OpKind::FsubM: to = std::min(low - 63, -1074); break;
+    case OpKind::FiaddM: case OpKind::FisubM: to = std::min(low - 63, 0); break;
+    case OpKind::FmulM: to = low - 1074; break;
+    case OpKind::FimulM: to = low; break;
+    case OpKind::FdivM: to = low - 1024; break;
+    case OpKind::FidivM: to = low - 31; break;
+    default: break;
+    }
+    return std::max(to, State::kLowUnknown);
+}
+
 static_assert(offsetof(UnitState, map) < 128 && offsetof(UnitState, status) < 128 && offsetof(UnitState, count) < 128,
               "a unit made for runs reaches these with a byte's displacement");
 
@@ -251,6 +284,7 @@ private:
     };
     Out Step(size_t k, State& s);
     void Flow(size_t k, State s, const Out& o);
+    void Branch(size_t k, int cc, uint32_t addr, State b);
     size_t After(size_t k, uint32_t addr) const;
     void JumpTo(size_t k) {   // jmp to instruction k's label
         if (!emit_) return;
@@ -283,6 +317,30 @@ private:
     }
     // A double pushed as two words (see Step).
     bool PushPair(size_t k, State& s, Out& o);
+    // A real constant of the code copied into the frame, and a real compared with such a
+    // copy of 0 (see Step).
+    bool CopyConstant(size_t k, State& s, Out& o);
+    bool CompareWithZero(size_t k, State& s, Out& o);
+    size_t NextPlain(size_t k, Form form) const;
+    bool InUnitCode(size_t k, uint32_t a, uint32_t n) const;
+    // Reals stored into the frame and loaded straight back (see State::keptAt).
+    bool KeepsStored(size_t k, int8_t real, int32_t low) const;
+    bool KeepsKept(size_t k, const State& s) const;
+    void DropKept(State& s) {   // fstp st(0): the kept real goes
+        if (emit_) a_.B({0xDD, 0xD8});
+        s.keptAt = 0;
+        s.real = -1;
+        s.low = State::kLowUnknown;
+    }
+    // Where a kept real is not the double its word holds: the jumps there, the word, and where
+    // the load's code goes on.
+    struct Reload {
+        std::vector<size_t> jumps;
+        HostMem at;
+        size_t back = 0;
+    };
+    std::vector<Reload> reloads_;
+    void EmitReloads();
     void Fold(const Ins* j) { folded_[static_cast<size_t>(j - ins_.data())] = true; }
     void MovImm32(int reg, uint32_t v) {
         if (!emit_) return;
@@ -670,6 +728,7 @@ void Maker::Leave(size_t, const State& s, UnitExit kind, uint32_t next, int dept
 void Maker::EmitStub(Way& st) {
     for (const size_t j : st.jumps) a_.Bind(j, a_.Size());
     State& s = st.state;
+    if (s.keptAt != 0) a_.B({0xDD, 0xD8});   // fstp st(0): the kept real is none of the guest's
     // The next address first: ECX may be needed for a register.
     if (st.nextInEcx) {
         if (st.nextLess != 0) Lea32(RCX, RCX, static_cast<int32_t>(st.nextLess));
@@ -787,6 +846,7 @@ void Maker::StepCall(size_t k, State& s) {
         return nullptr;
     };
     ClobberFlags(s, i.liveIn);
+    if (s.real >= 0 && s.real <= 3) s.real = -1;   // the step's work writes XMM0 to XMM3
     const State before = s;
     const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
     if (!InStack(esp - 4, kStepArgumentBytes + 4)) {
@@ -923,6 +983,9 @@ void Maker::StepCall(size_t k, State& s) {
         if (trap) Mem({0x0F, 0x11}, 1, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
         Mem({0xDD}, 0, state);                           // fld qword [s]
     }
+    // XMM0 holds the result the load took.
+    s.real = 0;
+    s.low = LowAfter(OpKind::Fld, s.low);
     std::erase_if(s.slots, [&](const Slot& o) { return o.at + 4 > esp - 4 && o.at < esp; });
     s.slots.push_back({esp - 4, Const(b_.hostLo)});
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
@@ -968,6 +1031,7 @@ bool Maker::PushPair(size_t k, State& s, Out& o) {
     int xmm = 4;
     for (const State::Pair& p : s.pairs)
         if (p.xmm == xmm) xmm = 5;
+    if (s.real == xmm) s.real = -1;
     if (emit_) {
         Mem({0x0F, 0x7E}, xmm, m, false, {0xF3});   // movq xmm, [the double]
         Mem({0x0F, 0xD6}, xmm, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 8)}, false, {0x66});   // movq [esp - 8], xmm
@@ -995,6 +1059,177 @@ bool Maker::PushPair(size_t k, State& s, Out& o) {
     return true;
 }
 
+// The instruction right after instruction k, where no branch lands on it and it has the form
+// `form` (SIZE_MAX: none).
+size_t Maker::NextPlain(size_t k, Form form) const {
+    const Ins& i = ins_[k];
+    if (std::binary_search(landings_.begin(), landings_.end(), i.addr + i.len)) return SIZE_MAX;
+    const size_t j = After(k, i.addr + i.len);
+    return j != SIZE_MAX && ins_[j].form == form ? j : SIZE_MAX;
+}
+
+// Whether the `n` bytes at `a` lie inside an instruction of the unit before instruction k (a
+// constant the code carries): the unit keeps those bytes, and is made anew where they change,
+// as where any of its instructions does. Only instructions before k count, whose being reached
+// is settled when k is made, in either pass.
+bool Maker::InUnitCode(size_t k, uint32_t a, uint32_t n) const {
+    for (size_t j = 0; j < ins_.size(); ++j) {
+        const Ins& c = ins_[j];
+        if (c.form != Form::Interpret && c.addr < ins_[k].addr && Reached(j) && a - c.addr < c.len &&
+            n <= c.len - (a - c.addr))
+            return true;
+    }
+    return false;
+}
+
+// fld [constant]; fstp [frame] (the compiler's copy of a real constant of its code into a
+// temporary): where the constant is 0 or a normal double, which neither the load nor the store
+// changes or raises a flag for, the two words stored as constants, known to the unit (see
+// CompareWithZero). False, nothing done, where the instructions are otherwise.
+bool Maker::CopyConstant(size_t k, State& s, Out& o) {
+    const Ins& i = ins_[k];
+    if (i.form != Form::Plain || i.depthIn >= 8) return false;
+    const Where from = Evaluate(s, i.op);
+    if (from.kind != Where::kConst || !InUnitCode(k, from.c, 8)) return false;
+    const size_t j = NextPlain(k, Form::Plain);
+    if (j == SIZE_MAX || ins_[j].op.kind != OpKind::Fstp) return false;
+    const Where to = Evaluate(s, ins_[j].op);
+    if (to.kind != Where::kConst || !InStack(to.c, 8)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, TranslatorHost(from.c), 8);
+    const uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
+    if ((bits << 1) != 0 && (exponent == 0 || exponent == 0x7FF)) return false;
+    if (static_cast<int64_t>(bits) == static_cast<int32_t>(bits)) {
+        // One store: mov qword [to], imm32 (sign-extended)
+        Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(to.c)}, true);
+        if (emit_) a_.D32(static_cast<uint32_t>(bits));
+        std::erase_if(s.slots, [&](const Slot& o2) { return o2.at + 4 > to.c && o2.at < to.c + 8; });
+        ForgetPairs(s, to.c, 8);
+        s.slots.push_back({to.c, Const(static_cast<uint32_t>(bits))});
+        s.slots.push_back({to.c + 4, Const(static_cast<uint32_t>(bits >> 32))});
+    } else {
+        StoreSlot(s, to.c, Const(static_cast<uint32_t>(bits)), -1);
+        StoreSlot(s, to.c + 4, Const(static_cast<uint32_t>(bits >> 32)), -1);
+    }
+    s.pending += i.count + ins_[j].count;
+    Fold(&ins_[j]);
+    o.falls = true;
+    o.fallAt = ins_[j].addr + ins_[j].len;
+    return true;
+}
+
+// fld [x]; fcomp [frame word]; push eax; wait; fnstsw ax; sahf; pop eax, where the word holds
+// 0 (see CopyConstant): where x is 0 as well, a branch past the compare with what it leaves
+// known (equal, no flag raised, the slot below ESP holding EAX), which the compiler's test of
+// the result after it then follows to where it leads (Thread); otherwise the compare, made.
+bool Maker::CompareWithZero(size_t k, State& s, Out& o) {
+    const Ins& i = ins_[k];
+    if (i.form != Form::Plain || i.depthIn >= 8) return false;
+    const size_t j = NextPlain(k, Form::CompareFlags);
+    if (j == SIZE_MAX || ins_[j].op.kind != OpKind::FcompM) return false;
+    const Ins& compare = ins_[j];
+    const Where word = Evaluate(s, compare.op);
+    const auto holds = [&](uint32_t at, uint32_t mask) {
+        for (const Slot& o2 : s.slots)
+            if (o2.at == at && o2.v.kind == Val::kConst) return (o2.v.c & mask) == 0;
+        return false;
+    };
+    if (word.kind != Where::kConst || !holds(word.c, 0xFFFFFFFFu) || !holds(word.c + 4, 0x7FFFFFFFu)) return false;
+    if (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4)) return false;
+    // sahf keeps OF: where it is read after, it must be known.
+    if (ofLive_[j] && s.flags != Flags::kKnown) return false;
+    const uint16_t of = ofLive_[j] ? s.known & 1 : 0;
+    ClobberFlags(s, i.liveIn);
+    const Where w = Evaluate(s, i.op);
+    HostMem m;
+    if (!Access(k, s, i.op, w, 8, m)) {
+        s.reached = false;
+        o.falls = false;
+        return true;
+    }
+    // What the compare leaves on either way: EAX in the slot below ESP, and its condition
+    // bits in the record (the compare made on the other way writes its own).
+    StoreSlot(s, s.r[ESP].c - 4, s.r[EAX], EAX);
+    if (emit_) {
+        a_.B({0x66, 0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, status)), 0x00, 0x40});   // C3
+        Mem({0x8B}, RAX, m, true);     // mov rax, [x]
+        a_.B({0x48, 0x01, 0xC0});      // add rax, rax: 0 where x is 0 or -0
+    }
+    s.pending += i.count;
+    State equal = s;
+    equal.pending += compare.count;
+    equal.ccWritten = true;
+    // sahf of the status of an equal compare with every exception masked: ZF alone, OF kept
+    equal.flags = Flags::kKnown;
+    equal.known = static_cast<uint16_t>(RecordFlags(0x40 | static_cast<uint32_t>(of) << 11));
+    Branch(k, kCcE, compare.addr + compare.len, equal);
+    // The other way: the load, and the compare after it.
+    Mem({0xDD}, 0, m);   // fld qword [x]
+    s.real = -1;
+    s.low = LowAfter(OpKind::Fld, s.low);
+    o.falls = true;
+    return true;
+}
+
+// The instructions a real kept for its load may wait over: they neither touch the x87 stack nor
+// store, and where one leaves the unit, the way out drops the kept real first (EmitStub).
+bool QuietForKept(const Ins& i) {
+    switch (i.op.kind) {
+    case OpKind::MovRM: case OpKind::MovzxRM16: case OpKind::MovsxRM16: case OpKind::MovzxRM8:
+    case OpKind::MovRI: case OpKind::MovRR: case OpKind::Lea: case OpKind::Wait:
+        return i.form == Form::Plain;
+    default:
+        return false;
+    }
+}
+
+// Whether the real that the fstp at instruction k stores into a frame word is kept for the
+// load of that word after it: in straight code (no branch lands on the way), over at most a
+// few quiet instructions that leave the word's address as it is, where the real is a double an
+// XMM register holds, or else one the load's check can compare (never a denormal of the 80-bit
+// format, whose compare would raise a flag the load does not), and the host's x87 stack has
+// room for it and, for the check, a copy.
+bool Maker::KeepsStored(size_t k, int8_t real, int32_t low) const {
+    constexpr int kMaxBetween = 4;
+    const Ins& store = ins_[k];
+    if (store.form != Form::Plain || (real < 0 && low < State::kNoDenormal)) return false;
+    uint32_t address = 0;
+    if (store.op.base != kNoReg) address |= 1u << store.op.base;
+    if (store.op.index != kNoReg) address |= 1u << store.op.index;
+    size_t j = k;
+    for (int n = 0; n <= kMaxBetween; ++n) {
+        const Ins& before = ins_[j];
+        j = After(j, before.addr + before.len);
+        if (j == SIZE_MAX || std::binary_search(landings_.begin(), landings_.end(), ins_[j].addr)) return false;
+        const Ins& i = ins_[j];
+        if (i.op.kind == OpKind::Fld)
+            return i.form == Form::Plain && i.op.base == store.op.base && i.op.index == store.op.index &&
+                   i.op.scale == store.op.scale && i.op.disp == store.op.disp &&
+                   (real >= 0 || DepthAfter(i) + 1 <= kX87Room);
+        if (!QuietForKept(i) || (RegistersWritten(i.op) & address) != 0) return false;
+    }
+    return false;
+}
+
+// Whether instruction k leaves a kept real where it is: a quiet one, or the load it is kept for.
+bool Maker::KeepsKept(size_t k, const State& s) const {
+    const Ins& i = ins_[k];
+    if (QuietForKept(i)) return true;
+    if (i.op.kind != OpKind::Fld || i.form != Form::Plain) return false;
+    const Where w = Evaluate(s, i.op);
+    return w.kind == Where::kConst && w.c == s.keptAt;
+}
+
+// Where the kept real is not the double its word holds: it gives way to the load.
+void Maker::EmitReloads() {
+    for (const Reload& r : reloads_) {
+        for (const size_t j : r.jumps) a_.Bind(j, a_.Size());
+        a_.B({0xDD, 0xD8});      // fstp st(0)
+        Mem({0xDD}, 0, r.at);    // fld qword [word]
+        a_.Bind(a_.Jmp32(), r.back);
+    }
+}
+
 Maker::Out Maker::Step(size_t k, State& s) {
     Ins& i = ins_[k];
     const Op& op = i.op;
@@ -1003,6 +1238,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
         LeaveHere(k, s);
         return o;
     }
+    if (s.keptAt != 0 && !KeepsKept(k, s)) DropKept(s);
     s.pending += i.count;
     const auto leaveBefore = [&] {
         s.pending -= i.count;
@@ -1434,13 +1670,64 @@ Maker::Out Maker::Step(size_t k, State& s) {
                              op.kind == OpKind::FisubM || op.kind == OpKind::FidivM || op.kind == OpKind::FicompM;
         const bool compareFlags = i.form == Form::CompareFlags;
         if (compareFlags && (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4))) return leaveBefore();
+        if (op.kind == OpKind::Fld && s.keptAt == 0) {
+            s.pending -= i.count;
+            if (CopyConstant(k, s, o) || CompareWithZero(k, s, o)) return o;
+            s.pending += i.count;
+        }
         if (!operand(integer ? 4 : 8)) return leaveBefore();
+        const int8_t real = s.real;
+        const int32_t low = s.low;
+        s.real = -1;
+        s.low = LowAfter(op.kind, low);
+        if (op.kind == OpKind::Fstp) {
+            // Kept for the load that takes it back: stored without the pop. A real an XMM
+            // register holds is stored from there, off the x87 stack's way.
+            const bool keep = w.kind == Where::kConst && InStack(w.c, 8) && KeepsStored(k, real, low);
+            if (real >= 0) {
+                Mem({0x0F, 0x11}, real, m, false, {0xF2});   // movsd [m], xmm
+                if (!keep && emit_) a_.B({0xDD, 0xD8});      // fstp st(0)
+            } else {
+                Mem({0xDD}, keep ? 2 : 3, m);                // fst or fstp qword [m]
+            }
+            forget(w, 8);
+            if (keep) {
+                s.keptAt = w.c;
+                s.real = real;
+                s.low = low;
+            }
+            Stored(k, s, w, 8, m, inEcx);
+            break;
+        }
+        if (op.kind == OpKind::Fld && s.keptAt != 0) {
+            // The load of the word the kept real was stored into (see Step's beginning).
+            s.keptAt = 0;
+            s.real = real;
+            if (real >= 0) break;   // that real is the double the word holds: it is the load
+            // The kept real where it is the double the word holds (the store rounded nothing),
+            // compared with a copy loaded from it and dropped; else it gives way to the load
+            // (see EmitReloads). Either way the registers, the memory and the flags raised are
+            // those the load leaves: the compare raises only what the load raises (a
+            // denormal's flag; the kept real is never a denormal of its own format, and never a
+            // signalling not-a-number, which no arithmetic gives), and C1, which the compare
+            // clears as the load does.
+            ClobberFlags(s, i.liveIn);
+            Mem({0xDD}, 0, m);                // fld qword [m]
+            if (emit_) {
+                a_.B({0xDF, 0xE9});           // fucomip st(0), st(1)
+                Reload r;
+                r.jumps = {a_.Jcc32(0xA), a_.Jcc32(kCcNE)};   // jp, jne: not the same
+                r.at = m;
+                r.back = a_.Size();
+                reloads_.push_back(r);
+            }
+            break;
+        }
         uint8_t opcode = integer ? 0xDA : 0xDC;
         int digit = 0;
         switch (op.kind) {
         case OpKind::Fld: opcode = 0xDD; digit = 0; break;
         case OpKind::Fild: opcode = 0xDB; digit = 0; break;
-        case OpKind::Fstp: opcode = 0xDD; digit = 3; break;
         case OpKind::FaddM: case OpKind::FiaddM: digit = 0; break;
         case OpKind::FmulM: case OpKind::FimulM: digit = 1; break;
         case OpKind::FcompM: case OpKind::FicompM: digit = 3; break;
@@ -1448,11 +1735,6 @@ Maker::Out Maker::Step(size_t k, State& s) {
         default: digit = 6; break;
         }
         Mem({opcode}, digit, m);
-        if (op.kind == OpKind::Fstp) {
-            forget(w, 8);
-            Stored(k, s, w, 8, m, inEcx);
-            break;
-        }
         if (op.kind != OpKind::FcompM && op.kind != OpKind::FicompM) break;
         if (compareFlags) {
             // push eax; wait; fnstsw ax; sahf; pop eax: EAX in the slot below ESP, the status
@@ -1469,10 +1751,15 @@ Maker::Out Maker::Step(size_t k, State& s) {
         if (compareFlags) s.flags = Flags::kHost;
         break;
     }
-    case OpKind::Fchs: if (emit_) a_.B({0xD9, 0xE0}); break;
+    case OpKind::Fchs:
+        if (emit_) a_.B({0xD9, 0xE0});
+        s.real = -1;
+        break;
     case OpKind::FstpSt:
         if (op.cc != 0) return leaveBefore();
         if (emit_) a_.B({0xDD, 0xD8});
+        s.real = -1;
+        s.low = State::kLowUnknown;
         break;
     case OpKind::CallM:
         if (s.r[ESP].kind != Val::kConst) return leaveBefore();
@@ -1521,6 +1808,14 @@ void Maker::Meet(size_t to, const State& s) {
     t.flushed = t.flushed || s.flushed;
     std::erase_if(t.slots, [&](const Slot& a) { return std::find(s.slots.begin(), s.slots.end(), a) == s.slots.end(); });
     std::erase_if(t.pairs, [&](const State::Pair& a) { return std::find(s.pairs.begin(), s.pairs.end(), a) == s.pairs.end(); });
+    // A kept real that some path does not keep is dropped on the ways that do (Reconcile).
+    if (t.keptAt != s.keptAt) {
+        t.keptAt = 0;
+        t.real = -1;
+        t.low = State::kLowUnknown;
+    }
+    if (t.real != s.real) t.real = -1;
+    t.low = std::min(t.low, s.low);
     const auto again = [](Flags f) { return f == Flags::kAgain || f == Flags::kAgainHost; };
     if (!live) {
         t.flags = Flags::kRecord;
@@ -1539,7 +1834,7 @@ bool Maker::Known(size_t to, const State& s) const {
     const State& t = in_[to];
     for (int g = 0; g < 8; ++g)
         if ((t.r[g].kind == Val::kHome || (t.held >> g & 1)) && !s.Held(g)) return false;
-    if (t.pending != s.pending) return false;
+    if (t.pending != s.pending || t.keptAt != s.keptAt) return false;
     if (t.flags == Flags::kRecord && s.flags != Flags::kRecord && s.flags != Flags::kBoth && ins_[to].liveIn)
         return false;
     if (t.flags == Flags::kAgainHost && s.flags == Flags::kAgain) return false;
@@ -1550,6 +1845,7 @@ bool Maker::Known(size_t to, const State& s) const {
 void Maker::Reconcile(const State& from, size_t to) {
     const State& t = in_[to];
     State s = from;
+    if (s.keptAt != t.keptAt) DropKept(s);
     if (t.flags == Flags::kRecord && ins_[to].liveIn && s.flags != Flags::kRecord && s.flags != Flags::kBoth)
         StoreFlags(s);
     if (t.flags == Flags::kAgainHost && s.flags == Flags::kAgain) FlagsToHost(s);
@@ -1574,13 +1870,33 @@ size_t Maker::After(size_t k, uint32_t addr) const {
     return SIZE_MAX;
 }
 
-// Where a path lands on a compare of values it knows and a conditional branch right after it
-// (the compiler's test of the 0 or 1 a comparison made), it goes on where that branch goes, the
-// compare's flags known and both instructions counted.
+// Where a path lands on code whose way it knows, it goes on where that code goes, what the code
+// does known and its instructions counted: a compare of values it knows and a conditional
+// branch right after it (the compiler's test of the 0 or 1 a comparison made), a conditional
+// branch on flags it knows, a jump, and a constant put into a register of the four whose host
+// registers nothing else is reckoned from.
 size_t Maker::Thread(size_t to, State& s) const {
-    for (int n = 0; n < 4 && to != SIZE_MAX; ++n) {
+    for (int n = 0; n < 8 && to != SIZE_MAX; ++n) {
         const Ins& c = ins_[to];
-        if (c.form != Form::Plain || (c.op.kind != OpKind::CmpRI && c.op.kind != OpKind::CmpRR)) break;
+        if (c.form != Form::Plain) break;
+        if (c.op.kind == OpKind::Jcc || c.op.kind == OpKind::JmpRel) {
+            if (c.op.kind == OpKind::Jcc && s.flags != Flags::kKnown) break;
+            const bool taken = c.op.kind == OpKind::JmpRel || Holds(c.op.cc, s.known);
+            const size_t t = After(to, taken ? c.op.imm : c.addr + c.len);
+            if (t == SIZE_MAX) break;
+            s.pending += c.count;
+            to = t;
+            continue;
+        }
+        if (c.op.kind == OpKind::MovRI && c.op.reg <= EBX) {
+            const size_t t = After(to, c.addr + c.len);
+            if (t == SIZE_MAX) break;
+            s.Put(c.op.reg, Const(c.op.imm));
+            s.pending += c.count;
+            to = t;
+            continue;
+        }
+        if (c.op.kind != OpKind::CmpRI && c.op.kind != OpKind::CmpRR) break;
         const Val a = s.r[c.op.reg], b = c.op.kind == OpKind::CmpRI ? Const(c.op.imm) : s.r[c.op.rm];
         if (a.kind != Val::kConst || b.kind != Val::kConst) break;
         const size_t j = After(to, c.addr + c.len);
@@ -1597,28 +1913,31 @@ size_t Maker::Thread(size_t to, State& s) const {
     return to;
 }
 
+// A branch from instruction k to the guest address `addr` on host condition `cc` (-1: always),
+// with the state `b`.
+void Maker::Branch(size_t k, int cc, uint32_t addr, State b) {
+    size_t target = After(k, addr);
+    if (target != SIZE_MAX) target = Thread(target, b);
+    if (!emit_) {
+        if (target != SIZE_MAX) Meet(target, b);
+    } else if (target == SIZE_MAX) {
+        // A branch out of the unit's code.
+        Leave(k, b, UnitExit::Continue, addr, ins_[k].depthIn, true, cc);
+    } else if (cc < 0) {
+        Reconcile(b, target);
+        JumpTo(target);
+    } else if (Known(target, b)) {
+        toLabel_.push_back({a_.Jcc32(static_cast<uint8_t>(cc)), target});
+    } else {
+        bridges_.push_back({a_.Jcc32(static_cast<uint8_t>(cc)), b, target});
+    }
+}
+
 void Maker::Flow(size_t k, State s, const Out& o) {
     const Ins& i = ins_[k];
     const uint32_t fallAt = o.fallAt != 0 ? o.fallAt : i.addr + i.len;
     const size_t next = o.falls ? After(k, fallAt) : SIZE_MAX;
-    size_t target = o.cc >= 0 || o.jumps ? After(k, o.target) : SIZE_MAX;
-    if (o.cc >= 0 || o.jumps) {
-        State b = o.taken != nullptr ? *o.taken : s;
-        if (target != SIZE_MAX) target = Thread(target, b);
-        if (!emit_) {
-            if (target != SIZE_MAX) Meet(target, b);
-        } else if (target == SIZE_MAX) {
-            // A branch out of the unit's code.
-            Leave(k, b, UnitExit::Continue, o.target, i.depthIn, true, o.jumps ? -1 : o.cc);
-        } else if (o.jumps) {
-            Reconcile(b, target);
-            JumpTo(target);
-        } else if (Known(target, b)) {
-            toLabel_.push_back({a_.Jcc32(static_cast<uint8_t>(o.cc)), target});
-        } else {
-            bridges_.push_back({a_.Jcc32(static_cast<uint8_t>(o.cc)), b, target});
-        }
-    }
+    if (o.cc >= 0 || o.jumps) Branch(k, o.jumps ? -1 : o.cc, o.target, o.taken != nullptr ? *o.taken : s);
     if (!o.falls) return;
     if (next == SIZE_MAX) {
         if (emit_) Leave(k, s, UnitExit::Continue, fallAt, DepthAfter(i), true);
@@ -1722,6 +2041,7 @@ std::vector<uint8_t> Maker::Emit() {
         Reconcile(br.from, br.to);
         JumpTo(br.to);
     }
+    EmitReloads();
     for (Way& st : stubs_) EmitStub(st);
     // A branch to a label whose code is a jump goes where that jump goes.
     for (const auto& [rel, k] : toLabel_) {
