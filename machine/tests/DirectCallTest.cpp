@@ -19,6 +19,7 @@
 #include "blockcall/math/Integration.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
+#include "machine/tests/TestTrampoline.h"
 #include "testsupport/MachineErrors.h"
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
@@ -28,21 +29,10 @@ namespace {
 using machine::Machine;
 using testsupport::gReported;
 
-// The trampoline's three words, and the trampoline itself: it keeps the caller's ESI, EDI
-// and return address, runs the function the field in EAX names in place and returns.
-uint32_t gKeptEsi = 0, gKeptEdi = 0, gKeptRet = 0;
-void TestTrampoline(Machine& m) {
-    gKeptEsi = m.R(machine::ESI);
-    gKeptEdi = m.R(machine::EDI);
-    gKeptRet = m.Pop();
-    const uint32_t field = m.R(machine::EAX);
-    if (!m.Readable(field, 4)) {
-        m.Abandon(machine::kErrorNoNumber, "outside");
-        return;
-    }
-    if (!m.CallInPlace(m.Read32(field))) return;
-    m.SetNext(gKeptRet);
-}
+using machine_tests::gKeptEdi;
+using machine_tests::gKeptEsi;
+using machine_tests::gKeptRet;
+using machine_tests::TestTrampoline;
 
 // What any larger host function may do: use the scratch registers the host's calling
 // convention leaves to it, which translated code keeps guest registers in.
@@ -162,9 +152,7 @@ protected:
         Machine::Get().ClearError();
         translating_ = Machine::Get().Translating();
         static const bool bound = [] {
-            const uint32_t trampoline = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
-            machine::SetTrampoline({&TestTrampoline, &gKeptEsi, &gKeptEdi, &gKeptRet});
-            (void)trampoline;
+            machine_tests::BindTestTrampoline();
             machine::RegisterDirect(&machine::Native<&Step>, &CountedStep);
             machine::BindDirect<&Truncated>();
             machine::BindDirect<&Quiet>();

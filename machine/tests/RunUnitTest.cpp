@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "blockcall/math/Integration.h"
 #include "machine/EntryRun.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
 #include "machine/RunUnit.h"
+#include "machine/tests/TestTrampoline.h"
 #include "testsupport/MachineErrors.h"
 #include "toolbox/memory/Arena.h"
 
@@ -73,8 +75,21 @@ struct Outcome {
     uint32_t registers[8] = {};
     uint32_t flags = 0;
     int depth = 0;
-    uint16_t status = 0;
+    uint16_t status = 0;      // with the exception flags the calls raised
+    int hostReals = 0;        // left on the host's x87 stack
 };
+
+// The registers in use on the host's x87 stack (fnstenv's tag word; fldenv puts back the
+// control word fnstenv masks).
+int HostReals() {
+    uint8_t env[28];
+    __asm__ volatile("fnstenv %0\n\tfldenv %0" : "=m"(env));
+    uint16_t tags;
+    std::memcpy(&tags, env + 8, 2);
+    int n = 0;
+    for (int k = 0; k < 8; ++k) n += (tags >> (2 * k) & 3) != 3;
+    return n;
+}
 
 class RunUnits : public testing::Test {
 protected:
@@ -142,6 +157,9 @@ protected:
             machine::EntryStretch stretch;
             Machine::EntryPlan plan(entry, 0);
             for (int k = 0; k < 3; ++k) stretch.CallHeld(plan, C(k), G());
+            // The exception flags the outcome shows are those of the later steps, which the
+            // runs make: those of the first would hide them.
+            __asm__ volatile("fnclex");
             const std::vector<machine::RunWord> words = {{machine::RunWord::kEntryChecks}, {machine::RunWord::kEntry}};
             machine::EntryRun run;
             for (int step = 1; step < steps; ++step) {
@@ -166,6 +184,9 @@ protected:
                     from = out.at + 1;
                 }
             }
+            // Read while the run holds the control word: its end clears the exception flags.
+            o.status = m.StatusWord();
+            o.hostReals = HostReals();
         }
         o.eax = m.Eax();
         o.instructions = m.InstructionCount() - before;
@@ -183,7 +204,6 @@ protected:
         for (int r = 0; r < 8; ++r) o.registers[r] = r == machine::ESP ? 0 : m.R(static_cast<machine::Reg>(r));
         o.flags = m.ConditionFlags();
         o.depth = m.Depth();
-        o.status = m.StatusWord();
         return o;
     }
 
@@ -203,6 +223,7 @@ protected:
 
         // Translated code does not count an instruction that faults, which the interpreter does.
         EXPECT_EQ(made.instructions, own.instructions);
+        EXPECT_EQ(interpreted.hostReals, 0);
         for (const Outcome* o : {&own, &made}) {
             SCOPED_TRACE(o == &own ? "the handler's own unit" : "the unit made for runs");
             EXPECT_EQ(o->eax, interpreted.eax);
@@ -218,6 +239,7 @@ protected:
             EXPECT_EQ(o->flags, interpreted.flags);
             EXPECT_EQ(o->depth, interpreted.depth);
             EXPECT_EQ(o->status, interpreted.status);
+            EXPECT_EQ(o->hostReals, 0);
         }
         return made;
     }
@@ -304,6 +326,10 @@ TEST_F(RunUnits, AGainLeavesWhatItsOwnUnitAndTheInterpreterLeave) {
     const Case cases[] = {
         {"plain", [](World& w, uint32_t) { GainWorld(w, 1.5, -2.0, 0.5); }},
         {"overflow and underflow", [](World& w, uint32_t) { GainWorld(w, 1e300, 1e300, 1e-320); }},
+        // A product that is a denormal exactly (loaded back, it raises the denormal's flag), and
+        // one rounded into the denormals by its store.
+        {"a denormal product", [](World& w, uint32_t) { GainWorld(w, 0x1p-537, 0x1p-537, 1.0); }},
+        {"a product rounded into the denormals", [](World& w, uint32_t) { GainWorld(w, 0x3p-540, 0x1p-536, 1.0); }},
         {"a NaN input", [nan](World& w, uint32_t) { GainWorld(w, nan, 2.0, 3.0); }},
         // The globals' real not 0: the host call on every call (the unit leaves for it).
         {"the host call", [](World& w, uint32_t) {
@@ -314,6 +340,17 @@ TEST_F(RunUnits, AGainLeavesWhatItsOwnUnitAndTheInterpreterLeave) {
         {"a NaN compared", [nan](World& w, uint32_t) {
              GainWorld(w, 1.0, 2.0, 3.0);
              std::memcpy(w.globals + 0x794, &nan, 8);
+         }},
+        // -0 is 0; a denormal is not, and its load raises its flag.
+        {"-0 compared", [](World& w, uint32_t) {
+             GainWorld(w, 1.0, 2.0, 3.0);
+             const double zero = -0.0;
+             std::memcpy(w.globals + 0x794, &zero, 8);
+         }},
+        {"a denormal compared", [](World& w, uint32_t) {
+             GainWorld(w, 1.0, 2.0, 3.0);
+             const double tiny = 0x1p-1074;
+             std::memcpy(w.globals + 0x794, &tiny, 8);
          }},
         // An input pointer outside the arena: the interpreter's fault.
         {"an input outside the arena", [](World& w, uint32_t) {
@@ -421,6 +458,107 @@ TEST_F(RunUnits, AnIntegratorLeavesWhatItsOwnUnitAndTheInterpreterLeave) {
     const uint32_t entry = PlaceAtAnEntry(integrating);
     RunSteps(entry, [](World& w) { IntegratingWorld(w, 2.0, 0.1, 3, 0); }, 2, true, true);
     EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+}
+
+// A product stored into a frame temporary and loaded back with a load through a pointer of the
+// context between them, which faults where the pointer lies outside the arena (for the third
+// context): the machine takes the call over there with the product in the temporary alone.
+TEST_F(RunUnits, ALoadThatFaultsBetweenARealsStoreAndItsLoadLeavesTheStoreMade) {
+    Code c;
+    Entry(c, 0x10);
+    c({0xDD, 0x87}).D(0x48)({0xDC, 0x8F}).D(0x40);         // fld [edi+0x48]; fmul [edi+0x40]
+    c({0xDD, 0x9D}).D(0xFFFFFFF8);                         // fstp [ebp-8]
+    c({0x8B, 0x97}).D(0x30)({0x8B, 0x02});                 // mov edx, [edi+0x30]; mov eax, [edx]
+    c({0xDD, 0x85}).D(0xFFFFFFF8)({0xDD, 0x9F}).D(0x50);   // fld [ebp-8]; fstp [edi+0x50]
+    c({0x89, 0x87}).D(0x58);                               // mov [edi+0x58], eax
+    Exit(c);
+    const Outcome made = ExpectSameEveryWay(c, [](World& w, uint32_t) {
+        for (uint8_t* x : w.contexts) {
+            const double factor = 3.0, value = 2.5;
+            const uint32_t at = x == w.contexts[2] ? 16 : arena::AddressOf(x + 0x60);
+            std::memcpy(x + 0x40, &factor, 8);
+            std::memcpy(x + 0x48, &value, 8);
+            std::memcpy(x + 0x30, &at, 4);
+        }
+    });
+    EXPECT_EQ(made.errors, 4);   // the third context's call, at every step
+    const uint32_t entry = PlaceAtAnEntry(c);
+    RunSteps(entry, [](World&) {}, 2, true, true);
+    EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+}
+
+// An integrator's simulate handler with its step through the trampoline, as the compiler
+// writes the Euler rule's call: the step from the globals into a frame temporary and pushed as
+// two words, the input through a pointer of the context pushed the same way, the state's array
+// (the data in the context, 32 bytes, 8 a row, reals, number 0), the call through the
+// trampoline, and its result into a frame temporary and from there through the context's
+// output pointer.
+constexpr uint32_t kStepField = 0x300, kTrampolineField = 0x304;
+Code Stepping() {
+    Code c;
+    Entry(c, 0x118);
+    c({0xDD, 0x86}).D(0xB0)({0xDD, 0x9D}).D(0xFFFFFEF8);            // fld [esi+0xb0]; fstp [ebp-0x108]
+    c({0x8D, 0x95}).D(0xFFFFFEFC)({0xFF, 0x32, 0x83, 0xC2, 0xFC, 0xFF, 0x32});   // lea edx, [ebp-0x104]; push [edx]; add edx, -4; push [edx]
+    c({0x8B, 0x97}).D(0x14)({0x8D, 0x92}).D(4);                     // mov edx, [edi+0x14]; lea edx, [edx+4]
+    c({0xFF, 0x32, 0x83, 0xC2, 0xFC, 0xFF, 0x32});                  // push [edx]; add edx, -4; push [edx]
+    c({0x8D, 0x97}).D(0x28)({0x52});                                // lea edx, [edi+0x28]; push edx
+    c({0x68}).D(0x20)({0x68}).D(8)({0x68}).D(6)({0x68}).D(0);      // push 32; push 8; push 6; push 0
+    c({0x8D, 0x86}).D(kStepField)({0xFF, 0x96}).D(kTrampolineField);   // lea eax, [esi+field]; call [esi+trampoline]
+    c({0x81, 0xC4}).D(36)({0xDD, 0x9D}).D(0xFFFFFEF0);              // add esp, 36; fstp [ebp-0x110]
+    c({0x8B, 0x87}).D(0x18)({0xDD, 0x85}).D(0xFFFFFEF0);            // mov eax, [edi+0x18]; fld [ebp-0x110]
+    c({0xDD, 0x18});                                                // fstp [eax]
+    Exit(c);
+    return c;
+}
+
+void SteppingWorld(World& w, double x, double h, double s0) {
+    const uint32_t euler = machine::RegisterHostCall(&machine::Native<&runtime::integrateEuler>, "integrateEuler");
+    const uint32_t trampoline = machine_tests::BindTestTrampoline();
+    std::memcpy(w.globals + kStepField, &euler, 4);
+    std::memcpy(w.globals + kTrampolineField, &trampoline, 4);
+    std::memcpy(w.globals + 0xB0, &h, 8);
+    w.data[0] = x;
+    for (uint8_t* c : w.contexts) {
+        const uint32_t in = arena::AddressOf(w.data), out = arena::AddressOf(w.data + 1);
+        std::memcpy(c + 0x14, &in, 4);
+        std::memcpy(c + 0x18, &out, 4);
+        std::memcpy(c + 0x28, &s0, 8);
+    }
+}
+
+// The step made in place by the unit made for runs, its result kept in an XMM register and
+// stored from there: the same results, memory and flags raised (a denormal's among them) as
+// the function's own call; a NaN goes the function's way.
+TEST_F(RunUnits, AnIntegratorsStepInPlaceLeavesWhatTheFunctionLeaves) {
+    machine::BindStepRule<&runtime::integrateEuler>(machine::StepRule::Euler, runtime::kIntegratorStateBytes);
+    const Code stepping = Stepping();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double x, h, s0;
+    };
+    const Case cases[] = {
+        {"Euler", 2.0, 0.1, 1.0},
+        {"a denormal result", 5e-324, 1.0, 0.0},
+        {"a denormal result from the second step on", 0x1p-1074, 1.0, -0x1p-1074},
+        {"a denormal step and input", 0x1p-1060, 0x1p-3, -0.0},
+        {"to infinity", 1e308, 10.0, 1e308},
+        {"a NaN input", nan, 0.5, 1.0},
+        {"infinity times a step of 0", inf, 0.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExpectSameEveryWay(stepping, [&c](World& w, uint32_t) { SteppingWorld(w, c.x, c.h, c.s0); }).errors, 0);
+    }
+    // The step is made in place: no host function runs.
+    const uint32_t entry = PlaceAtAnEntry(stepping);
+    const auto plain = [](World& w) { SteppingWorld(w, 2.0, 0.1, 1.0); };
+    RunSteps(entry, plain, 2, true, true);
+    EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+    const uint64_t runs = Machine::Get().HostRuns();
+    RunSteps(entry, plain, 4, true, true);
+    EXPECT_EQ(Machine::Get().HostRuns(), runs);
 }
 
 // The ways out of a unit made for runs that go on in the machine: the guest state it leaves is
