@@ -100,6 +100,10 @@ struct State {
     // real, where one is kept), exactly, where loading that double raised whatever it raises
     // (a denormal's flag) already.
     int8_t real = -1;
+    // The XMM register (-1: none) whose double the same arithmetic as ST0's (the kept real's)
+    // made since ST0 was loaded, in SSE: the double ST0 is where the two come out the same,
+    // which the load of a kept real checks (see Step). Where `real` is set, that register.
+    int8_t shadow = -1;
     // ST0 is 0, not a number, infinite or at least 2^low in magnitude: never a denormal of the
     // 80-bit format where low is at least kNoDenormal (see LowAfter).
     int32_t low = kLowUnknown;
@@ -325,17 +329,23 @@ private:
     bool InUnitCode(size_t k, uint32_t a, uint32_t n) const;
     // Reals stored into the frame and loaded straight back (see State::keptAt).
     bool KeepsStored(size_t k, int8_t real, int32_t low) const;
+    size_t ReloadOf(size_t k) const;
+    bool ShadowWorth(size_t k) const;
+    static constexpr int kShadowXmm = 6;
     bool KeepsKept(size_t k, const State& s) const;
     void DropKept(State& s) {   // fstp st(0): the kept real goes
         if (emit_) a_.B({0xDD, 0xD8});
         s.keptAt = 0;
         s.real = -1;
+        s.shadow = -1;
         s.low = State::kLowUnknown;
     }
     // Where a kept real is not the double its word holds: the jumps there, the word, and where
     // the load's code goes on.
     struct Reload {
         std::vector<size_t> jumps;
+        std::vector<size_t> shadowJumps;   // where the SSE result is not the kept real
+        int shadow = -1;
         HostMem at;
         size_t back = 0;
     };
@@ -847,6 +857,7 @@ void Maker::StepCall(size_t k, State& s) {
     };
     ClobberFlags(s, i.liveIn);
     if (s.real >= 0 && s.real <= 3) s.real = -1;   // the step's work writes XMM0 to XMM3
+    if (s.shadow >= 0 && s.shadow <= 3) s.shadow = -1;
     const State before = s;
     const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
     if (!InStack(esp - 4, kStepArgumentBytes + 4)) {
@@ -984,7 +995,7 @@ void Maker::StepCall(size_t k, State& s) {
         Mem({0xDD}, 0, state);                           // fld qword [s]
     }
     // XMM0 holds the result the load took.
-    s.real = 0;
+    s.real = s.shadow = 0;
     s.low = LowAfter(OpKind::Fld, s.low);
     std::erase_if(s.slots, [&](const Slot& o) { return o.at + 4 > esp - 4 && o.at < esp; });
     s.slots.push_back({esp - 4, Const(b_.hostLo)});
@@ -1032,6 +1043,7 @@ bool Maker::PushPair(size_t k, State& s, Out& o) {
     for (const State::Pair& p : s.pairs)
         if (p.xmm == xmm) xmm = 5;
     if (s.real == xmm) s.real = -1;
+    if (s.shadow == xmm) s.shadow = -1;
     if (emit_) {
         Mem({0x0F, 0x7E}, xmm, m, false, {0xF3});   // movq xmm, [the double]
         Mem({0x0F, 0xD6}, xmm, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 8)}, false, {0x66});   // movq [esp - 8], xmm
@@ -1165,7 +1177,7 @@ bool Maker::CompareWithZero(size_t k, State& s, Out& o) {
     Branch(k, kCcE, compare.addr + compare.len, equal);
     // The other way: the load, and the compare after it.
     Mem({0xDD}, 0, m);   // fld qword [x]
-    s.real = -1;
+    s.real = s.shadow = -1;
     s.low = LowAfter(OpKind::Fld, s.low);
     o.falls = true;
     return true;
@@ -1190,9 +1202,18 @@ bool QuietForKept(const Ins& i) {
 // format, whose compare would raise a flag the load does not), and the host's x87 stack has
 // room for it and, for the check, a copy.
 bool Maker::KeepsStored(size_t k, int8_t real, int32_t low) const {
+    if (real < 0 && low < State::kNoDenormal) return false;
+    const size_t j = ReloadOf(k);
+    return j != SIZE_MAX && (real >= 0 || DepthAfter(ins_[j]) + 1 <= kX87Room);
+}
+
+// The load that takes back the real the fstp at instruction k stores into its word, over at
+// most a few quiet instructions that leave the word's address as it is, in straight code (no
+// branch lands on the way); SIZE_MAX: none.
+size_t Maker::ReloadOf(size_t k) const {
     constexpr int kMaxBetween = 4;
     const Ins& store = ins_[k];
-    if (store.form != Form::Plain || (real < 0 && low < State::kNoDenormal)) return false;
+    if (store.op.kind != OpKind::Fstp || store.form != Form::Plain) return SIZE_MAX;
     uint32_t address = 0;
     if (store.op.base != kNoReg) address |= 1u << store.op.base;
     if (store.op.index != kNoReg) address |= 1u << store.op.index;
@@ -1200,13 +1221,47 @@ bool Maker::KeepsStored(size_t k, int8_t real, int32_t low) const {
     for (int n = 0; n <= kMaxBetween; ++n) {
         const Ins& before = ins_[j];
         j = After(j, before.addr + before.len);
-        if (j == SIZE_MAX || std::binary_search(landings_.begin(), landings_.end(), ins_[j].addr)) return false;
+        if (j == SIZE_MAX || std::binary_search(landings_.begin(), landings_.end(), ins_[j].addr)) return SIZE_MAX;
         const Ins& i = ins_[j];
-        if (i.op.kind == OpKind::Fld)
-            return i.form == Form::Plain && i.op.base == store.op.base && i.op.index == store.op.index &&
-                   i.op.scale == store.op.scale && i.op.disp == store.op.disp &&
-                   (real >= 0 || DepthAfter(i) + 1 <= kX87Room);
-        if (!QuietForKept(i) || (RegistersWritten(i.op) & address) != 0) return false;
+        if (i.op.kind == OpKind::Fld) {
+            const bool same = i.form == Form::Plain && i.op.base == store.op.base && i.op.index == store.op.index &&
+                              i.op.scale == store.op.scale && i.op.disp == store.op.disp;
+            return same ? j : SIZE_MAX;
+        }
+        if (!QuietForKept(i) || (RegistersWritten(i.op) & address) != 0) return SIZE_MAX;
+    }
+    return SIZE_MAX;
+}
+
+// The SSE instruction (its third opcode byte after F2 0F) that makes what an x87 instruction
+// with a double operand makes of ST0; 0: none.
+uint8_t SseOf(const Ins& i) {
+    if (i.form != Form::Plain) return 0;
+    switch (i.op.kind) {
+    case OpKind::FaddM: return 0x58;
+    case OpKind::FmulM: return 0x59;
+    case OpKind::FsubM: return 0x5C;
+    case OpKind::FdivM: return 0x5E;
+    default: return 0;
+    }
+}
+
+// Whether ST0's arithmetic from instruction k on is worth making in SSE as well: it leads, in
+// straight code, to a store whose real is loaded straight back (where the two are compared),
+// which goes on with the SSE result in place of a memory round trip.
+bool Maker::ShadowWorth(size_t k) const {
+    size_t j = k;
+    bool arithmetic = SseOf(ins_[k]) != 0;
+    for (int n = 0; n < 8; ++n) {
+        const Ins& i = ins_[j];
+        if (std::binary_search(landings_.begin(), landings_.end(), i.addr + i.len)) return false;
+        j = After(j, i.addr + i.len);
+        if (j == SIZE_MAX) return false;
+        if (SseOf(ins_[j]) != 0) {
+            arithmetic = true;
+            continue;
+        }
+        return arithmetic && ReloadOf(j) != SIZE_MAX;
     }
     return false;
 }
@@ -1226,6 +1281,11 @@ void Maker::EmitReloads() {
         for (const size_t j : r.jumps) a_.Bind(j, a_.Size());
         a_.B({0xDD, 0xD8});      // fstp st(0)
         Mem({0xDD}, 0, r.at);    // fld qword [word]
+        if (r.shadow >= 0) {
+            // The SSE result gives way to the word's double too.
+            for (const size_t j : r.shadowJumps) a_.Bind(j, a_.Size());
+            Mem({0x0F, 0x10}, r.shadow, r.at, false, {0xF2});   // movsd xmm, [word]
+        }
         a_.Bind(a_.Jmp32(), r.back);
     }
 }
@@ -1676,9 +1736,10 @@ Maker::Out Maker::Step(size_t k, State& s) {
             s.pending += i.count;
         }
         if (!operand(integer ? 4 : 8)) return leaveBefore();
-        const int8_t real = s.real;
+        const int8_t real = s.real, shadow = s.shadow;
         const int32_t low = s.low;
         s.real = -1;
+        s.shadow = -1;
         s.low = LowAfter(op.kind, low);
         if (op.kind == OpKind::Fstp) {
             // Kept for the load that takes it back: stored without the pop. A real an XMM
@@ -1694,6 +1755,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
             if (keep) {
                 s.keptAt = w.c;
                 s.real = real;
+                s.shadow = shadow;
                 s.low = low;
             }
             Stored(k, s, w, 8, m, inEcx);
@@ -1702,7 +1764,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
         if (op.kind == OpKind::Fld && s.keptAt != 0) {
             // The load of the word the kept real was stored into (see Step's beginning).
             s.keptAt = 0;
-            s.real = real;
+            s.real = s.shadow = real;
             if (real >= 0) break;   // that real is the double the word holds: it is the load
             // The kept real where it is the double the word holds (the store rounded nothing),
             // compared with a copy loaded from it and dropped; else it gives way to the load
@@ -1718,9 +1780,18 @@ Maker::Out Maker::Step(size_t k, State& s) {
                 Reload r;
                 r.jumps = {a_.Jcc32(0xA), a_.Jcc32(kCcNE)};   // jp, jne: not the same
                 r.at = m;
+                if (shadow >= 0) {
+                    // The SSE result where it is the word's double, bit for bit: the kept real
+                    // then, which goes on as the double that register holds.
+                    a_.B({0x66, 0x48, 0x0F, 0x7E, static_cast<uint8_t>(0xC0 | shadow << 3)});   // movq rax, xmm
+                    Mem({0x3B}, RAX, m, true);                                                  // cmp rax, [m]
+                    r.shadowJumps = {a_.Jcc32(kCcNE)};
+                    r.shadow = shadow;
+                }
                 r.back = a_.Size();
                 reloads_.push_back(r);
             }
+            s.real = s.shadow = shadow;
             break;
         }
         uint8_t opcode = integer ? 0xDA : 0xDC;
@@ -1735,6 +1806,15 @@ Maker::Out Maker::Step(size_t k, State& s) {
         default: digit = 6; break;
         }
         Mem({opcode}, digit, m);
+        // ST0's arithmetic made in SSE as well, where it is worth it (see ShadowWorth): from a
+        // load, in the register the load's double is taken into, which ST0 then is.
+        if (op.kind == OpKind::Fld && ShadowWorth(k)) {
+            Mem({0x0F, 0x10}, kShadowXmm, m, false, {0xF2});   // movsd xmm, [m]
+            s.real = s.shadow = kShadowXmm;
+        } else if (const uint8_t sse = SseOf(i); sse != 0 && shadow >= 0 && ShadowWorth(k)) {
+            Mem({0x0F, sse}, shadow, m, false, {0xF2});        // addsd, mulsd, subsd or divsd xmm, [m]
+            s.shadow = shadow;
+        }
         if (op.kind != OpKind::FcompM && op.kind != OpKind::FicompM) break;
         if (compareFlags) {
             // push eax; wait; fnstsw ax; sahf; pop eax: EAX in the slot below ESP, the status
@@ -1753,12 +1833,12 @@ Maker::Out Maker::Step(size_t k, State& s) {
     }
     case OpKind::Fchs:
         if (emit_) a_.B({0xD9, 0xE0});
-        s.real = -1;
+        s.real = s.shadow = -1;
         break;
     case OpKind::FstpSt:
         if (op.cc != 0) return leaveBefore();
         if (emit_) a_.B({0xDD, 0xD8});
-        s.real = -1;
+        s.real = s.shadow = -1;
         s.low = State::kLowUnknown;
         break;
     case OpKind::CallM:
@@ -1812,9 +1892,11 @@ void Maker::Meet(size_t to, const State& s) {
     if (t.keptAt != s.keptAt) {
         t.keptAt = 0;
         t.real = -1;
+        t.shadow = -1;
         t.low = State::kLowUnknown;
     }
     if (t.real != s.real) t.real = -1;
+    if (t.shadow != s.shadow) t.shadow = -1;
     t.low = std::min(t.low, s.low);
     const auto again = [](Flags f) { return f == Flags::kAgain || f == Flags::kAgainHost; };
     if (!live) {

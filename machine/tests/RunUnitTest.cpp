@@ -149,7 +149,7 @@ protected:
         const uint32_t kept[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
         const machine::Reg regs[] = {machine::EBX, machine::ECX, machine::EDX, machine::ESI, machine::EDI, machine::EBP};
         for (size_t r = 0; r < 6; ++r) m.R(regs[r]) = kept[r];
-        m.SetControlWord(0x027F);
+        m.SetControlWord(controlWord_);
         Outcome o;
         const uint64_t before = m.InstructionCount();
         {
@@ -254,6 +254,7 @@ protected:
     }
 
     World world_{};
+    uint16_t controlWord_ = 0x027F;   // the x87's as the steps run: 53-bit precision
     uint32_t host_ = 0;
     bool translating_ = true;
     bool runUnits_ = true;
@@ -373,6 +374,20 @@ TEST_F(RunUnits, AGainLeavesWhatItsOwnUnitAndTheInterpreterLeave) {
     const uint32_t entry = PlaceAtAnEntry(gain);
     RunSteps(entry, [](World& w) { GainWorld(w, 1.5, -2.0, 0.5); }, 2, true, true);
     EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+}
+
+// Under each precision control: 24 bits, where a product is a double though not SSE's
+// product, 53, and 64, where it is not a double.
+TEST_F(RunUnits, AGainUnderEachPrecisionLeavesWhatItsOwnUnitAndTheInterpreterLeave) {
+    const uint32_t host = arena::AddressOf(arena::Allocate(8, true));
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(host)), &host_, 4);
+    const Code gain = Gain(host);
+    for (const uint16_t control : {0x007F, 0x027F, 0x037F}) {
+        SCOPED_TRACE(testing::Message() << "control word " << std::hex << control);
+        controlWord_ = control;
+        EXPECT_EQ(ExpectSameEveryWay(gain, [](World& w, uint32_t) { GainWorld(w, 0.1, 0.7, 1.3); }).errors, 0);
+        EXPECT_EQ(ExpectSameEveryWay(gain, [](World& w, uint32_t) { GainWorld(w, 0x1p-537, 0x3p-538, 1.0); }).errors, 0);
+    }
 }
 
 // An integrator's simulate handler without its system call: the step from the globals (0
