@@ -924,40 +924,43 @@ void Maker::StepCall(size_t k, State& s) {
         ordinary(kCcA);
         state = HostMem{RDX, -1, 0, 0};
     }
-    if (emit_) {
-        // XMM `reg` = the double in the two argument words at `offset`, read word by word: each
-        // takes its push's store at once, where one load across both would wait for both.
-        // Where the double was pushed from an XMM register that still holds it, that register.
-        const auto real = [&](int reg, uint32_t offset) {
-            for (const State::Pair& p : s.pairs) {
-                if (p.at != esp + offset) continue;
-                a_.B({0x66, 0x0F, 0x28, static_cast<uint8_t>(0xC0 | reg << 3 | p.xmm)});   // movapd xmm(reg), xmm(p)
-                return;
-            }
-            Mem({0x0F, 0x6E}, reg, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset)}, false, {0x66});   // movd
-            Mem({0x0F, 0x6E}, 3, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset + 4)}, false, {0x66});
-            a_.B({0x66, 0x0F, 0x62, static_cast<uint8_t>(0xC3 | reg << 3)});   // punpckldq xmm(reg), xmm3
-        };
-        if (trap) {
-            // s[0] + (x + s[1]) * h * 0.5, and x the new s[1]
-            real(1, 20);
-            Mem({0x0F, 0x10}, 0, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});   // movsd xmm0, [s + 8]
-            a_.B({0xF2, 0x0F, 0x58, 0xC1});                                                      // addsd xmm0, xmm1
-            real(2, 28);
-            a_.B({0xF2, 0x0F, 0x59, 0xC2});                                                      // mulsd xmm0, xmm2
-            a_.B({0x48, 0xB9});                                        // mov rcx, 0.5; movq xmm2, rcx; mulsd xmm0, xmm2
+    // The XMM register that holds the double in the two argument words at `offset`: where it
+    // was pushed from one that still holds it, that one; else `scratch`, the words read into it
+    // one by one (each takes its push's store at once, where one load across both would wait
+    // for both).
+    const auto real = [&](uint32_t offset, int scratch) {
+        for (const State::Pair& p : s.pairs)
+            if (p.at == esp + offset) return p.xmm;
+        Mem({0x0F, 0x6E}, scratch, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset)}, false, {0x66});   // movd
+        Mem({0x0F, 0x6E}, 3, HostMem{-1, -1, 0, static_cast<int32_t>(esp + offset + 4)}, false, {0x66});
+        if (emit_) a_.B({0x66, 0x0F, 0x62, static_cast<uint8_t>(0xC3 | scratch << 3)});   // punpckldq xmm(scratch), xmm3
+        return scratch;
+    };
+    const auto sse = [&](uint8_t opcode, int to, int from) {   // addsd, mulsd or movapd xmm(to), xmm(from)
+        if (emit_) a_.B({opcode == 0x28 ? uint8_t{0x66} : uint8_t{0xF2}, 0x0F, opcode, static_cast<uint8_t>(0xC0 | to << 3 | from)});
+    };
+    int x = 0;   // the register x is in, for the trapezoid's store of it
+    if (trap) {
+        // s[0] + (x + s[1]) * h * 0.5, and x the new s[1]
+        x = real(20, 1);
+        Mem({0x0F, 0x10}, 0, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});   // movsd xmm0, [s + 8]
+        sse(0x58, 0, x);
+        sse(0x59, 0, real(28, 2));
+        if (emit_) {
+            a_.B({0x48, 0xB9});   // mov rcx, 0.5; movq xmm2, rcx; mulsd xmm0, xmm2
             constexpr uint64_t kHalf = 0x3FE0000000000000u;
             for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kHalf >> (8 * n)));
             a_.B({0x66, 0x48, 0x0F, 0x6E, 0xD1});
-            a_.B({0xF2, 0x0F, 0x59, 0xC2});
-        } else {
-            real(0, 20);   // s[0] + x * h
-            real(2, 28);
-            a_.B({0xF2, 0x0F, 0x59, 0xC2});   // mulsd xmm0, xmm2
         }
-        Mem({0x0F, 0x58}, 0, state, false, {0xF2});   // addsd xmm0, [s]
-        a_.B({0x66, 0x0F, 0x2E, 0xC0});               // ucomisd xmm0, xmm0; jp: a NaN, whose payload the function decides
+        sse(0x59, 0, 2);
+    } else {
+        // s[0] + x * h
+        const int from = real(20, 0);
+        if (from != 0) sse(0x28, 0, from);
+        sse(0x59, 0, real(28, 2));
     }
+    Mem({0x0F, 0x58}, 0, state, false, {0xF2});   // addsd xmm0, [s]
+    if (emit_) a_.B({0x66, 0x0F, 0x2E, 0xC0});     // ucomisd xmm0, xmm0; jp: a NaN, whose payload the function decides
     ordinary(0xA);
     // The call is over as the trampoline leaves it: the host's return address in the slot
     // below ESP, the trampoline's words, the state, and the result on the x87 stack.
@@ -991,7 +994,7 @@ void Maker::StepCall(size_t k, State& s) {
         keep(b_.kept[1], s.r[EDI], H(EDI));
         keep(b_.kept[2], Const(after), -1);
         Mem({0x0F, 0x11}, 0, state, false, {0xF2});      // movsd [s], xmm0
-        if (trap) Mem({0x0F, 0x11}, 1, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
+        if (trap) Mem({0x0F, 0x11}, x, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
         Mem({0xDD}, 0, state);                           // fld qword [s]
     }
     // XMM0 holds the result the load took.

@@ -526,10 +526,12 @@ Code Stepping() {
     return c;
 }
 
-void SteppingWorld(World& w, double x, double h, double s0) {
-    const uint32_t euler = machine::RegisterHostCall(&machine::Native<&runtime::integrateEuler>, "integrateEuler");
+// The rule Euler's, or the trapezoid's where `trap`; the state s0 and s1.
+void SteppingWorld(World& w, double x, double h, double s0, bool trap = false, double s1 = 0.25) {
+    const uint32_t rule = trap ? machine::RegisterHostCall(&machine::Native<&runtime::integrateTrap>, "integrateTrap")
+                               : machine::RegisterHostCall(&machine::Native<&runtime::integrateEuler>, "integrateEuler");
     const uint32_t trampoline = machine_tests::BindTestTrampoline();
-    std::memcpy(w.globals + kStepField, &euler, 4);
+    std::memcpy(w.globals + kStepField, &rule, 4);
     std::memcpy(w.globals + kTrampolineField, &trampoline, 4);
     std::memcpy(w.globals + 0xB0, &h, 8);
     w.data[0] = x;
@@ -538,6 +540,7 @@ void SteppingWorld(World& w, double x, double h, double s0) {
         std::memcpy(c + 0x14, &in, 4);
         std::memcpy(c + 0x18, &out, 4);
         std::memcpy(c + 0x28, &s0, 8);
+        std::memcpy(c + 0x30, &s1, 8);
     }
 }
 
@@ -546,25 +549,31 @@ void SteppingWorld(World& w, double x, double h, double s0) {
 // the function's own call; a NaN goes the function's way.
 TEST_F(RunUnits, AnIntegratorsStepInPlaceLeavesWhatTheFunctionLeaves) {
     machine::BindStepRule<&runtime::integrateEuler>(machine::StepRule::Euler, runtime::kIntegratorStateBytes);
+    machine::BindStepRule<&runtime::integrateTrap>(machine::StepRule::Trapezoid, runtime::kIntegratorStateBytes);
     const Code stepping = Stepping();
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
         double x, h, s0;
+        bool trap;
+        double s1 = 0.25;
     };
     const Case cases[] = {
-        {"Euler", 2.0, 0.1, 1.0},
-        {"a denormal result", 5e-324, 1.0, 0.0},
-        {"a denormal result from the second step on", 0x1p-1074, 1.0, -0x1p-1074},
-        {"a denormal step and input", 0x1p-1060, 0x1p-3, -0.0},
-        {"to infinity", 1e308, 10.0, 1e308},
-        {"a NaN input", nan, 0.5, 1.0},
-        {"infinity times a step of 0", inf, 0.0, 1.0},
+        {"Euler", 2.0, 0.1, 1.0, false},
+        {"a denormal result", 5e-324, 1.0, 0.0, false},
+        {"a denormal result from the second step on", 0x1p-1074, 1.0, -0x1p-1074, false},
+        {"a denormal step and input", 0x1p-1060, 0x1p-3, -0.0, false},
+        {"to infinity", 1e308, 10.0, 1e308, false},
+        {"a NaN input", nan, 0.5, 1.0, false},
+        {"infinity times a step of 0", inf, 0.0, 1.0, false},
+        {"the trapezoid", 2.0, 0.1, 1.0, true},
+        {"the trapezoid, a denormal result from the second step on", 0x1p-1074, 1.0, 0.0, true, -0x1p-1074},
+        {"the trapezoid, a NaN input", nan, 0.5, 1.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ExpectSameEveryWay(stepping, [&c](World& w, uint32_t) { SteppingWorld(w, c.x, c.h, c.s0); }).errors, 0);
+        EXPECT_EQ(ExpectSameEveryWay(stepping, [&c](World& w, uint32_t) { SteppingWorld(w, c.x, c.h, c.s0, c.trap, c.s1); }).errors, 0);
     }
     // The step is made in place: no host function runs.
     const uint32_t entry = PlaceAtAnEntry(stepping);
