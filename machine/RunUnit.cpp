@@ -73,7 +73,11 @@ struct State {
     void Put(int g, Val v) {
         r[g] = v;
         held = static_cast<uint8_t>(held & ~(1u << g));
+        dead = static_cast<uint8_t>(dead & ~(1u << g));
     }
+    // Bit g: where paths meet, guest register g holds what they brought in, which the
+    // instruction there writes before anything can read it: no path brings it home (see DeadAt).
+    uint8_t dead = 0;
     bool Held(int g) const { return r[g].kind == Val::kHome || (held >> g & 1) || (g == EDI && r[g] == Context(0)); }
     Flags flags = Flags::kRecord;
     uint16_t known = 0;
@@ -297,6 +301,7 @@ private:
     }
     size_t Thread(size_t to, State& s) const;
     void Meet(size_t to, const State& s);
+    bool DeadAt(size_t to, int g, const State& t) const;
     void Reconcile(const State& from, size_t to);
     bool Known(size_t to, const State& s) const;
 
@@ -1775,15 +1780,22 @@ Maker::Out Maker::Step(size_t k, State& s) {
             // those the load leaves: the compare raises only what the load raises (a
             // denormal's flag; the kept real is never a denormal of its own format, and never a
             // signalling not-a-number, which no arithmetic gives), and C1, which the compare
-            // clears as the load does.
+            // clears as the load does. A not-a-number compares unordered, which the kept one
+            // passes: every real of a unit comes of doubles, integers and arithmetic on them,
+            // so that the low 11 bits of a not-a-number's fraction are 0 and the store keeps
+            // it whole.
             ClobberFlags(s, i.liveIn);
             Mem({0xDD}, 0, m);                // fld qword [m]
+            // The SSE result is compared where it is to stand for the kept real: not where
+            // arithmetic made in SSE as well goes on with it, and is compared later.
+            const size_t next = NextPlain(k, Form::Plain);
+            const bool check = shadow >= 0 && !(next != SIZE_MAX && SseOf(ins_[next]) != 0 && ShadowWorth(next));
             if (emit_) {
                 a_.B({0xDF, 0xE9});           // fucomip st(0), st(1)
                 Reload r;
-                r.jumps = {a_.Jcc32(0xA), a_.Jcc32(kCcNE)};   // jp, jne: not the same
+                r.jumps = {a_.Jcc32(kCcNE)};  // not the same
                 r.at = m;
-                if (shadow >= 0) {
+                if (check) {
                     // The SSE result where it is the word's double, bit for bit: the kept real
                     // then, which goes on as the double that register holds.
                     a_.B({0x66, 0x48, 0x0F, 0x7E, static_cast<uint8_t>(0xC0 | shadow << 3)});   // movq rax, xmm
@@ -1794,7 +1806,8 @@ Maker::Out Maker::Step(size_t k, State& s) {
                 r.back = a_.Size();
                 reloads_.push_back(r);
             }
-            s.real = s.shadow = shadow;
+            s.shadow = shadow;
+            s.real = check ? shadow : -1;
             break;
         }
         uint8_t opcode = integer ? 0xDA : 0xDC;
@@ -1882,6 +1895,13 @@ void Maker::Meet(size_t to, const State& s) {
         for (int g = 0; g < 8; ++g)
             if (t.r[g].kind == Val::kContext) t.Put(g, Home());
     }
+    // A register the paths bring in otherwise, or that none had to bring, where the instruction
+    // there writes it before anything can read it: none brings it home.
+    for (int g = EAX; g <= EBX; ++g) {
+        const bool differ = !(was.r[g] == s.r[g]) || (was.dead >> g & 1);
+        t.dead = static_cast<uint8_t>(t.dead & ~(1u << g));
+        if (differ && t.r[g].kind == Val::kHome && DeadAt(to, g, t)) t.dead = static_cast<uint8_t>(t.dead | 1u << g);
+    }
     // A register some path's Reconcile may write no longer holds what a slot took from it.
     for (int g = 0; g < 8; ++g)
         if (!(was.r[g] == s.r[g] && t.r[g] == was.r[g] && (was.held >> g & 1) == (s.held >> g & 1)))
@@ -1914,11 +1934,31 @@ void Maker::Meet(size_t to, const State& s) {
     }
 }
 
+// Whether instruction `to`, reached in the state `t`, writes guest register g whole before
+// anything can read it or leave the unit: a constant put into it, or a load of the context or of
+// a constant address, which needs no check.
+bool Maker::DeadAt(size_t to, int g, const State& t) const {
+    const Ins& i = ins_[to];
+    if (i.form != Form::Plain || AlwaysLeaves(to) || i.op.reg != g) return false;
+    uint32_t n = 0;
+    switch (i.op.kind) {
+    case OpKind::MovRI: return true;
+    case OpKind::MovRM: n = 4; break;
+    case OpKind::MovzxRM16: case OpKind::MovsxRM16: n = 2; break;
+    case OpKind::MovzxRM8: n = 1; break;
+    default: return false;
+    }
+    if (i.op.base == g || i.op.index == g) return false;
+    const Where w = Evaluate(t, i.op);
+    if (w.kind == Where::kContext) return static_cast<int32_t>(w.c) >= 0 && uint64_t{w.c} + n <= kMaxContextReach;
+    return w.kind == Where::kConst && InArena(w.c, n) && w.c + n <= 0x80000000u && w.c >= b_.lo;
+}
+
 // Whether `s` is already in the form instruction `to` is reached in (no code on the way).
 bool Maker::Known(size_t to, const State& s) const {
     const State& t = in_[to];
     for (int g = 0; g < 8; ++g)
-        if ((t.r[g].kind == Val::kHome || (t.held >> g & 1)) && !s.Held(g)) return false;
+        if ((t.r[g].kind == Val::kHome || (t.held >> g & 1)) && !(t.dead >> g & 1) && !s.Held(g)) return false;
     if (t.pending != s.pending || t.keptAt != s.keptAt) return false;
     if (t.flags == Flags::kRecord && s.flags != Flags::kRecord && s.flags != Flags::kBoth && ins_[to].liveIn)
         return false;
@@ -1935,7 +1975,7 @@ void Maker::Reconcile(const State& from, size_t to) {
         StoreFlags(s);
     if (t.flags == Flags::kAgainHost && s.flags == Flags::kAgain) FlagsToHost(s);
     // EDI last: every other value reckoned from the context first.
-    const auto wanted = [&](int g) { return t.r[g].kind == Val::kHome || (t.held >> g & 1); };
+    const auto wanted = [&](int g) { return (t.r[g].kind == Val::kHome || (t.held >> g & 1)) && !(t.dead >> g & 1); };
     for (int g = 0; g < 8; ++g)
         if (g != EDI && wanted(g)) Mat(s, g);
     if (wanted(EDI)) Mat(s, EDI);

@@ -475,6 +475,33 @@ TEST_F(RunUnits, AnIntegratorLeavesWhatItsOwnUnitAndTheInterpreterLeave) {
     EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
 }
 
+// Paths that bring EAX and ECX in as different values, to a load of the context into EAX: the
+// unit goes on without having put EAX's values into its register, and ECX's are the paths' own.
+TEST_F(RunUnits, PathsMeetingBeforeALoadIntoARegisterKeepTheOthers) {
+    Code c;
+    c({0xB8}).D(0)({0x8B, 0x8F}).D(0x40);                  // mov eax, 0; mov ecx, [edi+0x40]
+    c({0x3B, 0xC8, 0x0F, 0x94, 0xC0, 0x0F, 0xB6, 0xC0});   // cmp ecx, eax; sete al; movzx eax, al
+    c({0x83, 0xF8, 0x00, 0x74, 0x05, 0xB9}).D(7);           // cmp eax, 0; je over; mov ecx, 7
+    c({0x8B, 0x87}).D(0x48);                                // over: mov eax, [edi+0x48]
+    c({0x03, 0xC1, 0x89, 0x87}).D(0x58)({0xC3});             // add eax, ecx; mov [edi+0x58], eax; ret
+    ExpectSameEveryWay(c, [](World& w, uint32_t) {
+        for (uint8_t* x : w.contexts) {
+            // 0, 5, 0: the calls take the two paths by turns.
+            const int32_t step = x == w.contexts[1] ? 5 : 0, word = 9;
+            std::memcpy(x + 0x40, &step, 4);
+            std::memcpy(x + 0x48, &word, 4);
+        }
+    });
+    int32_t sums[3];
+    for (int k = 0; k < 3; ++k) std::memcpy(&sums[k], world_.contexts[k] + 0x58, 4);
+    EXPECT_EQ(sums[0], 9 + 7);
+    EXPECT_EQ(sums[1], 9 + 5);
+    EXPECT_EQ(sums[2], 9 + 7);
+    const uint32_t entry = PlaceAtAnEntry(c);
+    RunSteps(entry, [](World&) {}, 2, true, true);
+    EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+}
+
 // A product stored into a frame temporary and loaded back with a load through a pointer of the
 // context between them, which faults where the pointer lies outside the arena (for the third
 // context): the machine takes the call over there with the product in the temporary alone.
