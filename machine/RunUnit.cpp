@@ -325,7 +325,7 @@ private:
         std::erase_if(s.pairs, [&](const State::Pair& p) { return p.at + 8 > at && p.at < at + n; });
     }
     // A double pushed as two words (see Step).
-    bool PushPair(size_t k, State& s, Out& o);
+    bool PushPair(size_t k, State& s, Out& o, size_t lea = SIZE_MAX);
     // A real constant of the code copied into the frame, and a real compared with such a
     // copy of 0 (see Step).
     bool CopyConstant(size_t k, State& s, Out& o);
@@ -1015,10 +1015,13 @@ void Maker::StepCall(size_t k, State& s) {
 // cannot be one of the words pushed (a constant address apart from them, or one checked to lie
 // above the machine stack), r left 4 lower, and the register kept for the call that takes the
 // real (see StepCall). False, nothing done, where the instructions are otherwise.
-bool Maker::PushPair(size_t k, State& s, Out& o) {
+bool Maker::PushPair(size_t k, State& s, Out& o, size_t lea) {
     const Ins& i = ins_[k];
     const Op& op = i.op;
     if (op.base == kNoReg || op.base == ESP || op.index != kNoReg || i.form != Form::Plain) return false;
+    // Where the lea before it is taken in, the unit leaves for the machine at the lea.
+    const size_t at = lea != SIZE_MAX ? lea : k;
+    const int32_t extra = lea != SIZE_MAX ? ins_[lea].op.disp : 0;
     const auto plainAt = [&](uint32_t addr) -> const Ins* {
         if (std::binary_search(landings_.begin(), landings_.end(), addr)) return nullptr;
         const size_t j = After(k, addr);
@@ -1036,13 +1039,13 @@ bool Maker::PushPair(size_t k, State& s, Out& o) {
     const uint32_t esp = s.r[ESP].c;
     if (!InStack(esp - 8, 8)) return false;
     Op low = op;
-    low.disp = static_cast<int32_t>(static_cast<uint32_t>(op.disp) - 4);
+    low.disp = static_cast<int32_t>(static_cast<uint32_t>(op.disp) + static_cast<uint32_t>(extra) - 4);
     const Where w = Evaluate(s, low);
     if (w.kind == Where::kConst && w.c + 8 > esp - 8 && w.c < esp) return false;   // one of the words pushed
     HostMem m;
     // A constant address is apart from the words pushed (above); the context lies above the
     // machine stack; any other is checked to.
-    if (!Access(k, s, low, w, 8, m, w.kind == Where::kDynamic ? b_.stackHi + 16 : 0)) {
+    if (!Access(at, s, low, w, 8, m, w.kind == Where::kDynamic ? b_.stackHi + 16 : 0)) {
         s.reached = false;
         o.falls = false;
         return true;
@@ -1061,17 +1064,24 @@ bool Maker::PushPair(size_t k, State& s, Out& o) {
     std::erase_if(s.pairs, [&](const State::Pair& p) { return p.xmm == xmm; });
     s.pairs.push_back({esp - 8, xmm});
     s.Put(ESP, Const(esp - 8));
-    // r less 4, the flags left as they are (nothing reads the add's)
+    // r less 4 (plus the lea's), the flags left as they are (nothing reads the add's)
     const Val r = s.r[op.base];
+    const int32_t by = extra - 4;
     if (r.kind == Val::kHome) {
-        BeforeWrite(s, op.base);
-        Lea32(H(op.base), H(op.base), -4);
-        s.Put(op.base, Home());
+        if (by != 0) {
+            BeforeWrite(s, op.base);
+            Lea32(H(op.base), H(op.base), by);
+            s.Put(op.base, Home());
+        }
     } else {
-        Set(s, op.base, Val{r.kind, r.c - 4});
+        Set(s, op.base, Val{r.kind, r.c + static_cast<uint32_t>(by)});
     }
     s.flags = Flags::kRecord;   // the add's, which nothing reads
     s.pending += i.count + less->count + second->count;
+    if (lea != SIZE_MAX) {
+        s.pending += ins_[lea].count;
+        Fold(&ins_[k]);
+    }
     Fold(less);
     Fold(second);
     o.falls = true;
@@ -1353,6 +1363,16 @@ Maker::Out Maker::Step(size_t k, State& s) {
         break;
     case OpKind::MovRI: Set(s, op.reg, Const(op.imm)); break;
     case OpKind::Lea: {
+        // lea r, [r + c] before the push of a real through r: taken into it (see PushPair).
+        if (op.base == op.reg && op.index == kNoReg && s.r[op.reg].kind == Val::kHome &&
+            s.r[ESP].kind == Val::kConst && InStack(s.r[ESP].c - 4, 4)) {
+            const size_t j = NextPlain(k, Form::Plain);
+            if (j != SIZE_MAX && ins_[j].op.kind == OpKind::PushM && ins_[j].op.base == op.reg) {
+                s.pending -= i.count;
+                if (PushPair(j, s, o, k)) return o;
+                s.pending += i.count;
+            }
+        }
         const Where at = Evaluate(s, op);
         if (at.kind == Where::kConst) {
             Set(s, op.reg, Const(at.c));

@@ -554,7 +554,7 @@ Code Stepping() {
 }
 
 // The rule Euler's, or the trapezoid's where `trap`; the state s0 and s1.
-void SteppingWorld(World& w, double x, double h, double s0, bool trap = false, double s1 = 0.25) {
+void SteppingWorld(World& w, double x, double h, double s0, bool trap = false, double s1 = 0.25, uint32_t in = 0) {
     const uint32_t rule = trap ? machine::RegisterHostCall(&machine::Native<&runtime::integrateTrap>, "integrateTrap")
                                : machine::RegisterHostCall(&machine::Native<&runtime::integrateEuler>, "integrateEuler");
     const uint32_t trampoline = machine_tests::BindTestTrampoline();
@@ -563,8 +563,8 @@ void SteppingWorld(World& w, double x, double h, double s0, bool trap = false, d
     std::memcpy(w.globals + 0xB0, &h, 8);
     w.data[0] = x;
     for (uint8_t* c : w.contexts) {
-        const uint32_t in = arena::AddressOf(w.data), out = arena::AddressOf(w.data + 1);
-        std::memcpy(c + 0x14, &in, 4);
+        const uint32_t from = in != 0 ? in : arena::AddressOf(w.data), out = arena::AddressOf(w.data + 1);
+        std::memcpy(c + 0x14, &from, 4);
         std::memcpy(c + 0x18, &out, 4);
         std::memcpy(c + 0x28, &s0, 8);
         std::memcpy(c + 0x30, &s1, 8);
@@ -602,6 +602,10 @@ TEST_F(RunUnits, AnIntegratorsStepInPlaceLeavesWhatTheFunctionLeaves) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ExpectSameEveryWay(stepping, [&c](World& w, uint32_t) { SteppingWorld(w, c.x, c.h, c.s0, c.trap, c.s1); }).errors, 0);
     }
+    // The input's pointer one word short of the arena's end: its high word's push faults, at
+    // every call.
+    const uint32_t end = arena::Base() + (arena::Limit() - arena::Base()) - 6;
+    EXPECT_EQ(ExpectSameEveryWay(stepping, [end](World& w, uint32_t) { SteppingWorld(w, 2.0, 0.1, 1.0, false, 0.25, end); }).errors, 12);
     // The step is made in place: no host function runs.
     const uint32_t entry = PlaceAtAnEntry(stepping);
     const auto plain = [](World& w) { SteppingWorld(w, 2.0, 0.1, 1.0); };
