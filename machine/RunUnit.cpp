@@ -108,6 +108,10 @@ struct State {
     // made since ST0 was loaded, in SSE: the double ST0 is where the two come out the same,
     // which the load of a kept real checks (see Step). Where `real` is set, that register.
     int8_t shadow = -1;
+    // The XMM register (-1: none) whose double may be the one in the frame word at `twinAt`,
+    // which an fstp stored there for the load right after it (see Step).
+    int8_t twin = -1;
+    uint32_t twinAt = 0;
     // ST0 is 0, not a number, infinite or at least 2^low in magnitude: never a denormal of the
     // 80-bit format where low is at least kNoDenormal (see LowAfter).
     int32_t low = kLowUnknown;
@@ -336,6 +340,7 @@ private:
     bool KeepsStored(size_t k, int8_t real, int32_t low) const;
     size_t ReloadOf(size_t k) const;
     bool ShadowWorth(size_t k) const;
+    bool ShadowGoesOn(size_t k) const;
     static constexpr int kShadowXmm = 6;
     bool KeepsKept(size_t k, const State& s) const;
     void DropKept(State& s) {   // fstp st(0): the kept real goes
@@ -1264,6 +1269,13 @@ uint8_t SseOf(const Ins& i) {
     }
 }
 
+// Whether the SSE result of ST0's arithmetic goes on with the arithmetic after the load at
+// instruction k, in place of a check there.
+bool Maker::ShadowGoesOn(size_t k) const {
+    const size_t next = NextPlain(k, Form::Plain);
+    return next != SIZE_MAX && SseOf(ins_[next]) != 0 && ShadowWorth(next);
+}
+
 // Whether ST0's arithmetic from instruction k on is worth making in SSE as well: it leads, in
 // straight code, to a store whose real is loaded straight back (where the two are compared),
 // which goes on with the SSE result in place of a memory round trip.
@@ -1296,11 +1308,13 @@ bool Maker::KeepsKept(size_t k, const State& s) const {
 // Where the kept real is not the double its word holds: it gives way to the load.
 void Maker::EmitReloads() {
     for (const Reload& r : reloads_) {
-        for (const size_t j : r.jumps) a_.Bind(j, a_.Size());
-        a_.B({0xDD, 0xD8});      // fstp st(0)
-        Mem({0xDD}, 0, r.at);    // fld qword [word]
+        if (!r.jumps.empty()) {
+            for (const size_t j : r.jumps) a_.Bind(j, a_.Size());
+            a_.B({0xDD, 0xD8});      // fstp st(0)
+            Mem({0xDD}, 0, r.at);    // fld qword [word]
+        }
         if (r.shadow >= 0) {
-            // The SSE result gives way to the word's double too.
+            // The SSE result gives way to the word's double.
             for (const size_t j : r.shadowJumps) a_.Bind(j, a_.Size());
             Mem({0x0F, 0x10}, r.shadow, r.at, false, {0xF2});   // movsd xmm, [word]
         }
@@ -1317,6 +1331,10 @@ Maker::Out Maker::Step(size_t k, State& s) {
         return o;
     }
     if (s.keptAt != 0 && !KeepsKept(k, s)) DropKept(s);
+    if (s.twin >= 0 && !QuietForKept(i)) {
+        const Where w = i.op.kind == OpKind::Fld && i.form == Form::Plain ? Evaluate(s, i.op) : Where{Where::kDynamic};
+        if (w.kind != Where::kConst || w.c != s.twinAt) s.twin = -1;
+    }
     s.pending += i.count;
     const auto leaveBefore = [&] {
         s.pending -= i.count;
@@ -1764,15 +1782,29 @@ Maker::Out Maker::Step(size_t k, State& s) {
             s.pending += i.count;
         }
         if (!operand(integer ? 4 : 8)) return leaveBefore();
-        const int8_t real = s.real, shadow = s.shadow;
+        const int8_t real = s.real, shadow = s.shadow, twin = s.twin;
         const int32_t low = s.low;
         s.real = -1;
         s.shadow = -1;
+        s.twin = -1;
         s.low = LowAfter(op.kind, low);
         if (op.kind == OpKind::Fstp) {
             // Kept for the load that takes it back: stored without the pop. A real an XMM
             // register holds is stored from there, off the x87 stack's way.
-            const bool keep = w.kind == Where::kConst && InStack(w.c, 8) && KeepsStored(k, real, low);
+            const bool frame = w.kind == Where::kConst && InStack(w.c, 8);
+            // Where the load of it is to be stood for by the SSE result, stored as it is, and
+            // that result compared with the load (see Step's load): the load waits for the
+            // store, but nothing waits for the load.
+            const size_t reload = frame && shadow >= 0 && real < 0 ? ReloadOf(k) : SIZE_MAX;
+            if (reload != SIZE_MAX && !ShadowGoesOn(reload)) {
+                Mem({0xDD}, 3, m);   // fstp qword [m]
+                forget(w, 8);
+                s.twin = shadow;
+                s.twinAt = w.c;
+                Stored(k, s, w, 8, m, inEcx);
+                break;
+            }
+            const bool keep = frame && KeepsStored(k, real, low);
             if (real >= 0) {
                 Mem({0x0F, 0x11}, real, m, false, {0xF2});   // movsd [m], xmm
                 if (!keep && emit_) a_.B({0xDD, 0xD8});      // fstp st(0)
@@ -1806,28 +1838,17 @@ Maker::Out Maker::Step(size_t k, State& s) {
             // it whole.
             ClobberFlags(s, i.liveIn);
             Mem({0xDD}, 0, m);                // fld qword [m]
-            // The SSE result is compared where it is to stand for the kept real: not where
-            // arithmetic made in SSE as well goes on with it, and is compared later.
-            const size_t next = NextPlain(k, Form::Plain);
-            const bool check = shadow >= 0 && !(next != SIZE_MAX && SseOf(ins_[next]) != 0 && ShadowWorth(next));
             if (emit_) {
                 a_.B({0xDF, 0xE9});           // fucomip st(0), st(1)
                 Reload r;
                 r.jumps = {a_.Jcc32(kCcNE)};  // not the same
                 r.at = m;
-                if (check) {
-                    // The SSE result where it is the word's double, bit for bit: the kept real
-                    // then, which goes on as the double that register holds.
-                    a_.B({0x66, 0x48, 0x0F, 0x7E, static_cast<uint8_t>(0xC0 | shadow << 3)});   // movq rax, xmm
-                    Mem({0x3B}, RAX, m, true);                                                  // cmp rax, [m]
-                    r.shadowJumps = {a_.Jcc32(kCcNE)};
-                    r.shadow = shadow;
-                }
                 r.back = a_.Size();
                 reloads_.push_back(r);
             }
+            // The SSE result, where there is one, goes on with the arithmetic after it (see
+            // the store's choice), and is compared later.
             s.shadow = shadow;
-            s.real = check ? shadow : -1;
             break;
         }
         uint8_t opcode = integer ? 0xDA : 0xDC;
@@ -1844,7 +1865,23 @@ Maker::Out Maker::Step(size_t k, State& s) {
         Mem({opcode}, digit, m);
         // ST0's arithmetic made in SSE as well, where it is worth it (see ShadowWorth): from a
         // load, in the register the load's double is taken into, which ST0 then is.
-        if (op.kind == OpKind::Fld && ShadowWorth(k)) {
+        if (op.kind == OpKind::Fld && twin >= 0) {
+            // The load of the word the SSE result may stand for: where it is the word's double,
+            // bit for bit, it is the real loaded; else it gives way to the word's double (see
+            // EmitReloads).
+            ClobberFlags(s, i.liveIn);
+            if (emit_) {
+                a_.B({0x66, 0x48, 0x0F, 0x7E, static_cast<uint8_t>(0xC0 | twin << 3)});   // movq rax, xmm
+                Mem({0x3B}, RAX, m, true);                                                 // cmp rax, [m]
+                Reload r;
+                r.shadowJumps = {a_.Jcc32(kCcNE)};
+                r.shadow = twin;
+                r.at = m;
+                r.back = a_.Size();
+                reloads_.push_back(r);
+            }
+            s.real = s.shadow = twin;
+        } else if (op.kind == OpKind::Fld && ShadowWorth(k)) {
             Mem({0x0F, 0x10}, kShadowXmm, m, false, {0xF2});   // movsd xmm, [m]
             s.real = s.shadow = kShadowXmm;
         } else if (const uint8_t sse = SseOf(i); sse != 0 && shadow >= 0 && ShadowWorth(k)) {
@@ -1940,6 +1977,7 @@ void Maker::Meet(size_t to, const State& s) {
     }
     if (t.real != s.real) t.real = -1;
     if (t.shadow != s.shadow) t.shadow = -1;
+    if (t.twin != s.twin || t.twinAt != s.twinAt) t.twin = -1;
     t.low = std::min(t.low, s.low);
     const auto again = [](Flags f) { return f == Flags::kAgain || f == Flags::kAgainHost; };
     if (!live) {
