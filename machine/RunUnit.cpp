@@ -100,13 +100,13 @@ struct State {
     // word right after it takes back: kept on the host's x87 stack above the guest's (see
     // KeepsStored), so that the load need not wait for the store.
     uint32_t keptAt = 0;
-    // The XMM register (0 to 5; -1: none) that holds the double the host's ST0 holds (the kept
-    // real, where one is kept), exactly, where loading that double raised whatever it raises
-    // (a denormal's flag) already.
+    // The XMM register (-1: none) that holds the double the host's ST0 holds (the kept real,
+    // where one is kept), exactly, where loading that double raised whatever it raises (a
+    // denormal's flag) already.
     int8_t real = -1;
     // The XMM register (-1: none) whose double the same arithmetic as ST0's (the kept real's)
     // made since ST0 was loaded, in SSE: the double ST0 is where the two come out the same,
-    // which the load of a kept real checks (see Step). Where `real` is set, that register.
+    // which the load after ST0's store checks (see `twin`). Where `real` is set, that register.
     int8_t shadow = -1;
     // The XMM register (-1: none) whose double may be the one in the frame word at `twinAt`,
     // which an fstp stored there for the load right after it (see Step).
@@ -350,8 +350,8 @@ private:
         s.shadow = -1;
         s.low = State::kLowUnknown;
     }
-    // Where a kept real is not the double its word holds: the jumps there, the word, and where
-    // the load's code goes on.
+    // Where a kept real is not the double its word holds, or an SSE result not the double a
+    // load took: the jumps there, the word, and where the load's code goes on.
     struct Reload {
         std::vector<size_t> jumps;
         std::vector<size_t> shadowJumps;   // where the SSE result is not the kept real
@@ -1789,11 +1789,9 @@ Maker::Out Maker::Step(size_t k, State& s) {
         s.twin = -1;
         s.low = LowAfter(op.kind, low);
         if (op.kind == OpKind::Fstp) {
-            // Kept for the load that takes it back: stored without the pop. A real an XMM
-            // register holds is stored from there, off the x87 stack's way.
             const bool frame = w.kind == Where::kConst && InStack(w.c, 8);
             // Where the load of it is to be stood for by the SSE result, stored as it is, and
-            // that result compared with the load (see Step's load): the load waits for the
+            // that result compared with the load (see the load's `twin`): the load waits for the
             // store, but nothing waits for the load.
             const size_t reload = frame && shadow >= 0 && real < 0 ? ReloadOf(k) : SIZE_MAX;
             if (reload != SIZE_MAX && !ShadowGoesOn(reload)) {
@@ -1804,6 +1802,8 @@ Maker::Out Maker::Step(size_t k, State& s) {
                 Stored(k, s, w, 8, m, inEcx);
                 break;
             }
+            // Kept for the load that takes it back: stored without the pop. A real an XMM
+            // register holds is stored from there, off the x87 stack's way.
             const bool keep = frame && KeepsStored(k, real, low);
             if (real >= 0) {
                 Mem({0x0F, 0x11}, real, m, false, {0xF2});   // movsd [m], xmm
