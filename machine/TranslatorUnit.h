@@ -14,7 +14,7 @@
 
 namespace machine::translation {
 
-constexpr size_t kMaxUnitInstructions = 512;
+constexpr size_t kMaxUnitInstructions = 2048;
 constexpr int kDepthUnknown = -1;
 constexpr int64_t kFrameUnknown = -1, kFrameUnseen = -2;
 
