@@ -1687,7 +1687,20 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         L_Sahf: SetFlagsExplicit(static_cast<uint8_t>(r[EAX] >> 8)); NEXT
         L_Wait: NEXT
         L_Fld: { const uint32_t a = EA; NEED(a, 8); PushReal(LdF64(a)); NEXT }
-        L_Fstp: { const uint32_t a = EA; NEED(a, 8); StF64(a, static_cast<double>(PopReal())); WROTE(a) NEXT }
+        L_Fstp: {
+            const uint32_t a = EA;
+            NEED(a, 8);
+            StF64(a, static_cast<double>(PopReal()));
+            WROTE(a)
+            // A return with a real left it here (units start with an empty x87 stack): where its
+            // store empties the stack, translated code runs again from the next instruction.
+            if (valid_ == 0) {
+                Op* n_ = op->next;
+                op = n_ ? n_ : LinkNext(op);
+                DISPATCH_ENTRY
+            }
+            NEXT
+        }
         L_Fild: { const uint32_t a = EA; NEED(a, 4); PushReal(static_cast<int32_t>(Ld32(a))); NEXT }
         L_Fistp: {
             const uint32_t a = EA;
