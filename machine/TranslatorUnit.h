@@ -258,7 +258,7 @@ private:
     void ReturnAsFromHost();
     void ReadInPlace(std::vector<size_t>& done);
     void Skip(std::vector<size_t>& done);
-    void Quick(std::vector<size_t>& done);
+    void Quick(std::vector<size_t>& done, bool recordedWay = true);
     void QuickRecorded();
     void EmitRecordedWays();
     // The first two arguments of a call whose record the unit may store in place, where the
