@@ -1492,6 +1492,10 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     DISPATCH_ENTRY
     {
         L_Unit: {
+            // A unit starts with an empty x87 stack and every exception masked: none is made
+            // or run for code reached otherwise (a return that leaves a real).
+            if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
+            {
             Unit* u = op->unit;
             if (!u) {
                 if (op->tried) goto L_Interpret;
@@ -1510,8 +1514,6 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 u->seen = epoch;
                 Link(u);
             }
-            // A unit starts with an empty x87 stack and every exception masked.
-            if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
             {
             const UnitExit why = RunUnit(u, s);
             count += s.count;
@@ -1546,6 +1548,7 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 LEAVE(false);
             }
             __builtin_unreachable();
+            }
             }
         L_Interpret:
             ++count;
