@@ -6,10 +6,12 @@
 // only the one named (for a profiler), bench_adders translated 10000 only that chain;
 // bench_adders translated 100000 runs a chain of 100,000 blocks for 200 steps, and a
 // further number runs each chain for that many steps (two against 200 tell a run's own
-// setup from its steps).
+// setup from its steps). Each run is also timed as processor time, which a busy machine
+// disturbs less than the time that passes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "app/Program.h"
@@ -49,8 +51,15 @@ CWorkSht* BuildChain(int n) {
 
 struct Timing {
     double seconds = -1;   // below 0 when the run stopped
+    double processor = 0;  // seconds of processor time
     double instructions = 0;
 };
+
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 Timing TimeRun(CWorkSht* ws, int32_t steps) {
     RunSetupValues setup;
@@ -58,14 +67,16 @@ Timing TimeRun(CWorkSht* ws, int32_t steps) {
     setup.numSteps = steps;
     setup.randomSeed = 1;
     const uint64_t before = machine::Machine::Get().InstructionCount();
+    const double processor = ProcessorSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const Boolean failed = RunSimulation(ws, setup);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double processorSecs = ProcessorSeconds() - processor;
     if (failed || gRunAlerts[0] != 0) {
         std::fprintf(stderr, "bench_adders: the run stopped (alert %d)\n", gRunAlerts[0]);
         return {};
     }
-    return {secs, static_cast<double>(machine::Machine::Get().InstructionCount() - before)};
+    return {secs, processorSecs, static_cast<double>(machine::Machine::Get().InstructionCount() - before)};
 }
 
 }  // namespace
@@ -101,9 +112,10 @@ int main(int argc, char** argv) {
             if (first.seconds < 0 || again.seconds < 0) return 1;
             const double calls = static_cast<double>(n) * steps;
             std::printf("%s N=%d S=%d: first run %.3f s; then %.3f s, %.1f ns per block call, %.2f million block "
-                        "calls per second, %.1f block-code instructions per call\n",
+                        "calls per second, %.1f block-code instructions per call; processor time %.1f ns per call\n",
                         translated ? "translated " : "interpreted", n, steps, first.seconds, again.seconds,
-                        again.seconds * 1e9 / calls, calls / again.seconds / 1e6, again.instructions / calls);
+                        again.seconds * 1e9 / calls, calls / again.seconds / 1e6, again.instructions / calls,
+                        again.processor * 1e9 / calls);
         }
         gActiveModelWorkSht = nullptr;
         ws->Dispose();

@@ -51,9 +51,10 @@ private:
     std::vector<uint8_t> b_;
 };
 
-// Executable copies of finished host code, packed into shared chunks of pages. A page is
-// writable or executable, never both, through any address: placing a copy makes its pages
-// writable (and not executable) while it is written, then executable again.
+// Executable copies of finished host code, in chunks of pages, each copy on pages of its
+// own. A page is writable or executable, never both, through any address: the pages past a
+// chunk's last copy are writable, placing a copy makes its pages executable, and they stay
+// so until Clear gives every copy back.
 class HostCodeSpace {
 public:
     HostCodeSpace() = default;

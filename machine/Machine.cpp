@@ -1492,6 +1492,10 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
     DISPATCH_ENTRY
     {
         L_Unit: {
+            // A unit starts with an empty x87 stack and every exception masked: none is made
+            // or run for code reached otherwise (a return that leaves a real).
+            if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
+            {
             Unit* u = op->unit;
             if (!u) {
                 if (op->tried) goto L_Interpret;
@@ -1510,8 +1514,6 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 u->seen = epoch;
                 Link(u);
             }
-            // A unit starts with an empty x87 stack and every exception masked.
-            if (valid_ != 0 || (cw_ & 0x3F) != 0x3F) goto L_Interpret;
             {
             const UnitExit why = RunUnit(u, s);
             count += s.count;
@@ -1546,6 +1548,7 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
                 LEAVE(false);
             }
             __builtin_unreachable();
+            }
             }
         L_Interpret:
             ++count;
@@ -1687,7 +1690,20 @@ GUEST_CODE_READ bool Machine::Run(uint32_t start, uint32_t exitEsp) {
         L_Sahf: SetFlagsExplicit(static_cast<uint8_t>(r[EAX] >> 8)); NEXT
         L_Wait: NEXT
         L_Fld: { const uint32_t a = EA; NEED(a, 8); PushReal(LdF64(a)); NEXT }
-        L_Fstp: { const uint32_t a = EA; NEED(a, 8); StF64(a, static_cast<double>(PopReal())); WROTE(a) NEXT }
+        L_Fstp: {
+            const uint32_t a = EA;
+            NEED(a, 8);
+            StF64(a, static_cast<double>(PopReal()));
+            WROTE(a)
+            // A return with a real left it here (units start with an empty x87 stack): where its
+            // store empties the stack, translated code runs again from the next instruction.
+            if (valid_ == 0) {
+                Op* n_ = op->next;
+                op = n_ ? n_ : LinkNext(op);
+                DISPATCH_ENTRY
+            }
+            NEXT
+        }
         L_Fild: { const uint32_t a = EA; NEED(a, 4); PushReal(static_cast<int32_t>(Ld32(a))); NEXT }
         L_Fistp: {
             const uint32_t a = EA;

@@ -2245,6 +2245,42 @@ std::vector<uint8_t> Maker::Emit() {
 
 }  // namespace runs
 
+namespace runs {
+
+// Whether every call of the handler leaves the unit before it could return: from the entry, in
+// address order, straight code and forward branches reach an instruction that the unit always
+// leaves at with no branch landing past it and no return before it (code compiled with
+// debugging calls the debugger first). The unit's plan would find no usual end there, only
+// after working out the whole handler.
+bool LeavesBeforeAnyReturn(const std::vector<translation::Ins>& ins) {
+    using namespace translation;
+    constexpr size_t kMostLooked = 64;
+    std::vector<size_t> order(ins.size());
+    for (size_t k = 0; k < ins.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins[x].addr < ins[y].addr; });
+    const auto first = std::find(order.begin(), order.end(), size_t{0});
+    uint32_t furthest = ins[0].addr;   // the furthest address a branch seen so far lands on
+    uint32_t at = ins[0].addr;
+    for (auto it = first; it != order.end() && it - first < static_cast<std::ptrdiff_t>(kMostLooked); ++it) {
+        const Ins& i = ins[*it];
+        if (i.addr != at || i.form == Form::Interpret) return false;
+        at = i.addr + i.len;
+        const OpKind kind = i.op.kind;
+        const bool leaves = (kind == OpKind::CallM && !(i.compiled && i.call.rule != StepRule::None)) ||
+                            kind == OpKind::CallR || kind == OpKind::CallRel || kind == OpKind::JmpR ||
+                            kind == OpKind::JmpM;
+        if (leaves) {
+            if (furthest <= i.addr) return true;
+            continue;
+        }
+        if (kind == OpKind::Ret) return false;
+        if (i.hasTarget && i.target > i.addr) furthest = std::max(furthest, i.target);
+    }
+    return false;
+}
+
+}  // namespace runs
+
 class RunUnitMaker {
 public:
     static std::unique_ptr<Unit> Make(uint32_t handler, const RunFacts& facts, const GuestBounds& bounds,
@@ -2264,6 +2300,7 @@ public:
         std::vector<Ins> ins = Discover(handler, b);
         if (ins.empty()) return nullptr;
         ResolveCompiled(ins, b);
+        if (runs::LeavesBeforeAnyReturn(ins)) return nullptr;
         Liveness(ins);
         auto unit = std::make_unique<Unit>();
         runs::Maker maker(b, facts, ins, unit.get());

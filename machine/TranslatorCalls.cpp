@@ -69,19 +69,28 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     // form's makes the push first, and the short ways, which may look at it, are not tried.
     const size_t k = static_cast<size_t>(&i - ins_.data());
     const bool deferred = !ordinaryOnly_ && loop_ == nullptr && k < deferredCall_.size() && deferredCall_[k];
+    // The ordinary way of the short way's call made in place (see QuickRecord), taken where
+    // the record was not armed: the short way alone, else the call leaves the unit for the
+    // machine, which makes it the whole way. The function has no other fast form, and the
+    // record's way would find the record as the call in place found it.
+    const bool shortWayOnly = ordinaryOnly_ && i.compiled && i.call.recorded && held == 0;
     std::vector<size_t> done, ordinary, toTrampoline;
     if (b_.trampoline != 0) {
         a_.B({0x81, 0xF9});           // cmp ecx, trampoline; jne: the ordinary way
         a_.D32(b_.trampoline);
         ordinary.push_back(a_.Jcc32(kCcNE));
         FindForm(toTrampoline);
-        if (results == 0) ReadInPlace(done);
-        if (results == 0) Skip(done);
-        if (results == 0 && held == 0 && !deferred) Quick(done);
-        a_.B({0x48, 0x83, 0x3A, 0x00});   // cmp qword [rdx + call], 0; je: the ordinary way
-        static_assert(offsetof(FastForm, call) == 0);
-        toTrampoline.push_back(a_.Jcc32(kCcE));
-        DirectCall(i, after, done, toTrampoline);
+        if (shortWayOnly) {
+            if (results == 0 && !deferred) Quick(done, false);
+        } else {
+            if (results == 0) ReadInPlace(done);
+            if (results == 0) Skip(done);
+            if (results == 0 && held == 0 && !deferred) Quick(done);
+            a_.B({0x48, 0x83, 0x3A, 0x00});   // cmp qword [rdx + call], 0; je: the ordinary way
+            static_assert(offsetof(FastForm, call) == 0);
+            toTrampoline.push_back(a_.Jcc32(kCcE));
+            DirectCall(i, after, done, toTrampoline);
+        }
     }
     for (const size_t j : toTrampoline) a_.Bind(j, a_.Size());
     if (b_.trampoline != 0) {
@@ -90,8 +99,8 @@ void Emitter::CallTarget(const Ins& i, uint32_t after) {
     }
     for (const size_t j : ordinary) a_.Bind(j, a_.Size());
     if (deferred) MakeDeferredPushCall(i);
-    if (held != 0) {
-        // Only a fast form goes on in the unit: the call leaves with the reals.
+    if (held != 0 || shortWayOnly) {
+        // Only a fast form goes on in the unit: the call leaves, with the reals held.
         Stub& s = NewStub(UnitExit::Continue, 0, held);
         s.nextInEcx = true;
         s.jumps.push_back(a_.Jmp32());
@@ -642,13 +651,13 @@ void Emitter::ReadInPlace(std::vector<size_t>& done) {
 // A function with a short way (an empty x87 stack, no result): the way runs from here with
 // its arguments in place, without storing the guest state; when it says it is done the
 // guest returns past the call as from the trampoline. Else it falls through, RDX kept.
-void Emitter::Quick(std::vector<size_t>& done) {
+void Emitter::Quick(std::vector<size_t>& done, bool recordedWay) {
     std::vector<size_t> no;
     a_.B({0x48, 0x83, 0x7A, static_cast<uint8_t>(offsetof(FastForm, quick)), 0x00});   // cmp qword [rdx + quick], 0; je no
     no.push_back(a_.Jcc32(kCcE));
     ArgumentsInArena(static_cast<uint8_t>(offsetof(FastForm, quickBytes)), no);
     KeepForTrampoline();
-    if (b_.quickRecord != nullptr && b_.executed != nullptr) QuickRecorded();
+    if (recordedWay && b_.quickRecord != nullptr && b_.executed != nullptr) QuickRecorded();
     // push rdi, rdx, r8..r11 and 8 bytes more (the host stack 16-byte aligned at the call);
     // edi: the arguments
     a_.B({0x57, 0x52, 0x41, 0x50, 0x41, 0x51, 0x41, 0x52, 0x41, 0x53, 0x48, 0x83, 0xEC, 0x08});

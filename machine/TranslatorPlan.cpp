@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "machine/Decoder.h"
@@ -435,7 +437,8 @@ void Emitter::PlanReturns(const std::vector<size_t>& order, const std::vector<bo
 // fall-through and direct branches, each with the x87 depth it is reached with.
 std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     std::vector<Ins> ins;
-    std::map<uint32_t, size_t> seen;
+    std::unordered_set<uint32_t> seen;
+    seen.reserve(kMaxUnitInstructions);
     std::vector<std::pair<uint32_t, int>> work{{entry, 0}};
     auto codeAt = [&](uint32_t a) {
         return a != 0 && !(a - b.hostLo < b.hostSpan) && a - b.lo <= b.span && 96 <= b.span - (a - b.lo);
@@ -445,7 +448,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     while (!work.empty() && ins.size() < kMaxUnitInstructions) {
         const auto [addr, depth] = work.back();
         work.pop_back();
-        if (seen.count(addr) || !codeAt(addr)) continue;
+        if (seen.contains(addr) || !codeAt(addr)) continue;
         Ins i;
         i.addr = addr;
         i.depthIn = depth;
@@ -454,7 +457,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
             i.form = Form::Interpret;
             i.ends = true;
             if (ins.empty()) return {};
-            seen[addr] = ins.size();
+            seen.insert(addr);
             ins.push_back(i);
             continue;
         }
@@ -491,7 +494,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
             break;
         default: break;
         }
-        seen[addr] = ins.size();
+        seen.insert(addr);
         ins.push_back(i);
         if (!i.ends) work.emplace_back(addr + i.len, i.depthOut);
         if (i.hasTarget) work.emplace_back(i.target, i.depthIn);
@@ -523,17 +526,44 @@ uint32_t RegistersWritten(const Op& op) {
     }
 }
 
+namespace {
+
+constexpr size_t kNone = SIZE_MAX;
+
+// Each instruction's way on, as the unit's own instructions: the one at its fall-through
+// and the one at its branch target (kNone where the unit holds none there). The passes
+// below go over the unit until nothing changes, and look these up at every step.
+struct WaysOn {
+    std::vector<size_t> next, target;
+};
+
+WaysOn WaysOnOf(const std::vector<Ins>& ins) {
+    std::unordered_map<uint32_t, size_t> at;
+    at.reserve(ins.size());
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    const auto find = [&](uint32_t addr) {
+        const auto it = at.find(addr);
+        return it != at.end() ? it->second : kNone;
+    };
+    WaysOn ways{std::vector<size_t>(ins.size(), kNone), std::vector<size_t>(ins.size(), kNone)};
+    for (size_t k = 0; k < ins.size(); ++k) {
+        ways.next[k] = find(ins[k].addr + ins[k].len);
+        if (ins[k].hasTarget) ways.target[k] = find(ins[k].target);
+    }
+    return ways;
+}
+
+}  // namespace
+
 // The frames EBP heads: after the unit's own `enter` of a known size, until EBP is written.
 // Unknown at the unit's entry and wherever paths with different frames meet.
 void Frames(std::vector<Ins>& ins) {
-    std::map<uint32_t, size_t> at;
-    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    const WaysOn ways = WaysOnOf(ins);
     for (Ins& i : ins) i.frame = kFrameUnseen;
     ins[0].frame = kFrameUnknown;
-    auto flow = [&](uint32_t addr, int depth, int64_t frame, bool& changed) {
-        const auto it = at.find(addr);
-        if (it == at.end() || ins[it->second].depthIn != depth) return;
-        int64_t& f = ins[it->second].frame;
+    auto flow = [&](size_t to, int depth, int64_t frame, bool& changed) {
+        if (to == kNone || ins[to].depthIn != depth) return;
+        int64_t& f = ins[to].frame;
         const int64_t met = f == kFrameUnseen || f == frame ? frame : kFrameUnknown;
         if (met != f) {
             f = met;
@@ -542,14 +572,15 @@ void Frames(std::vector<Ins>& ins) {
     };
     for (bool changed = true; changed;) {
         changed = false;
-        for (Ins& i : ins) {
+        for (size_t k = 0; k < ins.size(); ++k) {
+            const Ins& i = ins[k];
             if (i.form == Form::Interpret || i.frame == kFrameUnseen) continue;
             const bool writesEbp = RegistersWritten(i.op) >> EBP & 1;
             const int64_t out = i.op.kind == OpKind::Enter ? static_cast<int64_t>(i.op.imm)
                                 : writesEbp                ? kFrameUnknown
                                                            : i.frame;
-            if (!i.ends) flow(i.addr + i.len, i.depthOut, out, changed);
-            if (i.hasTarget) flow(i.target, i.depthIn, i.frame, changed);
+            if (!i.ends) flow(ways.next[k], i.depthOut, out, changed);
+            if (i.hasTarget) flow(ways.target[k], i.depthIn, i.frame, changed);
         }
     }
 }
@@ -564,9 +595,11 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
     if (b.compiledAt == nullptr || b.trampoline == 0 || b.kept[0] == nullptr || b.kept[1] == nullptr ||
         b.kept[2] == nullptr)
         return;
-    std::map<uint32_t, size_t> byEnd;
+    std::unordered_map<uint32_t, size_t> byEnd;
+    byEnd.reserve(ins.size());
     std::vector<bool> landing(ins.size(), false);
-    std::map<uint32_t, size_t> at;
+    std::unordered_map<uint32_t, size_t> at;
+    at.reserve(ins.size());
     for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
     for (size_t k = 0; k < ins.size(); ++k) {
         if (ins[k].form == Form::Interpret) continue;
@@ -574,6 +607,12 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
         if (ins[k].hasTarget) {
             if (const auto it = at.find(ins[k].target); it != at.end()) landing[it->second] = true;
         }
+    }
+    // The instruction that ends where each begins (kNone: none), looked up once: the walks
+    // back through straight code below take it at every step.
+    std::vector<size_t> before(ins.size(), kNone);
+    for (size_t k = 0; k < ins.size(); ++k) {
+        if (const auto it = byEnd.find(ins[k].addr); it != byEnd.end()) before[k] = it->second;
     }
     // A 4-byte field the unit may address absolutely.
     const auto field = [&](uint32_t a) {
@@ -590,15 +629,14 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
         if (call.op.kind != OpKind::CallM || call.form != Form::Plain || call.ends || landing[k] ||
             c.base == kNoReg || c.base == ESP || c.index != kNoReg)
             continue;
-        const auto before = byEnd.find(call.addr);
-        if (before == byEnd.end()) continue;
-        const Op& lea = ins[before->second].op;
+        if (before[k] == kNone) continue;
+        const Op& lea = ins[before[k]].op;
         if (lea.kind != OpKind::Lea || lea.reg != EAX || lea.base != c.base || lea.index != kNoReg) continue;
         // What the base register holds: back through straight code to the instruction that
         // wrote it last.
         bool known = b.registers != nullptr;
         uint32_t guess = known ? b.registers[c.base] : 0;
-        size_t j = before->second;
+        size_t j = before[k];
         for (size_t n = 0; n < kMaxUnitInstructions; ++n) {
             const Ins& w = ins[j];
             if (w.addr != call.addr && (RegistersWritten(w.op) >> c.base & 1)) {
@@ -606,9 +644,8 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
                 guess = w.op.imm;
                 break;
             }
-            const auto prev = byEnd.find(w.addr);
-            if (landing[j] || prev == byEnd.end()) break;
-            j = prev->second;
+            if (landing[j] || before[j] == kNone) break;
+            j = before[j];
         }
         const uint32_t trampolineAt = guess + static_cast<uint32_t>(c.disp);
         const uint32_t fieldAt = guess + static_cast<uint32_t>(lea.disp);
@@ -635,12 +672,10 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
 // Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
 // (liveOut) can still be read; an exit counts as a reader.
 void Liveness(std::vector<Ins>& ins) {
-    std::map<uint32_t, size_t> at;
-    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
-    auto liveAt = [&](uint32_t addr, int depth) {
-        const auto it = at.find(addr);
-        if (it == at.end() || ins[it->second].depthIn != depth) return true;
-        return ins[it->second].liveIn;
+    const WaysOn ways = WaysOnOf(ins);
+    auto liveAt = [&](size_t to, int depth) {
+        if (to == kNone || ins[to].depthIn != depth) return true;
+        return ins[to].liveIn;
     };
     for (Ins& i : ins) i.liveIn = i.form == Form::Interpret;
     for (bool changed = true; changed;) {
@@ -656,8 +691,8 @@ void Liveness(std::vector<Ins>& ins) {
                 (kind == OpKind::CallM && !i.compiled)) {
                 out = true;
             } else {
-                if (!i.ends) out |= liveAt(i.addr + i.len, i.depthOut);
-                if (i.hasTarget) out |= liveAt(i.target, i.depthIn);
+                if (!i.ends) out |= liveAt(ways.next[k], i.depthOut);
+                if (i.hasTarget) out |= liveAt(ways.target[k], i.depthIn);
             }
             const bool in = ReadsFlags(i) || (!WritesFlags(i) && out);
             if (in != i.liveIn || out != i.liveOut) {

@@ -14,7 +14,7 @@
 
 namespace machine::translation {
 
-constexpr size_t kMaxUnitInstructions = 512;
+constexpr size_t kMaxUnitInstructions = 2048;
 constexpr int kDepthUnknown = -1;
 constexpr int64_t kFrameUnknown = -1, kFrameUnseen = -2;
 
@@ -258,7 +258,7 @@ private:
     void ReturnAsFromHost();
     void ReadInPlace(std::vector<size_t>& done);
     void Skip(std::vector<size_t>& done);
-    void Quick(std::vector<size_t>& done);
+    void Quick(std::vector<size_t>& done, bool recordedWay = true);
     void QuickRecorded();
     void EmitRecordedWays();
     // The first two arguments of a call whose record the unit may store in place, where the

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The run-speed table in one run: the gain-integrator chain per stage-step (and the same
 # arithmetic as a plain C++ loop, which bench_chain times beside it), the Add chain per
-# call at 100 and at 100,000 blocks, building a 100,000-block chain, saving and opening
-# chains of 10,000 and 100,000 blocks (closing them too, and each also as processor time,
-# which a busy machine disturbs less), the whole program on the 100-stage chain for 20,000
-# steps, and block code compiled with debugging against without. Each figure is taken in
-# every round, min and median printed. Given a second build folder (the program as it was,
-# configured the same way), both are run alternately, round by round, and printed side by
-# side. Scicos's figures come with them when Scilab's command-line interpreter is installed.
-# Every program runs pinned to one core (KORVAN_BENCH_CORE, 3 unless set) when taskset is
-# there. Not part of the CI run.
+# call at 100 and at 100,000 blocks (also as processor time), building a 100,000-block
+# chain, saving and opening chains of 10,000 and 100,000 blocks (closing them too, and each
+# also as processor time, which a busy machine disturbs less), the whole program on the
+# 100-stage chain for 20,000 steps, and block code compiled with debugging against without.
+# Each figure is taken in every round, min and median printed. Given a second build folder
+# (the program as it was, configured the same way), both are run alternately, round by
+# round, and printed side by side. Scicos's figures come with them when Scilab's
+# command-line interpreter is installed. Every program runs pinned to one core
+# (KORVAN_BENCH_CORE, 3 unless set) when taskset is there. Not part of the CI run.
 #   scripts/bench-speed-table.sh [rounds] [before-build]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,10 +34,13 @@ measure() {
     local build=$1 b=$build/bench
     "${pin[@]}" "$b/bench_chain" 1 resolved |
         awk '$1 ~ /^[0-9]+$/ {print "chain_ns_N" $1, $3; if ($7 != "") print "native_ns_N" $1, $7}'
-    "${pin[@]}" "$b/bench_adders" translated 100 |
-        awk '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N100", substr($0, RSTART, RLENGTH - 18)}'
-    "${pin[@]}" "$b/bench_adders" translated 100000 |
-        awk '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N100000", substr($0, RSTART, RLENGTH - 18)}'
+    local n
+    for n in 100 100000; do
+        "${pin[@]}" "$b/bench_adders" translated $n |
+            awk -v n=$n '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N" n, substr($0, RSTART, RLENGTH - 18);
+                          if (match($0, /processor time [0-9.]+ ns per call/))
+                              print "cpu_adders_ns_N" n, substr($0, RSTART + 15, RLENGTH - 27)}'
+    done
     "${pin[@]}" "$b/bench_bigmodel" 1 |
         awk '{n = substr($1, 3); split($0, p, /build |; save |; open |; close /);
               split(p[2], x, " "); split(p[3], y, " "); split(p[4], z, " "); split(p[5], w, " ");
@@ -94,6 +97,8 @@ rows = [
     ("the same chain as a plain C++ loop, ns per stage-step, N=1000", "native_ns_N1000", ""),
     ("Add chain N=100, translated, ns per call", "adders_ns_N100", "6 ns"),
     ("Add chain N=100,000, translated, ns per call", "adders_ns_N100000", ""),
+    ("processor time, Add chain N=100, translated, ns per call", "cpu_adders_ns_N100", ""),
+    ("processor time, Add chain N=100,000, translated, ns per call", "cpu_adders_ns_N100000", ""),
     ("building a 100,000-block chain, s", "build_s_N100000", "under 0.3 s"),
     ("building a 10,000-block chain, s", "build_s_N10000", ""),
     ("opening a 10,000-block model, s", "open_s_N10000", "under 0.1 s"),
@@ -120,10 +125,11 @@ head = "%-62s" % "row (min / median)" + "".join("%-22s" % name for name in ["now
 print(head)
 for title, key, goal in rows:
     print("%-62s" % title + "".join("%-22s" % cell(b, key) for b in builds) + goal)
-def ratio(build):
-    a, b = figures.get((build, "adders_ns_N100000")), figures.get((build, "adders_ns_N100"))
+def ratio(build, prefix=""):
+    a, b = figures.get((build, prefix + "adders_ns_N100000")), figures.get((build, prefix + "adders_ns_N100"))
     return "%.2f" % (statistics.median(a) / statistics.median(b)) if a and b else "-"
 print("%-62s" % "Add chain, cost per call at 100,000 / at 100 (medians)" + "".join("%-22s" % ratio(b) for b in builds) + "at most 1.3")
+print("%-62s" % "the same by processor time (medians)" + "".join("%-22s" % ratio(b, "cpu_") for b in builds))
 # Against the plain loop, each build's chain by the loop's median (the loop is the same C++
 # whichever build times it).
 native = dict((n, figures.get((now, "native_ns_N" + n))) for n in ("10", "100", "1000"))

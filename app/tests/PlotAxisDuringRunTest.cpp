@@ -97,6 +97,21 @@ private:
     PlotAxisWatch* watch_ = nullptr;
 };
 
+// Under AddressSanitizer each step costs tens of times as much, so a twentieth of the steps,
+// each twenty times as long, take the run as long as the million steps do elsewhere (and as
+// many turns of the event loop past 100), within the time a test has there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kStepScale = 20.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kStepScale = 20.0;
+#else
+constexpr double kStepScale = 1.0;
+#endif
+#else
+constexpr double kStepScale = 1.0;
+#endif
+
 class PlotAxisDuringRun : public testing::Test {
 protected:
     void SetUp() override {
@@ -137,7 +152,7 @@ TEST_F(PlotAxisDuringRun, TheVerticalAxisHoldsEveryPointPlottedSoFar) {
     CBlock* plotter = sample::FindBlock(doc_->worksheet, sample::kLevelPlot);
     ASSERT_NE(plotter, nullptr);
     RunSetupValues setup = sample::RunSetupOf(doc_->document.doc);
-    setup.deltaTime = 0.00005;
+    setup.deltaTime = 0.00005 * kStepScale;
     setup.numSteps = static_cast<int32_t>((setup.endTime - setup.startTime) / setup.deltaTime + 1.5);
 
     PlotAxisWatch watch;

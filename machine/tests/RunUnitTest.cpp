@@ -780,4 +780,23 @@ TEST_F(RunUnits, AUnitThatLeavesItsCallsEarlyGivesWay) {
     EXPECT_FALSE(MadeForRuns(entry, C(0), G()));
 }
 
+// A handler that calls the host on every way before it could return (a branch lands short of
+// the call, none past it) gets no unit made for runs, which would leave every call there: its
+// calls go to its own unit from the first, with the same results.
+TEST_F(RunUnits, AHandlerThatCallsTheHostBeforeItCouldReturnGetsNoUnitForRuns) {
+    const uint32_t host = arena::AddressOf(arena::Allocate(8, true));
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(host)), &host_, 4);
+    Code c;
+    c({0x83, 0xBF}).D(0x40)({0x00, 0x74, 0x04});   // cmp dword [edi+0x40], 0; je over two moves
+    c({0x89, 0xC0, 0x89, 0xC0});                    // mov eax, eax; mov eax, eax
+    c({0xFF, 0x15}).D(host)({0xB8}).D(0)({0xC3});               // call [host]; mov eax, 0; ret
+    constexpr int kSteps = 8;
+    const Outcome made = ExpectSameEveryWay(c, [](World&, uint32_t) {}, kSteps);
+    EXPECT_EQ(made.errors, 0);
+    EXPECT_EQ(made.hostCalls, kSteps * static_cast<int>(std::size(world_.contexts)));   // every call of every context
+    const uint32_t entry = PlaceAtAnEntry(c);
+    RunSteps(entry, [](World&) {}, kSteps, true, true);
+    EXPECT_FALSE(MadeForRuns(entry, C(0), G()));
+}
+
 }  // namespace run_units_test

@@ -768,6 +768,7 @@ void BindDirectForms() {
     BindDirect<&runtime::max2>();
     BindDirect<&runtime::min2>();
     BindDirect<&myPow>();
+    BindDirect<&mNoValue>();
     BindDirect<&myBlockNumber>();
     BindDirect<&runtime::animationRectangle, &AnimationOff>();
     BindDirect<&runtime::animationRndRectangle, &AnimationOff>();

@@ -45,7 +45,11 @@ void InvertSelection(TEHandle hTE) {
     int16_t ha, asc;
     LineMetrics(te, la, &ha, &asc);
     if (te->selStart == te->selEnd) {
-        Invert(te, MakeRect(pa.h - 1, pa.v, pa.h, pa.v + ha), true);
+        // The column right after the text before it: the system fonts' glyphs can fill their
+        // advance to its last column, which an inverted caret one column left would wipe out.
+        // At the view's right edge, where that column is not shown, the one before it.
+        const int32_t h = pa.h < te->viewRect.right ? pa.h : pa.h - 1;
+        Invert(te, MakeRect(h, pa.v, h + 1, pa.v + ha), true);
     } else {
         const Point pb = OffsetPoint(te, te->selEnd, &lb);
         if (la == lb) {

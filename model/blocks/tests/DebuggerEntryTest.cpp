@@ -711,6 +711,75 @@ TEST_F(DebuggerEntry, CodeCompiledWithDebuggingRunsTheSame) {
     debugCode.Dispose();
 }
 
+// A function that gives a real returns with it on the x87 stack, where translated code does
+// not begin: the caller's store of it runs interpreted, and translated code takes over from
+// there. Around two such calls the code gives what is worked out here, a breakpoint after
+// the sum and a step over it stop at the next line, and the stops, the stack at each and the
+// last point are the same translated and interpreted.
+TEST_F(DebuggerEntry, CallsOfAFunctionThatGivesARealStopAndStepAsInterpreted) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL a, b;\r"
+        "REAL Half(REAL x) {\r return(x / 2);\r}\r"
+        "on simulate {\r a = 6;\r b = Half(a) + Half(a + 2);\r a = b * 3;\r}";
+    constexpr int32_t kSumLine = 7, kNextLine = 8;
+    // b = 6 / 2 + 8 / 2, a = 3 b.
+    const std::vector<double> results = {21.0, 7.0};
+    vorl::CompiledBlock code;
+    CBlock* block = PlaceDebugged(source, code);
+    ASSERT_NE(block, nullptr);
+    const int32_t index = block->globalIndex;
+    struct Seen {
+        std::vector<int32_t> lines;
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        int32_t lastLine = 0, lastCount = 0;
+        std::vector<double> values;                 // a, b
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        int32_t breakpointLine;   // 0: none
+        int32_t atSum;            // the command given at a stop on the sum's line (0: none)
+        std::vector<int32_t> stops;
+    };
+    const Case cases[] = {
+        {"no breakpoint", 0, 0, {}},
+        {"a breakpoint after the sum", kNextLine, 0, {kNextLine}},
+        {"a step over the sum", kSumLine, kDebugStep, {kSumLine, kNextLine}},
+    };
+    windows_.resume = kDebugRunToBreakpoint;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The later passes enter with the record armed and the block's code made into units.
+        ExpectTheSameBothWays<Seen>(3, [&](Seen& s, bool, int) {
+            model.list->DisposeItems();
+            if (c.breakpointLine != 0) model.list->AppendBreakpoint(index, c.breakpointLine, 0);
+            windows_.stops.clear();
+            windows_.atStop = [&](const DebugStop& stop) {
+                s.stacks.push_back(StackWords());
+                if (stop.line == kSumLine && c.atSum != 0) ResumeDebugger(c.atSum);
+            };
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+            windows_.atStop = nullptr;
+            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+            s.lastLine = gDebuggerLastLineNum;
+            s.lastCount = gDebuggerLastStackNumItems;
+            s.values.resize(2);
+            std::memcpy(s.values.data(), block->BlockContext() + vorl::test::kFirstStatic, 16);
+            EXPECT_EQ(s.lines, c.stops);
+            EXPECT_EQ(s.values, results);
+            EXPECT_EQ(ws_->blockCallStack->GetNumItems(), 0);
+        });
+    }
+    model.list->DisposeItems();
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    code.Dispose();
+    ResetModelDocuments();
+}
+
 // Straight-line statements run as one stretch of translated code, which records the last
 // point in place between the debugger's calls: a breakpoint set while stopped at one of
 // them is hit further on, clearing the last one lets the code run to its end, stepping

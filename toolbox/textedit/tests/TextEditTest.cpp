@@ -355,6 +355,49 @@ int BlackPixels(const Rect& r) {
     return n;
 }
 
+// The caret is inverted beside the characters, never over them: bold digits fill their
+// advance to its last column, and a dialog's number field showed "345" with the 5's right
+// edge wiped out by the caret.
+TEST_F(TextEditTest, TheCaretWipesNoPixelOfTheText) {
+    const struct { int16_t font, size; Style face; } cases[] = {
+        {systemFont, 12, 0}, {geneva, 9, bold}, {geneva, 12, 0}, {monaco, 9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.font) + "/" + std::to_string(c.size));
+        TextFont(c.font);
+        TextSize(c.size);
+        TextFace(c.face);
+        TEHandle h = Make(false);
+        TESetText("345", 3, h);
+        const Rect view = (*h)->viewRect;
+        const auto pixels = [&] {
+            std::vector<bool> p;
+            for (int16_t v = view.top; v < view.bottom; ++v)
+                for (int16_t x = view.left; x < view.right; ++x) p.push_back(GetPixel(x, v));
+            return p;
+        };
+        // Before and after the text (where typing puts it); between two glyphs that touch no
+        // column is free.
+        for (int16_t at : {0, 3}) {
+            TEDeactivate(h);
+            EraseRect(&view);
+            TEUpdate(&view, h);
+            const std::vector<bool> text = pixels();
+            TESetSelect(at, at, h);
+            TEActivate(h);
+            const std::vector<bool> shown = pixels();
+            int wiped = 0, added = 0;
+            for (size_t n = 0; n < text.size(); ++n) {
+                wiped += text[n] && !shown[n];
+                added += !text[n] && shown[n];
+            }
+            EXPECT_EQ(wiped, 0) << "caret at " << at;
+            EXPECT_GT(added, 0) << "caret at " << at;
+        }
+        TEDispose(h);
+        hTE_ = nullptr;
+    }
+}
+
 TEST_F(TextEditTest, DrawingShowsTextCaretAndHighlight) {
     TEHandle h = Make(false);
     TESetText("Hello", 5, h);
@@ -366,8 +409,7 @@ TEST_F(TextEditTest, DrawingShowsTextCaretAndHighlight) {
     // The caret of an active record is drawn and blinks away.
     TEActivate(h);
     const Point caret = TEGetPoint(5, h);
-    Rect caretRect{static_cast<int16_t>(caret.v - 4), static_cast<int16_t>(caret.h - 1),
-                   caret.v, caret.h};
+    Rect caretRect{static_cast<int16_t>(caret.v - 4), caret.h, caret.v, static_cast<int16_t>(caret.h + 1)};
     EXPECT_GT(BlackPixels(caretRect), 0);
     events::AdvanceFakeClock(GetCaretTime());
     TEIdle(h);
