@@ -502,31 +502,52 @@ TEST_F(RunUnits, PathsMeetingBeforeALoadIntoARegisterKeepTheOthers) {
     EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
 }
 
-// A product stored into a frame temporary and loaded back with a load through a pointer of the
-// context between them, which faults where the pointer lies outside the arena (for the third
-// context): the machine takes the call over there with the product in the temporary alone.
+// A real worked out, stored into a frame temporary and loaded back with a load through a
+// pointer of the context between them, which faults where the pointer lies outside the arena
+// (for the third context): the machine takes the call over there with the real in the
+// temporary alone. The real is a product by a double, which the unit makes in SSE too, or a
+// quotient by an integer, which it keeps on the x87 stack over the load: a double, a denormal
+// (whose load raises its flag) and one the store rounds to 0. The real loaded is multiplied
+// by the operand again and stored.
 TEST_F(RunUnits, ALoadThatFaultsBetweenARealsStoreAndItsLoadLeavesTheStoreMade) {
-    Code c;
-    Entry(c, 0x10);
-    c({0xDD, 0x87}).D(0x48)({0xDC, 0x8F}).D(0x40);         // fld [edi+0x48]; fmul [edi+0x40]
-    c({0xDD, 0x9D}).D(0xFFFFFFF8);                         // fstp [ebp-8]
-    c({0x8B, 0x97}).D(0x30)({0x8B, 0x02});                 // mov edx, [edi+0x30]; mov eax, [edx]
-    c({0xDD, 0x85}).D(0xFFFFFFF8)({0xDD, 0x9F}).D(0x50);   // fld [ebp-8]; fstp [edi+0x50]
-    c({0x89, 0x87}).D(0x58);                               // mov [edi+0x58], eax
-    Exit(c);
-    const Outcome made = ExpectSameEveryWay(c, [](World& w, uint32_t) {
-        for (uint8_t* x : w.contexts) {
-            const double factor = 3.0, value = 2.5;
-            const uint32_t at = x == w.contexts[2] ? 16 : arena::AddressOf(x + 0x60);
-            std::memcpy(x + 0x40, &factor, 8);
-            std::memcpy(x + 0x48, &value, 8);
-            std::memcpy(x + 0x30, &at, 4);
-        }
-    });
-    EXPECT_EQ(made.errors, 4);   // the third context's call, at every step
-    const uint32_t entry = PlaceAtAnEntry(c);
-    RunSteps(entry, [](World&) {}, 2, true, true);
-    EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+    struct Case {
+        const char* what;
+        uint8_t opcode, digit;   // of the operation on [edi+0x40] before the store
+        double value;
+    };
+    const Case cases[] = {
+        {"a product", 0xDC, 1, 2.5},                       // fmul qword
+        {"a quotient", 0xDA, 6, 2.5},                      // fidiv dword
+        {"a denormal quotient", 0xDA, 6, 0x1p-1021},
+        {"a quotient the store rounds to 0", 0xDA, 6, 0x1p-1074},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto operation = static_cast<uint8_t>(0x87 | k.digit << 3);   // [edi + disp32]
+        Code c;
+        Entry(c, 0x10);
+        c({0xDD, 0x87}).D(0x48)({k.opcode, operation}).D(0x40);             // fld [edi+0x48]; the operation
+        c({0xDD, 0x9D}).D(0xFFFFFFF8);                                     // fstp [ebp-8]
+        c({0x8B, 0x97}).D(0x30)({0x8B, 0x02});                             // mov edx, [edi+0x30]; mov eax, [edx]
+        c({0xDD, 0x85}).D(0xFFFFFFF8)({k.opcode, 0x8F}).D(0x40);            // fld [ebp-8]; fmul or fimul [edi+0x40]
+        c({0xDD, 0x9F}).D(0x50)({0x89, 0x87}).D(0x58);                     // fstp [edi+0x50]; mov [edi+0x58], eax
+        Exit(c);
+        const Outcome made = ExpectSameEveryWay(c, [&k](World& w, uint32_t) {
+            for (uint8_t* x : w.contexts) {
+                const double factor = 3.0;
+                const int32_t divisor = 4;
+                const uint32_t at = x == w.contexts[2] ? 16 : arena::AddressOf(x + 0x60);
+                if (k.opcode == 0xDC) std::memcpy(x + 0x40, &factor, 8);
+                else std::memcpy(x + 0x40, &divisor, 4);
+                std::memcpy(x + 0x48, &k.value, 8);
+                std::memcpy(x + 0x30, &at, 4);
+            }
+        });
+        EXPECT_EQ(made.errors, 4);   // the third context's call, at every step
+        const uint32_t entry = PlaceAtAnEntry(c);
+        RunSteps(entry, [](World&) {}, 2, true, true);
+        EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+    }
 }
 
 // An integrator's simulate handler with its step through the trampoline, as the compiler
