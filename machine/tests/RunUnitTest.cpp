@@ -1,7 +1,8 @@
 // machine/tests/RunUnitTest.cpp
 // Handlers entered by a run of held entries, made by the units made for runs (RunUnit.h)
 // against the handlers' own units and the interpreter: every way through them leaves the same
-// results, memory, errors, instruction count and machine state, whether the unit goes through
+// results, memory, errors, instruction count and machine state (the x87's exception flags among
+// it, and nothing on the host's x87 stack), whether the unit goes through
 // to the handler's return or leaves the call to the machine on the way (a fault, a store into
 // code, a host call, a branch back, a return elsewhere, a real left on the x87 stack).
 #include <gtest/gtest.h>
