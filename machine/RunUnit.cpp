@@ -1790,11 +1790,14 @@ Maker::Out Maker::Step(size_t k, State& s) {
         s.low = LowAfter(op.kind, low);
         if (op.kind == OpKind::Fstp) {
             const bool frame = w.kind == Where::kConst && InStack(w.c, 8);
-            // Where the SSE result is to stand for the load of it, or goes on with the
-            // arithmetic after that load, stored and loaded as the code does (see the load's
-            // `twin`): the load waits for the store, but nothing waits for the load.
+            // Where the SSE result is to stand for the load of it, stored and loaded as the code
+            // does, and that result compared with the load (see the load's `twin`): the load
+            // waits for the store, but nothing waits for the load. Where the SSE result goes on
+            // with the arithmetic after the load instead, the real is kept (below): the compare
+            // at the end waits for the x87's arithmetic, and the sooner the x87 has it done, the
+            // fewer instructions wait to be retired behind it.
             const size_t reload = frame && shadow >= 0 && real < 0 ? ReloadOf(k) : SIZE_MAX;
-            if (reload != SIZE_MAX) {
+            if (reload != SIZE_MAX && !ShadowGoesOn(reload)) {
                 Mem({0xDD}, 3, m);   // fstp qword [m]
                 forget(w, 8);
                 s.twin = shadow;
@@ -1865,10 +1868,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
         Mem({opcode}, digit, m);
         // ST0's arithmetic made in SSE as well, where it is worth it (see ShadowWorth): from a
         // load, in the register the load's double is taken into, which ST0 then is.
-        if (op.kind == OpKind::Fld && twin >= 0 && ShadowGoesOn(k)) {
-            // The SSE result goes on with the arithmetic after the load, and is compared later.
-            s.shadow = twin;
-        } else if (op.kind == OpKind::Fld && twin >= 0) {
+        if (op.kind == OpKind::Fld && twin >= 0) {
             // The load of the word the SSE result may stand for: where it is the word's double,
             // bit for bit, it is the real loaded; else it gives way to the word's double (see
             // EmitReloads).
