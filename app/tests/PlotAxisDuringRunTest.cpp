@@ -29,6 +29,7 @@
 #include "shell/Preferences.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/memory/ArenaPoisoning.h"
 #include "toolbox/events/Events.h"
 
 namespace {
@@ -100,17 +101,7 @@ private:
 // Under AddressSanitizer each step costs tens of times as much, so a twentieth of the steps,
 // each twenty times as long, take the run as long as the million steps do elsewhere (and as
 // many turns of the event loop past 100), within the time a test has there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kStepScale = 20.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kStepScale = 20.0;
-#else
-constexpr double kStepScale = 1.0;
-#endif
-#else
-constexpr double kStepScale = 1.0;
-#endif
+constexpr double kStepScale = arena::kArenaPoisoning ? 20.0 : 1.0;
 
 class PlotAxisDuringRun : public testing::Test {
 protected:
