@@ -58,4 +58,29 @@ inline void PrefetchBlockForContext(const CWorkShtObj* obj) {
     PrefetchBlockLines(obj, {0, offsetof(CBlock, numVars), offsetof(CBlock, dataHandles)});
 }
 
+// A block's data handles lie two dependent lines past the block (the master pointer of its
+// list of handles, then the list), and its context's master pointer a third: a pass that
+// works out the context's address (ContextAddress) for block after block of a large model
+// asks for each line in a stage of its own, nearer than the one before, which by then
+// brought the line it reads. `at(k)` is the pass's object at position k, null past its end;
+// `i`, the position the pass is at. Only a plain library block's lines are asked for: the
+// fields read are a CBlock's.
+template <class At>
+inline void PrefetchContextAddressAhead(At at, int32_t i) {
+    constexpr int32_t kBlockAhead = 16, kListPointerAhead = 12, kListAhead = 8, kContextPointerAhead = 4;
+    const auto block = [&at](int32_t k) -> const CBlock* {
+        const CWorkShtObj* obj = at(k);
+        return obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock ? static_cast<const CBlock*>(obj)
+                                                                                  : nullptr;
+    };
+    PrefetchBlockLines(at(i + kBlockAhead), {0, offsetof(CBlock, dataHandles), offsetof(CBlock, numVars)});
+    if (const CBlock* b = block(i + kListPointerAhead); b != nullptr && b->dataHandles != nullptr)
+        __asm__ volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(b->dataHandles)));
+    if (const CBlock* b = block(i + kListAhead); b != nullptr && b->dataHandles != nullptr && *b->dataHandles != nullptr)
+        __asm__ volatile("prefetcht0 %0" : : "m"(**b->dataHandles));
+    if (const CBlock* b = block(i + kContextPointerAhead))
+        if (const Handle h = b->DataHandle(0))
+            __asm__ volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(h)));
+}
+
 #pragma GCC diagnostic pop

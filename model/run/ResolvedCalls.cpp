@@ -155,8 +155,11 @@ bool ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64
     constexpr int32_t kResolveAhead = 8;
     bool planned = true;
     for (int32_t i = from; i < count; ++i) {
-        if (count >= kFetchAheadFrom && i + kResolveAhead < count)
-            PrefetchBlockForMessage(OrderItem(order, i + kResolveAhead + 1));
+        if (count >= kFetchAheadFrom) {
+            if (i + kResolveAhead < count) PrefetchBlockForMessage(OrderItem(order, i + kResolveAhead + 1));
+            // The context's address is worked out through its block's data handles.
+            PrefetchContextAddressAhead([order](int32_t k) { return OrderItem(order, k); }, i + 1);
+        }
         if (calls_[static_cast<size_t>(i)].epoch != epoch)
             planned = Resolve(calls_[static_cast<size_t>(i)], order, i + 1, epoch) && planned;
     }
