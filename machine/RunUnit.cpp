@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "machine/GuestCodeRead.h"
@@ -198,22 +199,23 @@ struct Bridge {
     size_t to;
 };
 
-// Whether OF, which sahf keeps, can still be read after each instruction: as Liveness works
-// out the flags as a whole (an exit reads them all), for OF alone.
-std::vector<bool> OfLiveAfter(const std::vector<Ins>& ins) {
+// Whether the guest flags can still be read, worked out for OF apart from the others: sahf
+// writes every flag a condition reads but OF, which it keeps, so the flags before it are read
+// through it only where OF is read after it. The flags as a whole (Ins::liveIn and liveOut,
+// which Liveness works out with sahf a reader of them all) are live where either part is; an
+// exit reads them all. Gives OF's liveness after each instruction.
+std::vector<bool> SplitLiveness(std::vector<Ins>& ins) {
     std::map<uint32_t, size_t> at;
     for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
-    std::vector<bool> in(ins.size(), false), out(ins.size(), false);
-    const auto liveAt = [&](uint32_t addr, int depth) {
-        const auto it = at.find(addr);
-        return it == at.end() || ins[it->second].depthIn != depth || in[it->second];
-    };
+    const auto keepsOf = [](const Ins& i) { return i.op.kind == OpKind::Sahf || i.form == Form::CompareFlags; };
     const auto readsOf = [](const Ins& i) {
         switch (i.op.kind) {
         case OpKind::Jcc: case OpKind::SetccR8: case OpKind::SetccM8: {
             const int test = i.op.cc >> 1;
             return test == 0 || test == 6 || test == 7;   // o, l and le, and their opposites
         }
+        case OpKind::ShlRI: case OpKind::ShlMI:
+            return i.op.imm == 0;   // a shift by 0 keeps the flags
         default:
             return false;
         }
@@ -221,30 +223,49 @@ std::vector<bool> OfLiveAfter(const std::vector<Ins>& ins) {
     const auto writesOf = [](const Ins& i) {
         return WritesFlags(i) || i.op.kind == OpKind::DecR16 || i.op.kind == OpKind::DecM16;
     };
-    for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t k = ins.size(); k-- > 0;) {
-            const Ins& i = ins[k];
-            if (i.form == Form::Interpret) continue;
-            const OpKind kind = i.op.kind;
-            bool o = false;
-            if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
-                (kind == OpKind::CallM && !i.compiled)) {
-                o = true;
-            } else {
-                if (!i.ends) o = o || liveAt(i.addr + i.len, i.depthOut);
-                if (i.hasTarget) o = o || liveAt(i.target, i.depthIn);
-            }
-            const bool n = readsOf(i) || (!writesOf(i) && o);
-            if (n != in[k] || o != out[k]) {
-                in[k] = n;
-                out[k] = o;
-                changed = true;
+    const auto readsOthers = [&](const Ins& i) { return ReadsFlags(i) && !keepsOf(i); };
+    const auto writesOthers = [&](const Ins& i) { return WritesFlags(i) || keepsOf(i); };
+    // One liveness, read and written as `reads` and `writes` say: what can be read before
+    // each instruction (in) and after it (out).
+    const auto solve = [&](const auto& reads, const auto& writes) {
+        std::vector<bool> in(ins.size(), false), out(ins.size(), false);
+        const auto liveAt = [&](uint32_t addr, int depth) {
+            const auto it = at.find(addr);
+            return it == at.end() || ins[it->second].depthIn != depth || in[it->second];
+        };
+        for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t k = ins.size(); k-- > 0;) {
+                const Ins& i = ins[k];
+                if (i.form == Form::Interpret) continue;
+                const OpKind kind = i.op.kind;
+                bool o = false;
+                if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
+                    (kind == OpKind::CallM && !i.compiled)) {
+                    o = true;
+                } else {
+                    if (!i.ends) o = o || liveAt(i.addr + i.len, i.depthOut);
+                    if (i.hasTarget) o = o || liveAt(i.target, i.depthIn);
+                }
+                const bool n = reads(i) || (!writes(i) && o);
+                if (n != in[k] || o != out[k]) {
+                    in[k] = n;
+                    out[k] = o;
+                    changed = true;
+                }
             }
         }
+        return std::pair{std::move(in), std::move(out)};
+    };
+    const auto [ofIn, ofOut] = solve(readsOf, writesOf);
+    const auto [othersIn, othersOut] = solve(readsOthers, writesOthers);
+    for (size_t k = 0; k < ins.size(); ++k) {
+        if (ins[k].form == Form::Interpret) continue;
+        ins[k].liveIn = ins[k].liveIn && (ofIn[k] || othersIn[k]);
+        ins[k].liveOut = ins[k].liveOut && (ofOut[k] || othersOut[k]);
     }
-    return out;
+    return ofOut;
 }
 
 // ST0's least magnitude but 0 (see State::low) after an x87 instruction that leaves a value
@@ -2146,7 +2167,7 @@ void Maker::Flow(size_t k, State s, const Out& o) {
 }
 
 bool Maker::Plan() {
-    ofLive_ = OfLiveAfter(ins_);
+    ofLive_ = SplitLiveness(ins_);
     folded_.assign(ins_.size(), false);
     for (const Ins& i : ins_)
         if (i.hasTarget) landings_.push_back(i.target);
