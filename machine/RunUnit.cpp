@@ -187,6 +187,7 @@ struct Way {
     uint32_t next = 0;
     bool nextInEcx = false;   // next is ECX, less `nextLess`
     uint32_t nextLess = 0;
+    uint32_t nextFrom = 0;    // not 0: ECX is loaded from this guest word first (a return address)
     int depth = 0;
     bool liveFlags = true;
 };
@@ -770,6 +771,7 @@ void Maker::EmitStub(Way& st) {
     State& s = st.state;
     if (s.keptAt != 0) a_.B({0xDD, 0xD8});   // fstp st(0): the kept real is none of the guest's
     // The next address first: ECX may be needed for a register.
+    if (st.nextFrom != 0) Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(st.nextFrom)});
     if (st.nextInEcx) {
         if (st.nextLess != 0) Lea32(RCX, RCX, static_cast<int32_t>(st.nextLess));
         a_.B({0x89, 0x4F, static_cast<uint8_t>(offsetof(UnitState, next))});   // mov [rdi + next], ecx
@@ -1724,8 +1726,24 @@ Maker::Out Maker::Step(size_t k, State& s) {
         const uint32_t at = sp.c;
         s.Put(ESP, Const(at + 4));
         o.falls = false;
+        const HostMem address{-1, -1, 0, static_cast<int32_t>(at)};
+        if (at == f_.stackTop && i.depthIn == 0 && !InHost(s.flags)) {
+            // cmp dword [esp], hostLo; jne: back to the run, the return address read again on
+            // any other way (the guest flags are not in the host's, which the compare writes)
+            Mem({0x81}, 7, address);
+            if (emit_) {
+                a_.D32(b_.hostLo);
+                Way& st = NewStub(s, UnitExit::Continue, 0, 0, true);
+                st.nextInEcx = true;
+                st.nextFrom = at;
+                st.jumps.push_back(a_.Jcc32(kCcNE));
+            }
+            ++usualEnds_;
+            UsualEnd(s);
+            break;
+        }
         // mov ecx, [esp]: the return address
-        Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(at)});
+        Mem({0x8B}, RCX, address);
         if (at != f_.stackTop || i.depthIn != 0) {
             if (emit_) {
                 Way& st = NewStub(s, UnitExit::Continue, 0, i.depthIn, true);
