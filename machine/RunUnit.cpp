@@ -8,8 +8,8 @@
 //
 // Host registers: R8..R11, RSI, R13..R15 hold the guest registers EAX..EDI wherever the unit
 // does not know them (R15 keeps the context the unit was entered with while EDI holds it),
-// RDI the unit's record, RBX the instructions run; RAX, RCX and RDX are scratch. RBP (the
-// machine) and R12 are the run's and stay as they are.
+// RDI the unit's record; RAX, RCX and RDX are scratch. RBP (the machine), RBX and R12 are the
+// run's and stay as they are.
 #include "machine/RunUnit.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "machine/GuestCodeRead.h"
@@ -91,10 +92,9 @@ struct State {
         bool operator==(const Pair&) const = default;
     };
     std::vector<Pair> pairs;
-    // Instructions run since the entry, less RBX, which is 0 as the unit begins and counts
-    // what paths bring into the count their landing takes (see Reconcile).
+    // Instructions run since the entry, less what paths added to the machine's count as they
+    // brought theirs into the count their landing takes (see Reconcile).
     uint32_t pending = 0;
-    bool flushed = false;     // RBX may be other than 0
     std::vector<Slot> slots;
     // The real an fstp stored into the frame word at `keptAt` (not 0), which the load of that
     // word right after it takes back: kept on the host's x87 stack above the guest's (see
@@ -187,6 +187,7 @@ struct Way {
     uint32_t next = 0;
     bool nextInEcx = false;   // next is ECX, less `nextLess`
     uint32_t nextLess = 0;
+    uint32_t nextFrom = 0;    // not 0: ECX is loaded from this guest word first (a return address)
     int depth = 0;
     bool liveFlags = true;
 };
@@ -198,22 +199,23 @@ struct Bridge {
     size_t to;
 };
 
-// Whether OF, which sahf keeps, can still be read after each instruction: as Liveness works
-// out the flags as a whole (an exit reads them all), for OF alone.
-std::vector<bool> OfLiveAfter(const std::vector<Ins>& ins) {
+// Whether the guest flags can still be read, worked out for OF apart from the others: sahf
+// writes every flag a condition reads but OF, which it keeps, so the flags before it are read
+// through it only where OF is read after it. The flags as a whole (Ins::liveIn and liveOut,
+// which Liveness works out with sahf a reader of them all) are live where either part is; an
+// exit reads them all. Gives OF's liveness after each instruction.
+std::vector<bool> SplitLiveness(std::vector<Ins>& ins) {
     std::map<uint32_t, size_t> at;
     for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
-    std::vector<bool> in(ins.size(), false), out(ins.size(), false);
-    const auto liveAt = [&](uint32_t addr, int depth) {
-        const auto it = at.find(addr);
-        return it == at.end() || ins[it->second].depthIn != depth || in[it->second];
-    };
+    const auto keepsOf = [](const Ins& i) { return i.op.kind == OpKind::Sahf || i.form == Form::CompareFlags; };
     const auto readsOf = [](const Ins& i) {
         switch (i.op.kind) {
         case OpKind::Jcc: case OpKind::SetccR8: case OpKind::SetccM8: {
             const int test = i.op.cc >> 1;
             return test == 0 || test == 6 || test == 7;   // o, l and le, and their opposites
         }
+        case OpKind::ShlRI: case OpKind::ShlMI:
+            return i.op.imm == 0;   // a shift by 0 keeps the flags
         default:
             return false;
         }
@@ -221,30 +223,49 @@ std::vector<bool> OfLiveAfter(const std::vector<Ins>& ins) {
     const auto writesOf = [](const Ins& i) {
         return WritesFlags(i) || i.op.kind == OpKind::DecR16 || i.op.kind == OpKind::DecM16;
     };
-    for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t k = ins.size(); k-- > 0;) {
-            const Ins& i = ins[k];
-            if (i.form == Form::Interpret) continue;
-            const OpKind kind = i.op.kind;
-            bool o = false;
-            if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
-                (kind == OpKind::CallM && !i.compiled)) {
-                o = true;
-            } else {
-                if (!i.ends) o = o || liveAt(i.addr + i.len, i.depthOut);
-                if (i.hasTarget) o = o || liveAt(i.target, i.depthIn);
-            }
-            const bool n = readsOf(i) || (!writesOf(i) && o);
-            if (n != in[k] || o != out[k]) {
-                in[k] = n;
-                out[k] = o;
-                changed = true;
+    const auto readsOthers = [&](const Ins& i) { return ReadsFlags(i) && !keepsOf(i); };
+    const auto writesOthers = [&](const Ins& i) { return WritesFlags(i) || keepsOf(i); };
+    // One liveness, read and written as `reads` and `writes` say: what can be read before
+    // each instruction (in) and after it (out).
+    const auto solve = [&](const auto& reads, const auto& writes) {
+        std::vector<bool> in(ins.size(), false), out(ins.size(), false);
+        const auto liveAt = [&](uint32_t addr, int depth) {
+            const auto it = at.find(addr);
+            return it == at.end() || ins[it->second].depthIn != depth || in[it->second];
+        };
+        for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t k = ins.size(); k-- > 0;) {
+                const Ins& i = ins[k];
+                if (i.form == Form::Interpret) continue;
+                const OpKind kind = i.op.kind;
+                bool o = false;
+                if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
+                    (kind == OpKind::CallM && !i.compiled)) {
+                    o = true;
+                } else {
+                    if (!i.ends) o = o || liveAt(i.addr + i.len, i.depthOut);
+                    if (i.hasTarget) o = o || liveAt(i.target, i.depthIn);
+                }
+                const bool n = reads(i) || (!writes(i) && o);
+                if (n != in[k] || o != out[k]) {
+                    in[k] = n;
+                    out[k] = o;
+                    changed = true;
+                }
             }
         }
+        return std::pair{std::move(in), std::move(out)};
+    };
+    const auto [ofIn, ofOut] = solve(readsOf, writesOf);
+    const auto [othersIn, othersOut] = solve(readsOthers, writesOthers);
+    for (size_t k = 0; k < ins.size(); ++k) {
+        if (ins[k].form == Form::Interpret) continue;
+        ins[k].liveIn = ins[k].liveIn && (ofIn[k] || othersIn[k]);
+        ins[k].liveOut = ins[k].liveOut && (ofOut[k] || othersOut[k]);
     }
-    return out;
+    return ofOut;
 }
 
 // ST0's least magnitude but 0 (see State::low) after an x87 instruction that leaves a value
@@ -435,6 +456,7 @@ private:
     void EmitStub(Way& st);
     bool AlwaysLeaves(size_t k) const;
     void UsualEnd(State& s);
+    void AddToExecuted(int32_t n);   // add qword [rbp + executed], n
     void StepCall(size_t k, State& s);
 
     const GuestBounds& b_;
@@ -457,7 +479,6 @@ private:
     int usualEnds_ = 0;               // the handler's returns to the run the unit makes
     State taken_;                     // Out::taken
     std::vector<uint32_t> landings_;  // the targets of the unit's branches, sorted
-    bool counts_ = false;             // some path brings its count into RBX, which the entry zeroes
     std::vector<bool> ofLive_;        // by instruction: OF can be read after it
     std::vector<bool> folded_;        // by instruction: made as part of one before it
     std::map<size_t, size_t> jumpAt_; // where an unconditional jump to an instruction lies -> the instruction
@@ -750,6 +771,7 @@ void Maker::EmitStub(Way& st) {
     State& s = st.state;
     if (s.keptAt != 0) a_.B({0xDD, 0xD8});   // fstp st(0): the kept real is none of the guest's
     // The next address first: ECX may be needed for a register.
+    if (st.nextFrom != 0) Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(st.nextFrom)});
     if (st.nextInEcx) {
         if (st.nextLess != 0) Lea32(RCX, RCX, static_cast<int32_t>(st.nextLess));
         a_.B({0x89, 0x4F, static_cast<uint8_t>(offsetof(UnitState, next))});   // mov [rdi + next], ecx
@@ -786,14 +808,8 @@ void Maker::EmitStub(Way& st) {
     }
     a_.B({0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, depth))});
     a_.D32(static_cast<uint32_t>(st.depth));
-    if (!s.flushed) {
-        a_.B({0x48, 0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov qword [rdi + count], pending
-        a_.D32(s.pending);
-    } else {
-        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending]
-        a_.D32(s.pending);
-        a_.B({0x48, 0x89, 0x5F, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov [rdi + count], rbx
-    }
+    a_.B({0x48, 0xC7, 0x47, static_cast<uint8_t>(offsetof(UnitState, count))});   // mov qword [rdi + count], pending
+    a_.D32(s.pending);
     // The calls it leaves early are counted (see Unit::leftEarly), and the record names it.
     a_.B({0x48, 0xB8});   // mov rax, unit; inc dword [rax + leftEarly]; mov [rdi + unit], rax
     const auto unit = reinterpret_cast<uintptr_t>(unit_);
@@ -807,6 +823,18 @@ void Maker::EmitStub(Way& st) {
     // The run's words below its stack: pop r15; pop r14; pop r13; past R12's; pop rbp; pop rbx; ret
     a_.B({0x48, 0x83, 0xEC, 0x30});   // sub rsp, 48
     a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x48, 0x8D, 0x64, 0x24, 0x08, 0x5D, 0x5B, 0xC3});
+}
+
+void Maker::AddToExecuted(int32_t n) {
+    if (!emit_) return;
+    const HostMem executed{RBP, -1, 0, f_.executedAt};
+    if (n == static_cast<int8_t>(n)) {
+        Mem({0x83}, 0, executed, true);
+        a_.B(static_cast<uint8_t>(n));
+    } else {
+        Mem({0x81}, 0, executed, true);
+        a_.D32(static_cast<uint32_t>(n));
+    }
 }
 
 // An instruction the unit always leaves for the machine at.
@@ -823,7 +851,7 @@ bool Maker::AlwaysLeaves(size_t k) const {
 }
 
 // The handler's return to the host: the machine's EAX and count made (the entry stub's
-// instructions and the return's among it), RBX given back, and back to the run with ZF set.
+// instructions and the return's among it), and back to the run with ZF set.
 void Maker::UsualEnd(State& s) {
     if (!emit_) return;
     const HostMem eax{RBP, -1, 0, f_.eaxAt};
@@ -834,17 +862,7 @@ void Maker::UsualEnd(State& s) {
         Mat(s, EAX);
         Mem({0x89}, H(EAX), eax);
     }
-    const uint32_t counted = s.pending + kEntryStubInstructions + 1;
-    if (!s.flushed) {
-        Mem({0x81}, 0, HostMem{RBP, -1, 0, f_.executedAt}, true);   // add qword [rbp + executed], counted
-        a_.D32(counted);
-    } else {
-        // lea rax, [rbx + counted]; add [rbp + executed], rax
-        a_.B({0x48, 0x8D, 0x83});
-        a_.D32(counted);
-        Mem({0x01}, RAX, HostMem{RBP, -1, 0, f_.executedAt}, true);
-    }
-    if (counts_) a_.B({0x48, 0x8B, 0x5C, 0x24, 0xF8});   // mov rbx, [rsp - 8]: the run's
+    AddToExecuted(static_cast<int32_t>(s.pending + kEntryStubInstructions + 1));
     a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax (ZF set); ret
 }
 
@@ -1708,8 +1726,24 @@ Maker::Out Maker::Step(size_t k, State& s) {
         const uint32_t at = sp.c;
         s.Put(ESP, Const(at + 4));
         o.falls = false;
+        const HostMem address{-1, -1, 0, static_cast<int32_t>(at)};
+        if (at == f_.stackTop && i.depthIn == 0 && !InHost(s.flags)) {
+            // cmp dword [esp], hostLo; jne: back to the run, the return address read again on
+            // any other way (the guest flags are not in the host's, which the compare writes)
+            Mem({0x81}, 7, address);
+            if (emit_) {
+                a_.D32(b_.hostLo);
+                Way& st = NewStub(s, UnitExit::Continue, 0, 0, true);
+                st.nextInEcx = true;
+                st.nextFrom = at;
+                st.jumps.push_back(a_.Jcc32(kCcNE));
+            }
+            ++usualEnds_;
+            UsualEnd(s);
+            break;
+        }
         // mov ecx, [esp]: the return address
-        Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(at)});
+        Mem({0x8B}, RCX, address);
         if (at != f_.stackTop || i.depthIn != 0) {
             if (emit_) {
                 Way& st = NewStub(s, UnitExit::Continue, 0, i.depthIn, true);
@@ -1967,8 +2001,6 @@ void Maker::Meet(size_t to, const State& s) {
         if (!(was.r[g] == s.r[g] && t.r[g] == was.r[g] && (was.held >> g & 1) == (s.held >> g & 1)))
             Clobber(t, g);
     // The first path in keeps its count; the others bring theirs into it (Reconcile).
-    if (t.pending != s.pending) t.flushed = true;
-    t.flushed = t.flushed || s.flushed;
     std::erase_if(t.slots, [&](const Slot& a) { return std::find(s.slots.begin(), s.slots.end(), a) == s.slots.end(); });
     std::erase_if(t.pairs, [&](const State::Pair& a) { return std::find(s.pairs.begin(), s.pairs.end(), a) == s.pairs.end(); });
     // A kept real that some path does not keep is dropped on the ways that do (Reconcile).
@@ -2040,10 +2072,10 @@ void Maker::Reconcile(const State& from, size_t to) {
     for (int g = 0; g < 8; ++g)
         if (g != EDI && wanted(g)) Mat(s, g);
     if (wanted(EDI)) Mat(s, EDI);
-    if (t.pending != s.pending && emit_) {
-        a_.B({0x48, 0x8D, 0x9B});   // lea rbx, [rbx + pending - the landing's]
-        a_.D32(s.pending - t.pending);
-    }
+    // Added to the machine's count on the way, which every way out adds the rest to: one
+    // instruction where the path passes, where a register to keep it in would take three at
+    // every call (cleared as the unit begins, added at its end, and given back to the run).
+    if (t.pending != s.pending) AddToExecuted(static_cast<int32_t>(s.pending - t.pending));
 }
 
 // The instruction at `addr` after instruction `k` in address order (SIZE_MAX: none).
@@ -2146,7 +2178,7 @@ void Maker::Flow(size_t k, State s, const Out& o) {
 }
 
 bool Maker::Plan() {
-    ofLive_ = OfLiveAfter(ins_);
+    ofLive_ = SplitLiveness(ins_);
     folded_.assign(ins_.size(), false);
     for (const Ins& i : ins_)
         if (i.hasTarget) landings_.push_back(i.target);
@@ -2178,7 +2210,6 @@ bool Maker::Plan() {
         const Out o = Step(k, s);
         if (s.reached) Flow(k, s, o);
     }
-    counts_ = std::any_of(in_.begin(), in_.end(), [](const State& t) { return t.reached && t.flushed; });
     return !AlwaysLeaves(0) && usualEnds_ > 0;
 }
 
@@ -2239,11 +2270,7 @@ std::vector<uint8_t> Maker::Emit() {
         }
         a_.Bind(rel, at);
     }
-    std::vector<uint8_t> bytes = a_.Bytes();
-    // xor ebx, ebx in front where paths bring their counts into RBX: every rel32 stays, the
-    // code moving as one.
-    if (counts_) bytes.insert(bytes.begin(), {0x31, 0xDB});
-    return bytes;
+    return a_.Bytes();
 }
 
 }  // namespace runs

@@ -503,6 +503,91 @@ TEST_F(RunUnits, PathsMeetingBeforeALoadIntoARegisterKeepTheOthers) {
     EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
 }
 
+// An adder's simulate handler as the compiler writes it: a word of the context chooses the
+// difference or the sum of two inputs reached through pointers of the context (the two ways
+// meet after a jump on one of them, one instruction more than the other), stored through a
+// third pointer; then the globals' real at 0x794 compared with 0 through sahf, which keeps OF.
+// The flags of the choice are not read after it where the sahf's template follows (OF read
+// nowhere), so the unit does not keep them over the loads' checks; where OF is read after the
+// sahf (seto), they are kept. The third context's first pointer lies outside the arena: its
+// load faults right after the choice, on either way. Each call of the first two runs to the
+// end, the sum on one and the difference on the other: the count the two ways bring to where
+// they meet is made the same, exactly.
+TEST_F(RunUnits, AnAddersChoiceLeavesItsCountAndFlagsExactOnEitherWayAndAtAFault) {
+    const uint32_t host = arena::AddressOf(arena::Allocate(8, true));
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(host)), &host_, 4);
+    const auto adder = [host](bool readsOf) {
+        Code c;
+        Entry(c, 0x208);
+        c({0x0F, 0xBF, 0x87}).D(0x20);                               // movsx eax, word [edi+0x20]
+        if (readsOf) c({0x81, 0xF8}).D(0x7FFFFFFF)({0x0F, 0x80});     // cmp eax, 0x7fffffff; jo the sum
+        else c({0x83, 0xF8, 0x00, 0x0F, 0x84});                      // cmp eax, 0; je the sum
+        const size_t toSum = c.Size();
+        c.D(0);
+        const auto way = [&c](uint8_t operation) {
+            c({0x8B, 0x87}).D(0x14)({0x8B, 0x8F}).D(0x18);             // mov eax, [edi+0x14]; mov ecx, [edi+0x18]
+            c({0xDD, 0x80}).D(0)({0xDC, operation}).D(0);              // fld [eax]; fsub or fadd [ecx]
+            c({0xDD, 0x9D}).D(0xFFFFFFF8)({0x8B, 0x87}).D(0x1C);       // fstp [ebp-8]; mov eax, [edi+0x1c]
+            c({0xDD, 0x85}).D(0xFFFFFFF8)({0xDD, 0x98}).D(0);          // fld [ebp-8]; fstp [eax]
+        };
+        way(0xA1);
+        c({0xE9});                                                   // jmp to where the ways meet
+        const size_t toMeet = c.Size();
+        c.D(0);
+        c.Patch(toSum, c.Size());
+        way(0x81);
+        c.Patch(toMeet, c.Size());
+        c({0xE8}).D(8).D(0).D(0)({0x58, 0xDD, 0x00});                  // call over the constant 0.0; pop eax; fld [eax]
+        c({0xDD, 0x9D}).D(0xFFFFFFF8);                                 // fstp [ebp-8]
+        c({0x9B, 0xDD, 0x86}).D(0x794)({0xDC, 0x9D}).D(0xFFFFFFF8);    // wait; fld [esi+0x794]; fcomp [ebp-8]
+        c({0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58});                       // push eax; wait; fnstsw ax; sahf; pop eax
+        if (readsOf) c({0x0F, 0x90, 0xC2, 0x0F, 0xB6, 0xD2});          // seto dl; movzx edx, dl
+        else c({0x7A, 0x02, 0x74, 0x07, 0xBA, 0x01, 0x00, 0x00, 0x00, 0xEB, 0x05, 0xBA, 0x00, 0x00, 0x00, 0x00});   // template 87
+        c({0x83, 0xFA, 0x00, 0x0F, 0x84});                             // cmp edx, 0; je over the call
+        const size_t over = c.Size();
+        c.D(0);
+        c({0xFF, 0x15}).D(host);                                       // call [host]
+        c.Patch(over, c.Size());
+        Exit(c);
+        return c;
+    };
+    struct Case {
+        const char* what;
+        bool readsOf;
+        int16_t choices[3];   // the word at 0x20 of each context
+        int hostCalls;        // where OF is read: one at each of the four steps of the call that sets it
+    };
+    const Case cases[] = {
+        {"the flags read nowhere after the choice", false, {1, 0, 0}, 0},
+        {"OF read after the sahf", true, {1, -2, -2}, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Code c = adder(k.readsOf);
+        const Outcome made = ExpectSameEveryWay(c, [&k](World& w, uint32_t) {
+            w.data[0] = 1.25;
+            w.data[1] = 0.5;
+            for (int n = 0; n < 3; ++n) {
+                uint8_t* x = w.contexts[n];
+                const uint32_t in0 = n == 2 ? 16 : arena::AddressOf(w.data), in1 = arena::AddressOf(w.data + 1);
+                const uint32_t out = arena::AddressOf(w.data + 2 + n);
+                std::memcpy(x + 0x14, &in0, 4);
+                std::memcpy(x + 0x18, &in1, 4);
+                std::memcpy(x + 0x1C, &out, 4);
+                std::memcpy(x + 0x20, &k.choices[n], 2);
+            }
+        });
+        EXPECT_EQ(made.errors, 4);   // the third context's call, at every step
+        EXPECT_EQ(made.hostCalls, k.hostCalls);
+        // The first context takes the difference, the second the sum.
+        EXPECT_EQ(world_.data[2], 1.25 - 0.5);
+        EXPECT_EQ(world_.data[3], 1.25 + 0.5);
+        const uint32_t entry = PlaceAtAnEntry(c);
+        RunSteps(entry, [](World&) {}, 2, true, true);
+        EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+    }
+}
+
 // A real worked out, stored into a frame temporary and loaded back with a load through a
 // pointer of the context between them, which faults where the pointer lies outside the arena
 // (for the third context): the machine takes the call over there with the real in the
