@@ -270,6 +270,23 @@ void Entry(Code& c, uint16_t frame) {
 // mov eax, 0; leave; ret (template 2)
 void Exit(Code& c) { c({0xB8}).D(0)({0xC9, 0xC3}); }
 
+// The handler's end as the compiler writes it after the constant 0 is loaded: the globals'
+// real at 0x794 compared with it (templates 72 and 87), where it is not 0 a host call, then
+// the exit. `readsOf`: the compare's outcome read from OF instead of template 87.
+void TraceTestAndExit(Code& c, uint32_t host, bool readsOf = false) {
+    c({0xDD, 0x9D}).D(0xFFFFFFF8);                                 // fstp [ebp-8]
+    c({0x9B, 0xDD, 0x86}).D(0x794)({0xDC, 0x9D}).D(0xFFFFFFF8);    // wait; fld [esi+0x794]; fcomp [ebp-8]
+    c({0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58});                       // push eax; wait; fnstsw ax; sahf; pop eax
+    if (readsOf) c({0x0F, 0x90, 0xC2, 0x0F, 0xB6, 0xD2});          // seto dl; movzx edx, dl
+    else c({0x7A, 0x02, 0x74, 0x07, 0xBA, 0x01, 0x00, 0x00, 0x00, 0xEB, 0x05, 0xBA, 0x00, 0x00, 0x00, 0x00});   // template 87
+    c({0x83, 0xFA, 0x00, 0x0F, 0x84});                             // cmp edx, 0; je over the call
+    const size_t over = c.Size();
+    c.D(0);
+    c({0xFF, 0x15}).D(host);                                       // call [host]
+    c.Patch(over, c.Size());
+    Exit(c);
+}
+
 // A gain's simulate handler as the compiler writes it: the product of two inputs reached
 // through pointers in the context and a factor of the context, through a frame temporary,
 // stored through a third pointer; then the globals' real at 0x794 compared with the constant
@@ -287,16 +304,7 @@ Code Gain(uint32_t host, uint32_t* constantAt = nullptr) {
     c({0xE8}).D(8);                                                // call over the constant 0.0
     if (constantAt != nullptr) *constantAt = static_cast<uint32_t>(c.Size());
     c.D(0).D(0)({0x58, 0xDD, 0x00});                               // pop eax; fld [eax]
-    c({0xDD, 0x9D}).D(0xFFFFFFF8);                                 // fstp [ebp-8]
-    c({0x9B, 0xDD, 0x86}).D(0x794)({0xDC, 0x9D}).D(0xFFFFFFF8);    // wait; fld [esi+0x794]; fcomp [ebp-8]
-    c({0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58});                       // push eax; wait; fnstsw ax; sahf; pop eax
-    c({0x7A, 0x02, 0x74, 0x07, 0xBA, 0x01, 0x00, 0x00, 0x00, 0xEB, 0x05, 0xBA, 0x00, 0x00, 0x00, 0x00});   // template 87
-    c({0x83, 0xFA, 0x00, 0x0F, 0x84});                             // cmp edx, 0; je over the call
-    const size_t over = c.Size();
-    c.D(0);
-    c({0xFF, 0x15}).D(host);                                       // call [host]
-    c.Patch(over, c.Size());
-    Exit(c);
+    TraceTestAndExit(c, host);
     return c;
 }
 
@@ -538,17 +546,7 @@ TEST_F(RunUnits, AnAddersChoiceLeavesItsCountAndFlagsExactOnEitherWayAndAtAFault
         way(0x81);
         c.Patch(toMeet, c.Size());
         c({0xE8}).D(8).D(0).D(0)({0x58, 0xDD, 0x00});                  // call over the constant 0.0; pop eax; fld [eax]
-        c({0xDD, 0x9D}).D(0xFFFFFFF8);                                 // fstp [ebp-8]
-        c({0x9B, 0xDD, 0x86}).D(0x794)({0xDC, 0x9D}).D(0xFFFFFFF8);    // wait; fld [esi+0x794]; fcomp [ebp-8]
-        c({0x50, 0x9B, 0xDF, 0xE0, 0x9E, 0x58});                       // push eax; wait; fnstsw ax; sahf; pop eax
-        if (readsOf) c({0x0F, 0x90, 0xC2, 0x0F, 0xB6, 0xD2});          // seto dl; movzx edx, dl
-        else c({0x7A, 0x02, 0x74, 0x07, 0xBA, 0x01, 0x00, 0x00, 0x00, 0xEB, 0x05, 0xBA, 0x00, 0x00, 0x00, 0x00});   // template 87
-        c({0x83, 0xFA, 0x00, 0x0F, 0x84});                             // cmp edx, 0; je over the call
-        const size_t over = c.Size();
-        c.D(0);
-        c({0xFF, 0x15}).D(host);                                       // call [host]
-        c.Patch(over, c.Size());
-        Exit(c);
+        TraceTestAndExit(c, host, readsOf);
         return c;
     };
     struct Case {
