@@ -223,6 +223,18 @@ protected:
         windows_.atStop = nullptr;
         for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
     }
+    // One SIMULATE call of `block` from running to a breakpoint, with no error: the lines it
+    // stopped at and the debugger's last point after it go into `s`.
+    template <typename Seen>
+    void CallRunningToBreakpoints(CBlock* block, Seen& s) {
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
+        windows_.atStop = nullptr;
+        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+        s.lastLine = gDebuggerLastLineNum;
+        s.lastCount = gDebuggerLastStackNumItems;
+    }
 
     StopLog windows_;
     std::vector<CBlock*> placed_;
@@ -760,13 +772,7 @@ TEST_F(DebuggerEntry, CallsOfAFunctionThatGivesARealStopAndStepAsInterpreted) {
                 s.stacks.push_back(StackWords());
                 if (stop.line == kSumLine && c.atSum != 0) ResumeDebugger(c.atSum);
             };
-            gDebugState = kDebugRunToBreakpoint;
-            gStopDebugging = 0;
-            EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
-            windows_.atStop = nullptr;
-            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
-            s.lastLine = gDebuggerLastLineNum;
-            s.lastCount = gDebuggerLastStackNumItems;
+            CallRunningToBreakpoints(block, s);
             s.values.resize(2);
             std::memcpy(s.values.data(), block->BlockContext() + vorl::test::kFirstStatic, 16);
             EXPECT_EQ(s.lines, c.stops);
@@ -972,13 +978,7 @@ TEST_F(DebuggerEntry, TheCallStackAtAStopInAFunctionIsTheSameBothWays) {
     ExpectTheSameBothWays<Seen>(1, [&](Seen& s, bool, int) {
         windows_.stops.clear();
         windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
-        gDebugState = kDebugRunToBreakpoint;
-        gStopDebugging = 0;
-        EXPECT_FALSE(block->CallMod(SIMULATE, false, true));
-        windows_.atStop = nullptr;
-        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
-        s.lastLine = gDebuggerLastLineNum;
-        s.lastCount = gDebuggerLastStackNumItems;
+        CallRunningToBreakpoints(block, s);
         ASSERT_EQ(s.stacks.size(), 2u);
         // The block's frame, the call of the function, its frame, the call that stops.
         for (const auto& stack : s.stacks) EXPECT_EQ(stack.size(), 4u * kDebugRecordWords);
