@@ -15,16 +15,17 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
-// Asks for the lines of `obj` holding the bytes at `offsets`. Asking for a line reads nothing
-// and never fails, whatever object `obj` is; an empty slot has no lines, and an offset from
-// no object is not an address at all.
+// Asks for the line holding the byte at `p`. Asking for a line reads nothing and never fails.
+// An instruction of our own: GCC leaves __builtin_prefetch out of a pass whose list it reads
+// in line (the order's slots), and the pass then waits for every block in turn.
+inline void PrefetchLine(const void* p) { __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); }
+
+// Asks for the lines of `obj` holding the bytes at `offsets`, whatever object `obj` is; an
+// empty slot has no lines, and an offset from no object is not an address at all.
 inline void PrefetchBlockLines(const CWorkShtObj* obj, std::initializer_list<size_t> offsets) {
     if (obj == nullptr) return;
     const char* const at = reinterpret_cast<const char*>(obj);
-    // An instruction of our own: GCC leaves __builtin_prefetch out of a pass whose list it
-    // reads in line (the order's slots), and the pass then waits for every block in turn.
-    for (const size_t offset : offsets)
-        __asm__ volatile("prefetcht0 %0" : : "m"(at[offset]));
+    for (const size_t offset : offsets) PrefetchLine(at + offset);
 }
 
 // The lines of `obj` that a message call reads (CallMod): its class and kind, its code and
@@ -73,14 +74,13 @@ inline void PrefetchContextAddressAhead(At at, int32_t i) {
         return obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock ? static_cast<const CBlock*>(obj)
                                                                                   : nullptr;
     };
-    PrefetchBlockLines(at(i + kBlockAhead), {0, offsetof(CBlock, dataHandles), offsetof(CBlock, numVars)});
+    PrefetchBlockForContext(at(i + kBlockAhead));
     if (const CBlock* b = block(i + kListPointerAhead); b != nullptr && b->dataHandles != nullptr)
-        __asm__ volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(b->dataHandles)));
+        PrefetchLine(b->dataHandles);
     if (const CBlock* b = block(i + kListAhead); b != nullptr && b->dataHandles != nullptr && *b->dataHandles != nullptr)
-        __asm__ volatile("prefetcht0 %0" : : "m"(**b->dataHandles));
+        PrefetchLine(*b->dataHandles);
     if (const CBlock* b = block(i + kContextPointerAhead))
-        if (const Handle h = b->DataHandle(0))
-            __asm__ volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(h)));
+        if (const Handle h = b->DataHandle(0)) PrefetchLine(h);
 }
 
 #pragma GCC diagnostic pop
