@@ -727,11 +727,14 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
         Mem(true, {0x8B}, RSI, RAX, kPlanCode);
     }
     // A unit made for runs that ended the usual way ran no host code: the call's words wait
-    // still, and are made no more (RunWord::kOverUnlessMade), and the words before that one
-    // settle what only host code changes.
+    // still, and are made no more (RunWord::kOverUnlessMade), and the settled words between
+    // the entry and that one are words only host code changes. The others there are made
+    // still: a debugged call's cut of the frame record its code pushed (DebuggedCallWords).
     const bool overAfter = lean_ && HasWord(words, RunWord::kOverUnlessMade);
     for (size_t k = 0; k < words.size(); ++k) {
-        if (const size_t zeros = ZeroRun(words, k); zeros >= 2) {
+        if (overAfter && words[k].kind == RunWord::kOverUnlessMade) break;   // on to where the call is over
+        if (overAfter && entered_ && words[k].kind == RunWord::kSettle) {
+        } else if (const size_t zeros = ZeroRun(words, k); zeros >= 2) {
             ClearWords(words[k], zeros);
             k += zeros - 1;
         } else {
@@ -739,7 +742,6 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
         }
         for (const Gated& g : gated_)
             if (g.last == static_cast<int32_t>(k)) a_.Bind(g.rel, a_.Size());
-        if (overAfter && words[k].kind == RunWord::kEntry) break;   // on to where the call is over
     }
     gated_.clear();
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());

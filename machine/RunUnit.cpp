@@ -116,6 +116,23 @@ struct State {
     // 80-bit format where low is at least kNoDenormal (see LowAfter).
     int32_t low = kLowUnknown;
     static constexpr int32_t kLowUnknown = -100000, kNoDenormal = -16382;
+    // The short way's record (see QuickRecord) is armed for the unit's state: a call of it made
+    // in place found the count and EDI, which only host code changes, and the context's word,
+    // which no store since can have reached.
+    bool armed = false;
+    // The record was found armed for the unit's state on every path here: the count the unit
+    // began at and EDI hold still, and only the context's word may have changed since.
+    bool armedHere = false;
+    // Some path here added to the machine's count on its way (Reconcile): the count no longer
+    // tells the one the unit began at.
+    bool countMoved = false;
+    // What the statements' calls made in place stored outside the arena that holds still (only
+    // host code changes those words): the block's pointer and the copied count of the record's
+    // stack (`copied`, until a push or pop moves it), and the second and third words (bits 0
+    // and 1 of `stored`).
+    bool copied = false;
+    uint8_t stored = 0;
+    uint32_t storedSecond = 0, storedThird = 0;
 };
 
 // The flags of `op a, b` (sub for cmp) in the record's form.
@@ -458,6 +475,8 @@ private:
     void UsualEnd(State& s);
     void AddToExecuted(int32_t n);   // add qword [rbp + executed], n
     void StepCall(size_t k, State& s);
+    void KeepForTrampoline(const State& s, uint32_t after);
+    void RecordedCall(size_t k, State& s);
 
     const GuestBounds& b_;
     const RunFacts& f_;
@@ -479,6 +498,7 @@ private:
     int usualEnds_ = 0;               // the handler's returns to the run the unit makes
     State taken_;                     // Out::taken
     std::vector<uint32_t> landings_;  // the targets of the unit's branches, sorted
+    bool refused_ = false;            // a call of the short way's record the unit always leaves at
     std::vector<bool> ofLive_;        // by instruction: OF can be read after it
     std::vector<bool> folded_;        // by instruction: made as part of one before it
     std::map<size_t, size_t> jumpAt_; // where an unconditional jump to an instruction lies -> the instruction
@@ -842,7 +862,9 @@ bool Maker::AlwaysLeaves(size_t k) const {
     const Ins& i = ins_[k];
     if (i.form == Form::Interpret) return true;
     switch (i.op.kind) {
-    case OpKind::CallM: return !(i.compiled && i.call.rule != StepRule::None && i.call.argBytes == kStepArgumentBytes);
+    case OpKind::CallM:
+        return !(i.compiled && ((i.call.rule != StepRule::None && i.call.argBytes == kStepArgumentBytes) ||
+                                (i.call.recorded && b_.quickRecord != nullptr)));
     case OpKind::CallR: case OpKind::CallRel: case OpKind::JmpR: case OpKind::JmpM:
         return true;
     default:
@@ -995,32 +1017,7 @@ void Maker::StepCall(size_t k, State& s) {
     if (emit_) {
         Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 4)});   // mov dword [esp - 4], hostLo
         a_.D32(b_.hostLo);
-        // The trampoline's words: the caller's ESI, EDI and return address.
-        const uintptr_t kept0 = reinterpret_cast<uintptr_t>(b_.kept[0]);
-        a_.B({0x48, 0xB8});   // mov rax, kept[0]
-        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kept0 >> (8 * n)));
-        uintptr_t base = kept0;   // what RAX holds
-        const auto keep = [&](const void* p, const Val& v, int home) {
-            const auto address = reinterpret_cast<uintptr_t>(p);
-            if (static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
-                a_.B({0x48, 0xB8});   // mov rax, address
-                for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
-                base = address;
-            }
-            const HostMem at{RAX, -1, 0, static_cast<int32_t>(address - base)};
-            if (v.kind == Val::kConst) {
-                Mem({0xC7}, 0, at);
-                a_.D32(v.c);
-            } else if (v.kind == Val::kContext && v.c != 0) {
-                Lea32(RCX, R15, static_cast<int32_t>(v.c));
-                Mem({0x89}, RCX, at);
-            } else {
-                Mem({0x89}, v.kind == Val::kContext ? R15 : home, at);
-            }
-        };
-        keep(b_.kept[0], s.r[ESI], H(ESI));
-        keep(b_.kept[1], s.r[EDI], H(EDI));
-        keep(b_.kept[2], Const(after), -1);
+        KeepForTrampoline(s, after);
         Mem({0x0F, 0x11}, 0, state, false, {0xF2});      // movsd [s], xmm0
         if (trap) Mem({0x0F, 0x11}, x, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
         Mem({0xDD}, 0, state);                           // fld qword [s]
@@ -1030,6 +1027,215 @@ void Maker::StepCall(size_t k, State& s) {
     s.low = LowAfter(OpKind::Fld, s.low);
     std::erase_if(s.slots, [&](const Slot& o) { return o.at + 4 > esp - 4 && o.at < esp; });
     s.slots.push_back({esp - 4, Const(b_.hostLo)});
+    s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
+    // The step stores its state, which may lie anywhere in the arena.
+    if (!(data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0) && b_.quickRecord != nullptr &&
+          (data->c + g.stateBytes <= b_.quickRecord->wordAt || data->c >= b_.quickRecord->wordAt + 4)))
+        s.armed = false;
+}
+
+// The trampoline's words as its call leaves them: the caller's ESI, EDI and return address.
+void Maker::KeepForTrampoline(const State& s, uint32_t after) {
+    if (!emit_) return;
+    const uintptr_t kept0 = reinterpret_cast<uintptr_t>(b_.kept[0]);
+    a_.B({0x48, 0xB8});   // mov rax, kept[0]
+    for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kept0 >> (8 * n)));
+    uintptr_t base = kept0;   // what RAX holds
+    const auto keep = [&](const void* p, const Val& v, int home) {
+        const auto address = reinterpret_cast<uintptr_t>(p);
+        if (static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
+            a_.B({0x48, 0xB8});   // mov rax, address
+            for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
+            base = address;
+        }
+        const HostMem at{RAX, -1, 0, static_cast<int32_t>(address - base)};
+        if (v.kind == Val::kConst) {
+            Mem({0xC7}, 0, at);
+            a_.D32(v.c);
+        } else if (v.kind == Val::kContext && v.c != 0) {
+            Lea32(RCX, R15, static_cast<int32_t>(v.c));
+            Mem({0x89}, RCX, at);
+        } else {
+            Mem({0x89}, v.kind == Val::kContext ? R15 : home, at);
+        }
+    };
+    keep(b_.kept[0], s.r[ESI], H(ESI));
+    keep(b_.kept[1], s.r[EDI], H(EDI));
+    keep(b_.kept[2], Const(after), -1);
+}
+
+// A call of the short way that keeps the record (see QuickRecord) with words the call's pushes
+// give as constants (the third may be a register's): a debugged statement's, whose stores lie
+// outside the arena, or the frame record's push at a handler's entry that the run vouches for
+// (pushEmpty). Made here as the record's way in place makes it, while the record is armed for
+// the unit's state and the statement's line is none a breakpoint list marks; else the machine
+// makes the call, which looks for a breakpoint, evaluates its condition or stops.
+void Maker::RecordedCall(size_t k, State& s) {
+    const Ins& i = ins_[k];
+    const QuickRecord& record = *b_.quickRecord;
+    const uint32_t esp = s.r[ESP].c;
+    ClobberFlags(s, i.liveIn);
+    const State before = s;
+    const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
+    const auto outside = [&](const void* p, uint64_t bytes) {
+        const auto address = reinterpret_cast<uintptr_t>(p);
+        return address + bytes <= b_.lo || address >= uint64_t{b_.lo} + b_.span;
+    };
+    if (!InStack(esp - 4, 16) || i.depthIn != 0 || s.r[EDI] != Context(0) ||
+        record.wordAt + uint64_t{4} > kMaxContextReach) {
+        refused_ = true;
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    // cmp register, guess (where not known); cmp dword [trampoline field], trampoline; cmp dword [field], host
+    if (s.r[i.guessReg] != Const(i.guess)) {
+        Mat(s, i.guessReg);
+        AluRI(7, H(i.guessReg), i.guess);
+        ordinary(kCcNE);
+    }
+    // The words pushed: a constant, or (`home`) what a guest register's host register holds.
+    struct Word {
+        bool known = false;
+        uint32_t c = 0;
+        int home = -1;
+    };
+    const auto word = [&](uint32_t offset) {
+        Word w;
+        for (const Slot& o : s.slots) {
+            if (o.at != esp + offset) continue;
+            if (o.v.kind == Val::kConst) w = {true, o.v.c, -1};
+            else if (o.v.kind == Val::kHome && o.home >= 0) w = {true, 0, o.home};
+        }
+        return w;
+    };
+    const Word first = word(0), second = word(4), third = word(8);
+    const uint32_t kind = first.c & record.firstClear;
+    const bool frame = record.pushKindB != 0 && kind == record.pushKindB;
+    const bool statement = kind == 0 && outside(record.pointerTo, sizeof(void*)) && outside(record.firstTo, 4) &&
+                           outside(record.secondTo, 4) && outside(record.thirdTo, 4) && outside(record.copyTo, 4);
+    if (!first.known || first.home >= 0 || !second.known || !third.known || (!frame && !statement)) {
+        // A call's push or pop of the record's stack: the unit would leave at every run that
+        // reaches it, and the run's entry would go the whole way from there on.
+        refused_ = true;
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    if (!frame && !s.armed && !s.armedHere && s.countMoved) {
+        // The count the unit began at is not known here (a path brought its count into the
+        // machine's on the way): the machine's way.
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    if (emit_) {
+        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
+        a_.D32(b_.trampoline);
+    }
+    ordinary(kCcNE);
+    if (emit_) {
+        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
+        a_.D32(i.host);
+    }
+    ordinary(kCcNE);
+    const auto field = [](size_t offset) { return static_cast<int32_t>(offset); };
+    const auto inRecord = [&](size_t offset) { return HostMem{RAX, -1, 0, field(offset)}; };
+    if (emit_) {
+        const auto at = reinterpret_cast<uintptr_t>(&record);
+        a_.B({0x48, 0xB8});   // mov rax, record
+        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(at >> (8 * n)));
+    }
+    // A word into the slot or host word `to`: mov [to], constant (sign-extended where `wide`), or
+    // the register's (movsxd rcx, it where wide).
+    const auto put = [&](const HostMem& to, const Word& w, bool wide) {
+        if (!emit_) return;
+        if (w.home < 0) {
+            Mem({0xC7}, 0, to, wide);
+            a_.D32(w.c);
+        } else if (wide) {
+            a_.Rex(true, RCX, 0, H(w.home));
+            a_.B(0x63);
+            a_.RegReg(RCX, H(w.home));
+            Mem({0x89}, RCX, to, true);
+        } else {
+            Mem({0x89}, H(w.home), to);
+        }
+    };
+    if (frame) {
+        // Vouched for (cmp dword [rax + pushEmpty], 0; je: the machine's way): the four words go
+        // into the first four slots and the count becomes four, none of it looked at.
+        Mem({0x83}, 7, inRecord(offsetof(QuickRecord, pushEmpty)));
+        if (emit_) a_.B(0x00);
+        ordinary(kCcE);
+        if (emit_) {
+            Mem({0xC7}, 0, inRecord(offsetof(QuickRecord, pushEmpty)));   // mov dword [rax + pushEmpty], 0
+            a_.D32(0);
+            Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, copyFrom)), true);   // mov rcx, [rax + copyFrom]
+            Mem({0xC7}, 0, HostMem{RCX, -1, 0, 0});                              // mov dword [rcx], 4
+            a_.D32(4);
+            Mem({0x8B}, RDX, inRecord(offsetof(QuickRecord, pushBase)), true);   // mov rdx, [rax + pushBase]
+            Mem({0x63}, RCX, inRecord(offsetof(QuickRecord, pushWord0)), true);  // movsxd rcx, [rax + pushWord0]
+            Mem({0x89}, RCX, HostMem{RDX, -1, 0, 0}, true);                      // mov [rdx], rcx
+        }
+        put(HostMem{RDX, -1, 0, 8}, Word{true, (first.c & record.firstKeep) | record.pushBitsB, -1}, true);
+        put(HostMem{RDX, -1, 0, 16}, second, true);
+        put(HostMem{RDX, -1, 0, 24}, third, true);
+        s.copied = false;
+    } else {
+        if (!s.armed) {
+            if (!s.armedHere) {
+                // The count the unit began at (the entry stub's instructions past the machine's):
+                // mov rcx, [rbp + executed]; add rcx, stub; cmp rcx, [rax + armedCount]; jne
+                Mem({0x8B}, RCX, HostMem{RBP, -1, 0, f_.executedAt}, true);
+                if (emit_) a_.B({0x48, 0x83, 0xC1, static_cast<uint8_t>(kEntryStubInstructions)});
+                Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedCount)), true);
+                ordinary(kCcNE);
+                Mem({0x3B}, R15, inRecord(offsetof(QuickRecord, armedEdi)));   // cmp r15d, [rax + armedEdi]; jne
+                ordinary(kCcNE);
+            }
+            // mov ecx, [r15 + wordAt]; cmp ecx, [rax + armedWord]; jne
+            Mem({0x8B}, RCX, HostMem{R15, -1, 0, static_cast<int32_t>(record.wordAt)});
+            reach_ = std::max(reach_, record.wordAt + 4);
+            Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedWord)));
+            ordinary(kCcNE);
+        }
+        // A line a breakpoint list marks goes the machine's way: bt qword [rax + stopLines], line % 64; jc
+        const uint32_t line = first.c & record.firstKeep;
+        Mem({0x0F, 0xBA}, 4, inRecord(offsetof(QuickRecord, stopLines)), true);
+        if (emit_) a_.B(static_cast<uint8_t>(line % 64));
+        ordinary(kCcB);
+        // The stores, into words a 32-bit displacement from the record reaches, else through the
+        // field that names them (mov rdx, [rax + field]).
+        const auto to = [&](size_t offset, const void* p) {
+            const int64_t distance = reinterpret_cast<intptr_t>(p) - reinterpret_cast<intptr_t>(&record);
+            if (distance == static_cast<int32_t>(distance)) return HostMem{RAX, -1, 0, static_cast<int32_t>(distance)};
+            Mem({0x8B}, RDX, inRecord(offset), true);
+            return HostMem{RDX, -1, 0, 0};
+        };
+        put(to(offsetof(QuickRecord, firstTo), record.firstTo), Word{true, line, -1}, false);
+        if (!(s.stored & 1) || second.home >= 0 || s.storedSecond != second.c)
+            put(to(offsetof(QuickRecord, secondTo), record.secondTo), second, false);
+        if (!(s.stored & 2) || third.home >= 0 || s.storedThird != third.c)
+            put(to(offsetof(QuickRecord, thirdTo), record.thirdTo), third, false);
+        if (!s.copied && emit_) {
+            Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, copyFrom)), true);   // mov rcx, [rax + copyFrom]; mov ecx, [rcx]
+            Mem({0x8B}, RCX, HostMem{RCX, -1, 0, 0});
+            Mem({0x89}, RCX, to(offsetof(QuickRecord, copyTo), record.copyTo));
+            Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, pointer)), true);    // mov rcx, [rax + pointer]
+            Mem({0x89}, RCX, to(offsetof(QuickRecord, pointerTo), record.pointerTo), true);
+        }
+        s.copied = true;
+        s.stored = static_cast<uint8_t>((second.home < 0 ? 1 : 0) | (third.home < 0 ? 2 : 0));
+        s.storedSecond = second.c;
+        s.storedThird = third.c;
+    }
+    s.armed = true;
+    s.armedHere = true;
+    // The call is over as the trampoline leaves it: the host's return address in the slot below
+    // ESP, and the trampoline's words.
+    StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
+    KeepForTrampoline(s, i.addr + i.len);
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
@@ -1378,6 +1584,13 @@ Maker::Out Maker::Step(size_t k, State& s) {
         return true;
     };
     const auto forget = [&](const Where& at, uint32_t n) {   // a store's slots
+        // The record stays armed where the store cannot reach the context's word it stands on.
+        if (s.armed && b_.quickRecord != nullptr) {
+            const uint32_t word = b_.quickRecord->wordAt;
+            const bool apart = at.kind == Where::kContext ? at.c + n <= word || at.c >= word + 4
+                                                          : at.kind == Where::kConst && InStack(at.c, n);
+            if (!apart) s.armed = false;
+        }
         if (at.kind == Where::kContext) return;   // the context lies above the machine stack
         if (at.kind != Where::kConst) {
             s.slots.clear();
@@ -1954,7 +2167,8 @@ Maker::Out Maker::Step(size_t k, State& s) {
     case OpKind::CallM:
         if (s.r[ESP].kind != Val::kConst) return leaveBefore();
         s.pending -= i.count;
-        StepCall(k, s);
+        if (i.call.recorded) RecordedCall(k, s);
+        else StepCall(k, s);
         s.pending += i.count;
         if (!s.reached) {
             s.reached = true;
@@ -1982,6 +2196,13 @@ void Maker::Meet(size_t to, const State& s) {
     }
     const State was = t;
     t.held &= s.held;
+    t.armed = t.armed && s.armed;
+    t.armedHere = t.armedHere && s.armedHere;
+    t.countMoved = t.countMoved || s.countMoved || t.pending != s.pending;
+    t.copied = t.copied && s.copied;
+    if (t.storedSecond != s.storedSecond) t.stored &= ~1u;
+    if (t.storedThird != s.storedThird) t.stored &= ~2u;
+    t.stored &= s.stored;
     t.ccWritten = t.ccWritten && s.ccWritten;
     for (int g = 0; g < 8; ++g)
         if (!(t.r[g] == s.r[g])) t.Put(g, Home());
@@ -2210,7 +2431,7 @@ bool Maker::Plan() {
         const Out o = Step(k, s);
         if (s.reached) Flow(k, s, o);
     }
-    return !AlwaysLeaves(0) && usualEnds_ > 0;
+    return !AlwaysLeaves(0) && usualEnds_ > 0 && !refused_;
 }
 
 std::vector<uint8_t> Maker::Emit() {
@@ -2279,9 +2500,8 @@ namespace runs {
 
 // Whether every call of the handler leaves the unit before it could return: from the entry, in
 // address order, straight code and forward branches reach an instruction that the unit always
-// leaves at with no branch landing past it and no return before it (code compiled with
-// debugging calls the debugger first). The unit's plan would find no usual end there, only
-// after working out the whole handler.
+// leaves at with no branch landing past it and no return before it. The unit's plan would find
+// no usual end there, only after working out the whole handler.
 bool LeavesBeforeAnyReturn(const std::vector<translation::Ins>& ins) {
     using namespace translation;
     constexpr size_t kMostLooked = 64;
@@ -2296,7 +2516,7 @@ bool LeavesBeforeAnyReturn(const std::vector<translation::Ins>& ins) {
         if (i.addr != at || i.form == Form::Interpret) return false;
         at = i.addr + i.len;
         const OpKind kind = i.op.kind;
-        const bool leaves = (kind == OpKind::CallM && !(i.compiled && i.call.rule != StepRule::None)) ||
+        const bool leaves = (kind == OpKind::CallM && !(i.compiled && (i.call.rule != StepRule::None || i.call.recorded))) ||
                             kind == OpKind::CallR || kind == OpKind::CallRel || kind == OpKind::JmpR ||
                             kind == OpKind::JmpM;
         if (leaves) {
