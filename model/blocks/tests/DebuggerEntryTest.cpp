@@ -24,6 +24,7 @@
 #include "framework/core/Failure.h"
 #include "machine/HostCall.h"
 #include "machine/Machine.h"
+#include "machine/RunUnit.h"
 #include "model/blocks/AbortPoll.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
@@ -1711,6 +1712,171 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
     m.SetTranslating(true);
     debugCode.Dispose();
     plainCode.Dispose();
+    ResetModelDocuments();
+}
+
+// Debugged code with no call of its own, which a run's steps make through units made for
+// runs (the debugger's calls made in their place): three steps of the calls of two debugged
+// blocks through a run, the second raising an error in the third step, interpreted,
+// translated with the handlers' own units, and translated with units made for runs. The
+// stops and the debugger's stack at each, the last point (the statement that raised the
+// error, the first block's frame record taken off), the stack's count, the alert and the
+// results are the same every way, and the instruction count the same both ways translated,
+// with nothing to stop at, a breakpoint set between the second step and the third on a line
+// the unit passes, and one listed before the steps whose condition does not hold.
+TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInterpreted) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string quietSource = "REAL a;\ron simulate {\r a = a + 1;\r a = a * 2;\r}";
+    const std::string source =
+        "REAL a, arr[3];\r"
+        "INTEGER k;\r"
+        "on simulate {\r a = a + 1;\r k = k + 1;\r if (k > 2) arr[k] = a;\r a = a * 2;\r}";
+    constexpr int32_t kFirstLine = 4, kCountLine = 5, kIndexLine = 6;   // k is 3, out of range, in the third step
+    vorl::CompiledBlock quietCode, code;
+    ASSERT_TRUE(CompileSource(quietSource, true, quietCode, false));
+    ASSERT_TRUE(CompileSource(source, true, code, false));
+    Declare("Quiet", quietSource, &quietCode);
+    Declare("Traced", source, &code);
+    Read();
+    CBlock* quiet = PlaceType("Quiet", true);
+    CBlock* traced = PlaceType("Traced", true);
+    BindJumpTables();
+    InstallRuntimeErrorReporting();
+    const std::pair<CBlock*, int32_t> blocks[] = {{quiet, quietCode.dataSize - vorl::test::kFirstStatic},
+                                                  {traced, code.dataSize - vorl::test::kFirstStatic}};
+    for (const auto& [block, statics] : blocks) block->LoadMod(SIMULATE);
+    machine::Machine& m = machine::Machine::Get();
+    const bool runUnits = machine::gRunUnits;
+    struct Seen {
+        std::vector<std::pair<CBlock*, int32_t>> stops;
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        CBlock* lastBlock;
+        int32_t lastLine, lastCount, count;
+        bool unwound;
+        std::string alert;
+        std::vector<uint8_t> statics;
+        uint64_t instructions;
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before, between;   // before the steps; before the third
+        std::vector<std::pair<CBlock*, int32_t>> stops;
+    };
+    const Case cases[] = {
+        {"nothing to stop at", nullptr, nullptr, {}},
+        {"a breakpoint set between steps", nullptr,
+         [&] { model.list->AppendBreakpoint(traced->globalIndex, kCountLine, 0); }, {{traced, kCountLine}}},
+        {"a breakpoint listed whose condition does not hold",
+         [&] {
+             // CurrentTime < -1, CurrentTime being 0.
+             Handle h = model.list->AppendBreakpoint(traced->globalIndex, kFirstLine, 0);
+             (*h)[breakpoint::kLeft] = 11;
+             std::memcpy(*h + breakpoint::kLeft + 1, "CURRENTTIME", 11);
+             (*h)[breakpoint::kCompare] = breakpoint::kLess;
+             (*h)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
+             (*h)[breakpoint::kRightLiteral] = 2;
+             std::memcpy(*h + breakpoint::kRightLiteral + 1, "-1", 2);
+         },
+         nullptr, {}},
+    };
+    CList* order = new CList;
+    order->IList();
+    for (const auto& [block, statics] : blocks) order->Append(block);
+    struct Way {
+        const char* name;
+        bool translated, runUnits;
+    };
+    constexpr Way kWays[] = {{"interpreted", false, false}, {"translated", true, false}, {"units made for runs", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen[3];
+        for (size_t w = 0; w < 3; ++w) {
+            const Way way = kWays[w];
+            SCOPED_TRACE(way.name);
+            m.SetTranslating(way.translated);
+            machine::gRunUnits = way.runUnits;
+            Seen& s = seen[w];
+            for (const auto& [block, statics] : blocks)
+                std::memset(block->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(statics));
+            model.list->DisposeItems();
+            if (c.before) c.before();
+            windows_.stops.clear();
+            windows_.resume = kDebugRunToBreakpoint;
+            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+            dialogs::ClearAlertLog();
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            ClearLastDebuggerPoint();
+            globals.CURRENTTIME = 0;
+            s.unwound = false;
+            ResolvedCalls calls;
+            const uint64_t before = m.InstructionCount();
+            {
+                machine::HeldControlWord held;   // as a run holds it
+                for (int n = 0; n < 3 && !s.unwound; ++n) {
+                    if (n == 2 && c.between) c.between();
+                    TRY {
+                        const Boolean simulation = gSimulation;
+                        gSimulation = true;
+                        CWorkShtObj* current = nullptr;
+                        calls.SendSimulate(order, 2, &current);
+                        gSimulation = simulation;
+                    } CATCH {
+                        NO_PROPAGATE;
+                        s.unwound = true;
+                    } ENDTRY
+                }
+            }
+            s.instructions = way.translated ? m.InstructionCount() - before : 0;
+            windows_.atStop = nullptr;
+            for (const auto& stop : windows_.stops) s.stops.emplace_back(stop.block, stop.line);
+            s.lastBlock = gDebuggerLastBlock;
+            s.lastLine = gDebuggerLastLineNum;
+            s.lastCount = gDebuggerLastStackNumItems;
+            s.count = ws_->blockCallStack->GetNumItems();
+            s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
+            for (const auto& [block, statics] : blocks) {
+                const auto* p = reinterpret_cast<const uint8_t*>(block->BlockContext() + vorl::test::kFirstStatic);
+                s.statics.insert(s.statics.end(), p, p + statics);
+            }
+            EXPECT_EQ(s.stops, c.stops);
+            // The stopped block's frame record alone at each stop.
+            ASSERT_EQ(s.stacks.size(), s.stops.size());
+            for (const auto& stack : s.stacks) {
+                ASSERT_EQ(stack.size(), static_cast<size_t>(kDebugRecordWords));
+                EXPECT_EQ(stack[0], traced->globalIndex);
+            }
+            EXPECT_TRUE(s.unwound);
+            EXPECT_EQ(s.lastBlock, traced);
+            EXPECT_EQ(s.lastLine, kIndexLine);
+            EXPECT_EQ(s.lastCount, kDebugRecordWords) << "the frame record alone under the statement";
+            EXPECT_NE(s.alert.find("Array index out of range"), std::string::npos) << s.alert;
+            if (way.translated) EXPECT_GT(calls.RunsMade(), 0);
+            if (way.runUnits) {
+                // Both handlers have units made for runs, which the run called.
+                for (const auto& [block, statics] : blocks) {
+                    machine::Machine::EntryPlan plan(arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)), SIMULATE);
+                    ASSERT_TRUE(m.WorkOutPlan(plan));
+                    EXPECT_NE(m.RunCode(plan, block->ContextAddress(), GlobalsAddress()), plan.unit->FromRun());
+                }
+            }
+            if (ws_->debuggerWindow != nullptr) ws_->HideDebugger();
+            ws_->blockCallStack->numItems = 0;
+        }
+        EXPECT_EQ(seen[1], seen[2]);
+        // Where an error ends a call, the count differs interpreted and translated (the
+        // machine's own way of counting such an end).
+        seen[0].instructions = seen[1].instructions;
+        EXPECT_EQ(seen[0], seen[1]);
+    }
+    order->Dispose();
+    machine::gRunUnits = runUnits;
+    for (const auto& [block, statics] : blocks) block->UnloadMod(false);
+    m.SetTranslating(true);
+    quietCode.Dispose();
+    code.Dispose();
     ResetModelDocuments();
 }
 
