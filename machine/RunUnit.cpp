@@ -1022,16 +1022,17 @@ void Maker::StepCall(size_t k, State& s) {
         if (trap) Mem({0x0F, 0x11}, x, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
         Mem({0xDD}, 0, state);                           // fld qword [s]
     }
+    // The step stores its state, which may lie anywhere in the arena (looked at before the
+    // slots change: `data` points into them).
+    if (!(data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0) && b_.quickRecord != nullptr &&
+          (data->c + g.stateBytes <= b_.quickRecord->wordAt || data->c >= b_.quickRecord->wordAt + 4)))
+        s.armed = false;
     // XMM0 holds the result the load took.
     s.real = s.shadow = 0;
     s.low = LowAfter(OpKind::Fld, s.low);
     std::erase_if(s.slots, [&](const Slot& o) { return o.at + 4 > esp - 4 && o.at < esp; });
     s.slots.push_back({esp - 4, Const(b_.hostLo)});
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
-    // The step stores its state, which may lie anywhere in the arena.
-    if (!(data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0) && b_.quickRecord != nullptr &&
-          (data->c + g.stateBytes <= b_.quickRecord->wordAt || data->c >= b_.quickRecord->wordAt + 4)))
-        s.armed = false;
 }
 
 // The trampoline's words as its call leaves them: the caller's ESI, EDI and return address.
