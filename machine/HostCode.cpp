@@ -2,6 +2,7 @@
 #include "machine/HostCode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -21,15 +22,47 @@ size_t PageBytes() {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     return page;
 }
+
+// A memory file of `size` bytes mapped executable, or -1 (and nothing mapped) where the
+// system has none to give.
+int ExecutableFile(size_t size, void** mapped) {
+    const int file = memfd_create("korvan host code", MFD_CLOEXEC);
+    if (file < 0) return -1;
+    if (ftruncate(file, static_cast<off_t>(size)) == 0) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_SHARED, file, 0);
+        if (p != MAP_FAILED) {
+            *mapped = p;
+            return file;
+        }
+    }
+    close(file);
+    return -1;
+}
+
+// Writes all of `bytes` at `offset` of `file`.
+bool WriteAt(int file, const std::vector<uint8_t>& bytes, size_t offset) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 }  // namespace
 
-// Each copy begins on a page of its own, so that placing one is its bytes and one change of
-// protection: a change costs a flush of what the processors know of the pages it covers, and
-// making pages that hold code writable again for the next copy cost a second one.
+// Each copy begins on a page of its own, so that, without a memory file, placing one is its
+// bytes and one change of protection: making pages that hold code writable again for the
+// next copy would cost a second one.
 bool HostCodeSpace::NewChunk(size_t size) {
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = nullptr;
+    if (const int file = ExecutableFile(size, &p); file >= 0) {
+        chunks_.push_back({static_cast<uint8_t*>(p), size, 0, file});
+        return true;
+    }
+    p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return false;
-    chunks_.push_back({static_cast<uint8_t*>(p), size, 0});
+    chunks_.push_back({static_cast<uint8_t*>(p), size, 0, -1});
     return true;
 }
 
@@ -41,19 +74,30 @@ const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
     }
     Chunk& c = chunks_.back();
     uint8_t* at = c.base + c.used;
-#ifdef MADV_POPULATE_WRITE
-    // The copy's pages made at once, not one fault at a time as it is written (where the
-    // system cannot, they are made as before).
-    madvise(at, need, MADV_POPULATE_WRITE);
+    if (c.file >= 0) {
+        if (!WriteAt(c.file, bytes, c.used)) return nullptr;
+#ifdef MADV_POPULATE_READ
+        // The copy's pages mapped at once, not one fault at a time as the code first runs.
+        madvise(at, need, MADV_POPULATE_READ);
 #endif
-    std::memcpy(at, bytes.data(), bytes.size());
-    if (mprotect(at, need, PROT_READ | PROT_EXEC) != 0) return nullptr;
+    } else {
+#ifdef MADV_POPULATE_WRITE
+        // The copy's pages made at once, not one fault at a time as it is written (where the
+        // system cannot, they are made as before).
+        madvise(at, need, MADV_POPULATE_WRITE);
+#endif
+        std::memcpy(at, bytes.data(), bytes.size());
+        if (mprotect(at, need, PROT_READ | PROT_EXEC) != 0) return nullptr;
+    }
     c.used += need;
     used_ += need;
     return at;
 }
 
-void HostCodeSpace::Unmap(const Chunk& c) { munmap(c.base, c.size); }
+void HostCodeSpace::Unmap(const Chunk& c) {
+    munmap(c.base, c.size);
+    if (c.file >= 0) close(c.file);
+}
 
 void HostCodeSpace::Clear() {
     // The first chunk stays mapped for the code to come, writable again: mapping it afresh
@@ -62,7 +106,8 @@ void HostCodeSpace::Clear() {
     if (chunks_.size() > 1) chunks_.erase(chunks_.begin() + 1, chunks_.end());
     if (!chunks_.empty()) {
         Chunk& first = chunks_[0];
-        if (first.used == 0 || mprotect(first.base, first.used, PROT_READ | PROT_WRITE) == 0) {
+        // A memory file's pages are written through the file, over what they held.
+        if (first.used == 0 || first.file >= 0 || mprotect(first.base, first.used, PROT_READ | PROT_WRITE) == 0) {
             first.used = 0;
         } else {
             Unmap(first);

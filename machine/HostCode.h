@@ -52,9 +52,12 @@ private:
 };
 
 // Executable copies of finished host code, in chunks of pages, each copy on pages of its
-// own. A page is writable or executable, never both, through any address: the pages past a
-// chunk's last copy are writable, placing a copy makes its pages executable, and they stay
-// so until Clear gives every copy back.
+// own. A page is writable or executable, never both, through any address. Where the system
+// has memory files, a chunk is one, mapped executable and never writable: a copy is written
+// through the file, so that no page ever changes its protection (a change costs a flush of
+// what the processors know of the pages, and on a virtual machine far more than the copy).
+// Elsewhere the pages past a chunk's last copy are writable, placing a copy makes its pages
+// executable, and they stay so until Clear gives every copy back.
 class HostCodeSpace {
 public:
     HostCodeSpace() = default;
@@ -72,6 +75,7 @@ private:
         uint8_t* base;
         size_t size;
         size_t used;
+        int file;   // the memory file the chunk maps, or -1: an anonymous mapping
     };
     bool NewChunk(size_t size);
     void Unmap(const Chunk& c);
