@@ -133,6 +133,12 @@ struct State {
     bool copied = false;
     uint8_t stored = 0;
     uint32_t storedSecond = 0, storedThird = 0;
+    // A call record's push the unit left out (its first word, not 0; see QuickRecord's
+    // deferredFirst): the pop that follows takes it back with nothing made, and every way out
+    // before it leaves the push in the record, for whatever looks at the stack to make. The
+    // third word is in the record already where it is no constant (`deferredThirdStored`).
+    uint32_t deferredFirst = 0, deferredSecond = 0, deferredThird = 0;
+    bool deferredThirdStored = false;
 };
 
 // The flags of `op a, b` (sub for cmp) in the record's form.
@@ -477,6 +483,7 @@ private:
     void StepCall(size_t k, State& s);
     void KeepForTrampoline(const State& s, uint32_t after);
     void RecordedCall(size_t k, State& s);
+    bool StepCallFollows(size_t k) const;
 
     const GuestBounds& b_;
     const RunFacts& f_;
@@ -789,6 +796,21 @@ void Maker::Leave(size_t, const State& s, UnitExit kind, uint32_t next, int dept
 void Maker::EmitStub(Way& st) {
     for (const size_t j : st.jumps) a_.Bind(j, a_.Size());
     State& s = st.state;
+    if (s.deferredFirst != 0) {
+        // The call record's push left out goes into the record, its first word last (the push
+        // stands once that is there), for whatever looks at the stack to make: mov rax, record;
+        // mov dword [rax + field], word. The host flags and ECX are kept.
+        const auto at = reinterpret_cast<uintptr_t>(b_.quickRecord);
+        a_.B({0x48, 0xB8});
+        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(at >> (8 * n)));
+        const auto store = [&](size_t field, uint32_t word) {
+            Mem({0xC7}, 0, HostMem{RAX, -1, 0, static_cast<int32_t>(field)});
+            a_.D32(word);
+        };
+        store(offsetof(QuickRecord, deferredSecond), s.deferredSecond);
+        if (!s.deferredThirdStored) store(offsetof(QuickRecord, deferredThird), s.deferredThird);
+        store(offsetof(QuickRecord, deferredFirst), s.deferredFirst);
+    }
     if (s.keptAt != 0) a_.B({0xDD, 0xD8});   // fstp st(0): the kept real is none of the guest's
     // The next address first: ECX may be needed for a register.
     if (st.nextFrom != 0) Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(st.nextFrom)});
@@ -1035,6 +1057,22 @@ void Maker::StepCall(size_t k, State& s) {
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
+// Whether the next call after instruction `k`, in straight code with nothing a branch lands on
+// between, is an integrator's step the unit makes in place (see StepCall).
+bool Maker::StepCallFollows(size_t k) const {
+    for (size_t n = position_[k] + 1; n < order_.size(); ++n) {
+        const size_t j = order_[n];
+        const Ins& i = ins_[j];
+        if (i.addr != ins_[order_[n - 1]].addr + ins_[order_[n - 1]].len ||
+            std::binary_search(landings_.begin(), landings_.end(), i.addr))
+            return false;
+        if (i.op.kind == OpKind::CallM)
+            return !AlwaysLeaves(j) && i.call.rule != StepRule::None;
+        if (i.form == Form::Interpret || i.ends || i.hasTarget) return false;
+    }
+    return false;
+}
+
 // The trampoline's words as its call leaves them: the caller's ESI, EDI and return address.
 void Maker::KeepForTrampoline(const State& s, uint32_t after) {
     if (!emit_) return;
@@ -1115,12 +1153,52 @@ void Maker::RecordedCall(size_t k, State& s) {
     const bool frame = record.pushKindB != 0 && kind == record.pushKindB;
     const bool statement = kind == 0 && outside(record.pointerTo, sizeof(void*)) && outside(record.firstTo, 4) &&
                            outside(record.secondTo, 4) && outside(record.thirdTo, 4) && outside(record.copyTo, 4);
-    if (!first.known || first.home >= 0 || !second.known || !third.known || (!frame && !statement)) {
-        // A call's push or pop of the record's stack: the unit would leave at every run that
-        // reaches it, and the run's entry would go the whole way from there on.
+    // A call's record pushed (kind A) and popped, as the record pushes and pops them as the unit
+    // is made; neither is ever B's kind.
+    const bool kindsApart = record.pushKindA != 0 && record.popKind != 0 && record.pushKindA != record.popKind &&
+                            record.pushKindA != record.pushKindB && record.popKind != record.pushKindB;
+    const bool push = kindsApart && kind == record.pushKindA;
+    const bool pop = kindsApart && kind == record.popKind;
+    if (!first.known || first.home >= 0 || !second.known || !third.known || (!frame && !statement && !push && !pop) ||
+        (pop && s.deferredFirst == 0)) {
+        // A call the unit cannot make: it would leave at every run that reaches it, and the
+        // run's entry would go the whole way from there on.
         refused_ = true;
         ordinary(-1);
         s.reached = false;
+        return;
+    }
+    if (push && !StepCallFollows(k)) {
+        // The call after the push is one the unit leaves at: the machine's way from the push,
+        // which pushes the record and arms it for the code that makes the call.
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    if (s.deferredFirst != 0 && !pop) {
+        // Another call while a push is left out: the machine's way, which makes the push first.
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    if (pop) {
+        // Nothing has run since the push was left out but the unit's own code, which neither
+        // looks at the stack nor arms the record again: the pop takes it back, nothing made.
+        if (emit_) {
+            Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
+            a_.D32(b_.trampoline);
+        }
+        ordinary(kCcNE);
+        if (emit_) {
+            Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
+            a_.D32(i.host);
+        }
+        ordinary(kCcNE);
+        s.deferredFirst = s.deferredSecond = s.deferredThird = 0;
+        s.deferredThirdStored = false;
+        StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
+        KeepForTrampoline(s, i.addr + i.len);
+        s.pending += 3;
         return;
     }
     if (!frame && !s.armed && !s.armedHere && s.countMoved) {
@@ -1163,7 +1241,36 @@ void Maker::RecordedCall(size_t k, State& s) {
             Mem({0x89}, H(w.home), to);
         }
     };
-    if (frame) {
+    if (push) {
+        // Left out where the record is armed for the unit's state and pushes and pops as the
+        // unit was made for: cmp dword [rax + pushKindA], kind; jne; cmp dword [rax + popKind],
+        // pop; jne. A third word no constant goes into the record now (mov [rax + deferredThird]).
+        if (!s.armed) {
+            if (!s.armedHere) {
+                Mem({0x8B}, RCX, HostMem{RBP, -1, 0, f_.executedAt}, true);
+                if (emit_) a_.B({0x48, 0x83, 0xC1, static_cast<uint8_t>(kEntryStubInstructions)});
+                Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedCount)), true);
+                ordinary(kCcNE);
+                Mem({0x3B}, R15, inRecord(offsetof(QuickRecord, armedEdi)));
+                ordinary(kCcNE);
+            }
+            Mem({0x8B}, RCX, HostMem{R15, -1, 0, static_cast<int32_t>(record.wordAt)});
+            reach_ = std::max(reach_, record.wordAt + 4);
+            Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedWord)));
+            ordinary(kCcNE);
+        }
+        Mem({0x81}, 7, inRecord(offsetof(QuickRecord, pushKindA)));
+        if (emit_) a_.D32(kind);
+        ordinary(kCcNE);
+        Mem({0x81}, 7, inRecord(offsetof(QuickRecord, popKind)));
+        if (emit_) a_.D32(record.popKind);
+        ordinary(kCcNE);
+        s.deferredFirst = first.c;
+        s.deferredSecond = second.c;
+        s.deferredThird = third.c;
+        s.deferredThirdStored = third.home >= 0;
+        if (third.home >= 0) put(inRecord(offsetof(QuickRecord, deferredThird)), third, false);
+    } else if (frame) {
         // Vouched for (cmp dword [rax + pushEmpty], 0; je: the machine's way): the four words go
         // into the first four slots and the count becomes four, none of it looked at.
         Mem({0x83}, 7, inRecord(offsetof(QuickRecord, pushEmpty)));
@@ -1937,6 +2044,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
     case OpKind::Ret: {
         const Val sp = s.r[ESP];
         if (sp.kind != Val::kConst || !InStack(sp.c, 4)) return leaveBefore();
+        if (s.deferredFirst != 0) refused_ = true;   // a push left out with no pop after it
         const uint32_t at = sp.c;
         s.Put(ESP, Const(at + 4));
         o.falls = false;
@@ -2196,6 +2304,10 @@ void Maker::Meet(size_t to, const State& s) {
         return;
     }
     const State was = t;
+    // A push left out on one path and not on another, or another push: no form both can take.
+    if (t.deferredFirst != s.deferredFirst || t.deferredSecond != s.deferredSecond ||
+        t.deferredThird != s.deferredThird || t.deferredThirdStored != s.deferredThirdStored)
+        refused_ = true;
     t.held &= s.held;
     t.armed = t.armed && s.armed;
     t.armedHere = t.armedHere && s.armedHere;
