@@ -139,6 +139,15 @@ struct State {
     // third word is in the record already where it is no constant (`deferredThirdStored`).
     uint32_t deferredFirst = 0, deferredSecond = 0, deferredThird = 0;
     bool deferredThirdStored = false;
+    // Words below the machine stack a compare of the unit found holding these values (the
+    // trampoline's field and a function's, before calls it makes in place), which no store
+    // since can have reached: stores into the stack or the context, which lies above it, never
+    // do.
+    std::vector<std::pair<uint32_t, uint32_t>> checked;
+    // The trampoline's words for the caller's ESI and EDI (bits 0 and 1 of `keptKnown`): what
+    // the unit's own calls stored there, a constant or the context plus one.
+    uint8_t keptKnown = 0;
+    Val kept[2];
 };
 
 // The flags of `op a, b` (sub for cmp) in the record's form.
@@ -481,9 +490,33 @@ private:
     void UsualEnd(State& s);
     void AddToExecuted(int32_t n);   // add qword [rbp + executed], n
     void StepCall(size_t k, State& s);
-    void KeepForTrampoline(const State& s, uint32_t after);
+    void KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
     void RecordedCall(size_t k, State& s);
     bool StepCallFollows(size_t k) const;
+    // cmp dword [at], value; jne: into `leave` (not called where the unit knows the word holds it).
+    template <typename Leave>
+    void CheckWord(State& s, uint32_t at, uint32_t value, Leave leave) {
+        const std::pair<uint32_t, uint32_t> word{at, value};
+        if (std::find(s.checked.begin(), s.checked.end(), word) != s.checked.end()) return;
+        if (emit_) {
+            Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(at)});
+            a_.D32(value);
+        }
+        leave(kCcNE);
+        if (at >= b_.lo && uint64_t{at} + 4 <= b_.stackLo && b_.stackLo < b_.stackHi) {
+            std::erase_if(s.checked, [at](const auto& w) { return w.first + 4 > at && w.first < at + 4; });
+            s.checked.push_back(word);
+        }
+    }
+    // After a store of `n` bytes at `w`: the checked words it may reach are no longer known.
+    static void ForgetChecked(State& s, const Where& w, uint32_t n, bool apartFromStack) {
+        if (w.kind == Where::kContext || apartFromStack) return;
+        if (w.kind != Where::kConst) {
+            s.checked.clear();
+            return;
+        }
+        std::erase_if(s.checked, [&](const auto& c) { return c.first + 4 > w.c && c.first < w.c + n; });
+    }
 
     const GuestBounds& b_;
     const RunFacts& f_;
@@ -943,16 +976,8 @@ void Maker::StepCall(size_t k, State& s) {
         AluRI(7, H(i.guessReg), i.guess);
         ordinary(kCcNE);
     }
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
-        a_.D32(b_.trampoline);
-    }
-    ordinary(kCcNE);
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
-        a_.D32(i.host);
-    }
-    ordinary(kCcNE);
+    CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
+    CheckWord(s, i.fieldAt, i.host, ordinary);
     // The byte size: at least the rule's state.
     const Val* bytes = slot(12);
     if (bytes != nullptr && bytes->kind == Val::kConst) {
@@ -1039,7 +1064,9 @@ void Maker::StepCall(size_t k, State& s) {
     if (emit_) {
         Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 4)});   // mov dword [esp - 4], hostLo
         a_.D32(b_.hostLo);
-        KeepForTrampoline(s, after);
+    }
+    KeepForTrampoline(s, after);
+    if (emit_) {
         Mem({0x0F, 0x11}, 0, state, false, {0xF2});      // movsd [s], xmm0
         if (trap) Mem({0x0F, 0x11}, x, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
         Mem({0xDD}, 0, state);                           // fld qword [s]
@@ -1049,6 +1076,12 @@ void Maker::StepCall(size_t k, State& s) {
     if (!(data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0) && b_.quickRecord != nullptr &&
           (data->c + g.stateBytes <= b_.quickRecord->wordAt || data->c >= b_.quickRecord->wordAt + 4)))
         s.armed = false;
+    if (data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0)) {
+    } else if (data != nullptr && data->kind == Val::kConst) {
+        ForgetChecked(s, Where{Where::kConst, data->c}, g.stateBytes, false);
+    } else {
+        s.checked.clear();
+    }
     // XMM0 holds the result the load took.
     s.real = s.shadow = 0;
     s.low = LowAfter(OpKind::Fld, s.low);
@@ -1073,16 +1106,15 @@ bool Maker::StepCallFollows(size_t k) const {
     return false;
 }
 
-// The trampoline's words as its call leaves them: the caller's ESI, EDI and return address.
-void Maker::KeepForTrampoline(const State& s, uint32_t after) {
-    if (!emit_) return;
-    const uintptr_t kept0 = reinterpret_cast<uintptr_t>(b_.kept[0]);
-    a_.B({0x48, 0xB8});   // mov rax, kept[0]
-    for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kept0 >> (8 * n)));
-    uintptr_t base = kept0;   // what RAX holds
+// The trampoline's words as its call leaves them: the caller's ESI, EDI and return address;
+// ESI's and EDI's only where the unit does not know them there already. `rax`: what RAX holds
+// (0: nothing known), which reaches the words where they lie within a 32-bit displacement.
+void Maker::KeepForTrampoline(State& s, uint32_t after, uintptr_t rax) {
+    uintptr_t base = rax;   // what RAX holds
     const auto keep = [&](const void* p, const Val& v, int home) {
+        if (!emit_) return;
         const auto address = reinterpret_cast<uintptr_t>(p);
-        if (static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
+        if (base == 0 || static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
             a_.B({0x48, 0xB8});   // mov rax, address
             for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
             base = address;
@@ -1098,8 +1130,15 @@ void Maker::KeepForTrampoline(const State& s, uint32_t after) {
             Mem({0x89}, v.kind == Val::kContext ? R15 : home, at);
         }
     };
-    keep(b_.kept[0], s.r[ESI], H(ESI));
-    keep(b_.kept[1], s.r[EDI], H(EDI));
+    // A register's value the unit knows stays what its word holds until another call stores it.
+    for (const int g : {ESI, EDI}) {
+        const int n = g == ESI ? 0 : 1;
+        const Val v = s.r[g];
+        if ((s.keptKnown >> n & 1) && s.kept[n] == v && v.kind != Val::kHome) continue;
+        keep(b_.kept[n], v, H(g));
+        s.kept[n] = v;
+        s.keptKnown = static_cast<uint8_t>(v.kind != Val::kHome ? s.keptKnown | 1u << n : s.keptKnown & ~(1u << n));
+    }
     keep(b_.kept[2], Const(after), -1);
 }
 
@@ -1184,16 +1223,8 @@ void Maker::RecordedCall(size_t k, State& s) {
     if (pop) {
         // Nothing has run since the push was left out but the unit's own code, which neither
         // looks at the stack nor arms the record again: the pop takes it back, nothing made.
-        if (emit_) {
-            Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
-            a_.D32(b_.trampoline);
-        }
-        ordinary(kCcNE);
-        if (emit_) {
-            Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
-            a_.D32(i.host);
-        }
-        ordinary(kCcNE);
+        CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
+        CheckWord(s, i.fieldAt, i.host, ordinary);
         s.deferredFirst = s.deferredSecond = s.deferredThird = 0;
         s.deferredThirdStored = false;
         StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
@@ -1208,16 +1239,8 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.reached = false;
         return;
     }
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
-        a_.D32(b_.trampoline);
-    }
-    ordinary(kCcNE);
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
-        a_.D32(i.host);
-    }
-    ordinary(kCcNE);
+    CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
+    CheckWord(s, i.fieldAt, i.host, ordinary);
     const auto field = [](size_t offset) { return static_cast<int32_t>(offset); };
     const auto inRecord = [&](size_t offset) { return HostMem{RAX, -1, 0, field(offset)}; };
     if (emit_) {
@@ -1343,7 +1366,7 @@ void Maker::RecordedCall(size_t k, State& s) {
     // The call is over as the trampoline leaves it: the host's return address in the slot below
     // ESP, and the trampoline's words.
     StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-    KeepForTrampoline(s, i.addr + i.len);
+    KeepForTrampoline(s, i.addr + i.len, reinterpret_cast<uintptr_t>(&record));
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
@@ -1699,6 +1722,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
                                                           : at.kind == Where::kConst && InStack(at.c, n);
             if (!apart) s.armed = false;
         }
+        ForgetChecked(s, at, n, false);
         if (at.kind == Where::kContext) return;   // the context lies above the machine stack
         if (at.kind != Where::kConst) {
             s.slots.clear();
@@ -2308,6 +2332,10 @@ void Maker::Meet(size_t to, const State& s) {
     if (t.deferredFirst != s.deferredFirst || t.deferredSecond != s.deferredSecond ||
         t.deferredThird != s.deferredThird || t.deferredThirdStored != s.deferredThirdStored)
         refused_ = true;
+    std::erase_if(t.checked, [&](const auto& w) { return std::find(s.checked.begin(), s.checked.end(), w) == s.checked.end(); });
+    for (int n = 0; n < 2; ++n)
+        if (!(t.kept[n] == s.kept[n])) t.keptKnown = static_cast<uint8_t>(t.keptKnown & ~(1u << n));
+    t.keptKnown &= s.keptKnown;
     t.held &= s.held;
     t.armed = t.armed && s.armed;
     t.armedHere = t.armedHere && s.armedHere;
