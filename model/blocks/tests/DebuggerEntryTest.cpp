@@ -1887,8 +1887,8 @@ TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInter
 // handler's own unit and with the unit made for runs, the stops and the debugger's stack at
 // each (the call's record under the function's frame, and under the error), the last point,
 // the stack's count, the alert and the results are the same, with nothing to stop at, with
-// a breakpoint inside the function set between the second step and the third, and with one
-// listed after the calls whose condition does not hold.
+// a breakpoint inside the function set between the second step and the third (run on from, or
+// stepped out of), and with one listed after the calls whose condition does not hold.
 TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
     DebuggerEntryOneModel model;
     SetModelDocuments(model);
@@ -1921,11 +1921,16 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
         std::function<void()> before, between;   // before the steps; before the third
         std::vector<int32_t> lines;
         std::vector<size_t> records;   // on the stack at each stop
+        int32_t resume = kDebugRunToBreakpoint;   // the command at each stop
     };
     const Case cases[] = {
         {"nothing to stop at", nullptr, nullptr, {kFailLine}, {2}},
         {"a breakpoint inside the function set between steps", nullptr,
          [&] { model.list->AppendBreakpoint(traced->globalIndex, kInnerLine, 0); }, {kInnerLine, kFailLine}, {3, 2}},
+        // Out of the function to the handler's next statement, and out of the handler from there.
+        {"the same breakpoint, stepped out of", nullptr,
+         [&] { model.list->AppendBreakpoint(traced->globalIndex, kInnerLine, 0); }, {kInnerLine, kFailLine, kFailLine},
+         {3, 1, 2}, kDebugStepOut},
         {"a breakpoint after the calls whose condition does not hold",
          [&] {
              // CurrentTime < -1, CurrentTime being 0.
@@ -1960,7 +1965,7 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
             model.list->DisposeItems();
             if (c.before) c.before();
             windows_.stops.clear();
-            windows_.resume = kDebugRunToBreakpoint;
+            windows_.resume = c.resume;
             windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
             dialogs::ClearAlertLog();
             gDebugState = kDebugRunToBreakpoint;
@@ -1996,15 +2001,17 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
             const auto* p = reinterpret_cast<const uint8_t*>(traced->BlockContext() + vorl::test::kFirstStatic);
             s.statics.assign(p, p + statics);
             EXPECT_EQ(s.lines, c.lines) << s.alert;
-            // The handler's frame at the bottom; on top the record of the call on the line the
-            // stop is in or under, and the function's frame over it where the stop is inside.
+            // The handler's frame at the bottom; over it the record of the call the stop is
+            // inside (the function's, under its frame, or the failing step's).
             ASSERT_EQ(s.stacks.size(), c.records.size());
             for (size_t k = 0; k < s.stacks.size(); ++k) {
                 SCOPED_TRACE(k);
                 ASSERT_EQ(s.stacks[k].size(), c.records[k] * kDebugRecordWords);
                 EXPECT_EQ(s.stacks[k][0], traced->globalIndex);
-                EXPECT_EQ(s.stacks[k][kDebugRecordWords + 1] & kDebugLineMask,
-                          c.lines[k] == kInnerLine ? kInnerCallLine : kFailLine);
+                if (c.records[k] > 1) {
+                    EXPECT_EQ(s.stacks[k][kDebugRecordWords + 1] & kDebugLineMask,
+                              c.lines[k] == kInnerLine ? kInnerCallLine : kFailLine);
+                }
             }
             EXPECT_TRUE(s.unwound);
             EXPECT_EQ(s.lastLine, kFailLine);
