@@ -148,6 +148,9 @@ struct State {
     // the unit's own calls stored there, a constant or the context plus one.
     uint8_t keptKnown = 0;
     Val kept[2];
+    // RAX holds the short way's record: a call made in place loaded it, and on one path after it
+    // only instructions whose code leaves RAX as it is (see Step).
+    bool raxRecord = false;
 };
 
 // The flags of `op a, b` (sub for cmp) in the record's form.
@@ -490,7 +493,7 @@ private:
     void UsualEnd(State& s);
     void AddToExecuted(int32_t n);   // add qword [rbp + executed], n
     void StepCall(size_t k, State& s);
-    void KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
+    uintptr_t KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
     void RecordedCall(size_t k, State& s);
     bool StepCallFollows(size_t k) const;
     // cmp dword [at], value; jne: into `leave` (not called where the unit knows the word holds it).
@@ -539,6 +542,7 @@ private:
     State taken_;                     // Out::taken
     std::vector<uint32_t> landings_;  // the targets of the unit's branches, sorted
     bool refused_ = false;            // a call of the short way's record the unit always leaves at
+    bool raxRecordIn_ = false;        // State::raxRecord as the instruction Step makes began
     std::vector<bool> ofLive_;        // by instruction: OF can be read after it
     std::vector<bool> folded_;        // by instruction: made as part of one before it
     std::map<size_t, size_t> jumpAt_; // where an unconditional jump to an instruction lies -> the instruction
@@ -1109,16 +1113,18 @@ bool Maker::StepCallFollows(size_t k) const {
 // The trampoline's words as its call leaves them: the caller's ESI, EDI and return address;
 // ESI's and EDI's only where the unit does not know them there already. `rax`: what RAX holds
 // (0: nothing known), which reaches the words where they lie within a 32-bit displacement.
-void Maker::KeepForTrampoline(State& s, uint32_t after, uintptr_t rax) {
+uintptr_t Maker::KeepForTrampoline(State& s, uint32_t after, uintptr_t rax) {
     uintptr_t base = rax;   // what RAX holds
     const auto keep = [&](const void* p, const Val& v, int home) {
-        if (!emit_) return;
         const auto address = reinterpret_cast<uintptr_t>(p);
         if (base == 0 || static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
-            a_.B({0x48, 0xB8});   // mov rax, address
-            for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
+            if (emit_) {
+                a_.B({0x48, 0xB8});   // mov rax, address
+                for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
+            }
             base = address;
         }
+        if (!emit_) return;
         const HostMem at{RAX, -1, 0, static_cast<int32_t>(address - base)};
         if (v.kind == Val::kConst) {
             Mem({0xC7}, 0, at);
@@ -1140,6 +1146,7 @@ void Maker::KeepForTrampoline(State& s, uint32_t after, uintptr_t rax) {
         s.keptKnown = static_cast<uint8_t>(v.kind != Val::kHome ? s.keptKnown | 1u << n : s.keptKnown & ~(1u << n));
     }
     keep(b_.kept[2], Const(after), -1);
+    return base;
 }
 
 // A call of the short way that keeps the record (see QuickRecord) with words the call's pushes
@@ -1152,6 +1159,9 @@ void Maker::RecordedCall(size_t k, State& s) {
     const Ins& i = ins_[k];
     const QuickRecord& record = *b_.quickRecord;
     const uint32_t esp = s.r[ESP].c;
+    // RAX holds the record still where no flags are kept on the way (lahf writes AH).
+    const bool raxHolds = raxRecordIn_ && !(s.flags == Flags::kHost && i.liveIn);
+    const auto recordAt = reinterpret_cast<uintptr_t>(&record);
     ClobberFlags(s, i.liveIn);
     const State before = s;
     const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
@@ -1228,7 +1238,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.deferredFirst = s.deferredSecond = s.deferredThird = 0;
         s.deferredThirdStored = false;
         StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-        KeepForTrampoline(s, i.addr + i.len);
+        s.raxRecord = KeepForTrampoline(s, i.addr + i.len, raxHolds ? recordAt : 0) == recordAt;
         s.pending += 3;
         return;
     }
@@ -1243,10 +1253,9 @@ void Maker::RecordedCall(size_t k, State& s) {
     CheckWord(s, i.fieldAt, i.host, ordinary);
     const auto field = [](size_t offset) { return static_cast<int32_t>(offset); };
     const auto inRecord = [&](size_t offset) { return HostMem{RAX, -1, 0, field(offset)}; };
-    if (emit_) {
-        const auto at = reinterpret_cast<uintptr_t>(&record);
+    if (emit_ && !raxHolds) {
         a_.B({0x48, 0xB8});   // mov rax, record
-        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(at >> (8 * n)));
+        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(recordAt >> (8 * n)));
     }
     // A word into the slot or host word `to`: mov [to], constant (sign-extended where `wide`), or
     // the register's (movsxd rcx, it where wide).
@@ -1366,7 +1375,7 @@ void Maker::RecordedCall(size_t k, State& s) {
     // The call is over as the trampoline leaves it: the host's return address in the slot below
     // ESP, and the trampoline's words.
     StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-    KeepForTrampoline(s, i.addr + i.len, reinterpret_cast<uintptr_t>(&record));
+    s.raxRecord = KeepForTrampoline(s, i.addr + i.len, recordAt) == recordAt;
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
@@ -1681,6 +1690,15 @@ Maker::Out Maker::Step(size_t k, State& s) {
     Ins& i = ins_[k];
     const Op& op = i.op;
     Out o;
+    raxRecordIn_ = s.raxRecord;
+    // Pushes, a constant put into a register of the first four and ESP moved by one make no code
+    // that uses RAX (ESI's and EDI's may keep the flags or bring values home on the way).
+    if (!(i.form == Form::Plain &&
+          (op.kind == OpKind::PushI || op.kind == OpKind::PushR ||
+           (op.kind == OpKind::MovRI && op.reg <= EBX) ||
+           (op.kind == OpKind::Lea && op.reg <= EBX && Evaluate(s, op).kind == Where::kConst) ||
+           ((op.kind == OpKind::AddRI || op.kind == OpKind::SubRI) && op.reg == ESP && s.r[ESP].kind == Val::kConst))))
+        s.raxRecord = false;
     if (AlwaysLeaves(k)) {
         LeaveHere(k, s);
         return o;
@@ -2328,6 +2346,7 @@ void Maker::Meet(size_t to, const State& s) {
         return;
     }
     const State was = t;
+    t.raxRecord = false;   // the ways in may bring their state into the landing's form with RAX
     // A push left out on one path and not on another, or another push: no form both can take.
     if (t.deferredFirst != s.deferredFirst || t.deferredSecond != s.deferredSecond ||
         t.deferredThird != s.deferredThird || t.deferredThirdStored != s.deferredThirdStored)
