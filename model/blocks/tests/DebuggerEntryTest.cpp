@@ -1882,8 +1882,8 @@ TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInter
 
 // A handler whose code calls functions, each call wrapped in a push and a pop of its record:
 // an integrator's step, which translated code makes in place, at every step; a function of
-// the block's own in the third step, and then a step whose state array is too small, whose
-// error the prompt's Debug opens the debugger at. Interpreted, translated with the
+// the block's own where CurrentTime is set; and in the third step a step whose state array
+// is too small, whose error the prompt's Debug opens the debugger at. Interpreted, translated with the
 // handler's own unit and with the unit made for runs, the stops and the debugger's stack at
 // each (the call's record under the function's frame, and under the error), the last point,
 // the stack's count, the alert and the results are the same, with nothing to stop at, with
@@ -1896,7 +1896,7 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
         "REAL a, st[4], sm[2];\r"
         "INTEGER k;\r"
         "REAL Inner(REAL x) {\r x = x + 1;\r return(x);\r}\r"
-        "on simulate {\r k = k + 1;\r a = integrateEuler(st, a + 1, 0.5);\r if (k > 2) a = Inner(a);\r"
+        "on simulate {\r k = k + 1;\r a = integrateEuler(st, a + 1, 0.5);\r if (CURRENTTIME > 0) a = Inner(a);\r"
         " if (k > 2) a = integrateEuler(sm, a, 1.0);\r a = a * 2;\r}";
     constexpr int32_t kInnerLine = 4, kStepLine = 9, kInnerCallLine = 10, kFailLine = 11, kLastLine = 12;
     vorl::CompiledBlock code;
@@ -1923,13 +1923,17 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
         std::vector<size_t> records;   // on the stack at each stop
         int32_t resume = kDebugRunToBreakpoint;   // the command at each stop
     };
+    // The function is called from the third step on where CurrentTime is set before it.
+    const auto callAndStopInside = [&] {
+        globals.CURRENTTIME = 1;
+        model.list->AppendBreakpoint(traced->globalIndex, kInnerLine, 0);
+    };
     const Case cases[] = {
         {"nothing to stop at", nullptr, nullptr, {kFailLine}, {2}},
-        {"a breakpoint inside the function set between steps", nullptr,
-         [&] { model.list->AppendBreakpoint(traced->globalIndex, kInnerLine, 0); }, {kInnerLine, kFailLine}, {3, 2}},
+        {"a breakpoint inside the function set between steps", nullptr, callAndStopInside, {kInnerLine, kFailLine},
+         {3, 2}},
         // Out of the function to the handler's next statement, and out of the handler from there.
-        {"the same breakpoint, stepped out of", nullptr,
-         [&] { model.list->AppendBreakpoint(traced->globalIndex, kInnerLine, 0); }, {kInnerLine, kFailLine, kFailLine},
+        {"the same breakpoint, stepped out of", nullptr, callAndStopInside, {kInnerLine, kFailLine, kFailLine},
          {3, 1, 2}, kDebugStepOut},
         {"a breakpoint after the calls whose condition does not hold",
          [&] {
