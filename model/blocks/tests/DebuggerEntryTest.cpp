@@ -1883,12 +1883,13 @@ TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInter
 // A handler whose code calls functions, each call wrapped in a push and a pop of its record:
 // an integrator's step, which translated code makes in place, at every step; a function of
 // the block's own where CurrentTime is set; and in the third step a step whose state array
-// is too small, whose error the prompt's Debug opens the debugger at. Interpreted, translated with the
-// handler's own unit and with the unit made for runs, the stops and the debugger's stack at
-// each (the call's record under the function's frame, and under the error), the last point,
-// the stack's count, the alert and the results are the same, with nothing to stop at, with
-// a breakpoint inside the function set between the second step and the third (run on from, or
-// stepped out of), and with one listed after the calls whose condition does not hold.
+// is too small, whose error the prompt's Debug opens the debugger at. Interpreted, translated
+// with the handler's own unit and with the unit made for runs, the stops and the debugger's
+// stack at each (the call's record under the function's frame, and under the error), the
+// last point, the stack's count, the alert and the results are the same, with nothing to stop
+// at, with a breakpoint inside the function set between the second step and the third (run
+// on from, or stepped out of), and with one listed after the calls whose condition does not
+// hold.
 TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
     DebuggerEntryOneModel model;
     SetModelDocuments(model);
@@ -1898,7 +1899,7 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
         "REAL Inner(REAL x) {\r x = x + 1;\r return(x);\r}\r"
         "on simulate {\r k = k + 1;\r a = integrateEuler(st, a + 1, 0.5);\r if (CURRENTTIME > 0) a = Inner(a);\r"
         " if (k > 2) a = integrateEuler(sm, a, 1.0);\r a = a * 2;\r}";
-    constexpr int32_t kInnerLine = 4, kStepLine = 9, kInnerCallLine = 10, kFailLine = 11, kLastLine = 12;
+    constexpr int32_t kInnerLine = 4, kInnerCallLine = 10, kFailLine = 11, kLastLine = 12;
     vorl::CompiledBlock code;
     CBlock* traced = PlaceDebugged(source, code, true);
     ASSERT_NE(traced, nullptr);
