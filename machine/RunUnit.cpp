@@ -133,6 +133,24 @@ struct State {
     bool copied = false;
     uint8_t stored = 0;
     uint32_t storedSecond = 0, storedThird = 0;
+    // A call record's push the unit left out (its first word, not 0; see QuickRecord's
+    // deferredFirst): the pop that follows takes it back with nothing made, and every way out
+    // before it leaves the push in the record, for whatever looks at the stack to make. The
+    // third word is in the record already where it is no constant (`deferredThirdStored`).
+    uint32_t deferredFirst = 0, deferredSecond = 0, deferredThird = 0;
+    bool deferredThirdStored = false;
+    // Words below the machine stack a compare of the unit found holding these values (the
+    // trampoline's field and a function's, before calls it makes in place), which no store
+    // since can have reached: stores into the stack or the context, which lies above it, never
+    // do.
+    std::vector<std::pair<uint32_t, uint32_t>> checked;
+    // The trampoline's words for the caller's ESI and EDI (bits 0 and 1 of `keptKnown`): what
+    // the unit's own calls stored there, a constant or the context plus one.
+    uint8_t keptKnown = 0;
+    Val kept[2];
+    // RAX holds the short way's record: a call made in place loaded it, and on one path after it
+    // only instructions whose code leaves RAX as it is (see Step).
+    bool raxRecord = false;
 };
 
 // The flags of `op a, b` (sub for cmp) in the record's form.
@@ -475,8 +493,33 @@ private:
     void UsualEnd(State& s);
     void AddToExecuted(int32_t n);   // add qword [rbp + executed], n
     void StepCall(size_t k, State& s);
-    void KeepForTrampoline(const State& s, uint32_t after);
+    uintptr_t KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
     void RecordedCall(size_t k, State& s);
+    bool StepCallFollows(size_t k) const;
+    // cmp dword [at], value; jne: into `leave` (not called where the unit knows the word holds it).
+    template <typename Leave>
+    void CheckWord(State& s, uint32_t at, uint32_t value, Leave leave) {
+        const std::pair<uint32_t, uint32_t> word{at, value};
+        if (std::find(s.checked.begin(), s.checked.end(), word) != s.checked.end()) return;
+        if (emit_) {
+            Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(at)});
+            a_.D32(value);
+        }
+        leave(kCcNE);
+        if (at >= b_.lo && uint64_t{at} + 4 <= b_.stackLo && b_.stackLo < b_.stackHi) {
+            std::erase_if(s.checked, [at](const auto& w) { return w.first + 4 > at && w.first < at + 4; });
+            s.checked.push_back(word);
+        }
+    }
+    // After a store of `n` bytes at `w`: the checked words it may reach are no longer known.
+    static void ForgetChecked(State& s, const Where& w, uint32_t n, bool apartFromStack) {
+        if (w.kind == Where::kContext || apartFromStack) return;
+        if (w.kind != Where::kConst) {
+            s.checked.clear();
+            return;
+        }
+        std::erase_if(s.checked, [&](const auto& c) { return c.first + 4 > w.c && c.first < w.c + n; });
+    }
 
     const GuestBounds& b_;
     const RunFacts& f_;
@@ -499,6 +542,7 @@ private:
     State taken_;                     // Out::taken
     std::vector<uint32_t> landings_;  // the targets of the unit's branches, sorted
     bool refused_ = false;            // a call of the short way's record the unit always leaves at
+    bool raxRecordIn_ = false;        // State::raxRecord as the instruction Step makes began
     std::vector<bool> ofLive_;        // by instruction: OF can be read after it
     std::vector<bool> folded_;        // by instruction: made as part of one before it
     std::map<size_t, size_t> jumpAt_; // where an unconditional jump to an instruction lies -> the instruction
@@ -789,6 +833,21 @@ void Maker::Leave(size_t, const State& s, UnitExit kind, uint32_t next, int dept
 void Maker::EmitStub(Way& st) {
     for (const size_t j : st.jumps) a_.Bind(j, a_.Size());
     State& s = st.state;
+    if (s.deferredFirst != 0) {
+        // The call record's push left out goes into the record, its first word last (the push
+        // stands once that is there), for whatever looks at the stack to make: mov rax, record;
+        // mov dword [rax + field], word. The host flags and ECX are kept.
+        const auto at = reinterpret_cast<uintptr_t>(b_.quickRecord);
+        a_.B({0x48, 0xB8});
+        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(at >> (8 * n)));
+        const auto store = [&](size_t field, uint32_t word) {
+            Mem({0xC7}, 0, HostMem{RAX, -1, 0, static_cast<int32_t>(field)});
+            a_.D32(word);
+        };
+        store(offsetof(QuickRecord, deferredSecond), s.deferredSecond);
+        if (!s.deferredThirdStored) store(offsetof(QuickRecord, deferredThird), s.deferredThird);
+        store(offsetof(QuickRecord, deferredFirst), s.deferredFirst);
+    }
     if (s.keptAt != 0) a_.B({0xDD, 0xD8});   // fstp st(0): the kept real is none of the guest's
     // The next address first: ECX may be needed for a register.
     if (st.nextFrom != 0) Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(st.nextFrom)});
@@ -921,16 +980,8 @@ void Maker::StepCall(size_t k, State& s) {
         AluRI(7, H(i.guessReg), i.guess);
         ordinary(kCcNE);
     }
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
-        a_.D32(b_.trampoline);
-    }
-    ordinary(kCcNE);
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
-        a_.D32(i.host);
-    }
-    ordinary(kCcNE);
+    CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
+    CheckWord(s, i.fieldAt, i.host, ordinary);
     // The byte size: at least the rule's state.
     const Val* bytes = slot(12);
     if (bytes != nullptr && bytes->kind == Val::kConst) {
@@ -1017,7 +1068,9 @@ void Maker::StepCall(size_t k, State& s) {
     if (emit_) {
         Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 4)});   // mov dword [esp - 4], hostLo
         a_.D32(b_.hostLo);
-        KeepForTrampoline(s, after);
+    }
+    KeepForTrampoline(s, after);
+    if (emit_) {
         Mem({0x0F, 0x11}, 0, state, false, {0xF2});      // movsd [s], xmm0
         if (trap) Mem({0x0F, 0x11}, x, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
         Mem({0xDD}, 0, state);                           // fld qword [s]
@@ -1027,6 +1080,12 @@ void Maker::StepCall(size_t k, State& s) {
     if (!(data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0) && b_.quickRecord != nullptr &&
           (data->c + g.stateBytes <= b_.quickRecord->wordAt || data->c >= b_.quickRecord->wordAt + 4)))
         s.armed = false;
+    if (data != nullptr && data->kind == Val::kContext && s.r[EDI] == Context(0)) {
+    } else if (data != nullptr && data->kind == Val::kConst) {
+        ForgetChecked(s, Where{Where::kConst, data->c}, g.stateBytes, false);
+    } else {
+        s.checked.clear();
+    }
     // XMM0 holds the result the load took.
     s.real = s.shadow = 0;
     s.low = LowAfter(OpKind::Fld, s.low);
@@ -1035,20 +1094,37 @@ void Maker::StepCall(size_t k, State& s) {
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
-// The trampoline's words as its call leaves them: the caller's ESI, EDI and return address.
-void Maker::KeepForTrampoline(const State& s, uint32_t after) {
-    if (!emit_) return;
-    const uintptr_t kept0 = reinterpret_cast<uintptr_t>(b_.kept[0]);
-    a_.B({0x48, 0xB8});   // mov rax, kept[0]
-    for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(kept0 >> (8 * n)));
-    uintptr_t base = kept0;   // what RAX holds
+// Whether the next call after instruction `k`, in straight code with nothing a branch lands on
+// between, is an integrator's step the unit makes in place (see StepCall).
+bool Maker::StepCallFollows(size_t k) const {
+    for (size_t n = position_[k] + 1; n < order_.size(); ++n) {
+        const size_t j = order_[n];
+        const Ins& i = ins_[j];
+        if (i.addr != ins_[order_[n - 1]].addr + ins_[order_[n - 1]].len ||
+            std::binary_search(landings_.begin(), landings_.end(), i.addr))
+            return false;
+        if (i.op.kind == OpKind::CallM)
+            return !AlwaysLeaves(j) && i.call.rule != StepRule::None;
+        if (i.form == Form::Interpret || i.ends || i.hasTarget) return false;
+    }
+    return false;
+}
+
+// The trampoline's words as its call leaves them: the caller's ESI, EDI and return address;
+// ESI's and EDI's only where the unit does not know them there already. `rax`: what RAX holds
+// (0: nothing known), which reaches the words where they lie within a 32-bit displacement.
+uintptr_t Maker::KeepForTrampoline(State& s, uint32_t after, uintptr_t rax) {
+    uintptr_t base = rax;   // what RAX holds
     const auto keep = [&](const void* p, const Val& v, int home) {
         const auto address = reinterpret_cast<uintptr_t>(p);
-        if (static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
-            a_.B({0x48, 0xB8});   // mov rax, address
-            for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
+        if (base == 0 || static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
+            if (emit_) {
+                a_.B({0x48, 0xB8});   // mov rax, address
+                for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
+            }
             base = address;
         }
+        if (!emit_) return;
         const HostMem at{RAX, -1, 0, static_cast<int32_t>(address - base)};
         if (v.kind == Val::kConst) {
             Mem({0xC7}, 0, at);
@@ -1060,9 +1136,17 @@ void Maker::KeepForTrampoline(const State& s, uint32_t after) {
             Mem({0x89}, v.kind == Val::kContext ? R15 : home, at);
         }
     };
-    keep(b_.kept[0], s.r[ESI], H(ESI));
-    keep(b_.kept[1], s.r[EDI], H(EDI));
+    // A register's value the unit knows stays what its word holds until another call stores it.
+    for (const int g : {ESI, EDI}) {
+        const int n = g == ESI ? 0 : 1;
+        const Val v = s.r[g];
+        if ((s.keptKnown >> n & 1) && s.kept[n] == v && v.kind != Val::kHome) continue;
+        keep(b_.kept[n], v, H(g));
+        s.kept[n] = v;
+        s.keptKnown = static_cast<uint8_t>(v.kind != Val::kHome ? s.keptKnown | 1u << n : s.keptKnown & ~(1u << n));
+    }
     keep(b_.kept[2], Const(after), -1);
+    return base;
 }
 
 // A call of the short way that keeps the record (see QuickRecord) with words the call's pushes
@@ -1075,6 +1159,9 @@ void Maker::RecordedCall(size_t k, State& s) {
     const Ins& i = ins_[k];
     const QuickRecord& record = *b_.quickRecord;
     const uint32_t esp = s.r[ESP].c;
+    // RAX holds the record still where no flags are kept on the way (lahf writes AH).
+    const bool raxHolds = raxRecordIn_ && !(s.flags == Flags::kHost && i.liveIn);
+    const auto recordAt = reinterpret_cast<uintptr_t>(&record);
     ClobberFlags(s, i.liveIn);
     const State before = s;
     const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
@@ -1115,12 +1202,44 @@ void Maker::RecordedCall(size_t k, State& s) {
     const bool frame = record.pushKindB != 0 && kind == record.pushKindB;
     const bool statement = kind == 0 && outside(record.pointerTo, sizeof(void*)) && outside(record.firstTo, 4) &&
                            outside(record.secondTo, 4) && outside(record.thirdTo, 4) && outside(record.copyTo, 4);
-    if (!first.known || first.home >= 0 || !second.known || !third.known || (!frame && !statement)) {
-        // A call's push or pop of the record's stack: the unit would leave at every run that
-        // reaches it, and the run's entry would go the whole way from there on.
+    // A call's record pushed (kind A) and popped, as the record pushes and pops them as the unit
+    // is made; neither is ever B's kind.
+    const bool kindsApart = record.pushKindA != 0 && record.popKind != 0 && record.pushKindA != record.popKind &&
+                            record.pushKindA != record.pushKindB && record.popKind != record.pushKindB;
+    const bool push = kindsApart && kind == record.pushKindA;
+    const bool pop = kindsApart && kind == record.popKind;
+    if (!first.known || first.home >= 0 || !second.known || !third.known || (!frame && !statement && !push && !pop) ||
+        (pop && s.deferredFirst == 0)) {
+        // A call the unit cannot make: it would leave at every run that reaches it, and the
+        // run's entry would go the whole way from there on.
         refused_ = true;
         ordinary(-1);
         s.reached = false;
+        return;
+    }
+    if (push && !StepCallFollows(k)) {
+        // The call after the push is one the unit leaves at: the machine's way from the push,
+        // which pushes the record and arms it for the code that makes the call.
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    if (s.deferredFirst != 0 && !pop) {
+        // Another call while a push is left out: the machine's way, which makes the push first.
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    if (pop) {
+        // Nothing has run since the push was left out but the unit's own code, which neither
+        // looks at the stack nor arms the record again: the pop takes it back, nothing made.
+        CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
+        CheckWord(s, i.fieldAt, i.host, ordinary);
+        s.deferredFirst = s.deferredSecond = s.deferredThird = 0;
+        s.deferredThirdStored = false;
+        StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
+        s.raxRecord = KeepForTrampoline(s, i.addr + i.len, raxHolds ? recordAt : 0) == recordAt;
+        s.pending += 3;
         return;
     }
     if (!frame && !s.armed && !s.armedHere && s.countMoved) {
@@ -1130,22 +1249,13 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.reached = false;
         return;
     }
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.trampolineAt)});
-        a_.D32(b_.trampoline);
-    }
-    ordinary(kCcNE);
-    if (emit_) {
-        Mem({0x81}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(i.fieldAt)});
-        a_.D32(i.host);
-    }
-    ordinary(kCcNE);
+    CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
+    CheckWord(s, i.fieldAt, i.host, ordinary);
     const auto field = [](size_t offset) { return static_cast<int32_t>(offset); };
     const auto inRecord = [&](size_t offset) { return HostMem{RAX, -1, 0, field(offset)}; };
-    if (emit_) {
-        const auto at = reinterpret_cast<uintptr_t>(&record);
+    if (emit_ && !raxHolds) {
         a_.B({0x48, 0xB8});   // mov rax, record
-        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(at >> (8 * n)));
+        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(recordAt >> (8 * n)));
     }
     // A word into the slot or host word `to`: mov [to], constant (sign-extended where `wide`), or
     // the register's (movsxd rcx, it where wide).
@@ -1163,7 +1273,36 @@ void Maker::RecordedCall(size_t k, State& s) {
             Mem({0x89}, H(w.home), to);
         }
     };
-    if (frame) {
+    if (push) {
+        // Left out where the record is armed for the unit's state and pushes and pops as the
+        // unit was made for: cmp dword [rax + pushKindA], kind; jne; cmp dword [rax + popKind],
+        // pop; jne. A third word no constant goes into the record now (mov [rax + deferredThird]).
+        if (!s.armed) {
+            if (!s.armedHere) {
+                Mem({0x8B}, RCX, HostMem{RBP, -1, 0, f_.executedAt}, true);
+                if (emit_) a_.B({0x48, 0x83, 0xC1, static_cast<uint8_t>(kEntryStubInstructions)});
+                Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedCount)), true);
+                ordinary(kCcNE);
+                Mem({0x3B}, R15, inRecord(offsetof(QuickRecord, armedEdi)));
+                ordinary(kCcNE);
+            }
+            Mem({0x8B}, RCX, HostMem{R15, -1, 0, static_cast<int32_t>(record.wordAt)});
+            reach_ = std::max(reach_, record.wordAt + 4);
+            Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedWord)));
+            ordinary(kCcNE);
+        }
+        Mem({0x81}, 7, inRecord(offsetof(QuickRecord, pushKindA)));
+        if (emit_) a_.D32(kind);
+        ordinary(kCcNE);
+        Mem({0x81}, 7, inRecord(offsetof(QuickRecord, popKind)));
+        if (emit_) a_.D32(record.popKind);
+        ordinary(kCcNE);
+        s.deferredFirst = first.c;
+        s.deferredSecond = second.c;
+        s.deferredThird = third.c;
+        s.deferredThirdStored = third.home >= 0;
+        if (third.home >= 0) put(inRecord(offsetof(QuickRecord, deferredThird)), third, false);
+    } else if (frame) {
         // Vouched for (cmp dword [rax + pushEmpty], 0; je: the machine's way): the four words go
         // into the first four slots and the count becomes four, none of it looked at.
         Mem({0x83}, 7, inRecord(offsetof(QuickRecord, pushEmpty)));
@@ -1236,7 +1375,7 @@ void Maker::RecordedCall(size_t k, State& s) {
     // The call is over as the trampoline leaves it: the host's return address in the slot below
     // ESP, and the trampoline's words.
     StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-    KeepForTrampoline(s, i.addr + i.len);
+    s.raxRecord = KeepForTrampoline(s, i.addr + i.len, recordAt) == recordAt;
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
@@ -1551,6 +1690,15 @@ Maker::Out Maker::Step(size_t k, State& s) {
     Ins& i = ins_[k];
     const Op& op = i.op;
     Out o;
+    raxRecordIn_ = s.raxRecord;
+    // Pushes, a constant put into a register of the first four and ESP moved by one make no code
+    // that uses RAX (ESI's and EDI's may keep the flags or bring values home on the way).
+    if (!(i.form == Form::Plain &&
+          (op.kind == OpKind::PushI || op.kind == OpKind::PushR ||
+           (op.kind == OpKind::MovRI && op.reg <= EBX) ||
+           (op.kind == OpKind::Lea && op.reg <= EBX && Evaluate(s, op).kind == Where::kConst) ||
+           ((op.kind == OpKind::AddRI || op.kind == OpKind::SubRI) && op.reg == ESP && s.r[ESP].kind == Val::kConst))))
+        s.raxRecord = false;
     if (AlwaysLeaves(k)) {
         LeaveHere(k, s);
         return o;
@@ -1592,6 +1740,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
                                                           : at.kind == Where::kConst && InStack(at.c, n);
             if (!apart) s.armed = false;
         }
+        ForgetChecked(s, at, n, false);
         if (at.kind == Where::kContext) return;   // the context lies above the machine stack
         if (at.kind != Where::kConst) {
             s.slots.clear();
@@ -1937,6 +2086,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
     case OpKind::Ret: {
         const Val sp = s.r[ESP];
         if (sp.kind != Val::kConst || !InStack(sp.c, 4)) return leaveBefore();
+        if (s.deferredFirst != 0) refused_ = true;   // a push left out with no pop after it
         const uint32_t at = sp.c;
         s.Put(ESP, Const(at + 4));
         o.falls = false;
@@ -2196,6 +2346,15 @@ void Maker::Meet(size_t to, const State& s) {
         return;
     }
     const State was = t;
+    t.raxRecord = false;   // the ways in may bring their state into the landing's form with RAX
+    // A push left out on one path and not on another, or another push: no form both can take.
+    if (t.deferredFirst != s.deferredFirst || t.deferredSecond != s.deferredSecond ||
+        t.deferredThird != s.deferredThird || t.deferredThirdStored != s.deferredThirdStored)
+        refused_ = true;
+    std::erase_if(t.checked, [&](const auto& w) { return std::find(s.checked.begin(), s.checked.end(), w) == s.checked.end(); });
+    for (int n = 0; n < 2; ++n)
+        if (!(t.kept[n] == s.kept[n])) t.keptKnown = static_cast<uint8_t>(t.keptKnown & ~(1u << n));
+    t.keptKnown &= s.keptKnown;
     t.held &= s.held;
     t.armed = t.armed && s.armed;
     t.armedHere = t.armedHere && s.armedHere;

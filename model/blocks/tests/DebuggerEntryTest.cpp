@@ -1880,4 +1880,169 @@ TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInter
     ResetModelDocuments();
 }
 
+// A handler whose code calls functions, each call wrapped in a push and a pop of its record:
+// an integrator's step, which translated code makes in place, at every step; a function of
+// the block's own where CurrentTime is set; and in the third step a step whose state array
+// is too small, whose error the prompt's Debug opens the debugger at. Interpreted, translated
+// with the handler's own unit and with the unit made for runs, the stops and the debugger's
+// stack at each (the call's record under the function's frame, and under the error), the
+// last point, the stack's count, the alert and the results are the same, with nothing to stop
+// at, with a breakpoint inside the function set between the second step and the third (run
+// on from, or stepped out of), and with one listed after the calls whose condition does not
+// hold.
+TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL a, st[4], sm[2];\r"
+        "INTEGER k;\r"
+        "REAL Inner(REAL x) {\r x = x + 1;\r return(x);\r}\r"
+        "on simulate {\r k = k + 1;\r a = integrateEuler(st, a + 1, 0.5);\r if (CURRENTTIME > 0) a = Inner(a);\r"
+        " if (k > 2) a = integrateEuler(sm, a, 1.0);\r a = a * 2;\r}";
+    constexpr int32_t kInnerLine = 4, kInnerCallLine = 10, kFailLine = 11, kLastLine = 12;
+    vorl::CompiledBlock code;
+    CBlock* traced = PlaceDebugged(source, code, true);
+    ASSERT_NE(traced, nullptr);
+    const int32_t statics = code.dataSize - vorl::test::kFirstStatic;
+    traced->LoadMod(SIMULATE);
+    machine::Machine& m = machine::Machine::Get();
+    const bool runUnits = machine::gRunUnits;
+    struct Seen {
+        std::vector<int32_t> lines;                 // stopped at
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        int32_t lastLine, lastCount;
+        bool unwound;
+        std::string alert;
+        std::vector<uint8_t> statics;
+        uint64_t instructions;
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before, between;   // before the steps; before the third
+        std::vector<int32_t> lines;
+        std::vector<size_t> records;   // on the stack at each stop
+        int32_t resume = kDebugRunToBreakpoint;   // the command at each stop
+    };
+    // The function is called from the third step on where CurrentTime is set before it.
+    const auto callAndStopInside = [&] {
+        globals.CURRENTTIME = 1;
+        model.list->AppendBreakpoint(traced->globalIndex, kInnerLine, 0);
+    };
+    const Case cases[] = {
+        {"nothing to stop at", nullptr, nullptr, {kFailLine}, {2}},
+        {"a breakpoint inside the function set between steps", nullptr, callAndStopInside, {kInnerLine, kFailLine},
+         {3, 2}},
+        // Out of the function to the handler's next statement, and out of the handler from there.
+        {"the same breakpoint, stepped out of", nullptr, callAndStopInside, {kInnerLine, kFailLine, kFailLine},
+         {3, 1, 2}, kDebugStepOut},
+        {"a breakpoint after the calls whose condition does not hold",
+         [&] {
+             // CurrentTime < -1, CurrentTime being 0.
+             Handle h = model.list->AppendBreakpoint(traced->globalIndex, kLastLine, 0);
+             (*h)[breakpoint::kLeft] = 11;
+             std::memcpy(*h + breakpoint::kLeft + 1, "CURRENTTIME", 11);
+             (*h)[breakpoint::kCompare] = breakpoint::kLess;
+             (*h)[breakpoint::kRightKind] = breakpoint::kRightIsLiteral;
+             (*h)[breakpoint::kRightLiteral] = 2;
+             std::memcpy(*h + breakpoint::kRightLiteral + 1, "-1", 2);
+         },
+         nullptr, {kFailLine}, {2}},
+    };
+    CList* order = new CList;
+    order->IList();
+    order->Append(traced);
+    struct Way {
+        const char* name;
+        bool translated, runUnits;
+    };
+    constexpr Way kWays[] = {{"interpreted", false, false}, {"translated", true, false}, {"units made for runs", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen[3];
+        for (size_t w = 0; w < 3; ++w) {
+            const Way way = kWays[w];
+            SCOPED_TRACE(way.name);
+            m.SetTranslating(way.translated);
+            machine::gRunUnits = way.runUnits;
+            Seen& s = seen[w];
+            std::memset(traced->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(statics));
+            model.list->DisposeItems();
+            if (c.before) c.before();
+            windows_.stops.clear();
+            windows_.resume = c.resume;
+            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+            dialogs::ClearAlertLog();
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            ClearLastDebuggerPoint();
+            globals.CURRENTTIME = 0;
+            s.unwound = false;
+            ResolvedCalls calls;
+            const uint64_t before = m.InstructionCount();
+            {
+                machine::HeldControlWord held;   // as a run holds it
+                for (int n = 0; n < 3 && !s.unwound; ++n) {
+                    if (n == 2 && c.between) c.between();
+                    if (n == 2) dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
+                    TRY {
+                        const Boolean simulation = gSimulation;
+                        gSimulation = true;
+                        CWorkShtObj* current = nullptr;
+                        calls.SendSimulate(order, 1, &current);
+                        gSimulation = simulation;
+                    } CATCH {
+                        NO_PROPAGATE;
+                        s.unwound = true;
+                    } ENDTRY
+                }
+            }
+            s.instructions = way.translated ? m.InstructionCount() - before : 0;
+            windows_.atStop = nullptr;
+            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+            s.lastLine = gDebuggerLastLineNum;
+            s.lastCount = gDebuggerLastStackNumItems;
+            s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
+            const auto* p = reinterpret_cast<const uint8_t*>(traced->BlockContext() + vorl::test::kFirstStatic);
+            s.statics.assign(p, p + statics);
+            EXPECT_EQ(s.lines, c.lines) << s.alert;
+            // The handler's frame at the bottom; over it the record of the call the stop is
+            // inside (the function's, under its frame, or the failing step's).
+            ASSERT_EQ(s.stacks.size(), c.records.size());
+            for (size_t k = 0; k < s.stacks.size(); ++k) {
+                SCOPED_TRACE(k);
+                ASSERT_EQ(s.stacks[k].size(), c.records[k] * kDebugRecordWords);
+                EXPECT_EQ(s.stacks[k][0], traced->globalIndex);
+                if (c.records[k] > 1) {
+                    EXPECT_EQ(s.stacks[k][kDebugRecordWords + 1] & kDebugLineMask,
+                              c.lines[k] == kInnerLine ? kInnerCallLine : kFailLine);
+                }
+            }
+            EXPECT_TRUE(s.unwound);
+            EXPECT_EQ(s.lastLine, kFailLine);
+            EXPECT_EQ(s.lastCount, kDebugRecordWords) << "the frame record alone under the statement";
+            EXPECT_FALSE(s.alert.empty());
+            if (way.runUnits) {
+                // The handler has a unit made for runs, which the run called.
+                machine::Machine::EntryPlan plan(arena::AddressOf(*traced->itsVocab->Res(kVocabMCOD)), SIMULATE);
+                ASSERT_TRUE(m.WorkOutPlan(plan));
+                EXPECT_NE(m.RunCode(plan, traced->ContextAddress(), GlobalsAddress()), plan.unit->FromRun());
+            }
+            if (ws_->debuggerWindow != nullptr) ws_->HideDebugger();
+            ws_->blockCallStack->numItems = 0;
+        }
+        // Both translated ways count the same instructions; where an error ends a call, the
+        // interpreter counts its end its own way.
+        EXPECT_EQ(seen[1], seen[2]);
+        seen[0].instructions = seen[1].instructions;
+        EXPECT_EQ(seen[0], seen[1]);
+    }
+    order->Dispose();
+    machine::gRunUnits = runUnits;
+    traced->UnloadMod(false);
+    m.SetTranslating(true);
+    code.Dispose();
+    ResetModelDocuments();
+}
+
 }  // namespace
