@@ -270,7 +270,8 @@ private:
     }
     void Entry(int32_t index);
     void LeanEntry(int32_t index);
-    void Body(const std::vector<RunWord>& words, const RunCall* call = nullptr, int32_t at = -1);
+    // `ungated`: the list's first gate and the words it passes over are left out (see GatesAsBegins).
+    void Body(const std::vector<RunWord>& words, const RunCall* call = nullptr, int32_t at = -1, bool ungated = false);
     // The body's way back to the call's code with EAX how it is handed back, and ZF clear (a
     // call made or over comes back with ZF set, EAX 0); in line, the call's own way out (its
     // index stored, for the run's way out to find).
@@ -285,6 +286,7 @@ private:
     }
     void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
     void BeginChecks(const std::vector<std::vector<RunWord>>& wordLists);
+    void GateAsBegins(const std::vector<RunWord>& words);
     void BeginBacks(size_t out);
     void GiveBackHeld();
     // The record's held reals and x87 depth, which an entry begins with at 0, set to 0 as the
@@ -345,6 +347,7 @@ private:
     };
     std::vector<Gated> gated_;      // the body's ways past words made only while a word is set
     std::vector<size_t> begins_;    // the ways back as the run begins (BeginChecks)
+    std::vector<Before> beginGate_;   // and those of the gate made as the run begins (GatesAsBegins)
     std::vector<size_t> stamp_;     // the way back as the run begins where the code stamp changed
     struct Unusual {
         std::vector<size_t> rels;
@@ -613,8 +616,41 @@ void RunEmitter::BeginChecks(const std::vector<std::vector<RunWord>>& wordLists)
     }
 }
 
+// A run of one list whose first word is a gate over words that read no call's values: the
+// gate, made for the call `from` as the run begins, as its body would make it first. A fast
+// form that sets the gate's word runs only in a handler's own unit (a unit made for runs calls
+// none), so a call after a call of a unit made for runs finds the word as its gate left it:
+// clear. Its body leaves the gate out (Emit).
+bool GatesAsBegins(const std::vector<std::vector<RunWord>>& wordLists) {
+    if (wordLists.size() != 1 || wordLists[0].empty() || wordLists[0][0].kind != RunWord::kOnlyWhileSet) return false;
+    const std::vector<RunWord>& words = wordLists[0];
+    for (size_t k = 0; k <= words[0].value && k < words.size(); ++k) {
+        const RunWord& w = words[k];
+        if (w.inObject || (w.from != RunWord::kValue && w.from != RunWord::kWordAt) || w.hostOnly ||
+            w.kind == RunWord::kSettle)
+            return false;
+    }
+    return true;
+}
+
+void RunEmitter::GateAsBegins(const std::vector<RunWord>& words) {
+    CompareWithZero(Aim(words[0]), words[0].bytes);
+    const size_t past = a_.Jcc32(kE);
+    for (size_t k = 1; k <= words[0].value; ++k) Word(words[k], static_cast<int32_t>(k));
+    a_.Bind(past, a_.Size());
+    beginGate_ = std::move(before_);
+    before_.clear();
+}
+
 // BeginChecks' ways back, to `out` (the way out with EAX the outcome).
 void RunEmitter::BeginBacks(size_t out) {
+    for (const Before& b : beginGate_) {
+        a_.Bind(b.rel, a_.Size());
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
+        MovImm(RAX, EntryRunOutcome::kBefore);
+        a_.Bind(a_.Jmp32(), out);
+    }
+    beginGate_.clear();
     for (const auto& [rels, word] : {std::pair{&begins_, -1}, {&stamp_, EntryRunOutcome::kStampChanged}}) {
         if (rels->empty()) continue;
         for (const size_t rel : *rels) a_.Bind(rel, a_.Size());
@@ -781,7 +817,7 @@ void RunEmitter::FromUnitsOutOfLine() {
 // Made in line for call `at` (RunForm::kInline), its plan's words go into the code where they
 // are read, a call made or over goes on to the next call's code, and a call handed back goes
 // to the run's way out with its index stored.
-void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, int32_t at) {
+void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, int32_t at, bool ungated) {
     const Machine::EntryPlan* const plan = call != nullptr ? &call->plan : nullptr;
     inlineAt_ = at;
     inlinePlan_ = plan;
@@ -809,6 +845,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
     inlineWords_ = &words;
     for (size_t k = 0; k < words.size(); ++k) {
         if (overAfter && words[k].kind == RunWord::kOverUnlessMade) break;   // on to where the call is over
+        if (ungated && k <= words[0].value) continue;
         if (left[k] || (overAfter && entered_ && words[k].kind == RunWord::kSettle)) {
         } else if (const size_t zeros = ZeroRun(words, k); zeros >= 2) {
             ClearWords(words[k], zeros);
@@ -895,6 +932,12 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     if (inlined) a_.B({0x48, 0x83, 0xEC, 0x08});   // sub rsp, 8
     Store(RBX, kAt, 4, RCX);          // the call `from`, where a check as the run begins finds it
     BeginChecks(wordLists);
+    const bool gateAsBegins = GatesAsBegins(wordLists);
+    if (gateAsBegins) GateAsBegins(wordLists[0]);
+    // A call after a call of a unit made for runs leaves out its gate.
+    const auto ungated = [&](size_t k) {
+        return gateAsBegins && k > 0 && Plain(calls[k - 1]) && calls[k - 1].forRuns;
+    };
     Load(RBX, kAt, 4, RCX);
     // Into the call `from` (RCX) through a table of offsets from the table.
     a_.B({0x48, 0x8D, 0x05});         // lea rax, [rip + table]
@@ -917,6 +960,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     struct PlanBody {
         int kind;
         uint8_t words;
+        bool ungated;
         const RunCall* call;
         std::vector<size_t> rels;
     };
@@ -925,14 +969,15 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         return a.plan.address == b.plan.address && a.plan.word == b.plan.word && a.plan.flags == b.plan.flags &&
                a.plan.unit == b.plan.unit && a.code == b.code;
     };
-    const auto planBodyFor = [&](const RunCall& call) {
+    const auto planBodyFor = [&](const RunCall& call, bool gateOut) {
         return std::find_if(planBodies.begin(), planBodies.end(), [&](const PlanBody& p) {
-            return p.kind == BodyKind(call) && p.words == call.words && samePlan(*p.call, call);
+            return p.kind == BodyKind(call) && p.words == call.words && p.ungated == gateOut && samePlan(*p.call, call);
         });
     };
-    for (const RunCall& call : calls) {
-        if (inlined || !Plain(call) || planBodyFor(call) != planBodies.end()) continue;
-        planBodies.push_back({BodyKind(call), call.words, &call, {}});
+    for (size_t k = 0; k < calls.size(); ++k) {
+        const RunCall& call = calls[k];
+        if (inlined || !Plain(call) || planBodyFor(call, ungated(k)) != planBodies.end()) continue;
+        planBodies.push_back({BodyKind(call), call.words, ungated(k), &call, {}});
     }
     if (planBodies.size() > kPlannedBodiesMost) planBodies.clear();
     std::vector<Back> backs;
@@ -961,10 +1006,10 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         if (inlined) {
             flags_ = call.plan.flags != 0 && !call.forRuns;
             lean_ = call.forRuns;
-            Body(wordLists[call.words], &call, at);
+            Body(wordLists[call.words], &call, at, ungated(k));
             continue;
         }
-        const auto body = planBodyFor(call);
+        const auto body = planBodyFor(call, ungated(k));
         if (body == planBodies.end()) {
             a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
             toPlan.push_back({a_.Size(), k});
@@ -1011,7 +1056,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         for (const size_t rel : p.rels) a_.Bind(rel, a_.Size());
         flags_ = (p.kind & 1) != 0;
         lean_ = (p.kind & 2) != 0;
-        Body(wordLists[p.words], p.call);
+        Body(wordLists[p.words], p.call, -1, p.ungated);
     }
     lean_ = false;
     while (a_.Size() % 4 != 0) a_.B(0xCC);

@@ -988,4 +988,74 @@ TEST_F(RunUnits, ACallOfAUnitForRunsFindsTheWordsOnlyHostCodeReadsMadeWhereItIsH
     }
 }
 
+// A run of calls of units made for runs whose words begin with a gate (the word set where
+// something may have changed what the gate's checks look at): the call the run begins from
+// makes the gate as its body would, whichever call it is, and hands the call back at the
+// check that fails, with its word. After a call of a unit made for runs, which sets no such
+// word, a call finds it clear. Alike in every form of the run.
+TEST_F(RunUnits, ARunBeginsWithTheGateOfItsFirstCallWhereverItBegins) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    Code c;
+    c({0xB8}).D(0)({0xC3});   // mov eax, 0; ret
+    const uint32_t entry = PlaceAtAnEntry(c);
+    Machine& m = Machine::Get();
+    m.SetTranslating(true);
+    machine::gRunUnits = true;
+    static uint8_t gate;
+    static uint64_t checked;
+    constexpr uint64_t kAsItMust = 0x1234;
+    const auto word = [](RunWord::Kind kind, const void* at, uint8_t bytes, uint64_t value) {
+        return RunWord{kind, bytes, false, RunWord::kValue, reinterpret_cast<uintptr_t>(at), value};
+    };
+    const std::vector<RunWord> words = {
+        word(RunWord::kOnlyWhileSet, &gate, 1, 2),
+        word(RunWord::kBackUnless, &checked, 8, kAsItMust),
+        word(RunWord::kSet, &gate, 1, 0),
+        {RunWord::kEntryChecks},
+        {RunWord::kEntry},
+    };
+    machine::HeldControlWord held;
+    machine::EntryStretch stretch;
+    Machine::EntryPlan plan(entry, 0);
+    for (int step = 0; step < 4; ++step)
+        for (int k = 0; k < 3; ++k) stretch.CallHeld(plan, C(k), G());
+    ASSERT_TRUE(m.WorkOutPlan(plan));
+    ASSERT_TRUE(MadeForRuns(entry, C(0), G()));
+    std::vector<machine::RunCall> calls;
+    for (int k = 0; k < 3; ++k) calls.push_back({plan, C(k), C(k), C(k), false});
+    struct Case {
+        uint8_t gate;
+        uint64_t checked;
+        EntryRunOutcome::Kind kind;
+        int32_t word;       // of a call handed back
+        uint8_t gateAfter;
+    };
+    const Case cases[] = {
+        {1, kAsItMust + 1, EntryRunOutcome::kBefore, 1, 1},   // the check fails: handed back at it
+        {1, kAsItMust, EntryRunOutcome::kDone, 0, 0},         // the check holds: the gate cleared
+        {0, kAsItMust + 1, EntryRunOutcome::kDone, 0, 0},     // clear: nothing looked at
+    };
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords}) {
+        machine::EntryRun run;
+        ASSERT_TRUE(run.Make(calls, {words}, 0, G(), form));
+        for (const Case& k : cases) {
+            for (const int32_t from : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form) << ", gate " << int{k.gate}
+                                                << ", from " << from);
+                gate = k.gate;
+                checked = k.checked;
+                if (!stretch.Held()) stretch.Hold();
+                const EntryRunOutcome out = stretch.Run(run, from);
+                EXPECT_EQ(out.kind, k.kind);
+                if (k.kind == EntryRunOutcome::kBefore) {
+                    EXPECT_EQ(out.at, from);
+                    EXPECT_EQ(out.word, k.word);
+                }
+                EXPECT_EQ(gate, k.gateAfter);
+            }
+        }
+    }
+}
+
 }  // namespace run_units_test
