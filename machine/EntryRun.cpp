@@ -101,7 +101,14 @@ struct At {
 
 class RunEmitter {
 public:
-    explicit RunEmitter(const EntryRun::MachineWords& m) : m_(m) {}
+    explicit RunEmitter(const EntryRun::MachineWords& m, bool direct) : m_(m), direct_(direct) {}
+    // The calls made straight (`call rel32`): where their displacement lies in the code, and
+    // the address called, for the code to be made for where it will lie.
+    struct Direct {
+        size_t rel;
+        uintptr_t to;
+    };
+    const std::vector<Direct>& Directs() const { return directs_; }
 
     // op with a memory operand, reg in the reg field.
     void Mem(bool w, std::initializer_list<uint8_t> opcode, int reg, At at, bool word16 = false) {
@@ -308,6 +315,10 @@ private:
     }
 
     const EntryRun::MachineWords& m_;
+    // A body whose plan is in its code calls a unit made for runs straight, not through RSI.
+    const bool direct_;
+    uintptr_t directTo_ = 0;   // the unit the body being made calls so
+    std::vector<Direct> directs_;
     HostAsm a_;
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
     bool flags_ = false;   // the body being made stores the flags
@@ -756,7 +767,13 @@ void RunEmitter::LeanEntry(int32_t index) {
     }
     Load(RBX, kHeldEbp, 4, R13);
     Load(RBX, kHeldEdx, 4, R10);
-    a_.B({0xFF, 0xD6});   // call rsi
+    if (directTo_ != 0) {
+        a_.B(0xE8);   // call rel32
+        directs_.push_back({a_.Size(), directTo_});
+        a_.D32(0);
+    } else {
+        a_.B({0xFF, 0xD6});   // call rsi
+    }
     FromUnit from{};
     from.lean = true;
     from.viaExit = a_.Jcc32(kNe);
@@ -827,7 +844,10 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
         // The entry's address and handler-table word go into the code where they are read.
         if (flags_) MovImm(RDX, plan->flags);
         if (!lean_) MovImm(R10, reinterpret_cast<uintptr_t>(plan->unit));
-        MovImm(RSI, reinterpret_cast<uintptr_t>(call->code));
+        if (lean_ && direct_)
+            directTo_ = reinterpret_cast<uintptr_t>(call->code);
+        else
+            MovImm(RSI, reinterpret_cast<uintptr_t>(call->code));
     } else {
         Load(RAX, kPlanAddress, 4, R8);
         Load(RAX, kPlanWord, 4, R9);
@@ -905,6 +925,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
     }
     inlineAt_ = -1;
     inlinePlan_ = nullptr;
+    directTo_ = 0;
     inlineCall_ = nullptr;
     inlineWords_ = nullptr;
     before_.clear();
@@ -1359,14 +1380,35 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), Offset(m, m.pendingObject_), m.hostLo_,
                                m.epoch_ + m.unitsGone_};
-    RunEmitter emitter(machine);
-    const std::vector<uint8_t> bytes =
-            form == RunForm::kRecords
-                    ? emitter.EmitRecords(coded, wordLists, fetch, message, globals, m.stackHi_,
-                                          records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
-                    : emitter.Emit(coded, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
+    const auto emit = [&](bool direct, std::vector<RunEmitter::Direct>* directs) {
+        RunEmitter emitter(machine, direct);
+        std::vector<uint8_t> bytes =
+                form == RunForm::kRecords
+                        ? emitter.EmitRecords(coded, wordLists, fetch, message, globals, m.stackHi_,
+                                              records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
+                        : emitter.Emit(coded, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
+        if (directs != nullptr) *directs = emitter.Directs();
+        return bytes;
+    };
+    std::vector<RunEmitter::Direct> directs;
+    std::vector<uint8_t> bytes = emit(true, &directs);
+    // Made for where it will lie; where a unit it calls straight is out of a call's reach from
+    // there, made again to call through a register.
+    const auto* const at = static_cast<const uint8_t*>(space_.Next(bytes.size()));
+    if (at == nullptr) return false;
+    const bool reach = std::all_of(directs.begin(), directs.end(), [at](const RunEmitter::Direct& d) {
+        const int64_t rel = static_cast<int64_t>(d.to - reinterpret_cast<uintptr_t>(at + d.rel + 4));
+        return rel == static_cast<int32_t>(rel);
+    });
+    if (!reach) bytes = emit(false, nullptr);
+    for (const RunEmitter::Direct& d : reach ? directs : std::vector<RunEmitter::Direct>{}) {
+        const auto rel = static_cast<uint32_t>(d.to - reinterpret_cast<uintptr_t>(at + d.rel + 4));
+        for (int k = 0; k < 4; ++k) bytes[d.rel + static_cast<size_t>(k)] = static_cast<uint8_t>(rel >> (8 * k));
+    }
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
+    // Placed where Next said (a second emission, no longer than the first, fits there too).
+    if (!directs.empty() && reach && placed != at) return false;
     NoteHostCode(placed, bytes.size(), "entry run");
     code_ = reinterpret_cast<Code>(const_cast<void*>(placed));
     count_ = static_cast<int32_t>(calls.size());
