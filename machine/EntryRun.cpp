@@ -42,6 +42,9 @@ constexpr int32_t kPlanBody = 12;
 // come from memory, so the lines of many calls are on their way at once.
 constexpr int32_t kRecordObject = 0, kRecordTag = 4, kRecordContext = 8, kRecordPlan = 12, kRecordWords = 4;
 constexpr int32_t kRecordsAhead = 16;
+// The most bodies a run of code gives plans of their own (RunEmitter::Emit): a body is a few
+// hundred bytes, and each one stays in the instruction cache beside the calls' code.
+constexpr size_t kPlannedBodiesMost = 8;
 
 constexpr uint8_t kNe = 0x5, kE = 0x4, kL = 0xC, kLe = 0xE;
 
@@ -51,6 +54,35 @@ constexpr int8_t kPoppedRbx = -16, kPoppedRbp = -24, kPoppedR12 = -32, kPoppedR1
                  kPoppedR15 = -56;
 
 int32_t UnitOffset(size_t offset) { return static_cast<int32_t>(offset); }
+
+// The words before the entry that a call of a handler's unit made for runs makes only where
+// it is handed back, with the call's own values (RunWord::hostOnly), and, for `end`, those
+// that the run's end makes for its last call too: the unit runs no host code, which alone
+// reads them, and it leaves them alone. The object named as the one whose words wait goes
+// there too, where the list's kOverUnlessMade would be the only word after the entry to read
+// it (the run's end clears it). None that a gate passes over; at the end, none that comes
+// after a word that can end the call before it.
+std::vector<bool> LeftToWaysBack(const std::vector<RunWord>& words, bool end = false) {
+    std::vector<bool> left(words.size(), false);
+    const bool over = std::any_of(words.begin(), words.end(),
+                                  [](const RunWord& w) { return w.kind == RunWord::kOverUnlessMade; });
+    size_t gatedUpTo = 0;
+    bool early = false;
+    for (size_t k = 0; k < words.size(); ++k) {
+        const RunWord& w = words[k];
+        if (w.kind == RunWord::kEntry) break;
+        if (w.kind == RunWord::kOnlyWhileSet) gatedUpTo = std::max<size_t>(gatedUpTo, k + w.value);
+        if (w.kind == RunWord::kSkipWhenZero || w.kind == RunWord::kSkipWhenZeroByCall) early = true;
+        if (k <= gatedUpTo && gatedUpTo != 0) continue;
+        if (w.kind == RunWord::kPending) {
+            left[k] = over && !end;
+        } else if (w.hostOnly && (w.kind == RunWord::kSet || w.kind == RunWord::kSettle) && !w.inObject &&
+                   w.from != RunWord::kCount && w.from != RunWord::kObjectWord && w.from != RunWord::kWordAt) {
+            left[k] = !(end && early);
+        }
+    }
+    return left;
+}
 
 bool HasWord(const std::vector<RunWord>& words, RunWord::Kind kind) {
     return std::any_of(words.begin(), words.end(), [kind](const RunWord& w) { return w.kind == kind; });
@@ -69,7 +101,14 @@ struct At {
 
 class RunEmitter {
 public:
-    explicit RunEmitter(const EntryRun::MachineWords& m) : m_(m) {}
+    explicit RunEmitter(const EntryRun::MachineWords& m, bool direct) : m_(m), direct_(direct) {}
+    // The calls made straight (`call rel32`): where their displacement lies in the code, and
+    // the address called, for the code to be made for where it will lie.
+    struct Direct {
+        size_t rel;
+        uintptr_t to;
+    };
+    const std::vector<Direct>& Directs() const { return directs_; }
 
     // op with a memory operand, reg in the reg field.
     void Mem(bool w, std::initializer_list<uint8_t> opcode, int reg, At at, bool word16 = false) {
@@ -208,8 +247,11 @@ private:
     struct Back {
         size_t rel;
         int32_t at;
+        const RunCall* call = nullptr;   // a call of a unit made for runs, whose ways back make its words left to them
     };
     void Word(const RunWord& w, int32_t index);
+    // The words `left` marks, with the call's values (LeftToWaysBack). Keeps EAX.
+    void MakeLeft(const std::vector<RunWord>& words, const std::vector<bool>& left, const RunCall& call);
     // How many words from `k` on set 8-byte words one after another in memory to 0, none of
     // them where a gated stretch ends but the last; ClearWords makes them, 16 bytes a store.
     size_t ZeroRun(const std::vector<RunWord>& words, size_t k) const;
@@ -235,19 +277,23 @@ private:
     }
     void Entry(int32_t index);
     void LeanEntry(int32_t index);
-    void Body(const std::vector<RunWord>& words, const RunCall* call = nullptr, int32_t at = -1);
-    // The body's way back to the call's code with EAX how it is handed back; in line, the
-    // call's own way out (its index stored, for the run's way out to find).
+    // `ungated`: the list's first gate and the words it passes over are left out (see GatesAsBegins).
+    void Body(const std::vector<RunWord>& words, const RunCall* call = nullptr, int32_t at = -1, bool ungated = false);
+    // The body's way back to the call's code with EAX how it is handed back, and ZF clear (a
+    // call made or over comes back with ZF set, EAX 0); in line, the call's own way out (its
+    // index stored, for the run's way out to find).
     void Return() {
         if (inlineAt_ < 0) {
-            a_.B(0xC3);
+            a_.B({0x85, 0xC0, 0xC3});   // test eax, eax; ret
             return;
         }
+        if (lean_ && ownBacks_) MakeLeft(*inlineWords_, LeftToWaysBack(*inlineWords_), *inlineCall_);
         StoreImm(RBX, kAt, 4, static_cast<uint32_t>(inlineAt_));
         outs_.push_back(a_.Jmp32());
     }
     void Prologue(uint32_t message, uint32_t globals, uint32_t stackHi);
     void BeginChecks(const std::vector<std::vector<RunWord>>& wordLists);
+    void GateAsBegins(const std::vector<RunWord>& words);
     void BeginBacks(size_t out);
     void GiveBackHeld();
     // The record's held reals and x87 depth, which an entry begins with at 0, set to 0 as the
@@ -269,15 +315,26 @@ private:
     }
 
     const EntryRun::MachineWords& m_;
+    // A body whose plan is in its code calls a unit made for runs straight, not through RSI.
+    const bool direct_;
+    uintptr_t directTo_ = 0;   // the unit the body being made calls so
+    std::vector<Direct> directs_;
     HostAsm a_;
     uint32_t message_ = 0, globals_ = 0, sp_ = 0;
     bool flags_ = false;   // the body being made stores the flags
     // The body being made calls a handler's unit made for runs (see LeanEntry).
     bool lean_ = false;
     bool pending_ = false;   // a call's words may wait to be made (RunWord::kPending)
+    // Each call's ways back are its own (not a run of records): a call of a unit made for runs
+    // leaves words to them (LeftToWaysBack).
+    bool ownBacks_ = false;
     int32_t inlineAt_ = -1;       // the call whose body is made in line (RunForm::kInline); -1: a shared body
-    const Machine::EntryPlan* inlinePlan_ = nullptr;   // and its entry's plan
+    // The entry's plan whose words go into the body's code: the call's in line, or the one
+    // plan of the calls that share the body; null: the body loads them from the plan record.
+    const Machine::EntryPlan* inlinePlan_ = nullptr;
     uint32_t inlineObject_ = 0;                        // and its object
+    const RunCall* inlineCall_ = nullptr;              // and the call
+    const std::vector<RunWord>* inlineWords_ = nullptr;   // and its words
     bool entered_ = false;                             // the words being made come after the entry
     std::vector<size_t> outs_;    // in line: the calls' ways to the run's way out
     std::vector<size_t> next_;    // in line: the ways from a call made or over to the next call
@@ -301,6 +358,7 @@ private:
     };
     std::vector<Gated> gated_;      // the body's ways past words made only while a word is set
     std::vector<size_t> begins_;    // the ways back as the run begins (BeginChecks)
+    std::vector<Before> beginGate_;   // and those of the gate made as the run begins (GatesAsBegins)
     std::vector<size_t> stamp_;     // the way back as the run begins where the code stamp changed
     struct Unusual {
         std::vector<size_t> rels;
@@ -343,7 +401,7 @@ int FromRegister(RunWord::From from) {
 void RunEmitter::Word(const RunWord& w, int32_t index) {
     // In line, the call's object comes back into R12 only for a word after the entry that
     // reads it (see Entry).
-    if (inlinePlan_ != nullptr && entered_ && (w.inObject || w.from == RunWord::kObject || w.from == RunWord::kObjectWord))
+    if (inlineAt_ >= 0 && entered_ && (w.inObject || w.from == RunWord::kObject || w.from == RunWord::kObjectWord))
         MovImm(R12, inlineObject_);
     const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
     switch (w.kind) {
@@ -465,6 +523,35 @@ void RunEmitter::Word(const RunWord& w, int32_t index) {
     }
 }
 
+void RunEmitter::MakeLeft(const std::vector<RunWord>& words, const std::vector<bool>& left, const RunCall& call) {
+    if (std::none_of(left.begin(), left.end(), [](bool l) { return l; })) return;
+    a_.B({0x89, 0xC2});   // mov edx, eax: the way back's outcome, which Aim may take RAX from
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (!left[k]) continue;
+        const RunWord& w = words[k];
+        if (w.kind == RunWord::kPending) {
+            StoreImm(RBP, m_.pending, 4, call.object);
+            continue;
+        }
+        const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
+        const uint64_t value = w.from == RunWord::kObject ? call.object
+                               : w.from == RunWord::kTag  ? call.tag
+                               : w.from == RunWord::kContext ? call.context
+                                                              : w.value & mask;
+        StoreImm(Aim(w), w.bytes, value);
+    }
+    a_.B({0x89, 0xD0});   // mov eax, edx
+}
+
+// Whether a call's body made with `words` reads the call's tag (R14): a call of a unit made
+// for runs leaves some words to its ways back, which have the tag as a value.
+bool ReadsTag(const std::vector<RunWord>& words, bool forRuns) {
+    const std::vector<bool> left = forRuns ? LeftToWaysBack(words) : std::vector<bool>(words.size(), false);
+    for (size_t k = 0; k < words.size(); ++k)
+        if (words[k].from == RunWord::kTag && !left[k]) return true;
+    return false;
+}
+
 size_t RunEmitter::ZeroRun(const std::vector<RunWord>& words, size_t k) const {
     // Each word reached as the first is (see Aim), from the same base.
     const auto reach = [this](uintptr_t at) {
@@ -474,7 +561,7 @@ size_t RunEmitter::ZeroRun(const std::vector<RunWord>& words, size_t k) const {
     };
     const auto zero = [&](const RunWord& w) {
         return w.kind == RunWord::kSet && w.bytes == 8 && w.from == RunWord::kValue && w.value == 0 && !w.inObject &&
-               reach(w.at) == reach(words[k].at);
+               !w.hostOnly && reach(w.at) == reach(words[k].at);
     };
     size_t n = 0;
     while (k + n < words.size() && zero(words[k + n]) && words[k + n].at == words[k].at + 8 * n) {
@@ -540,8 +627,41 @@ void RunEmitter::BeginChecks(const std::vector<std::vector<RunWord>>& wordLists)
     }
 }
 
+// A run of one list whose first word is a gate over words that read no call's values: the
+// gate, made for the call `from` as the run begins, as its body would make it first. A fast
+// form that sets the gate's word runs only in a handler's own unit (a unit made for runs calls
+// none), so a call after a call of a unit made for runs finds the word as its gate left it:
+// clear. Its body leaves the gate out (Emit).
+bool GatesAsBegins(const std::vector<std::vector<RunWord>>& wordLists) {
+    if (wordLists.size() != 1 || wordLists[0].empty() || wordLists[0][0].kind != RunWord::kOnlyWhileSet) return false;
+    const std::vector<RunWord>& words = wordLists[0];
+    for (size_t k = 0; k <= words[0].value && k < words.size(); ++k) {
+        const RunWord& w = words[k];
+        if (w.inObject || (w.from != RunWord::kValue && w.from != RunWord::kWordAt) || w.hostOnly ||
+            w.kind == RunWord::kSettle)
+            return false;
+    }
+    return true;
+}
+
+void RunEmitter::GateAsBegins(const std::vector<RunWord>& words) {
+    CompareWithZero(Aim(words[0]), words[0].bytes);
+    const size_t past = a_.Jcc32(kE);
+    for (size_t k = 1; k <= words[0].value; ++k) Word(words[k], static_cast<int32_t>(k));
+    a_.Bind(past, a_.Size());
+    beginGate_ = std::move(before_);
+    before_.clear();
+}
+
 // BeginChecks' ways back, to `out` (the way out with EAX the outcome).
 void RunEmitter::BeginBacks(size_t out) {
+    for (const Before& b : beginGate_) {
+        a_.Bind(b.rel, a_.Size());
+        StoreImm(RBX, kWord, 4, static_cast<uint32_t>(b.word));
+        MovImm(RAX, EntryRunOutcome::kBefore);
+        a_.Bind(a_.Jmp32(), out);
+    }
+    beginGate_.clear();
     for (const auto& [rels, word] : {std::pair{&begins_, -1}, {&stamp_, EntryRunOutcome::kStampChanged}}) {
         if (rels->empty()) continue;
         for (const size_t rel : *rels) a_.Bind(rel, a_.Size());
@@ -584,7 +704,7 @@ void RunEmitter::Entry(int32_t index) {
     Store(RDI, UnitOffset(offsetof(UnitState, unit)), 8, R10);
     // The unit's way out pops this call's object into R12 (the run's other words there are
     // laid once a run); in line, the words after the entry that read it move it in again.
-    if (inlinePlan_ == nullptr)
+    if (inlineAt_ < 0)
         a_.B({0x4C, 0x89, 0x64, 0x24, static_cast<uint8_t>(kPoppedR12)});   // mov [rsp + kPoppedR12], r12
     // The guest registers, R8..R15 for EAX..EDI: EDI is the context already, and ESI takes
     // the tag's place (not read after the entry).
@@ -622,7 +742,7 @@ void RunEmitter::Entry(int32_t index) {
     // The run reads on only these: R15 is read only after a unit's own way out, which pops it,
     // and R12 in line only where a word moves it in again.
     Mem(true, {0x8B}, RBX, RSP_, kPoppedRbx);
-    if (inlinePlan_ == nullptr) Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
+    if (inlineAt_ < 0) Mem(true, {0x8B}, R12, RSP_, kPoppedR12);
     from.back = a_.Size();
     from.index = index;
     fromUnits_.push_back(std::move(from));
@@ -647,7 +767,13 @@ void RunEmitter::LeanEntry(int32_t index) {
     }
     Load(RBX, kHeldEbp, 4, R13);
     Load(RBX, kHeldEdx, 4, R10);
-    a_.B({0xFF, 0xD6});   // call rsi
+    if (directTo_ != 0) {
+        a_.B(0xE8);   // call rel32
+        directs_.push_back({a_.Size(), directTo_});
+        a_.D32(0);
+    } else {
+        a_.B({0xFF, 0xD6});   // call rsi
+    }
     FromUnit from{};
     from.lean = true;
     from.viaExit = a_.Jcc32(kNe);
@@ -708,9 +834,9 @@ void RunEmitter::FromUnitsOutOfLine() {
 // Made in line for call `at` (RunForm::kInline), its plan's words go into the code where they
 // are read, a call made or over goes on to the next call's code, and a call handed back goes
 // to the run's way out with its index stored.
-void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, int32_t at) {
+void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, int32_t at, bool ungated) {
     const Machine::EntryPlan* const plan = call != nullptr ? &call->plan : nullptr;
-    inlineAt_ = plan != nullptr ? at : -1;
+    inlineAt_ = at;
     inlinePlan_ = plan;
     inlineObject_ = call != nullptr ? call->object : 0;
     entered_ = false;
@@ -718,7 +844,10 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
         // The entry's address and handler-table word go into the code where they are read.
         if (flags_) MovImm(RDX, plan->flags);
         if (!lean_) MovImm(R10, reinterpret_cast<uintptr_t>(plan->unit));
-        MovImm(RSI, reinterpret_cast<uintptr_t>(call->code));
+        if (lean_ && direct_)
+            directTo_ = reinterpret_cast<uintptr_t>(call->code);
+        else
+            MovImm(RSI, reinterpret_cast<uintptr_t>(call->code));
     } else {
         Load(RAX, kPlanAddress, 4, R8);
         Load(RAX, kPlanWord, 4, R9);
@@ -731,9 +860,13 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
     // the entry and that one are words only host code changes. The others there are made
     // still: a debugged call's cut of the frame record its code pushed (DebuggedCallWords).
     const bool overAfter = lean_ && HasWord(words, RunWord::kOverUnlessMade);
+    const std::vector<bool> left = lean_ && ownBacks_ ? LeftToWaysBack(words) : std::vector<bool>(words.size(), false);
+    inlineCall_ = call;
+    inlineWords_ = &words;
     for (size_t k = 0; k < words.size(); ++k) {
         if (overAfter && words[k].kind == RunWord::kOverUnlessMade) break;   // on to where the call is over
-        if (overAfter && entered_ && words[k].kind == RunWord::kSettle) {
+        if (ungated && k <= words[0].value) continue;
+        if (left[k] || (overAfter && entered_ && words[k].kind == RunWord::kSettle)) {
         } else if (const size_t zeros = ZeroRun(words, k); zeros >= 2) {
             ClearWords(words[k], zeros);
             k += zeros - 1;
@@ -744,8 +877,14 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
             if (g.last == static_cast<int32_t>(k)) a_.Bind(g.rel, a_.Size());
     }
     gated_.clear();
+    // A shared body whose last word is a unit made for runs returns as the unit's usual end
+    // leaves it (EAX 0, ZF set); an end made the usual way after all goes to the other end.
+    if (inlineAt_ < 0 && !fromUnits_.empty() && fromUnits_.back().lean && fromUnits_.back().back == a_.Size()) {
+        a_.B(0xC3);
+        fromUnits_.back().back = a_.Size();
+    }
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
-    if (plan != nullptr)
+    if (inlineAt_ >= 0)
         next_.push_back(a_.Jmp32());   // over the ways out of line, to the next call
     else
         a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
@@ -786,6 +925,9 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
     }
     inlineAt_ = -1;
     inlinePlan_ = nullptr;
+    directTo_ = 0;
+    inlineCall_ = nullptr;
+    inlineWords_ = nullptr;
     before_.clear();
     spent_.clear();
     made_.clear();
@@ -804,12 +946,19 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
                                       const std::vector<std::vector<RunWord>>& wordLists, uint32_t message,
                                       uint32_t globals, uint32_t stackHi, bool inlined) {
     pending_ = HasWord(wordLists, RunWord::kPending);
+    ownBacks_ = true;
     Prologue(message, globals, stackHi);
     // In line, the calls' code runs where a shared body would: the stack as the body finds it,
     // below a return address, for the words laid under it and the unit's call.
     if (inlined) a_.B({0x48, 0x83, 0xEC, 0x08});   // sub rsp, 8
     Store(RBX, kAt, 4, RCX);          // the call `from`, where a check as the run begins finds it
     BeginChecks(wordLists);
+    const bool gateAsBegins = GatesAsBegins(wordLists);
+    if (gateAsBegins) GateAsBegins(wordLists[0]);
+    // A call after a call of a unit made for runs leaves out its gate.
+    const auto ungated = [&](size_t k) {
+        return gateAsBegins && k > 0 && Plain(calls[k - 1]) && calls[k - 1].forRuns;
+    };
     Load(RBX, kAt, 4, RCX);
     // Into the call `from` (RCX) through a table of offsets from the table.
     a_.B({0x48, 0x8D, 0x05});         // lea rax, [rip + table]
@@ -827,6 +976,31 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         size_t rel, call;
     };
     std::vector<ToPlan> toPlan;
+    // Where the calls have few plans, each plan's calls share a body with the plan's words in
+    // its code, which a call's code calls straight: no record named and loaded.
+    struct PlanBody {
+        int kind;
+        uint8_t words;
+        bool ungated;
+        const RunCall* call;
+        std::vector<size_t> rels;
+    };
+    std::vector<PlanBody> planBodies;
+    const auto samePlan = [](const RunCall& a, const RunCall& b) {
+        return a.plan.address == b.plan.address && a.plan.word == b.plan.word && a.plan.flags == b.plan.flags &&
+               a.plan.unit == b.plan.unit && a.code == b.code;
+    };
+    const auto planBodyFor = [&](const RunCall& call, bool gateOut) {
+        return std::find_if(planBodies.begin(), planBodies.end(), [&](const PlanBody& p) {
+            return p.kind == BodyKind(call) && p.words == call.words && p.ungated == gateOut && samePlan(*p.call, call);
+        });
+    };
+    for (size_t k = 0; k < calls.size(); ++k) {
+        const RunCall& call = calls[k];
+        if (inlined || !Plain(call) || planBodyFor(call, ungated(k)) != planBodies.end()) continue;
+        planBodies.push_back({BodyKind(call), call.words, ungated(k), &call, {}});
+    }
+    if (planBodies.size() > kPlannedBodiesMost) planBodies.clear();
     std::vector<Back> backs;
     for (size_t k = 0; k < calls.size(); ++k) {
         const RunCall& call = calls[k];
@@ -842,30 +1016,37 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
             continue;
         }
         MovImm(R12, call.object);
-        if (call.tag == call.object)
+        if (!ReadsTag(wordLists[call.words], call.forRuns)) {
+            // R14 stays as it is: only a word that takes the tag reads it, and the entry sets it.
+        } else if (call.tag == call.object) {
             a_.B({0x45, 0x89, 0xE6});   // mov r14d, r12d
-        else
+        } else {
             MovImm(R14, call.tag);
+        }
         MovImm(R15, call.context);
         if (inlined) {
             flags_ = call.plan.flags != 0 && !call.forRuns;
             lean_ = call.forRuns;
-            Body(wordLists[call.words], &call, at);
+            Body(wordLists[call.words], &call, at, ungated(k));
             continue;
         }
-        a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
-        toPlan.push_back({a_.Size(), k});
+        const auto body = planBodyFor(call, ungated(k));
+        if (body == planBodies.end()) {
+            a_.B({0x48, 0x8D, 0x05});   // lea rax, [rip + the plan's record]
+            toPlan.push_back({a_.Size(), k});
+            a_.D32(0);
+        }
+        a_.B(0xE8);   // call rel32: the body, which hands the call back with ZF clear
+        (body == planBodies.end() ? toBody[BodyKind(call)][call.words] : body->rels).push_back(a_.Size());
         a_.D32(0);
-        a_.B(0xE8);   // call rel32: the body
-        toBody[BodyKind(call)][call.words].push_back(a_.Size());
-        a_.D32(0);
-        a_.B({0x85, 0xC0});   // test eax, eax
-        backs.push_back({a_.Jcc32(kNe), at});
+        backs.push_back({a_.Jcc32(kNe), at, call.forRuns ? &call : nullptr});
     }
     // Every call made.
-    starts.push_back(a_.Size());
     for (const size_t rel : next_) a_.Bind(rel, a_.Size());
     next_.clear();
+    if (!calls.empty() && Plain(calls.back()) && calls.back().forRuns)
+        MakeLeft(wordLists[calls.back().words], LeftToWaysBack(wordLists[calls.back().words], true), calls.back());
+    starts.push_back(a_.Size());   // a run from past the last call makes none
     StoreImm(RBX, kAt, 4, calls.size());
     MovImm(RAX, EntryRunOutcome::kDone);
     const size_t out = a_.Size();
@@ -879,6 +1060,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     // A call handed back: where, and how (EAX).
     for (const Back& b : backs) {
         a_.Bind(b.rel, a_.Size());
+        if (b.call != nullptr) MakeLeft(wordLists[b.call->words], LeftToWaysBack(wordLists[b.call->words]), *b.call);
         if (b.at >= 0) StoreImm(RBX, kAt, 4, static_cast<uint32_t>(b.at));
         a_.Bind(a_.Jmp32(), out);
     }
@@ -890,6 +1072,12 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
             lean_ = (kind & 2) != 0;
             Body(wordLists[list]);
         }
+    }
+    for (const PlanBody& p : planBodies) {
+        for (const size_t rel : p.rels) a_.Bind(rel, a_.Size());
+        flags_ = (p.kind & 1) != 0;
+        lean_ = (p.kind & 2) != 0;
+        Body(wordLists[p.words], p.call, -1, p.ungated);
     }
     lean_ = false;
     while (a_.Size() % 4 != 0) a_.B(0xCC);
@@ -1192,14 +1380,35 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
                                Offset(m, m.unitsGone_), Offset(m, m.executed_),
                                Offset(m, m.cc_), Offset(m, m.hostRuns_), Offset(m, m.pendingObject_), m.hostLo_,
                                m.epoch_ + m.unitsGone_};
-    RunEmitter emitter(machine);
-    const std::vector<uint8_t> bytes =
-            form == RunForm::kRecords
-                    ? emitter.EmitRecords(coded, wordLists, fetch, message, globals, m.stackHi_,
-                                          records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
-                    : emitter.Emit(coded, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
+    const auto emit = [&](bool direct, std::vector<RunEmitter::Direct>* directs) {
+        RunEmitter emitter(machine, direct);
+        std::vector<uint8_t> bytes =
+                form == RunForm::kRecords
+                        ? emitter.EmitRecords(coded, wordLists, fetch, message, globals, m.stackHi_,
+                                              records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
+                        : emitter.Emit(coded, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
+        if (directs != nullptr) *directs = emitter.Directs();
+        return bytes;
+    };
+    std::vector<RunEmitter::Direct> directs;
+    std::vector<uint8_t> bytes = emit(true, &directs);
+    // Made for where it will lie; where a unit it calls straight is out of a call's reach from
+    // there, made again to call through a register.
+    const auto* const at = static_cast<const uint8_t*>(space_.Next(bytes.size()));
+    if (at == nullptr) return false;
+    const bool reach = std::all_of(directs.begin(), directs.end(), [at](const RunEmitter::Direct& d) {
+        const int64_t rel = static_cast<int64_t>(d.to - reinterpret_cast<uintptr_t>(at + d.rel + 4));
+        return rel == static_cast<int32_t>(rel);
+    });
+    if (!reach) bytes = emit(false, nullptr);
+    for (const RunEmitter::Direct& d : reach ? directs : std::vector<RunEmitter::Direct>{}) {
+        const auto rel = static_cast<uint32_t>(d.to - reinterpret_cast<uintptr_t>(at + d.rel + 4));
+        for (int k = 0; k < 4; ++k) bytes[d.rel + static_cast<size_t>(k)] = static_cast<uint8_t>(rel >> (8 * k));
+    }
     const void* placed = space_.Place(bytes);
     if (placed == nullptr) return false;
+    // Placed where Next said (a second emission, no longer than the first, fits there too).
+    if (!directs.empty() && reach && placed != at) return false;
     NoteHostCode(placed, bytes.size(), "entry run");
     code_ = reinterpret_cast<Code>(const_cast<void*>(placed));
     count_ = static_cast<int32_t>(calls.size());

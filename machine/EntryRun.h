@@ -72,6 +72,12 @@ struct RunWord {
     From from = kValue;
     uintptr_t at = 0;
     uint64_t value = 0;
+    // A word outside the arena (kSet, kSettle) that, while the run runs, only host code reads,
+    // and its caller only for a call handed back after its entry (it makes a call handed back
+    // before it whole, and gives the word back once the run is over). A call of a handler's
+    // unit made for runs, which runs no host code, makes it only on its ways back after the
+    // entry, where its value is at hand there (a value, or the call's object).
+    bool hostOnly = false;
 };
 
 // One call of a run: its entry (the plan as it stands when the run is made), the context,

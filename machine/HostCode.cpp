@@ -66,12 +66,19 @@ bool HostCodeSpace::NewChunk(size_t size) {
     return true;
 }
 
-const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
+const void* HostCodeSpace::Next(size_t bytes) {
     const size_t page = PageBytes();
-    const size_t need = (std::max<size_t>(bytes.size(), 1) + page - 1) / page * page;
+    const size_t need = (std::max<size_t>(bytes, 1) + page - 1) / page * page;
     if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
         if (!NewChunk(std::max(kChunkBytes, need))) return nullptr;
     }
+    return chunks_.back().base + chunks_.back().used;
+}
+
+const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
+    const size_t page = PageBytes();
+    const size_t need = (std::max<size_t>(bytes.size(), 1) + page - 1) / page * page;
+    if (Next(bytes.size()) == nullptr) return nullptr;
     Chunk& c = chunks_.back();
     uint8_t* at = c.base + c.used;
     if (c.file >= 0) {

@@ -66,6 +66,9 @@ public:
     HostCodeSpace& operator=(const HostCodeSpace&) = delete;
     // Where the copy of `bytes` starts, or null when no memory could be had.
     const void* Place(const std::vector<uint8_t>& bytes);
+    // Where the next copy of `bytes` bytes will start (null: no memory could be had), for code
+    // that calls other code straight, made for where it will lie.
+    const void* Next(size_t bytes);
     // Gives every copy back.
     void Clear();
     size_t Used() const { return used_; }

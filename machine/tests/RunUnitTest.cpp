@@ -904,4 +904,158 @@ TEST_F(RunUnits, AHandlerThatCallsTheHostBeforeItCouldReturnGetsNoUnitForRuns) {
     EXPECT_FALSE(MadeForRuns(entry, C(0), G()));
 }
 
+// Words only host code reads (RunWord::hostOnly), and the object whose words wait: a call of a
+// unit made for runs leaves them to its ways back. Handed back after its entry (the handler
+// calls the host where its context's word is set: the second context), the call finds them
+// made with its own values, and its object's words made by the pending maker; where every
+// call is made, the run's end makes the last call's. Alike in every form of the run.
+TEST_F(RunUnits, ACallOfAUnitForRunsFindsTheWordsOnlyHostCodeReadsMadeWhereItIsHandedBack) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    const uint32_t host = arena::AddressOf(arena::Allocate(8, true));
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(host)), &host_, 4);
+    Code c;
+    c({0x83, 0xBF}).D(0x40)({0x00, 0x74, 0x06});   // cmp dword [edi+0x40], 0; je over the call
+    c({0xFF, 0x15}).D(host)({0xB8}).D(0)({0xC3});   // call [host]; mov eax, 0; ret
+    const uint32_t entry = PlaceAtAnEntry(c);
+    Machine& m = Machine::Get();
+    m.SetTranslating(true);
+    machine::gRunUnits = true;
+    std::memset(world_.globals, 0, World::kGlobalsBytes);
+    for (uint8_t* x : world_.contexts) std::memset(x, 0, World::kContextBytes);
+    static uint64_t objectWord;
+    static uint32_t tagWord, contextWord, settled;
+    static std::vector<uint32_t> pendingMade;
+    const auto hostOnly = [](RunWord::Kind kind, const void* at, uint8_t bytes, RunWord::From from, uint64_t value = 0) {
+        RunWord w{kind, bytes, false, from, reinterpret_cast<uintptr_t>(at), value};
+        w.hostOnly = true;
+        return w;
+    };
+    const std::vector<RunWord> words = {
+        {RunWord::kEntryChecks},
+        {RunWord::kPending},
+        hostOnly(RunWord::kSet, &objectWord, 8, RunWord::kObject),
+        hostOnly(RunWord::kSet, &tagWord, 4, RunWord::kTag),
+        hostOnly(RunWord::kSet, &contextWord, 4, RunWord::kContext),
+        hostOnly(RunWord::kSettle, &settled, 4, RunWord::kValue, 0x55),
+        {RunWord::kEntry},
+        {RunWord::kOverUnlessMade},
+    };
+    const auto object = [this](int k) { return C(k) + 0x80; };
+    const auto tag = [this](int k) { return C(k) + 0x90; };
+    machine::HeldControlWord held;
+    machine::EntryStretch stretch;
+    Machine::EntryPlan plan(entry, 0);
+    // The first steps' calls one at a time, which make the units.
+    for (int step = 0; step < 4; ++step)
+        for (int k = 0; k < 3; ++k) stretch.CallHeld(plan, C(k), G());
+    ASSERT_TRUE(m.WorkOutPlan(plan));
+    ASSERT_TRUE(MadeForRuns(entry, C(0), G()));
+    std::vector<machine::RunCall> calls;
+    for (int k = 0; k < 3; ++k) calls.push_back({plan, C(k), object(k), tag(k), false});
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        machine::EntryRun run;
+        run.SetPendingMaker([](void*, uint32_t o) { pendingMade.push_back(o); }, nullptr);
+        ASSERT_TRUE(run.Make(calls, {words}, 0, G(), form));
+        const int32_t set = 1, clear = 0;
+        std::memcpy(world_.contexts[1] + 0x40, &set, 4);
+        objectWord = tagWord = contextWord = settled = 0;
+        pendingMade.clear();
+        gHostCalls = 0;
+        if (!stretch.Held()) stretch.Hold();
+        EntryRunOutcome out = stretch.Run(run, 0);
+        EXPECT_EQ(out.kind, EntryRunOutcome::kAfter);
+        EXPECT_EQ(out.at, 1);
+        EXPECT_EQ(objectWord, object(1));
+        EXPECT_EQ(tagWord, tag(1));
+        EXPECT_EQ(contextWord, C(1));
+        EXPECT_EQ(settled, 0x55u);
+        EXPECT_EQ(pendingMade, std::vector<uint32_t>{object(1)});
+        stretch.FinishHandedBack(out);
+        EXPECT_EQ(gHostCalls, 1);
+        // Every call made.
+        std::memcpy(world_.contexts[1] + 0x40, &clear, 4);
+        objectWord = tagWord = contextWord = 0;
+        pendingMade.clear();
+        if (!stretch.Held()) stretch.Hold();
+        out = stretch.Run(run, 0);
+        EXPECT_EQ(out.kind, EntryRunOutcome::kDone);
+        EXPECT_EQ(objectWord, object(2));
+        EXPECT_EQ(tagWord, tag(2));
+        EXPECT_EQ(contextWord, C(2));
+        EXPECT_TRUE(pendingMade.empty());
+    }
+}
+
+// A run of calls of units made for runs whose words begin with a gate (the word set where
+// something may have changed what the gate's checks look at): the call the run begins from
+// makes the gate as its body would, whichever call it is, and hands the call back at the
+// check that fails, with its word. After a call of a unit made for runs, which sets no such
+// word, a call finds it clear. Alike in every form of the run.
+TEST_F(RunUnits, ARunBeginsWithTheGateOfItsFirstCallWhereverItBegins) {
+    using machine::EntryRunOutcome;
+    using machine::RunWord;
+    Code c;
+    c({0xB8}).D(0)({0xC3});   // mov eax, 0; ret
+    const uint32_t entry = PlaceAtAnEntry(c);
+    Machine& m = Machine::Get();
+    m.SetTranslating(true);
+    machine::gRunUnits = true;
+    static uint8_t gate;
+    static uint64_t checked;
+    constexpr uint64_t kAsItMust = 0x1234;
+    const auto word = [](RunWord::Kind kind, const void* at, uint8_t bytes, uint64_t value) {
+        return RunWord{kind, bytes, false, RunWord::kValue, reinterpret_cast<uintptr_t>(at), value};
+    };
+    const std::vector<RunWord> words = {
+        word(RunWord::kOnlyWhileSet, &gate, 1, 2),
+        word(RunWord::kBackUnless, &checked, 8, kAsItMust),
+        word(RunWord::kSet, &gate, 1, 0),
+        {RunWord::kEntryChecks},
+        {RunWord::kEntry},
+    };
+    machine::HeldControlWord held;
+    machine::EntryStretch stretch;
+    Machine::EntryPlan plan(entry, 0);
+    for (int step = 0; step < 4; ++step)
+        for (int k = 0; k < 3; ++k) stretch.CallHeld(plan, C(k), G());
+    ASSERT_TRUE(m.WorkOutPlan(plan));
+    ASSERT_TRUE(MadeForRuns(entry, C(0), G()));
+    std::vector<machine::RunCall> calls;
+    for (int k = 0; k < 3; ++k) calls.push_back({plan, C(k), C(k), C(k), false});
+    struct Case {
+        uint8_t gate;
+        uint64_t checked;
+        EntryRunOutcome::Kind kind;
+        int32_t word;       // of a call handed back
+        uint8_t gateAfter;
+    };
+    const Case cases[] = {
+        {1, kAsItMust + 1, EntryRunOutcome::kBefore, 1, 1},   // the check fails: handed back at it
+        {1, kAsItMust, EntryRunOutcome::kDone, 0, 0},         // the check holds: the gate cleared
+        {0, kAsItMust + 1, EntryRunOutcome::kDone, 0, 0},     // clear: nothing looked at
+    };
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords}) {
+        machine::EntryRun run;
+        ASSERT_TRUE(run.Make(calls, {words}, 0, G(), form));
+        for (const Case& k : cases) {
+            for (const int32_t from : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form) << ", gate " << int{k.gate}
+                                                << ", from " << from);
+                gate = k.gate;
+                checked = k.checked;
+                if (!stretch.Held()) stretch.Hold();
+                const EntryRunOutcome out = stretch.Run(run, from);
+                EXPECT_EQ(out.kind, k.kind);
+                if (k.kind == EntryRunOutcome::kBefore) {
+                    EXPECT_EQ(out.at, from);
+                    EXPECT_EQ(out.word, k.word);
+                }
+                EXPECT_EQ(gate, k.gateAfter);
+            }
+        }
+    }
+}
+
 }  // namespace run_units_test

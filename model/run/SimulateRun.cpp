@@ -49,11 +49,21 @@ RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From 
     return RunWord{kind, static_cast<uint8_t>(sizeof(T)), false, from, reinterpret_cast<uintptr_t>(&at), value};
 }
 
+// A word that, while the run runs, only host code reads (RunWord::hostOnly).
+RunWord HostOnly(RunWord w) {
+    w.hostOnly = true;
+    return w;
+}
+
 // The report and trace file references side by side, kept as one word.
 RunWord ReportAndTraceKept() {
     return RunWord{RunWord::kKeep, 16, false, RunWord::kValue, reinterpret_cast<uintptr_t>(&globals.SYSGLOBAL0_9[1]),
                    kReport};
 }
+
+// The loop's current object, the call's tag: read by host code, and by the loop's caller
+// once the step is over.
+RunWord CurrentWord(CWorkShtObj** current) { return HostOnly(Word(RunWord::kSet, *current, 0, RunWord::kTag)); }
 
 // A word of the call's block.
 #pragma GCC diagnostic push
@@ -94,9 +104,9 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         list.push_back(Word(RunWord::kOnlyWhileSet, ran, hostWords.size() + 1));
         list.insert(list.end(), hostWords.begin(), hostWords.end());
         list.push_back(Word(RunWord::kSet, ran, 0));
-        list.push_back(Word(RunWord::kSet, *current, 0, RunWord::kTag));
+        list.push_back(CurrentWord(current));
     } else {
-        list = {hostWords.front(), Word(RunWord::kSet, *current, 0, RunWord::kTag)};   // no copy by call
+        list = {hostWords.front(), CurrentWord(current)};   // no copy by call
     }
     if (simulate != nullptr) {
         list.push_back(
@@ -114,7 +124,8 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
     });
     list.push_back({RunWord::kPending});
     list.insert(list.end(), {
-        Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject),
+        // The block entered: read only by host code in the call.
+        HostOnly(Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject)),
         Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
         Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
         // Every call the run makes leaves the error 0 after its entry, and no block code runs
