@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -39,6 +40,18 @@ int ExecutableFile(size_t size, void** mapped) {
     return -1;
 }
 
+// A debugger sets its breakpoints by writing into the code's pages, which it cannot do in a
+// memory file mapped without writing: with KORVAN_HOST_CODE_PRIVATE set to anything but ""
+// or "0", the code goes into private pages as without memory files (for a census of the
+// host instructions a step runs, stepped with a debugger).
+bool PrivatePagesAsked() {
+    static const bool asked = [] {
+        const char* v = std::getenv("KORVAN_HOST_CODE_PRIVATE");
+        return v != nullptr && *v != 0 && std::strcmp(v, "0") != 0;
+    }();
+    return asked;
+}
+
 // Writes all of `bytes` at `offset` of `file`.
 bool WriteAt(int file, const std::vector<uint8_t>& bytes, size_t offset) {
     for (size_t done = 0; done < bytes.size();) {
@@ -56,7 +69,7 @@ bool WriteAt(int file, const std::vector<uint8_t>& bytes, size_t offset) {
 // next copy would cost a second one.
 bool HostCodeSpace::NewChunk(size_t size) {
     void* p = nullptr;
-    if (const int file = ExecutableFile(size, &p); file >= 0) {
+    if (const int file = PrivatePagesAsked() ? -1 : ExecutableFile(size, &p); file >= 0) {
         chunks_.push_back({static_cast<uint8_t*>(p), size, 0, file});
         return true;
     }

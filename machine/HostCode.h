@@ -57,7 +57,8 @@ private:
 // through the file, so that no page ever changes its protection (a change costs a flush of
 // what the processors know of the pages, and on a virtual machine far more than the copy).
 // Elsewhere the pages past a chunk's last copy are writable, placing a copy makes its pages
-// executable, and they stay so until Clear gives every copy back.
+// executable, and they stay so until Clear gives every copy back (so too where
+// KORVAN_HOST_CODE_PRIVATE asks for private pages, which a debugger can set breakpoints in).
 class HostCodeSpace {
 public:
     HostCodeSpace() = default;

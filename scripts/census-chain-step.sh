@@ -151,6 +151,6 @@ if lines:
         print("%6d  %s" % (n, key))
 PY
 
-KORVAN_PERF_MAP=1 CENSUS_TOP="$top" CENSUS_BENCH="$build/bench/bench_chain" CENSUS_TRACE="$trace" \
+KORVAN_PERF_MAP=1 KORVAN_HOST_CODE_PRIVATE=1 CENSUS_TOP="$top" CENSUS_BENCH="$build/bench/bench_chain" CENSUS_TRACE="$trace" \
     gdb -q -batch -x "$scratch/census.py" 2>&1 |
     sed -n '/host instructions in one /,$p'
