@@ -511,6 +511,20 @@ private:
             s.checked.push_back(word);
         }
     }
+    // cmp register, guess; jne: into `leave` (where the unit does not know the register holds it).
+    template <typename Leave>
+    void CheckGuess(State& s, const Ins& i, Leave leave) {
+        if (s.r[i.guessReg] == Const(i.guess)) return;
+        Mat(s, i.guessReg);
+        AluRI(7, H(i.guessReg), i.guess);
+        leave(kCcNE);
+    }
+    // A call through the trampoline: the trampoline's field and the function's, as CheckWord.
+    template <typename Leave>
+    void CheckCallWords(State& s, const Ins& i, Leave leave) {
+        CheckWord(s, i.trampolineAt, b_.trampoline, leave);
+        CheckWord(s, i.fieldAt, i.host, leave);
+    }
     // After a store of `n` bytes at `w`: the checked words it may reach are no longer known.
     static void ForgetChecked(State& s, const Where& w, uint32_t n, bool apartFromStack) {
         if (w.kind == Where::kContext || apartFromStack) return;
@@ -974,14 +988,8 @@ void Maker::StepCall(size_t k, State& s) {
         s.reached = false;
         return;
     }
-    // cmp register, guess (where not known); cmp dword [trampoline field], trampoline; cmp dword [field], host
-    if (s.r[i.guessReg] != Const(i.guess)) {
-        Mat(s, i.guessReg);
-        AluRI(7, H(i.guessReg), i.guess);
-        ordinary(kCcNE);
-    }
-    CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
-    CheckWord(s, i.fieldAt, i.host, ordinary);
+    CheckGuess(s, i, ordinary);
+    CheckCallWords(s, i, ordinary);
     // The byte size: at least the rule's state.
     const Val* bytes = slot(12);
     if (bytes != nullptr && bytes->kind == Val::kConst) {
@@ -1176,12 +1184,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.reached = false;
         return;
     }
-    // cmp register, guess (where not known); cmp dword [trampoline field], trampoline; cmp dword [field], host
-    if (s.r[i.guessReg] != Const(i.guess)) {
-        Mat(s, i.guessReg);
-        AluRI(7, H(i.guessReg), i.guess);
-        ordinary(kCcNE);
-    }
+    CheckGuess(s, i, ordinary);
     // The words pushed: a constant, or (`home`) what a guest register's host register holds.
     struct Word {
         bool known = false;
@@ -1233,8 +1236,7 @@ void Maker::RecordedCall(size_t k, State& s) {
     if (pop) {
         // Nothing has run since the push was left out but the unit's own code, which neither
         // looks at the stack nor arms the record again: the pop takes it back, nothing made.
-        CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
-        CheckWord(s, i.fieldAt, i.host, ordinary);
+        CheckCallWords(s, i, ordinary);
         s.deferredFirst = s.deferredSecond = s.deferredThird = 0;
         s.deferredThirdStored = false;
         StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
@@ -1249,8 +1251,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.reached = false;
         return;
     }
-    CheckWord(s, i.trampolineAt, b_.trampoline, ordinary);
-    CheckWord(s, i.fieldAt, i.host, ordinary);
+    CheckCallWords(s, i, ordinary);
     const auto field = [](size_t offset) { return static_cast<int32_t>(offset); };
     const auto inRecord = [&](size_t offset) { return HostMem{RAX, -1, 0, field(offset)}; };
     if (emit_ && !raxHolds) {
