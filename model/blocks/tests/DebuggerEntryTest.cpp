@@ -1715,6 +1715,23 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
     ResetModelDocuments();
 }
 
+// The ways a run's calls are made: interpreted, translated with the handlers' own units, and
+// translated with units made for runs.
+struct RunUnitsWay {
+    const char* name;
+    bool translated, runUnits;
+};
+constexpr RunUnitsWay kRunUnitsWays[] = {
+        {"interpreted", false, false}, {"translated", true, false}, {"units made for runs", true, true}};
+
+// `block`'s simulate handler has a unit made for runs, which a run's entry calls.
+void ExpectUnitMadeForRuns(CBlock* block) {
+    machine::Machine& m = machine::Machine::Get();
+    machine::Machine::EntryPlan plan(arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)), SIMULATE);
+    ASSERT_TRUE(m.WorkOutPlan(plan));
+    EXPECT_NE(m.RunCode(plan, block->ContextAddress(), GlobalsAddress()), plan.unit->FromRun());
+}
+
 // Debugged code with no call of its own, which a run's steps make through units made for
 // runs (the debugger's calls made in their place): three steps of the calls of two debugged
 // blocks through a run, the second raising an error in the third step, interpreted,
@@ -1784,16 +1801,11 @@ TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInter
     CList* order = new CList;
     order->IList();
     for (const auto& [block, statics] : blocks) order->Append(block);
-    struct Way {
-        const char* name;
-        bool translated, runUnits;
-    };
-    constexpr Way kWays[] = {{"interpreted", false, false}, {"translated", true, false}, {"units made for runs", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Seen seen[3];
         for (size_t w = 0; w < 3; ++w) {
-            const Way way = kWays[w];
+            const RunUnitsWay way = kRunUnitsWays[w];
             SCOPED_TRACE(way.name);
             m.SetTranslating(way.translated);
             machine::gRunUnits = way.runUnits;
@@ -1856,11 +1868,7 @@ TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInter
             if (way.translated) EXPECT_GT(calls.RunsMade(), 0);
             if (way.runUnits) {
                 // Both handlers have units made for runs, which the run called.
-                for (const auto& [block, statics] : blocks) {
-                    machine::Machine::EntryPlan plan(arena::AddressOf(*block->itsVocab->Res(kVocabMCOD)), SIMULATE);
-                    ASSERT_TRUE(m.WorkOutPlan(plan));
-                    EXPECT_NE(m.RunCode(plan, block->ContextAddress(), GlobalsAddress()), plan.unit->FromRun());
-                }
+                for (const auto& [block, statics] : blocks) ExpectUnitMadeForRuns(block);
             }
             if (ws_->debuggerWindow != nullptr) ws_->HideDebugger();
             ws_->blockCallStack->numItems = 0;
@@ -1952,16 +1960,11 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
     CList* order = new CList;
     order->IList();
     order->Append(traced);
-    struct Way {
-        const char* name;
-        bool translated, runUnits;
-    };
-    constexpr Way kWays[] = {{"interpreted", false, false}, {"translated", true, false}, {"units made for runs", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Seen seen[3];
         for (size_t w = 0; w < 3; ++w) {
-            const Way way = kWays[w];
+            const RunUnitsWay way = kRunUnitsWays[w];
             SCOPED_TRACE(way.name);
             m.SetTranslating(way.translated);
             machine::gRunUnits = way.runUnits;
@@ -2024,9 +2027,7 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
             EXPECT_FALSE(s.alert.empty());
             if (way.runUnits) {
                 // The handler has a unit made for runs, which the run called.
-                machine::Machine::EntryPlan plan(arena::AddressOf(*traced->itsVocab->Res(kVocabMCOD)), SIMULATE);
-                ASSERT_TRUE(m.WorkOutPlan(plan));
-                EXPECT_NE(m.RunCode(plan, traced->ContextAddress(), GlobalsAddress()), plan.unit->FromRun());
+                ExpectUnitMadeForRuns(traced);
             }
             if (ws_->debuggerWindow != nullptr) ws_->HideDebugger();
             ws_->blockCallStack->numItems = 0;
