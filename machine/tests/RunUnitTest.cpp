@@ -245,6 +245,15 @@ protected:
         return made;
     }
 
+    // The first steps' calls of the three contexts one at a time, which make the units: the
+    // plan worked out and the handler's unit made for runs.
+    void MakeUnitsForRuns(machine::EntryStretch& stretch, Machine::EntryPlan& plan, uint32_t entry) {
+        for (int step = 0; step < 4; ++step)
+            for (int k = 0; k < 3; ++k) stretch.CallHeld(plan, C(k), G());
+        ASSERT_TRUE(Machine::Get().WorkOutPlan(plan));
+        ASSERT_TRUE(MadeForRuns(entry, C(0), G()));
+    }
+
     // Whether the run called the unit made for the handler at `entry` (and made one).
     static bool MadeForRuns(uint32_t entry, uint32_t context, uint32_t globals) {
         Machine& m = Machine::Get();
@@ -946,11 +955,7 @@ TEST_F(RunUnits, ACallOfAUnitForRunsFindsTheWordsOnlyHostCodeReadsMadeWhereItIsH
     machine::HeldControlWord held;
     machine::EntryStretch stretch;
     Machine::EntryPlan plan(entry, 0);
-    // The first steps' calls one at a time, which make the units.
-    for (int step = 0; step < 4; ++step)
-        for (int k = 0; k < 3; ++k) stretch.CallHeld(plan, C(k), G());
-    ASSERT_TRUE(m.WorkOutPlan(plan));
-    ASSERT_TRUE(MadeForRuns(entry, C(0), G()));
+    ASSERT_NO_FATAL_FAILURE(MakeUnitsForRuns(stretch, plan, entry));
     std::vector<machine::RunCall> calls;
     for (int k = 0; k < 3; ++k) calls.push_back({plan, C(k), object(k), tag(k), false});
     for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords}) {
@@ -1018,10 +1023,7 @@ TEST_F(RunUnits, ARunBeginsWithTheGateOfItsFirstCallWhereverItBegins) {
     machine::HeldControlWord held;
     machine::EntryStretch stretch;
     Machine::EntryPlan plan(entry, 0);
-    for (int step = 0; step < 4; ++step)
-        for (int k = 0; k < 3; ++k) stretch.CallHeld(plan, C(k), G());
-    ASSERT_TRUE(m.WorkOutPlan(plan));
-    ASSERT_TRUE(MadeForRuns(entry, C(0), G()));
+    ASSERT_NO_FATAL_FAILURE(MakeUnitsForRuns(stretch, plan, entry));
     std::vector<machine::RunCall> calls;
     for (int k = 0; k < 3; ++k) calls.push_back({plan, C(k), C(k), C(k), false});
     struct Case {
