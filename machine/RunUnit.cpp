@@ -380,6 +380,7 @@ private:
     }
     // The stack word at `at` made to hold `v` (in guest register g's host register where it is
     // none the unit knows), unless it is known to hold it already.
+    void StoreVal(const HostMem& at, const Val& v, int home);
     void StoreSlot(State& s, uint32_t at, Val v, int g);
     static void ForgetPairs(State& s, uint32_t at, uint32_t n) {
         std::erase_if(s.pairs, [&](const State::Pair& p) { return p.at + 8 > at && p.at < at + n; });
@@ -626,22 +627,25 @@ void Maker::BeforeWrite(State& s, int g, bool written) {
     }
 }
 
+// mov dword [at], v: a constant, a context's address (R15 plus the offset) or what host
+// register `home` holds.
+void Maker::StoreVal(const HostMem& at, const Val& v, int home) {
+    if (v.kind == Val::kConst) {
+        Mem({0xC7}, 0, at);
+        a_.D32(v.c);
+    } else if (v.kind == Val::kContext && v.c != 0) {
+        Lea32(RCX, R15, static_cast<int32_t>(v.c));
+        Mem({0x89}, RCX, at);
+    } else {
+        Mem({0x89}, v.kind == Val::kContext ? R15 : home, at);
+    }
+}
+
 void Maker::StoreSlot(State& s, uint32_t at, Val v, int g) {
     const int home = v.kind == Val::kHome ? g : -1;
     for (const Slot& o : s.slots)
         if (o.at == at && o.v == v && o.home == home && (home >= 0 || v.kind != Val::kHome)) return;
-    if (emit_) {
-        const HostMem slot{-1, -1, 0, static_cast<int32_t>(at)};
-        if (v.kind == Val::kConst) {
-            Mem({0xC7}, 0, slot);
-            a_.D32(v.c);
-        } else if (v.kind == Val::kContext && v.c != 0) {
-            Lea32(RCX, R15, static_cast<int32_t>(v.c));
-            Mem({0x89}, RCX, slot);
-        } else {
-            Mem({0x89}, v.kind == Val::kContext ? R15 : H(g), slot);
-        }
-    }
+    if (emit_) StoreVal(HostMem{-1, -1, 0, static_cast<int32_t>(at)}, v, home >= 0 ? H(home) : -1);
     std::erase_if(s.slots, [at](const Slot& o) { return o.at + 4 > at && o.at < at + 4; });
     ForgetPairs(s, at, 4);
     s.slots.push_back({at, v, static_cast<int8_t>(home)});
@@ -1132,17 +1136,7 @@ uintptr_t Maker::KeepForTrampoline(State& s, uint32_t after, uintptr_t rax) {
             }
             base = address;
         }
-        if (!emit_) return;
-        const HostMem at{RAX, -1, 0, static_cast<int32_t>(address - base)};
-        if (v.kind == Val::kConst) {
-            Mem({0xC7}, 0, at);
-            a_.D32(v.c);
-        } else if (v.kind == Val::kContext && v.c != 0) {
-            Lea32(RCX, R15, static_cast<int32_t>(v.c));
-            Mem({0x89}, RCX, at);
-        } else {
-            Mem({0x89}, v.kind == Val::kContext ? R15 : home, at);
-        }
+        if (emit_) StoreVal(HostMem{RAX, -1, 0, static_cast<int32_t>(address - base)}, v, home);
     };
     // A register's value the unit knows stays what its word holds until another call stores it.
     for (const int g : {ESI, EDI}) {
