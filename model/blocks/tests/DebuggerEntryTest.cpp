@@ -1724,6 +1724,23 @@ struct RunUnitsWay {
 constexpr RunUnitsWay kRunUnitsWays[] = {
         {"interpreted", false, false}, {"translated", true, false}, {"units made for runs", true, true}};
 
+// One step's simulate calls of the first `count` blocks of `order`, made as a run makes
+// them: true where an error ended the step.
+bool StepUnwinds(ResolvedCalls& calls, CList* order, int32_t count) {
+    bool unwound = false;
+    TRY {
+        const Boolean simulation = gSimulation;
+        gSimulation = true;
+        CWorkShtObj* current = nullptr;
+        calls.SendSimulate(order, count, &current);
+        gSimulation = simulation;
+    } CATCH {
+        NO_PROPAGATE;
+        unwound = true;
+    } ENDTRY
+    return unwound;
+}
+
 // `block`'s simulate handler has a unit made for runs, which a run's entry calls.
 void ExpectUnitMadeForRuns(CBlock* block) {
     machine::Machine& m = machine::Machine::Get();
@@ -1829,16 +1846,7 @@ TEST_F(DebuggerEntry, StatementsMadeInAUnitForRunsStopAndRecordTheirPointAsInter
                 machine::HeldControlWord held;   // as a run holds it
                 for (int n = 0; n < 3 && !s.unwound; ++n) {
                     if (n == 2 && c.between) c.between();
-                    TRY {
-                        const Boolean simulation = gSimulation;
-                        gSimulation = true;
-                        CWorkShtObj* current = nullptr;
-                        calls.SendSimulate(order, 2, &current);
-                        gSimulation = simulation;
-                    } CATCH {
-                        NO_PROPAGATE;
-                        s.unwound = true;
-                    } ENDTRY
+                    s.unwound = StepUnwinds(calls, order, 2);
                 }
             }
             s.instructions = way.translated ? m.InstructionCount() - before : 0;
@@ -1988,16 +1996,7 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
                 for (int n = 0; n < 3 && !s.unwound; ++n) {
                     if (n == 2 && c.between) c.between();
                     if (n == 2) dialogs::QueueAlertAnswer(kErrorItemOpenDebugger);
-                    TRY {
-                        const Boolean simulation = gSimulation;
-                        gSimulation = true;
-                        CWorkShtObj* current = nullptr;
-                        calls.SendSimulate(order, 1, &current);
-                        gSimulation = simulation;
-                    } CATCH {
-                        NO_PROPAGATE;
-                        s.unwound = true;
-                    } ENDTRY
+                    s.unwound = StepUnwinds(calls, order, 1);
                 }
             }
             s.instructions = way.translated ? m.InstructionCount() - before : 0;
