@@ -1248,6 +1248,26 @@ void Maker::RecordedCall(size_t k, State& s) {
     CheckCallWords(s, i, ordinary);
     const auto field = [](size_t offset) { return static_cast<int32_t>(offset); };
     const auto inRecord = [&](size_t offset) { return HostMem{RAX, -1, 0, field(offset)}; };
+    // The record armed for the unit's state, where the unit does not know it is: the count the
+    // unit began at (the entry stub's instructions past the machine's) and EDI, where no path
+    // here found them, and the context's word.
+    const auto checkArmed = [&] {
+        if (s.armed) return;
+        if (!s.armedHere) {
+            // mov rcx, [rbp + executed]; add rcx, stub; cmp rcx, [rax + armedCount]; jne
+            Mem({0x8B}, RCX, HostMem{RBP, -1, 0, f_.executedAt}, true);
+            if (emit_) a_.B({0x48, 0x83, 0xC1, static_cast<uint8_t>(kEntryStubInstructions)});
+            Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedCount)), true);
+            ordinary(kCcNE);
+            Mem({0x3B}, R15, inRecord(offsetof(QuickRecord, armedEdi)));   // cmp r15d, [rax + armedEdi]; jne
+            ordinary(kCcNE);
+        }
+        // mov ecx, [r15 + wordAt]; cmp ecx, [rax + armedWord]; jne
+        Mem({0x8B}, RCX, HostMem{R15, -1, 0, static_cast<int32_t>(record.wordAt)});
+        reach_ = std::max(reach_, record.wordAt + 4);
+        Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedWord)));
+        ordinary(kCcNE);
+    };
     if (emit_ && !raxHolds) {
         a_.B({0x48, 0xB8});   // mov rax, record
         for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(recordAt >> (8 * n)));
@@ -1272,20 +1292,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         // Left out where the record is armed for the unit's state and pushes and pops as the
         // unit was made for: cmp dword [rax + pushKindA], kind; jne; cmp dword [rax + popKind],
         // pop; jne. A third word no constant goes into the record now (mov [rax + deferredThird]).
-        if (!s.armed) {
-            if (!s.armedHere) {
-                Mem({0x8B}, RCX, HostMem{RBP, -1, 0, f_.executedAt}, true);
-                if (emit_) a_.B({0x48, 0x83, 0xC1, static_cast<uint8_t>(kEntryStubInstructions)});
-                Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedCount)), true);
-                ordinary(kCcNE);
-                Mem({0x3B}, R15, inRecord(offsetof(QuickRecord, armedEdi)));
-                ordinary(kCcNE);
-            }
-            Mem({0x8B}, RCX, HostMem{R15, -1, 0, static_cast<int32_t>(record.wordAt)});
-            reach_ = std::max(reach_, record.wordAt + 4);
-            Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedWord)));
-            ordinary(kCcNE);
-        }
+        checkArmed();
         Mem({0x81}, 7, inRecord(offsetof(QuickRecord, pushKindA)));
         if (emit_) a_.D32(kind);
         ordinary(kCcNE);
@@ -1318,23 +1325,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         put(HostMem{RDX, -1, 0, 24}, third, true);
         s.copied = false;
     } else {
-        if (!s.armed) {
-            if (!s.armedHere) {
-                // The count the unit began at (the entry stub's instructions past the machine's):
-                // mov rcx, [rbp + executed]; add rcx, stub; cmp rcx, [rax + armedCount]; jne
-                Mem({0x8B}, RCX, HostMem{RBP, -1, 0, f_.executedAt}, true);
-                if (emit_) a_.B({0x48, 0x83, 0xC1, static_cast<uint8_t>(kEntryStubInstructions)});
-                Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedCount)), true);
-                ordinary(kCcNE);
-                Mem({0x3B}, R15, inRecord(offsetof(QuickRecord, armedEdi)));   // cmp r15d, [rax + armedEdi]; jne
-                ordinary(kCcNE);
-            }
-            // mov ecx, [r15 + wordAt]; cmp ecx, [rax + armedWord]; jne
-            Mem({0x8B}, RCX, HostMem{R15, -1, 0, static_cast<int32_t>(record.wordAt)});
-            reach_ = std::max(reach_, record.wordAt + 4);
-            Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedWord)));
-            ordinary(kCcNE);
-        }
+        checkArmed();
         // A line a breakpoint list marks goes the machine's way: bt qword [rax + stopLines], line % 64; jc
         const uint32_t line = first.c & record.firstKeep;
         Mem({0x0F, 0xBA}, 4, inRecord(offsetof(QuickRecord, stopLines)), true);
