@@ -24,6 +24,12 @@ size_t PageBytes() {
     return page;
 }
 
+// The whole pages a copy of `bytes` bytes takes (at least one).
+size_t PagesFor(size_t bytes) {
+    const size_t page = PageBytes();
+    return (std::max<size_t>(bytes, 1) + page - 1) / page * page;
+}
+
 // A memory file of `size` bytes mapped executable, or -1 (and nothing mapped) where the
 // system has none to give.
 int ExecutableFile(size_t size, void** mapped) {
@@ -80,8 +86,7 @@ bool HostCodeSpace::NewChunk(size_t size) {
 }
 
 const void* HostCodeSpace::Next(size_t bytes) {
-    const size_t page = PageBytes();
-    const size_t need = (std::max<size_t>(bytes, 1) + page - 1) / page * page;
+    const size_t need = PagesFor(bytes);
     if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
         if (!NewChunk(std::max(kChunkBytes, need))) return nullptr;
     }
@@ -89,9 +94,8 @@ const void* HostCodeSpace::Next(size_t bytes) {
 }
 
 const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
-    const size_t page = PageBytes();
-    const size_t need = (std::max<size_t>(bytes.size(), 1) + page - 1) / page * page;
     if (Next(bytes.size()) == nullptr) return nullptr;
+    const size_t need = PagesFor(bytes.size());
     Chunk& c = chunks_.back();
     uint8_t* at = c.base + c.used;
     if (c.file >= 0) {
