@@ -126,8 +126,10 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
     list.insert(list.end(), {
         // The block entered: read only by host code in the call.
         HostOnly(Word(RunWord::kSet, *quiet.EnteredSlot(), 0, RunWord::kObject)),
-        Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress()),
-        Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext),
+        // The trampoline's globals and context: read only by host code (a unit's step in place
+        // writes them as the trampoline would, and reads neither).
+        HostOnly(Word(RunWord::kSettle, myEveryRa3, quiet.GlobalsAddress())),
+        HostOnly(Word(RunWord::kSet, myEveryRa4, 0, RunWord::kContext)),
         // Every call the run makes leaves the error 0 after its entry, and no block code runs
         // before the next one's: only the first call of the run can find it otherwise.
         Word(RunWord::kBackUnlessAsBegins, globalError, 0),
