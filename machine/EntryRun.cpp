@@ -16,6 +16,7 @@
 #include "machine/EntryRun.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -385,6 +386,21 @@ private:
         int reg;   // -1: the value
     };
     std::vector<SettleStore> settles_;
+    // 16-byte constants the code loads from past its end: where each load's displacement
+    // lies, and the four words (PlaceConstants).
+    struct Constant {
+        size_t rel;
+        std::array<uint32_t, 4> words;
+    };
+    std::vector<Constant> constants_;
+    // movdqu xmm0, the four words.
+    void LoadConstant(const std::array<uint32_t, 4>& words) {
+        a_.B({0xF3, 0x0F, 0x6F, 0x05});   // movdqu xmm0, [rip + constant]
+        constants_.push_back({a_.Size(), words});
+        a_.D32(0);
+    }
+    // The constants after the code, 16-byte aligned, each one once.
+    void PlaceConstants();
 };
 
 // The register a value from the call comes in (see Body).
@@ -755,13 +771,22 @@ void RunEmitter::Entry(int32_t index) {
 // the machine's EAX and count made.
 void RunEmitter::LeanEntry(int32_t index) {
     const uint32_t sp = sp_;
-    StoreImm(Guest(sp), 4, m_.hostLo);
-    StoreImm(Guest(sp + 4), 4, message_);
-    Store(Guest(sp + 8), 4, R15);
-    StoreImm(Guest(sp + 12), 4, globals_);
     if (inlinePlan_ != nullptr) {
+        // The entry's four words in one store (the host's return address, the message, the
+        // context and the globals) where the plan is in the code: the context among them where
+        // the code is the call's own, else put over them. Four stores a call cost more than
+        // the load and the store.
+        const bool own = inlineAt_ >= 0 && inlineCall_ != nullptr;
+        LoadConstant({m_.hostLo, message_, own ? inlineCall_->context : 0u, globals_});
+        a_.B(0xF3);
+        Mem(false, {0x0F, 0x7F}, 0, Guest(sp));   // movdqu [sp], xmm0
+        if (!own) Store(Guest(sp + 8), 4, R15);
         StoreImm(Guest(sp - 4), 4, inlinePlan_->address + 5u);
     } else {
+        StoreImm(Guest(sp), 4, m_.hostLo);
+        StoreImm(Guest(sp + 4), 4, message_);
+        Store(Guest(sp + 8), 4, R15);
+        StoreImm(Guest(sp + 12), 4, globals_);
         a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
         Store(Guest(sp - 4), 4, RCX);
     }
@@ -937,6 +962,22 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
 }
 
 // A call the run makes: one whose plan holds in the stamp the run is made in.
+void RunEmitter::PlaceConstants() {
+    if (constants_.empty()) return;
+    while (a_.Size() % 16 != 0) a_.B(0xCC);
+    std::vector<std::pair<std::array<uint32_t, 4>, size_t>> placed;
+    for (const Constant& c : constants_) {
+        auto it = std::find_if(placed.begin(), placed.end(), [&c](const auto& p) { return p.first == c.words; });
+        if (it == placed.end()) {
+            placed.push_back({c.words, a_.Size()});
+            for (const uint32_t w : c.words) a_.D32(w);
+            it = placed.end() - 1;
+        }
+        a_.Bind(c.rel, it->second);
+    }
+    constants_.clear();
+}
+
 bool RunEmitter::Plain(const RunCall& call) const {
     return !call.handBack && call.plan.unit != nullptr && call.plan.stamp == m_.stamp &&
            call.plan.message == message_;
@@ -1109,6 +1150,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
         a_.D32(static_cast<uint32_t>(code));
         a_.D32(static_cast<uint32_t>(code >> 32));
     }
+    PlaceConstants();
     return a_.Bytes();
 }
 
@@ -1288,6 +1330,7 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
             std::fill_n(&records[k * kRecordWords], kRecordWords, 0u);
         }
     }
+    PlaceConstants();
     return a_.Bytes();
 }
 
