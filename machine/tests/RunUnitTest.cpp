@@ -136,7 +136,7 @@ protected:
     // the handlers' own units, or by the units made for runs. The first step's calls are made
     // one at a time (they make the units); each later step's calls as a run.
     Outcome RunSteps(uint32_t entry, const std::function<void(World&)>& set, int steps, bool translated,
-                     bool runUnits) {
+                     bool runUnits, machine::RunForm form = machine::RunForm::kCode) {
         Machine& m = Machine::Get();
         m.SetTranslating(translated);
         machine::gRunUnits = runUnits;
@@ -169,7 +169,7 @@ protected:
                 if (translated) m.WorkOutPlan(plan);
                 std::vector<machine::RunCall> calls;
                 for (int k = 0; k < 3; ++k) calls.push_back({plan, C(k), C(k), C(k), false});
-                const bool made = run.Make(calls, words, 0, G());
+                const bool made = run.Make(calls, {words}, 0, G(), form);
                 for (int32_t from = 0; from < 3;) {
                     // A stretch that an unusual end let go is held again before the run goes on.
                     if (made && !stretch.Held()) stretch.Hold();
@@ -210,13 +210,14 @@ protected:
 
     // The three ways, compared, each from the handler's code as placed (a way may store into
     // it); answers the way of the units made for runs. `set` is given the entry's address.
-    Outcome ExpectSameEveryWay(const Code& handler, const std::function<void(World&, uint32_t)>& set, int steps = 4) {
+    Outcome ExpectSameEveryWay(const Code& handler, const std::function<void(World&, uint32_t)>& set, int steps = 4,
+                               machine::RunForm form = machine::RunForm::kCode) {
         const std::vector<uint8_t> code = AtAnEntry(handler);
         const uint32_t entry = PlaceAtAnEntry(handler);
         const auto way = [&](bool translated, bool runUnits) {
             std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(entry)), code.data(), code.size());
             Machine::Get().CodeChanged(entry, static_cast<uint32_t>(code.size()));
-            return RunSteps(entry, [&](World& w) { set(w, entry); }, steps, translated, runUnits);
+            return RunSteps(entry, [&](World& w) { set(w, entry); }, steps, translated, runUnits, form);
         };
         const Outcome interpreted = way(false, false);
         const Outcome own = way(true, false);
@@ -868,6 +869,34 @@ TEST_F(RunUnits, AStoreIntoItsCodeIsSeenByTheCodeAfterIt) {
     int32_t last;
     std::memcpy(&last, world_.contexts[2] + 0x58, 4);
     EXPECT_EQ(last, 0x2002 + kSteps);   // the last step's value, stored into the code
+}
+
+// A handler that reads the words its entry laid on the stack through an address it works out
+// (the host's return address, the message, the context, the globals, and below them the word
+// of the stub's call) finds them as the interpreter lays them, in every form of the run.
+TEST_F(RunUnits, AHandlerReadsTheWordsOfItsEntryAsTheInterpreterLaysThem) {
+    Code c;
+    c({0x8B, 0xCC, 0x03, 0x4F, 0x40});   // mov ecx, esp; add ecx, [edi+0x40] (0)
+    const uint8_t at[] = {0x00, 0x04, 0x08, 0x0C, 0xFC};
+    for (size_t k = 0; k < std::size(at); ++k) {
+        c({0x8B, 0x41, at[k]});                                        // mov eax, [ecx + at]
+        c({0x89, 0x47, static_cast<uint8_t>(0x10 + 4 * k)});          // mov [edi + 0x10 + 4k], eax
+    }
+    c({0xB8}).D(0)({0xC3});   // mov eax, 0; ret
+    for (const machine::RunForm form : {machine::RunForm::kCode, machine::RunForm::kInline, machine::RunForm::kRecords}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        const Outcome made = ExpectSameEveryWay(c, [](World&, uint32_t) {}, 4, form);
+        EXPECT_EQ(made.errors, 0) << made.text;
+        const uint32_t entry = PlaceAtAnEntry(c);
+        RunSteps(entry, [](World&) {}, 2, true, true, form);
+        EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+        // The words are the entry's own: each context holds its own address.
+        for (int k = 0; k < 3; ++k) {
+            uint32_t context = 0;
+            std::memcpy(&context, world_.contexts[k] + 0x18, 4);
+            EXPECT_EQ(context, C(k));
+        }
+    }
 }
 
 // A unit made for runs that leaves a call to the machine at every step gives way to the
