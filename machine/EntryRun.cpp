@@ -386,6 +386,23 @@ private:
         int reg;   // -1: the value
     };
     std::vector<SettleStore> settles_;
+    // The body's ways out of line (the settled words' stores, the ways back, the ways from its
+    // unit), made after its code; in line, a call's are kept to be made after the run's end, so
+    // that a call made or over goes straight on into the next call's code.
+    void OutOfLine();
+    struct Deferred {
+        int32_t at;
+        const Machine::EntryPlan* plan;
+        const RunCall* call;
+        const std::vector<RunWord>* words;
+        bool lean;
+        std::vector<SettleStore> settles;
+        std::vector<Before> before, made;
+        std::vector<Spent> spent;
+        std::vector<FromUnit> fromUnits;
+    };
+    std::vector<Deferred> deferred_;
+    void MakeDeferred();
     // 16-byte constants the code loads from past its end: where each load's displacement
     // lies, and the four words (PlaceConstants).
     struct Constant {
@@ -909,10 +926,57 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
         fromUnits_.back().back = a_.Size();
     }
     for (const size_t rel : skipped_) a_.Bind(rel, a_.Size());
-    if (inlineAt_ >= 0)
-        next_.push_back(a_.Jmp32());   // over the ways out of line, to the next call
-    else
+    skipped_.clear();
+    if (inlineAt_ >= 0) {
+        // On into the next call's code; the ways out of line come after the run's end.
+        deferred_.push_back({inlineAt_, inlinePlan_, inlineCall_, inlineWords_, lean_, std::move(settles_),
+                             std::move(before_), std::move(made_), std::move(spent_), std::move(fromUnits_)});
+    } else {
         a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
+        OutOfLine();
+    }
+    inlineAt_ = -1;
+    inlinePlan_ = nullptr;
+    directTo_ = 0;
+    inlineCall_ = nullptr;
+    inlineWords_ = nullptr;
+    before_.clear();
+    spent_.clear();
+    made_.clear();
+    unusual_.clear();
+    settles_.clear();
+    fromUnits_.clear();
+}
+
+void RunEmitter::MakeDeferred() {
+    const bool lean = lean_;
+    for (Deferred& d : deferred_) {
+        inlineAt_ = d.at;
+        inlinePlan_ = d.plan;
+        inlineCall_ = d.call;
+        inlineWords_ = d.words;
+        lean_ = d.lean;
+        settles_ = std::move(d.settles);
+        before_ = std::move(d.before);
+        made_ = std::move(d.made);
+        spent_ = std::move(d.spent);
+        fromUnits_ = std::move(d.fromUnits);
+        OutOfLine();
+    }
+    deferred_.clear();
+    lean_ = lean;
+    inlineAt_ = -1;
+    inlinePlan_ = nullptr;
+    inlineCall_ = nullptr;
+    inlineWords_ = nullptr;
+    before_.clear();
+    spent_.clear();
+    made_.clear();
+    unusual_.clear();
+    settles_.clear();
+}
+
+void RunEmitter::OutOfLine() {
     for (const SettleStore& o : settles_) {
         a_.Bind(o.rel, a_.Size());
         if (o.reg < 0)
@@ -948,17 +1012,7 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
         MovImm(RAX, EntryRunOutcome::kAfter);
         Return();
     }
-    inlineAt_ = -1;
-    inlinePlan_ = nullptr;
-    directTo_ = 0;
-    inlineCall_ = nullptr;
-    inlineWords_ = nullptr;
-    before_.clear();
-    spent_.clear();
-    made_.clear();
-    skipped_.clear();
     unusual_.clear();
-    settles_.clear();
 }
 
 // A call the run makes: one whose plan holds in the stamp the run is made in.
@@ -1096,6 +1150,7 @@ std::vector<uint8_t> RunEmitter::Emit(const std::vector<RunCall>& calls,
     if (inlined) a_.B({0x48, 0x83, 0xC4, 0x08});   // add rsp, 8
     Epilogue();
     BeginBacks(out);
+    MakeDeferred();
     for (const size_t rel : outs_) a_.Bind(rel, out);
     outs_.clear();
     // A call handed back: where, and how (EAX).
