@@ -403,6 +403,8 @@ private:
     };
     std::vector<Deferred> deferred_;
     void MakeDeferred();
+    // The body made: its call's values and its ways out are let go.
+    void EndBody();
     // 16-byte constants the code loads from past its end: where each load's displacement
     // lies, and the four words (PlaceConstants).
     struct Constant {
@@ -935,6 +937,10 @@ void RunEmitter::Body(const std::vector<RunWord>& words, const RunCall* call, in
         a_.B({0x31, 0xC0, 0xC3});   // xor eax, eax; ret
         OutOfLine();
     }
+    EndBody();
+}
+
+void RunEmitter::EndBody() {
     inlineAt_ = -1;
     inlinePlan_ = nullptr;
     directTo_ = 0;
@@ -962,18 +968,10 @@ void RunEmitter::MakeDeferred() {
         spent_ = std::move(d.spent);
         fromUnits_ = std::move(d.fromUnits);
         OutOfLine();
+        EndBody();
     }
     deferred_.clear();
     lean_ = lean;
-    inlineAt_ = -1;
-    inlinePlan_ = nullptr;
-    inlineCall_ = nullptr;
-    inlineWords_ = nullptr;
-    before_.clear();
-    spent_.clear();
-    made_.clear();
-    unusual_.clear();
-    settles_.clear();
 }
 
 void RunEmitter::OutOfLine() {
