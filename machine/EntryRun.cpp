@@ -253,6 +253,8 @@ private:
     void Word(const RunWord& w, int32_t index);
     // The words `left` marks, with the call's values (LeftToWaysBack). Keeps EAX.
     void MakeLeft(const std::vector<RunWord>& words, const std::vector<bool>& left, const RunCall& call);
+    // The same in a run of records, with the values of the call `at` names, from its record.
+    void MakeLeftFromRecord(const std::vector<RunWord>& words, const std::vector<bool>& left);
     // How many words from `k` on set 8-byte words one after another in memory to 0, none of
     // them where a gated stretch ends but the last; ClearWords makes them, 16 bytes a store.
     size_t ZeroRun(const std::vector<RunWord>& words, size_t k) const;
@@ -285,6 +287,8 @@ private:
     // index stored, for the run's way out to find).
     void Return() {
         if (inlineAt_ < 0) {
+            // A run of records has one way back for all its calls: a body leaves its words there.
+            if (records_ != nullptr && lean_ && ownBacks_) MakeLeftFromRecord(*inlineWords_, LeftToWaysBack(*inlineWords_));
             a_.B({0x85, 0xC0, 0xC3});   // test eax, eax; ret
             return;
         }
@@ -329,6 +333,7 @@ private:
     // Each call's ways back are its own (not a run of records): a call of a unit made for runs
     // leaves words to them (LeftToWaysBack).
     bool ownBacks_ = false;
+    const uint32_t* records_ = nullptr;   // a run of records: its calls' records
     int32_t inlineAt_ = -1;       // the call whose body is made in line (RunForm::kInline); -1: a shared body
     // The entry's plan whose words go into the body's code: the call's in line, or the one
     // plan of the calls that share the body; null: the body loads them from the plan record.
@@ -578,6 +583,36 @@ void RunEmitter::MakeLeft(const std::vector<RunWord>& words, const std::vector<b
     a_.B({0x89, 0xD0});   // mov eax, edx
 }
 
+void RunEmitter::MakeLeftFromRecord(const std::vector<RunWord>& words, const std::vector<bool>& left) {
+    if (std::none_of(left.begin(), left.end(), [](bool l) { return l; })) return;
+    a_.B({0x89, 0xC2});   // mov edx, eax: the way back's outcome, which Aim may take RAX from
+    Load(RBX, kAt, 4, RAX);
+    a_.B({0x48, 0xC1, 0xE0, 0x04});   // shl rax, 4: the record's offset
+    MovImm(R8, reinterpret_cast<uintptr_t>(records_));
+    a_.B({0x49, 0x01, 0xC0});         // add r8, rax
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (!left[k]) continue;
+        const RunWord& w = words[k];
+        if (w.kind == RunWord::kPending) {
+            Load(R8, kRecordObject, 4);
+            Store(RBP, m_.pending, 4);
+            continue;
+        }
+        const int32_t from = w.from == RunWord::kObject ? kRecordObject
+                             : w.from == RunWord::kTag  ? kRecordTag
+                             : w.from == RunWord::kContext ? kRecordContext
+                                                            : -1;
+        if (from >= 0) {
+            Load(R8, from, 4);   // zero-extended into RCX, as a word of 8 bytes takes it
+            Store(Aim(w), w.bytes, RCX);
+        } else {
+            const uint64_t mask = w.bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * w.bytes)) - 1;
+            StoreImm(Aim(w), w.bytes, w.value & mask);
+        }
+    }
+    a_.B({0x89, 0xD0});   // mov eax, edx
+}
+
 // Whether a call's body made with `words` reads the call's tag (R14): a call of a unit made
 // for runs leaves some words to its ways back, which have the tag as a value.
 bool ReadsTag(const std::vector<RunWord>& words, bool forRuns) {
@@ -790,22 +825,17 @@ void RunEmitter::Entry(int32_t index) {
 // the machine's EAX and count made.
 void RunEmitter::LeanEntry(int32_t index) {
     const uint32_t sp = sp_;
+    // The entry's four words in one store (the host's return address, the message, the context
+    // and the globals): the context among them where the code is the call's own, else put over
+    // them. Four stores a call cost more than the load and the store.
+    const bool own = inlineAt_ >= 0 && inlineCall_ != nullptr;
+    LoadConstant({m_.hostLo, message_, own ? inlineCall_->context : 0u, globals_});
+    a_.B(0xF3);
+    Mem(false, {0x0F, 0x7F}, 0, Guest(sp));   // movdqu [sp], xmm0
+    if (!own) Store(Guest(sp + 8), 4, R15);
     if (inlinePlan_ != nullptr) {
-        // The entry's four words in one store (the host's return address, the message, the
-        // context and the globals) where the plan is in the code: the context among them where
-        // the code is the call's own, else put over them. Four stores a call cost more than
-        // the load and the store.
-        const bool own = inlineAt_ >= 0 && inlineCall_ != nullptr;
-        LoadConstant({m_.hostLo, message_, own ? inlineCall_->context : 0u, globals_});
-        a_.B(0xF3);
-        Mem(false, {0x0F, 0x7F}, 0, Guest(sp));   // movdqu [sp], xmm0
-        if (!own) Store(Guest(sp + 8), 4, R15);
         StoreImm(Guest(sp - 4), 4, inlinePlan_->address + 5u);
     } else {
-        StoreImm(Guest(sp), 4, m_.hostLo);
-        StoreImm(Guest(sp + 4), 4, message_);
-        Store(Guest(sp + 8), 4, R15);
-        StoreImm(Guest(sp + 12), 4, globals_);
         a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
         Store(Guest(sp - 4), 4, RCX);
     }
@@ -1271,9 +1301,16 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
                                              uint32_t stackHi, uint32_t* records) {
     const size_t count = calls.size();
     pending_ = HasWord(wordLists, RunWord::kPending);
+    ownBacks_ = true;
+    records_ = records;
     Prologue(message, globals, stackHi);
     Store(RBX, kAt, 4, RCX);                   // the call `from`
     BeginChecks(wordLists);
+    // A run from past the last call makes none, nor the last call's words at the end.
+    Load(RBX, kAt, 4, RAX);
+    a_.B(0x3D);                                // cmp eax, count
+    a_.D32(static_cast<uint32_t>(count));
+    const size_t none = a_.Jcc32(0x3);         // jae
     const size_t loop = a_.Size();
     Load(RBX, kAt, 4, RAX);
     a_.B(0x3D);                                // cmp eax, count
@@ -1303,6 +1340,9 @@ std::vector<uint8_t> RunEmitter::EmitRecords(const std::vector<RunCall>& calls,
     Mem(false, {0xFF}, 0, RBX, kAt);           // inc dword [rbx + at]
     a_.Bind(a_.Jmp32(), loop);
     a_.Bind(done, a_.Size());
+    if (!calls.empty() && Plain(calls.back()) && calls.back().forRuns)
+        MakeLeft(wordLists[calls.back().words], LeftToWaysBack(wordLists[calls.back().words], true), calls.back());
+    a_.Bind(none, a_.Size());
     MovImm(RAX, EntryRunOutcome::kDone);
     a_.Bind(back, a_.Size());
     const size_t out = a_.Size();

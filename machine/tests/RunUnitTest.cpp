@@ -946,7 +946,8 @@ TEST_F(RunUnits, AHandlerThatCallsTheHostBeforeItCouldReturnGetsNoUnitForRuns) {
 // unit made for runs leaves them to its ways back. Handed back after its entry (the handler
 // calls the host where its context's word is set: the second context), the call finds them
 // made with its own values, and its object's words made by the pending maker; where every
-// call is made, the run's end makes the last call's. Alike in every form of the run.
+// call is made, the run's end makes the last call's, and a run from past its last call none.
+// Alike in every form of the run.
 TEST_F(RunUnits, ACallOfAUnitForRunsFindsTheWordsOnlyHostCodeReadsMadeWhereItIsHandedBack) {
     using machine::EntryRunOutcome;
     using machine::RunWord;
@@ -1019,6 +1020,13 @@ TEST_F(RunUnits, ACallOfAUnitForRunsFindsTheWordsOnlyHostCodeReadsMadeWhereItIsH
         EXPECT_EQ(tagWord, tag(2));
         EXPECT_EQ(contextWord, C(2));
         EXPECT_TRUE(pendingMade.empty());
+        // A run from past its last call makes none, and leaves the words alone.
+        objectWord = tagWord = contextWord = 0;
+        if (!stretch.Held()) stretch.Hold();
+        out = stretch.Run(run, 3);
+        EXPECT_EQ(out.kind, EntryRunOutcome::kDone);
+        EXPECT_EQ(objectWord, 0u);
+        EXPECT_EQ(contextWord, 0u);
     }
 }
 
