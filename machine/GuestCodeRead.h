@@ -2,9 +2,10 @@
 #pragma once
 
 // Guest memory is the arena: a damaged block's code may run on into a neighbouring block
-// that is free. Reading it stays inside the guest's bounds, so the arena's poisoning of
-// freed blocks, meant for the host's own uses of them, does not apply to the machine's
-// fetches of guest code.
+// that is free, and its loads and stores may reach one through a damaged address. Both stay
+// inside the guest's bounds, so the arena's poisoning of freed blocks, meant for the host's
+// own uses of them, does not apply to the machine's fetches of guest code nor to the loads
+// and stores it makes for block code.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,13 @@
 #endif
 
 namespace machine {
+
+// Words of guest memory as the machine reads and writes them for block code: plain accesses
+// of unaligned types, so that no checked memcpy is called at any optimisation level.
+using Guest16 = uint16_t __attribute__((may_alias, aligned(1)));
+using Guest32 = uint32_t __attribute__((may_alias, aligned(1)));
+using GuestF64 = double __attribute__((may_alias, aligned(1)));
+GUEST_CODE_READ inline uint32_t GuestWord(const uint8_t* p) { return *reinterpret_cast<const Guest32*>(p); }
 
 // Copies and compares of guest code. Under AddressSanitizer they read the bytes themselves:
 // the library's memcpy and memcmp are checked whoever calls them.

@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 
 #include "machine/Decoder.h"
+#include "machine/GuestCodeRead.h"
 #include "machine/RunUnit.h"
 #include "toolbox/memory/Arena.h"
 
@@ -102,12 +103,13 @@ inline uint64_t SubtractionFlags(uint32_t a, uint32_t b) {
     asm("subl %2, %1\n\tlahf\n\tseto %%al" : "=&a"(ax), "+r"(a) : "r"(b) : "cc");
     return static_cast<uint64_t>((ax & 0xD701) | 0x0200);
 }
-inline uint32_t Ld32(uint32_t a) { uint32_t v; std::memcpy(&v, Host(a), 4); return v; }
-inline void St32(uint32_t a, uint32_t v) { std::memcpy(Host(a), &v, 4); }
-inline uint16_t Ld16(uint32_t a) { uint16_t v; std::memcpy(&v, Host(a), 2); return v; }
-inline void St16(uint32_t a, uint16_t v) { std::memcpy(Host(a), &v, 2); }
-inline double LdF64(uint32_t a) { double v; std::memcpy(&v, Host(a), 8); return v; }
-inline void StF64(uint32_t a, double v) { std::memcpy(Host(a), &v, 8); }
+// Block code's loads and stores, made for it by the interpreter (see GuestCodeRead.h).
+GUEST_CODE_READ inline uint32_t Ld32(uint32_t a) { return GuestWord(Host(a)); }
+GUEST_CODE_READ inline void St32(uint32_t a, uint32_t v) { *reinterpret_cast<Guest32*>(Host(a)) = v; }
+GUEST_CODE_READ inline uint16_t Ld16(uint32_t a) { return *reinterpret_cast<const Guest16*>(Host(a)); }
+GUEST_CODE_READ inline void St16(uint32_t a, uint16_t v) { *reinterpret_cast<Guest16*>(Host(a)) = v; }
+GUEST_CODE_READ inline double LdF64(uint32_t a) { return *reinterpret_cast<const GuestF64*>(Host(a)); }
+GUEST_CODE_READ inline void StF64(uint32_t a, double v) { *reinterpret_cast<GuestF64*>(Host(a)) = v; }
 
 // Whether the code at `code` still holds the `len` bytes saved in `saved` (zeros after them);
 // whole words are read, so `code` must be readable up to len rounded up to 8.

@@ -618,11 +618,7 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
     const auto field = [&](uint32_t a) {
         return a - b.lo <= b.span && 4 <= b.span - (a - b.lo) && a + 4 <= 0x80000000u;
     };
-    const auto word = [&](uint32_t a) {
-        uint32_t v;
-        std::memcpy(&v, TranslatorHost(a), 4);
-        return v;
-    };
+    const auto word = [&](uint32_t a) { return GuestWord(TranslatorHost(a)); };
     for (size_t k = 0; k < ins.size(); ++k) {
         Ins& call = ins[k];
         const Op& c = call.op;
