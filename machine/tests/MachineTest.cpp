@@ -262,6 +262,46 @@ TEST_F(MachineTest, CodeAtTheEndOfItsBlockIsRunWithoutReadingPastIt) {
     EXPECT_EQ(Machine::Get().Eax(), 7u);
 }
 
+// A damaged block's address may reach a freed block: that is guest memory still, and its
+// loads and stores of every width work there as anywhere, interpreted or translated. What
+// they write there is no one's: the arena hands out blocks as before.
+TEST_F(MachineTest, BlockCodeLoadsAndStoresInAFreedBlockAsInAnyOther) {
+    // A block after it keeps the freed one from going back to the top, where the next
+    // allocation would take it.
+    auto* freed = static_cast<uint8_t*>(arena::Allocate(64, false));
+    void* after = arena::Allocate(64, false);
+    const uint32_t f = arena::AddressOf(freed);
+    arena::Free(freed);
+    auto* kept = static_cast<double*>(arena::Allocate(16, true));
+    const uint32_t k = arena::AddressOf(kept);
+    // mov eax, f; mov edx, k; mov dword [eax], 0x29; mov ecx, 0x100; mov [eax+4], cx;
+    // fld qword [edx+8]; fstp qword [eax+8]; fld qword [eax+8]; fadd qword [eax+8];
+    // fstp qword [edx]; movzx ecx, word [eax+4]; mov eax, [eax]; add eax, ecx; ret
+    const auto code = std::vector<uint8_t>{0xB8} + MachineImm(f) + std::vector<uint8_t>{0xBA} + MachineImm(k) +
+                      std::vector<uint8_t>{0xC7, 0x00, 0x29, 0, 0, 0, 0xB9, 0x00, 0x01, 0, 0, 0x66, 0x89, 0x48, 0x04,
+                                           0xDD, 0x42, 0x08, 0xDD, 0x58, 0x08, 0xDD, 0x40, 0x08, 0xDC, 0x40, 0x08,
+                                           0xDD, 0x1A, 0x0F, 0xB7, 0x48, 0x04, 0x8B, 0x00, 0x03, 0xC1, 0xC3};
+    Machine& m = Machine::Get();
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated ? "translated" : "interpreted");
+        m.SetTranslating(translated);
+        kept[0] = 0;
+        kept[1] = 1.0;
+        bool ok = false;
+        EXPECT_EQ(Run(code, &ok), 0x129u);
+        EXPECT_TRUE(ok) << gReported.text;
+        EXPECT_EQ(kept[0], 2.0);
+    }
+    m.SetTranslating(true);
+    arena::ReleaseQuarantine();
+    void* again = arena::Allocate(64, true);
+    void* next = arena::Allocate(64, true);
+    EXPECT_EQ(again, freed);
+    ASSERT_TRUE(arena::Contains(next, 64));
+    EXPECT_NE(next, again);
+    for (void* p : {again, next, after, static_cast<void*>(kept)}) arena::Free(p);
+}
+
 TEST_F(MachineTest, RealToIntegerConversion) {
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     struct Case { long double v; int32_t expected; };

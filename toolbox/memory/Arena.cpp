@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "toolbox/memory/ArenaPoisoning.h"
 
@@ -42,7 +43,9 @@ struct State {
     uintptr_t clean = 0;                         // the highest top so far: above it, the kernel's zeros
     size_t budget = SIZE_MAX;
     size_t inUse = 0;
-    std::array<uint32_t, kSmallClasses> smallFree{};   // heads of free lists, 0 = empty
+    // Free small blocks by size class, kept here rather than linked through the blocks:
+    // block code may write into a freed block through a damaged address.
+    std::array<std::vector<uint32_t>, kSmallClasses> smallFree;
     std::map<uint32_t, uint32_t> freeByAddr;            // large free extents: addr -> total
     std::set<std::pair<uint32_t, uint32_t>> freeBySize; // (total, addr)
     std::deque<std::pair<uint32_t, uint32_t>> quarantine; // (addr, total), oldest first
@@ -63,7 +66,7 @@ void* Payload(uintptr_t block) {
     return reinterpret_cast<void*>(block + kHeaderSize);
 }
 
-// Every block has room after its header for the free-list link it carries once freed.
+// Every block has at least kAlign bytes after its header.
 uint32_t TotalFor(size_t bytes) {
     const size_t payload = std::max<size_t>(bytes, kAlign);
     return static_cast<uint32_t>((payload + kHeaderSize + kAlign - 1) & ~size_t{kAlign - 1});
@@ -142,11 +145,10 @@ void ReleaseLarge(State& s, uint32_t addr, uint32_t total) {
 // top. An extent too small to split is taken whole, so `total` may grow.
 uintptr_t Take(State& s, uint32_t& total) {
     if (total <= kSmallLimit) {
-        uint32_t& head = s.smallFree[total / kAlign];
-        if (head != 0) {
-            const uint32_t block = head;
-            ASAN_UNPOISON_MEMORY_REGION(Payload(block), sizeof head);
-            std::memcpy(&head, Payload(block), sizeof head);
+        std::vector<uint32_t>& free = s.smallFree[total / kAlign];
+        if (!free.empty()) {
+            const uint32_t block = free.back();
+            free.pop_back();
             return block;
         }
     }
@@ -176,15 +178,11 @@ void Changed(uintptr_t block, uint32_t total) {
 
 // Puts a block's bytes back where Take finds them. They stay poisoned while free.
 void Release(State& s, uint32_t block, uint32_t total) {
-    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(uintptr_t{block}), total);
     if (total <= kSmallLimit) {
-        uint32_t& head = s.smallFree[total / kAlign];
-        std::memcpy(Payload(block), &head, sizeof head);
-        head = block;
+        s.smallFree[total / kAlign].push_back(block);
     } else {
         ReleaseLarge(s, block, total);
     }
-    ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(uintptr_t{block}), total);
 }
 
 void ReleaseQuarantined(State& s, size_t keep) {
