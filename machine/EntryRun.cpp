@@ -1043,7 +1043,6 @@ void RunEmitter::OutOfLine() {
     unusual_.clear();
 }
 
-// A call the run makes: one whose plan holds in the stamp the run is made in.
 void RunEmitter::PlaceConstants() {
     if (constants_.empty()) return;
     while (a_.Size() % 16 != 0) a_.B(0xCC);
@@ -1060,6 +1059,7 @@ void RunEmitter::PlaceConstants() {
     constants_.clear();
 }
 
+// A call the run makes: one whose plan holds in the stamp the run is made in.
 bool RunEmitter::Plain(const RunCall& call) const {
     return !call.handBack && call.plan.unit != nullptr && call.plan.stamp == m_.stamp &&
            call.plan.message == message_;
