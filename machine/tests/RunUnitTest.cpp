@@ -1026,6 +1026,7 @@ TEST_F(RunUnits, ACallOfAUnitForRunsFindsTheWordsOnlyHostCodeReadsMadeWhereItIsH
         out = stretch.Run(run, 3);
         EXPECT_EQ(out.kind, EntryRunOutcome::kDone);
         EXPECT_EQ(objectWord, 0u);
+        EXPECT_EQ(tagWord, 0u);
         EXPECT_EQ(contextWord, 0u);
     }
 }
