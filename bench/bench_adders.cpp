@@ -7,7 +7,8 @@
 // bench_adders translated 100000 runs a chain of 100,000 blocks for 200 steps, and a
 // further number runs each chain for that many steps (two against 200 tell a run's own
 // setup from its steps). Each run is also timed as processor time, which a busy machine
-// disturbs less than the time that passes.
+// disturbs less than the time that passes, and run again for a fifth of its steps: the two
+// processor times apart give the steps alone, per call.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,13 +110,22 @@ int main(int argc, char** argv) {
             machine::Machine::Get().SetTranslating(translated);
             const int32_t steps = onlySteps > 0 ? onlySteps : StepsFor(n);
             const Timing first = TimeRun(ws, steps), again = TimeRun(ws, steps);
-            if (first.seconds < 0 || again.seconds < 0) return 1;
+            // A run of a fifth of the steps beside it: the difference is the steps alone, without
+            // the run's own work before and after them, which the shorter runs of the largest
+            // chains spread over fewer calls.
+            const int32_t fewer = steps / 5;
+            const Timing shorter = fewer > 0 ? TimeRun(ws, fewer) : Timing{};
+            if (first.seconds < 0 || again.seconds < 0 || (fewer > 0 && shorter.seconds < 0)) return 1;
             const double calls = static_cast<double>(n) * steps;
             std::printf("%s N=%d S=%d: first run %.3f s; then %.3f s, %.1f ns per block call, %.2f million block "
-                        "calls per second, %.1f block-code instructions per call; processor time %.1f ns per call\n",
+                        "calls per second, %.1f block-code instructions per call; processor time %.1f ns per call",
                         translated ? "translated " : "interpreted", n, steps, first.seconds, again.seconds,
                         again.seconds * 1e9 / calls, calls / again.seconds / 1e6, again.instructions / calls,
                         again.processor * 1e9 / calls);
+            if (fewer > 0)
+                std::printf("; steps alone (against %d steps) %.1f ns per call", fewer,
+                            (again.processor - shorter.processor) * 1e9 / (static_cast<double>(n) * (steps - fewer)));
+            std::printf("\n");
         }
         gActiveModelWorkSht = nullptr;
         ws->Dispose();

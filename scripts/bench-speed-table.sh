@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The run-speed table in one run: the gain-integrator chain per stage-step (and the same
 # arithmetic as a plain C++ loop, which bench_chain times beside it), the Add chain per
-# call at 100 and at 100,000 blocks (also as processor time), building a 100,000-block
+# call at 100 and at 100,000 blocks (also as processor time, and for the steps alone without the
+# run's own work before and after them), building a 100,000-block
 # chain, saving and opening chains of 10,000 and 100,000 blocks (closing them too, and each
 # also as processor time, which a busy machine disturbs less), the whole program on the
 # 100-stage chain for 20,000 steps, and block code compiled with debugging against without.
@@ -39,7 +40,9 @@ measure() {
         "${pin[@]}" "$b/bench_adders" translated $n |
             awk -v n=$n '{match($0, /[0-9.]+ ns per block call/); print "adders_ns_N" n, substr($0, RSTART, RLENGTH - 18);
                           if (match($0, /processor time [0-9.]+ ns per call/))
-                              print "cpu_adders_ns_N" n, substr($0, RSTART + 15, RLENGTH - 27)}'
+                              print "cpu_adders_ns_N" n, substr($0, RSTART + 15, RLENGTH - 27);
+                          if (match($0, /steps alone \(against [0-9]+ steps\) [0-9.]+ ns per call/)) {
+                              split(substr($0, RSTART, RLENGTH), w, " "); print "steps_adders_ns_N" n, w[6] } }'
     done
     "${pin[@]}" "$b/bench_bigmodel" 1 |
         awk '{n = substr($1, 3); split($0, p, /build |; save |; open |; close /);
@@ -99,6 +102,8 @@ rows = [
     ("Add chain N=100,000, translated, ns per call", "adders_ns_N100000", ""),
     ("processor time, Add chain N=100, translated, ns per call", "cpu_adders_ns_N100", ""),
     ("processor time, Add chain N=100,000, translated, ns per call", "cpu_adders_ns_N100000", ""),
+    ("Add chain N=100, the steps alone, processor ns per call", "steps_adders_ns_N100", ""),
+    ("Add chain N=100,000, the steps alone, processor ns per call", "steps_adders_ns_N100000", ""),
     ("building a 100,000-block chain, s", "build_s_N100000", "under 0.3 s"),
     ("building a 10,000-block chain, s", "build_s_N10000", ""),
     ("opening a 10,000-block model, s", "open_s_N10000", "under 0.1 s"),
@@ -130,6 +135,7 @@ def ratio(build, prefix=""):
     return "%.2f" % (statistics.median(a) / statistics.median(b)) if a and b else "-"
 print("%-62s" % "Add chain, cost per call at 100,000 / at 100 (medians)" + "".join("%-22s" % ratio(b) for b in builds) + "at most 1.3")
 print("%-62s" % "the same by processor time (medians)" + "".join("%-22s" % ratio(b, "cpu_") for b in builds))
+print("%-62s" % "the same for the steps alone, by processor time (medians)" + "".join("%-22s" % ratio(b, "steps_") for b in builds))
 # Against the plain loop, each build's chain by the loop's median (the loop is the same C++
 # whichever build times it).
 native = dict((n, figures.get((now, "native_ns_N" + n))) for n in ("10", "100", "1000"))
