@@ -1307,7 +1307,7 @@ bool Machine::EndEntry(UnitExit why, const UnitState& s, uint32_t exitEsp) {
     SetRecordFlags(s.flags);
     cc_ = s.status & 0x4700;
     for (uint32_t k = s.depth; k-- > 0;) PushReal(s.spill[k]);
-    executed_ += s.count;
+    CountUnitLeft(why, s);
     const bool ok = AfterUnit(why, s, exitEsp);
     if (!ok) r_[EAX] = 0;
     return ok;
@@ -1364,8 +1364,22 @@ bool Machine::Enter(uint32_t address, uint32_t exitEsp) {
     UnitState s;
     PrepareUnitState(s);
     const UnitExit why = RunUnit(u, s);
-    executed_ += s.count;
+    CountUnitLeft(why, s);
     return AfterUnit(why, s, exitEsp);
+}
+
+// A unit that left in the middle of the code goes on in the run loop at once, as the units
+// of one run of the loop go on from each other: the short way's record armed for the count
+// the unit saw stays armed for the count past it. One that returned to the host ended the
+// call, and what runs next may change what the record stands on; a push the unit left out
+// is for its own pop alone to take back (see QuickRecord::deferredFirst).
+inline void Machine::CountUnitLeft(UnitExit why, const UnitState& s) {
+    const bool goesOn = why == UnitExit::Interpret || why == UnitExit::WroteCode ||
+                        (why == UnitExit::Continue && s.next != hostLo_);
+    if (QuickRecord* const armed = quickRecord_;
+        goesOn && armed != nullptr && armed->armedCount == executed_ && armed->deferredFirst == 0)
+        armed->armedCount = executed_ + s.count;
+    executed_ += s.count;
 }
 
 // Where a call's first unit left: back to the host, or on in the run loop from there.

@@ -337,6 +337,7 @@ private:
     inline void HoldEntries(EntryRecord& record);
     inline void ReleaseEntries(EntryRecord& record);
     [[gnu::noinline]] bool EndEntry(UnitExit why, const UnitState& s, uint32_t exitEsp);
+    void CountUnitLeft(UnitExit why, const UnitState& s);
     static void LoadControlWord(uint16_t cw);   // the host unit's
     bool AfterUnit(UnitExit why, const UnitState& s, uint32_t exitEsp);
     void PrepareUnitState(UnitState& s);

@@ -12,6 +12,7 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/BlockDebugging.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocks/DebuggerEntry.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/ModelDocuments.h"
 #include "model/worksheet/RecordFile.h"
@@ -71,6 +72,7 @@ bool sIndexCurrent = true;
 
 void ListsChanged() {
     ++gBreakpointListChanges;
+    BreakpointListsChanged();
     sIndexCurrent = false;
     gNoBreakpointRecords = false;   // until the index is made again
 }

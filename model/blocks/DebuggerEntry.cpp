@@ -342,6 +342,11 @@ namespace {
 
 }  // namespace
 
+void BreakpointListsChanged() noexcept {
+    // Only the lines change: a push left out is still the unit's to take back.
+    sStatementRecord.armedCount = ~uint64_t{0};
+}
+
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept {
     machine::Machine::Get().MakeDeferredPush();
     sStatementRecord.armedCount = ~uint64_t{0};

@@ -57,6 +57,10 @@ void DebuggerCall(int32_t lineAndKind, int32_t includeNumber, int32_t framePoint
 // next host function but a direct form, record the last point and push and pop their
 // records in place.
 bool DebuggerCallWithoutStop(int32_t lineAndKind, int32_t includeNumber, int32_t framePointer) noexcept;
+// A breakpoint list changed (a breakpoint set or cleared, perhaps while block code waits
+// in a host function it called): statements recorded in place, which look only at the
+// lines their block had breakpoints on as the record was armed, take the short way again.
+void BreakpointListsChanged() noexcept;
 // Slot 1494: stops at the last point when `condition` is not 0; in code not compiled with
 // debugging it reports run-time error 233 and the code goes on.
 void DebuggerBreakpoint(int32_t condition);

@@ -629,6 +629,44 @@ TEST_F(DebuggerEntry, TheRecordIsArmedWithTheLinesOfTheBlocksOwnBreakpoints) {
     ResetModelDocuments();
 }
 
+// Block code may wait in a host function it called while the user sets or clears a
+// breakpoint (its events reach the debugger window): every change of a list disarms the
+// record, and the next statement takes the short way, which arms it with the lines as they
+// are now.
+TEST_F(DebuggerEntry, AChangeOfTheBreakpointListsDisarmsTheRecord) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    Declare("Traced", "on simulate {}");
+    Read();
+    CBlock* block = PlaceType("Traced", true);
+    Running(block);
+    const int32_t index = block->globalIndex;
+    const machine::QuickRecord& record = gDebuggedEntries.record;
+    const auto armed = [&] { return record.armedCount == machine::Machine::Get().InstructionCount(); };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"one set", [&] { model.list->AppendBreakpoint(index, 30, 0); }},
+        {"another set", [&] { model.list->AppendBreakpoint(index, 31, 0); }},
+        {"one deleted", [&] { model.list->DeleteRecord(1); }},
+        {"all freed", [&] { model.list->DisposeItems(); }},
+    };
+    gDebugState = kDebugRunToBreakpoint;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(DebuggerCallWithoutStop(K(kDebugStatement, 20), 0, 0xF0));
+        ASSERT_TRUE(armed());
+        c.make();
+        EXPECT_FALSE(armed());
+        EXPECT_TRUE(DebuggerCallWithoutStop(K(kDebugStatement, 20), 0, 0xF0));
+        EXPECT_TRUE(armed());
+        EXPECT_EQ(record.stopLines, BreakpointLinesFor(index));
+    }
+    ResetModelDocuments();
+}
+
 TEST_F(DebuggerEntry, TheChoreEndsTheQuietPeriod) {
     CDebuggerChore chore;
     gStopDebugging = 3;
@@ -2033,6 +2071,122 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
         }
         // Both translated ways count the same instructions; where an error ends a call, the
         // interpreter counts its end its own way.
+        EXPECT_EQ(seen[1], seen[2]);
+        seen[0].instructions = seen[1].instructions;
+        EXPECT_EQ(seen[0], seen[1]);
+    }
+    order->Dispose();
+    machine::gRunUnits = runUnits;
+    traced->UnloadMod(false);
+    m.SetTranslating(true);
+    code.Dispose();
+    ResetModelDocuments();
+}
+
+// A handler whose unit made for runs leaves in its middle, at the call of a system function
+// it does not make itself (one the handler's own unit makes directly): the machine goes on
+// there with the handler's own unit, the debugger's record as the run's entry armed it. Three
+// steps through a run, interpreted, translated with the handlers' own units and with units
+// made for runs: the stops, the debugger's stack at each, the last point, the results and
+// the instruction count (both ways translated) are the same, with nothing to stop at, with a
+// breakpoint listed before the steps on the statement after the call, with one set there
+// between the second step and the third, and with a step asked for at a stop before the call.
+TEST_F(DebuggerEntry, StatementsAfterAUnitForRunsLeftInTheMiddleStopAsInterpreted) {
+    DebuggerEntryOneModel model;
+    SetModelDocuments(model);
+    const std::string source =
+        "REAL a, b;\r"
+        "on simulate {\r a = a + 1;\r if (a > 0.5)\r {\r  if (mNoValue(b)) a = a + 2;\r  b = a * 2;\r }\r"
+        " a = a - 1;\r}";
+    // The unit made for runs has a way to the handler's end that passes no call (as a is 0).
+    constexpr int32_t kFirstLine = 3, kTestLine = 4, kCallLine = 6, kAfterLine = 7, kLastLine = 9;
+    vorl::CompiledBlock code;
+    CBlock* traced = PlaceDebugged(source, code, true);
+    ASSERT_NE(traced, nullptr);
+    const int32_t statics = code.dataSize - vorl::test::kFirstStatic;
+    traced->LoadMod(SIMULATE);
+    machine::Machine& m = machine::Machine::Get();
+    const bool runUnits = machine::gRunUnits;
+    struct Seen {
+        std::vector<int32_t> lines;                 // stopped at
+        std::vector<std::vector<int32_t>> stacks;   // at each stop
+        int32_t lastLine, lastCount;
+        std::vector<uint8_t> statics;
+        uint64_t instructions;
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before, between;   // before the steps; before the third
+        std::vector<int32_t> lines;
+        int32_t resume = kDebugRunToBreakpoint;   // the command at each stop
+    };
+    const auto breakAt = [&](int32_t line) { return [&, line] { model.list->AppendBreakpoint(traced->globalIndex, line, 0); }; };
+    const Case cases[] = {
+        {"nothing to stop at", nullptr, nullptr, {}},
+        {"a breakpoint after the call listed before the steps", breakAt(kAfterLine), nullptr,
+         {kAfterLine, kAfterLine, kAfterLine}},
+        {"a breakpoint after the call set between steps", nullptr, breakAt(kAfterLine), {kAfterLine}},
+        // From the stop before the call, a step over it and on, statement by statement.
+        {"steps from before the call", nullptr, breakAt(kFirstLine),
+         {kFirstLine, kTestLine, kCallLine, kAfterLine, kLastLine}, kDebugStep},
+    };
+    CList* order = new CList;
+    order->IList();
+    order->Append(traced);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen[3];
+        for (size_t w = 0; w < 3; ++w) {
+            const RunUnitsWay way = kRunUnitsWays[w];
+            SCOPED_TRACE(way.name);
+            m.SetTranslating(way.translated);
+            machine::gRunUnits = way.runUnits;
+            Seen& s = seen[w];
+            std::memset(traced->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(statics));
+            model.list->DisposeItems();
+            if (c.before) c.before();
+            windows_.stops.clear();
+            windows_.resume = c.resume;
+            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+            gDebugState = kDebugRunToBreakpoint;
+            gStopDebugging = 0;
+            ClearLastDebuggerPoint();
+            globals.CURRENTTIME = 0;
+            ResolvedCalls calls;
+            const int64_t leftEarly = SimulateRun::HandedBack(SimulateRun::HandBack::kUnusualEnd);
+            const uint64_t before = m.InstructionCount();
+            {
+                machine::HeldControlWord held;   // as a run holds it
+                for (int n = 0; n < 3; ++n) {
+                    if (n == 2 && c.between) c.between();
+                    EXPECT_FALSE(StepUnwinds(calls, order, 1));
+                }
+            }
+            s.instructions = way.translated ? m.InstructionCount() - before : 0;
+            windows_.atStop = nullptr;
+            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+            s.lastLine = gDebuggerLastLineNum;
+            s.lastCount = gDebuggerLastStackNumItems;
+            const auto* p = reinterpret_cast<const uint8_t*>(traced->BlockContext() + vorl::test::kFirstStatic);
+            s.statics.assign(p, p + statics);
+            EXPECT_EQ(s.lines, c.lines);
+            // The handler's frame record alone at each stop, the call's taken off after it.
+            ASSERT_EQ(s.stacks.size(), c.lines.size());
+            for (const auto& stack : s.stacks) {
+                ASSERT_EQ(stack.size(), static_cast<size_t>(kDebugRecordWords));
+                EXPECT_EQ(stack[0], traced->globalIndex);
+            }
+            EXPECT_EQ(s.lastLine, kLastLine);
+            if (way.runUnits) {
+                // The run called the unit made for runs, which left at the call; a block with a
+                // breakpoint listed before the steps has its calls made by the loop.
+                ExpectUnitMadeForRuns(traced);
+                if (!c.before) EXPECT_GT(SimulateRun::HandedBack(SimulateRun::HandBack::kUnusualEnd), leftEarly);
+            }
+            if (ws_->debuggerWindow != nullptr) ws_->HideDebugger();
+            ws_->blockCallStack->numItems = 0;
+        }
         EXPECT_EQ(seen[1], seen[2]);
         seen[0].instructions = seen[1].instructions;
         EXPECT_EQ(seen[0], seen[1]);
