@@ -492,7 +492,9 @@ private:
     void EmitStub(Way& st);
     bool AlwaysLeaves(size_t k) const;
     void UsualEnd(State& s);
-    void AddToExecuted(int32_t n);   // add qword [rbp + executed], n
+    // add qword [rbp + executed], n; where the host flags hold the guest's for what follows,
+    // through RCX instead, which keeps them.
+    void AddToExecuted(int32_t n, bool keepFlags = false);
     void StepCall(size_t k, State& s);
     uintptr_t KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
     void RecordedCall(size_t k, State& s);
@@ -922,9 +924,16 @@ void Maker::EmitStub(Way& st) {
     a_.B({0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x48, 0x8D, 0x64, 0x24, 0x08, 0x5D, 0x5B, 0xC3});
 }
 
-void Maker::AddToExecuted(int32_t n) {
+void Maker::AddToExecuted(int32_t n, bool keepFlags) {
     if (!emit_) return;
     const HostMem executed{RBP, -1, 0, f_.executedAt};
+    if (keepFlags) {
+        // mov rcx, [rbp + executed]; lea rcx, [rcx + n]; mov [rbp + executed], rcx
+        Mem({0x8B}, RCX, executed, true);
+        Mem({0x8D}, RCX, HostMem{RCX, -1, 0, n}, true);
+        Mem({0x89}, RCX, executed, true);
+        return;
+    }
     if (n == static_cast<int8_t>(n)) {
         Mem({0x83}, 0, executed, true);
         a_.B(static_cast<uint8_t>(n));
@@ -2442,7 +2451,9 @@ void Maker::Reconcile(const State& from, size_t to) {
     // Added to the machine's count on the way, which every way out adds the rest to: one
     // instruction where the path passes, where a register to keep it in would take three at
     // every call (cleared as the unit begins, added at its end, and given back to the run).
-    if (t.pending != s.pending) AddToExecuted(static_cast<int32_t>(s.pending - t.pending));
+    // The landing may read the guest's flags from the host's, which the add must leave.
+    if (t.pending != s.pending)
+        AddToExecuted(static_cast<int32_t>(s.pending - t.pending), InHost(t.flags) && ins_[to].liveIn);
 }
 
 // The instruction at `addr` after instruction `k` in address order (SIZE_MAX: none).
