@@ -228,6 +228,14 @@ void BindStepRule(StepRule rule, uint32_t stateBytes) {
     RegisterStepRule(&Native<F>, rule, stateBytes);
 }
 
+// Lets translated code test the real itself for the call of Native<F> (see
+// RegisterNoValueTest).
+template <auto F>
+void BindNoValueTest() {
+    static_assert(std::is_same_v<decltype(F), int32_t (*)(double)>, "a test of one real for no value");
+    RegisterNoValueTest(&Native<F>);
+}
+
 // Lets translated code read the result of Native<F> in place (see ReadInPlace): F takes no
 // arguments and gives the int32_t that `read` describes.
 template <auto F>

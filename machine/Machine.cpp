@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <sys/mman.h>
@@ -199,11 +200,17 @@ std::unordered_map<HostFn, std::pair<StepRule, uint32_t>>& StepRulesByFn() {
     return rules;
 }
 
+// The tests of a real for no value (RegisterNoValueTest).
+std::unordered_set<HostFn>& NoValueTests() {
+    static std::unordered_set<HostFn> tests;
+    return tests;
+}
+
 QuickRecord* gQuickRecord = nullptr;   // the record units translated from now on read
 
 // The function bound at host-call `address` whose call translated code compiles in place
 // (GuestBounds::compiledAt): a gated one, one whose result is read in place, a one-step
-// integrator, or the short way that keeps the record.
+// integrator, a test of a real for no value, or the short way that keeps the record.
 bool CompiledAtAddress(uint32_t address, CompiledCall& out) {
     const uint32_t off = address - HostBase();
     const HostEntry* const h = HostAt(off);
@@ -213,6 +220,12 @@ bool CompiledAtAddress(uint32_t address, CompiledCall& out) {
         out.argBytes = kStepArgumentBytes;
         out.rule = rule->second.first;
         out.stateBytes = rule->second.second;
+        return true;
+    }
+    if (NoValueTests().contains(h->fn)) {
+        out = CompiledCall{};
+        out.argBytes = 8;
+        out.noValueTest = true;
         return true;
     }
     const auto it = GatedByFn().find(h->fn);
@@ -263,6 +276,8 @@ void RegisterReadInPlace(HostFn fn, const ReadInPlace& read) {
         f.readNone = read.none;
     });
 }
+
+void RegisterNoValueTest(HostFn fn) { NoValueTests().insert(fn); }
 
 void RegisterStepRule(HostFn fn, StepRule rule, uint32_t stateBytes) {
     if (rule == StepRule::None) StepRulesByFn().erase(fn);

@@ -125,6 +125,10 @@ void RegisterReadInPlace(HostFn fn, const ReadInPlace& read);
 // is not all in the arena, and a NaN result (whose payload the function's own order of
 // operands decides); any other result is the same in every order of operands.
 void RegisterStepRule(HostFn fn, StepRule rule, uint32_t stateBytes);
+// A function of one double that gives 1 where the double is no value (its exponent all ones:
+// not a number, or infinite) and else 0, which translated code tests itself where it
+// compiles the call in place.
+void RegisterNoValueTest(HostFn fn);
 // Gives the bound host function `fn` a short way for translated code that reaches it
 // through the trampoline: `quick` (see QuickHostFn) runs first, in place of the host call,
 // and only when it answers false does the call go the whole way. It must not fail, run

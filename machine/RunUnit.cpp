@@ -33,6 +33,16 @@ namespace runs {
 
 using namespace translation;
 
+// A call through the trampoline that a unit made for runs makes itself: an integrator's
+// step, the short way that keeps the record, a test of a real for no value, and a gated
+// function with no address arguments.
+bool MadeInPlace(const Ins& i) {
+    if (i.op.kind != OpKind::CallM || !i.compiled) return false;
+    const CompiledCall& g = i.call;
+    return g.rule != StepRule::None || g.recorded || g.noValueTest ||
+           (g.word != nullptr && g.byte != nullptr && g.readAt == 0 && g.addressSlots == 0);
+}
+
 // A guest register's value as the unit knows it: in its host register, a constant, or the
 // context the unit was entered with plus a constant.
 struct Val {
@@ -496,6 +506,7 @@ private:
     // through RCX instead, which keeps them.
     void AddToExecuted(int32_t n, bool keepFlags = false);
     void StepCall(size_t k, State& s);
+    void GatedCall(size_t k, State& s);
     uintptr_t KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
     void RecordedCall(size_t k, State& s);
     bool StepCallFollows(size_t k) const;
@@ -949,8 +960,8 @@ bool Maker::AlwaysLeaves(size_t k) const {
     if (i.form == Form::Interpret) return true;
     switch (i.op.kind) {
     case OpKind::CallM:
-        return !(i.compiled && ((i.call.rule != StepRule::None && i.call.argBytes == kStepArgumentBytes) ||
-                                (i.call.recorded && b_.quickRecord != nullptr)));
+        return !MadeInPlace(i) || (i.call.rule != StepRule::None && i.call.argBytes != kStepArgumentBytes) ||
+               (i.call.recorded && b_.quickRecord == nullptr);
     case OpKind::CallR: case OpKind::CallRel: case OpKind::JmpR: case OpKind::JmpM:
         return true;
     default:
@@ -1115,8 +1126,70 @@ void Maker::StepCall(size_t k, State& s) {
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
+// A gated call while its switches are clear (see SkipWhileClear), or a test of a real for no
+// value (see RegisterNoValueTest), made here where the function's fields are as the unit was
+// made and its arguments lie in the stack; else the machine makes the call. Either leaves
+// what the trampoline's call leaves: the host's return address in the slot below ESP, the
+// trampoline's words and the result in EAX.
+void Maker::GatedCall(size_t k, State& s) {
+    const Ins& i = ins_[k];
+    const CompiledCall& g = i.call;
+    const uint32_t esp = s.r[ESP].c;
+    ClobberFlags(s, i.liveIn);
+    const State before = s;
+    const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
+    if (!InStack(esp - 4, g.argBytes + 4)) {
+        ordinary(-1);
+        s.reached = false;
+        return;
+    }
+    CheckGuess(s, i, ordinary);
+    CheckCallWords(s, i, ordinary);
+    if (g.noValueTest) {
+        // The real's exponent all ones: mov ecx, [esp + 4]; and ecx, 7FF00000h; cmp ecx,
+        // 7FF00000h; sete cl; movzx eax, cl
+        Mem({0x8B}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(esp + 4)});
+        AluRI(4, RCX, 0x7FF00000u);
+        AluRI(7, RCX, 0x7FF00000u);
+        if (emit_) {
+            a_.B({0x0F, 0x94, 0xC1});   // sete cl
+            a_.Rex(false, H(EAX), 0, RCX);
+            a_.B({0x0F, 0xB6});
+            a_.RegReg(H(EAX), RCX);
+        }
+        s.Put(EAX, Home());
+    } else {
+        // The switches, both clear: cmp dword [word], 0; jne; cmp byte [byte], 0; jne (through RAX
+        // where one lies beyond a 32-bit address)
+        const auto clear = [&](const void* p, uint8_t opcode) {
+            const auto address = reinterpret_cast<uintptr_t>(p);
+            if (address + 4 <= 0x80000000u) {
+                Mem({opcode}, 7, HostMem{-1, -1, 0, static_cast<int32_t>(address)});
+            } else {
+                if (emit_) {
+                    a_.B({0x48, 0xB8});   // mov rax, address
+                    for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
+                }
+                s.raxRecord = false;
+                Mem({opcode}, 7, HostMem{RAX, -1, 0, 0});
+            }
+            if (emit_) a_.B(0x00);
+            ordinary(kCcNE);
+        };
+        clear(g.word, 0x83);
+        clear(g.byte, 0x80);
+        if (g.setsEax) s.Put(EAX, Const(static_cast<uint32_t>(g.eax)));
+    }
+    // The call is over as the trampoline leaves it.
+    StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
+    KeepForTrampoline(s, i.addr + i.len);
+    s.raxRecord = false;
+    s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
+}
+
 // Whether the next call after instruction `k`, in straight code with nothing a branch lands on
-// between, is an integrator's step the unit makes in place (see StepCall).
+// between, is one the unit makes in place that runs no host code: an integrator's step
+// (see StepCall), a gated call or a test for no value (see GatedCall).
 bool Maker::StepCallFollows(size_t k) const {
     for (size_t n = position_[k] + 1; n < order_.size(); ++n) {
         const size_t j = order_[n];
@@ -1125,7 +1198,7 @@ bool Maker::StepCallFollows(size_t k) const {
             std::binary_search(landings_.begin(), landings_.end(), i.addr))
             return false;
         if (i.op.kind == OpKind::CallM)
-            return !AlwaysLeaves(j) && i.call.rule != StepRule::None;
+            return !AlwaysLeaves(j) && !i.call.recorded;
         if (i.form == Form::Interpret || i.ends || i.hasTarget) return false;
     }
     return false;
@@ -2314,7 +2387,8 @@ Maker::Out Maker::Step(size_t k, State& s) {
         if (s.r[ESP].kind != Val::kConst) return leaveBefore();
         s.pending -= i.count;
         if (i.call.recorded) RecordedCall(k, s);
-        else StepCall(k, s);
+        else if (i.call.rule != StepRule::None) StepCall(k, s);
+        else GatedCall(k, s);
         s.pending += i.count;
         if (!s.reached) {
             s.reached = true;
@@ -2673,7 +2747,7 @@ bool LeavesBeforeAnyReturn(const std::vector<translation::Ins>& ins) {
         if (i.addr != at || i.form == Form::Interpret) return false;
         at = i.addr + i.len;
         const OpKind kind = i.op.kind;
-        const bool leaves = (kind == OpKind::CallM && !(i.compiled && (i.call.rule != StepRule::None || i.call.recorded))) ||
+        const bool leaves = (kind == OpKind::CallM && !MadeInPlace(i)) ||
                             kind == OpKind::CallR || kind == OpKind::CallRel || kind == OpKind::JmpR ||
                             kind == OpKind::JmpM;
         if (leaves) {

@@ -227,9 +227,10 @@ constexpr uint32_t kStepArgumentBytes = 36;
 // A system function whose call through the trampoline a unit compiles in place: one that
 // does nothing while a word and a byte are both zero (see SkipWhileClear), one whose
 // result is read in place (`readAt` not 0; see FastForm and ReadInPlace), a one-step
-// integrator (`rule` not None) whose state must hold at least `stateBytes`, or the short
+// integrator (`rule` not None) whose state must hold at least `stateBytes`, the short
 // way that keeps the record (`recorded`; see QuickRecord), whose stores the unit makes
-// itself while the record is armed.
+// itself while the record is armed, or a test of a real for no value (`noValueTest`; see
+// RegisterNoValueTest).
 struct CompiledCall {
     const int32_t* word = nullptr;
     const uint8_t* byte = nullptr;
@@ -244,6 +245,7 @@ struct CompiledCall {
     StepRule rule = StepRule::None;
     uint32_t stateBytes = 0;
     bool recorded = false;
+    bool noValueTest = false;
 };
 
 // The arena and stack the translated code checks against.

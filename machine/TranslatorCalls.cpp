@@ -321,7 +321,7 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
         a_.D32(static_cast<uint32_t>(address - base));
     };
     const bool switchesKnown = chained && known_.word == g.word && known_.byte == g.byte;
-    if (g.readAt == 0 && g.rule == StepRule::None && !g.recorded && !switchesKnown) {
+    if (g.readAt == 0 && g.rule == StepRule::None && !g.recorded && !g.noValueTest && !switchesKnown) {
         // The switches: cmp dword [word], 0; cmp byte [byte], 0
         hostWord(g.word, 0x83, 7, false);
         a_.B(0x00);
@@ -456,6 +456,15 @@ void Emitter::CompiledInPlace(const Ins& i, uint32_t after, std::vector<size_t>&
     } else if (g.setsEax) {
         a_.B({0x41, 0xB8});                      // mov r8d, the result
         a_.D32(static_cast<uint32_t>(g.eax));
+    } else if (g.noValueTest) {
+        // The exponent of the real at ESP all ones: mov ecx, [r12 + 4]; and ecx, 7FF00000h;
+        // cmp ecx, 7FF00000h; sete cl; movzx r8d, cl
+        a_.B({0x41, 0x8B, 0x4C, 0x24, 0x04});
+        a_.B({0x81, 0xE1});
+        a_.D32(0x7FF00000u);
+        a_.B({0x81, 0xF9});
+        a_.D32(0x7FF00000u);
+        a_.B({0x0F, 0x94, 0xC1, 0x44, 0x0F, 0xB6, 0xC1});
     }
     raxKept_ = raxSet && g.readAt == 0 && i.depthIn == 0;   // else its ordinary way joins here
     pending_ += 3;   // the trampoline, the function and the return, as the ordinary way counts them

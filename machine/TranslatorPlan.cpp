@@ -185,7 +185,7 @@ void Emitter::PlanPushes(const std::vector<size_t>& order, const std::vector<boo
             // EBP as it was, but not every other register.
             const bool gatedCall = (j.op.kind == OpKind::CallM && j.compiled && j.form == Form::Plain &&
                                     j.depthIn == 0 && j.call.readAt == 0 && j.call.rule == StepRule::None &&
-                                    j.call.addressSlots == 0 && !j.call.recorded) ||
+                                    j.call.addressSlots == 0 && !j.call.recorded && !j.call.noValueTest) ||
                                    recordedCall;
             if (!quiet && !gatedCall) {
                 constants.clear();
@@ -290,7 +290,7 @@ void Emitter::PlanDeadLeas(const std::vector<size_t>& order, const std::vector<b
             lea.form != Form::Plain || lea.op.reg != EAX || readsEax(lea.op))
             continue;
         // The straight way sets EAX itself, or the code after it sets it before it reads it.
-        bool dead = call.call.readAt != 0 || call.call.setsEax;
+        bool dead = call.call.readAt != 0 || call.call.setsEax || call.call.noValueTest;
         for (size_t n = m + 1; !dead && n < order.size() && follows(n); ++n) {
             const Ins& j = ins_[order[n]];
             const Op& op = j.op;

@@ -40,6 +40,8 @@
 #include "plot/model/PlotStore.h"
 #include "blockcall/GlobalsRecord.h"
 #include "runtime/bindings/SlotBindings.h"
+#include "machine/Machine.h"
+#include "machine/RunUnit.h"
 #include "blockcall/random/RandomDistributions.h"
 #include "blockcall/random/RandomGenerator.h"
 #include "shell/PreferenceGlobals.h"
@@ -226,6 +228,43 @@ TEST_F(TankModel, FinalValuesAndReportMatchTheTankComputedHere) {
             EXPECT_NEAR(rows["Level"], c.p.initialLevel + e.cameIn - rows["Drained"] - rows["Tank spilled"], 1e-9);
         DisposeModel();
     }
+}
+
+// A long run without a report, whose steps' calls a run of calls makes through the blocks'
+// units made for runs (the tank's whole simulate handler among them: its tests of the
+// inflows for no value and its gated animation), ends as the tank computed here does, and
+// as the interpreter's run does, to the last bit, whether the tank rises, runs dry or spills.
+TEST_F(TankModel, ALongRunThroughUnitsMadeForRunsEndsAsTheTankComputedHere) {
+    gReportTraceSettings.reportOn = false;
+    const bool runUnits = machine::gRunUnits;
+    sample::TankParameters rising, draining, spilling;
+    draining.demandFactor = 6.0;
+    spilling.capacity = 15.0;
+    for (const sample::TankParameters& p : {rising, draining, spilling}) {
+        double ends[2][2] = {};
+        for (const bool translated : {true, false}) {
+            SCOPED_TRACE(translated ? "translated" : "interpreted");
+            machine::gRunUnits = true;
+            machine::Machine::Get().SetTranslating(translated);
+            Build(p);
+            RunSetupValues setup = sample::TankRunSetup();
+            setup.numSteps = 1001;
+            setup.endTime = setup.startTime + setup.deltaTime * (setup.numSteps - 1);
+            EXPECT_FALSE(RunSimulation(ws_, setup));
+            EXPECT_EQ(gRunAlerts[0], 0);
+            const TankExpected e = ComputeTank(p, setup);
+            CBlock* tank = sample::FindBlock(ws_, sample::kTank);
+            ends[translated][0] = sample::StaticReal(tank, sample::kTankLevel);
+            ends[translated][1] = sample::StaticReal(tank, sample::kTankSpilled);
+            EXPECT_NEAR(ends[translated][0], e.level, 1e-9);
+            EXPECT_NEAR(ends[translated][1], e.spilled, 1e-9);
+            DisposeModel();
+        }
+        EXPECT_EQ(ends[1][0], ends[0][0]);
+        EXPECT_EQ(ends[1][1], ends[0][1]);
+    }
+    machine::gRunUnits = runUnits;
+    machine::Machine::Get().SetTranslating(true);
 }
 
 // The plotter of the tank model holds the level at the end of every step, read in place

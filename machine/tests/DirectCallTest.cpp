@@ -52,6 +52,12 @@ double Step(double* state, double x, double h) {
     return state[0];
 }
 int32_t Truncated(double x) { return Machine::TruncateToInt32(x); }
+// 1 where the real is no value (its exponent all ones), else 0; counted where it runs.
+int gNoValueCalls = 0;
+int32_t NoValue(double x) {
+    ++gNoValueCalls;
+    return std::isnan(x) || std::isinf(x) ? 1 : 0;
+}
 // Does nothing while both flags are clear.
 int32_t gWord = 0;
 uint8_t gByte = 0;
@@ -155,6 +161,8 @@ protected:
             machine_tests::BindTestTrampoline();
             machine::RegisterDirect(&machine::Native<&Step>, &CountedStep);
             machine::BindDirect<&Truncated>();
+            machine::BindDirect<&NoValue>();
+            machine::BindNoValueTest<&NoValue>();
             machine::BindDirect<&Quiet>();
             machine::BindSkipWhileClear<&Quiet>(&gWord, &gByte);
             machine::BindDirect<&Scaled>();
@@ -169,7 +177,7 @@ protected:
             return true;
         }();
         (void)bound;
-        table_ = static_cast<uint32_t*>(arena::Allocate(14 * 4, true));
+        table_ = static_cast<uint32_t*>(arena::Allocate(15 * 4, true));
         table_[0] = machine::RegisterHostCall(&TestTrampoline, "TestTrampoline", true);
         table_[1] = machine::RegisterHostCall(&machine::Native<&Step>, "Step");
         table_[2] = machine::RegisterHostCall(&machine::Native<&Truncated>, "Truncated");
@@ -184,6 +192,7 @@ protected:
         table_[11] = machine::RegisterHostCall(&machine::Native<&Named>, "Named");
         table_[12] = machine::RegisterHostCall(&machine::Native<&runtime::integrateEuler>, "integrateEuler");
         table_[13] = machine::RegisterHostCall(&machine::Native<&runtime::integrateTrap>, "integrateTrap");
+        table_[14] = machine::RegisterHostCall(&machine::Native<&NoValue>, "NoValue");
         out_ = static_cast<uint64_t*>(arena::Allocate(16, true));
         reals_ = static_cast<uint64_t*>(arena::Allocate(8 * 12, true));
     }
@@ -423,6 +432,34 @@ TEST_F(DirectCalls, AnIntegerResultArrivesInEax) {
         const DirectCallOutcome t = Run(code, true);
         ExpectSame(t, Run(code, false), std::to_string(x));
         EXPECT_EQ(static_cast<int32_t>(t.eax), Machine::TruncateToInt32(x)) << x;
+    }
+}
+
+// A test of a real for no value, which translated code makes itself: the same answer and
+// effects as the function's, for every kind of real, pushed as block code pushes a real and
+// stored by the x87 unit below the stack.
+TEST_F(DirectCalls, ATestForNoValueAnswersAsTheFunctionDoes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[] = {0.0, -0.0, 1.5, -2.25, 5e-324, std::numeric_limits<double>::max(), inf, -inf,
+                            std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                            std::bit_cast<double>(uint64_t{0x7FF0000000000001}), std::bit_cast<double>(uint64_t{0x7FEFFFFFFFFFFFFF})};
+    for (const double x : cases) {
+        const int32_t expected = std::isnan(x) || std::isinf(x) ? 1 : 0;
+        std::vector<uint8_t> pushed;
+        PushReal(pushed, x);
+        // fld qword [in]; sub esp, 8; fstp qword [esp]
+        std::memcpy(reals_, &x, 8);
+        std::vector<uint8_t> stored{0xDD, 0x05};
+        DirectCallImm(stored, arena::AddressOf(reals_));
+        stored.insert(stored.end(), {0x83, 0xEC, 0x08, 0xDD, 0x1C, 0x24});
+        for (const auto& pushes : {pushed, stored}) {
+            const uint32_t code = DirectCallPlace(CallCode(pushes, 14, 8, false));
+            gNoValueCalls = 0;
+            const DirectCallOutcome t = Run(code, true);
+            EXPECT_EQ(gNoValueCalls, 0) << "translated code tests " << x << " itself";
+            ExpectSame(t, Run(code, false), std::to_string(x));
+            EXPECT_EQ(static_cast<int32_t>(t.eax), expected) << x;
+        }
     }
 }
 

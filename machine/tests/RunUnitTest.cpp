@@ -731,6 +731,63 @@ TEST_F(RunUnits, AnIntegratorsStepInPlaceLeavesWhatTheFunctionLeaves) {
     EXPECT_EQ(Machine::Get().HostRuns(), runs);
 }
 
+// A test of the input for no value through the trampoline, as the compiler writes the call
+// of mNoValue in a condition: the input through a pointer of the context pushed as two words,
+// the call, its answer into the context, then made the condition's 0 or 1 and stored too.
+constexpr uint32_t kNoValueField = 0x308;
+Code NoValueTest() {
+    Code c;
+    Entry(c, 0x118);
+    c({0x8B, 0x97}).D(0x14)({0x8D, 0x92}).D(4);                     // mov edx, [edi+0x14]; lea edx, [edx+4]
+    c({0xFF, 0x32, 0x83, 0xC2, 0xFC, 0xFF, 0x32});                  // push [edx]; add edx, -4; push [edx]
+    c({0x8D, 0x86}).D(kNoValueField)({0xFF, 0x96}).D(kTrampolineField);   // lea eax, [esi+field]; call [esi+trampoline]
+    c({0x83, 0xC4, 0x08, 0x89, 0x87}).D(0x58);                      // add esp, 8; mov [edi+0x58], eax
+    c({0x83, 0xF8, 0x00, 0x0F, 0x95, 0xC0, 0x0F, 0xB6, 0xC0});      // cmp eax, 0; setne al; movzx eax, al
+    c({0x89, 0x87}).D(0x5C);                                        // mov [edi+0x5c], eax
+    Exit(c);
+    return c;
+}
+
+int gNoValueCalls = 0;
+int32_t IsNoValue(double x) {
+    ++gNoValueCalls;
+    return std::isnan(x) || std::isinf(x) ? 1 : 0;
+}
+
+// The test made in place by the unit made for runs: the same answers, memory and flags as the
+// function's call, for every kind of real, and no host function run.
+TEST_F(RunUnits, ATestForNoValueInPlaceLeavesWhatTheFunctionLeaves) {
+    machine::BindDirect<&IsNoValue>();
+    machine::BindNoValueTest<&IsNoValue>();
+    const Code testing = NoValueTest();
+    const double cases[] = {1.5, -0.0, 5e-324, std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    const auto world = [](double x) {
+        return [x](World& w) {
+            const uint32_t test = machine::RegisterHostCall(&machine::Native<&IsNoValue>, "IsNoValue");
+            const uint32_t trampoline = machine_tests::BindTestTrampoline();
+            std::memcpy(w.globals + kNoValueField, &test, 4);
+            std::memcpy(w.globals + kTrampolineField, &trampoline, 4);
+            w.data[0] = x;
+            const uint32_t in = arena::AddressOf(w.data);
+            for (uint8_t* c : w.contexts) std::memcpy(c + 0x14, &in, 4);
+        };
+    };
+    for (const double x : cases) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(ExpectSameEveryWay(testing, [&](World& w, uint32_t) { world(x)(w); }).errors, 0);
+    }
+    const uint32_t entry = PlaceAtAnEntry(testing);
+    RunSteps(entry, world(std::numeric_limits<double>::quiet_NaN()), 2, true, true);
+    EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+    gNoValueCalls = 0;
+    const uint64_t runs = Machine::Get().HostRuns();
+    RunSteps(entry, world(std::numeric_limits<double>::quiet_NaN()), 4, true, true);
+    EXPECT_EQ(Machine::Get().HostRuns(), runs);
+    EXPECT_EQ(gNoValueCalls, 0);
+    for (const uint8_t* c : world_.contexts) EXPECT_EQ(c[0x5C], 1);
+}
+
 // The ways out of a unit made for runs that go on in the machine: the guest state it leaves is
 // the one the rest of the handler reads (its flags among it). Each handler leaves that way
 // where the context's word at 0x4c is set (for the second and third contexts), and otherwise

@@ -769,6 +769,8 @@ void BindDirectForms() {
     BindDirect<&runtime::min2>();
     BindDirect<&myPow>();
     BindDirect<&mNoValue>();
+    // Translated code tests the real itself where it compiles the call in place.
+    machine::BindNoValueTest<&mNoValue>();
     BindDirect<&myBlockNumber>();
     BindDirect<&runtime::animationRectangle, &AnimationOff>();
     BindDirect<&runtime::animationRndRectangle, &AnimationOff>();

@@ -2096,7 +2096,7 @@ TEST_F(DebuggerEntry, StatementsAfterAUnitForRunsLeftInTheMiddleStopAsInterprete
     SetModelDocuments(model);
     const std::string source =
         "REAL a, b;\r"
-        "on simulate {\r a = a + 1;\r if (a > 0.5)\r {\r  if (mNoValue(b)) a = a + 2;\r  b = a * 2;\r }\r"
+        "on simulate {\r a = a + 1;\r if (a > 0.5)\r {\r  if (sqrt(b) > 100.0) a = a + 2;\r  b = a * 2;\r }\r"
         " a = a - 1;\r}";
     // The unit made for runs has a way to the handler's end that passes no call (as a is 0).
     constexpr int32_t kFirstLine = 3, kTestLine = 4, kCallLine = 6, kAfterLine = 7, kLastLine = 9;
