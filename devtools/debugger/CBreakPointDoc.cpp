@@ -94,6 +94,18 @@ void RefreshDebuggers(CBlock* block) {
 
 }  // namespace
 
+void RefreshBreakpointMarks(CBlock* block) {
+    if (block == nullptr) return;
+    const auto refresh = [](CObject* d) {
+        if (d == nullptr || !member(d, CDebugSourceDoc)) return;
+        if (CBreakPointMargin* margin = static_cast<CDebugSourceDoc*>(d)->Margin()) margin->Refresh();
+    };
+    refresh(block->debugDoc);
+    CWorkSht* top = block->itsWorkSht != nullptr ? block->itsWorkSht->TopWorkSht() : nullptr;
+    CObject* d = top != nullptr ? top->debuggerWindow : nullptr;
+    if (d != nullptr && member(d, CDebugSourceDoc) && static_cast<CDebugSourceDoc*>(d)->itsBlock == block) refresh(d);
+}
+
 // --- The window ------------------------------------------------------------------------------------------------
 
 void CBreakPointDoc::IBreakPointDoc(CWorkSht* top) {

@@ -87,3 +87,6 @@ public:
 CBreakPointDoc* NewBreakPointWindow(CWorkSht* top);
 // The breakpoints window of the model of `ws`, if open, lists the breakpoints anew.
 void ListBreakpointsAnew(CWorkSht* ws);
+// The margins of the block's debugger windows (its own, and the model's where it shows the
+// block) draw the marks of its breakpoints anew.
+void RefreshBreakpointMarks(CBlock* block);

@@ -237,9 +237,11 @@ void CDebugSourceDoc::UpdateDisplay(CBlock* aBlock) {
     if (itsToolsGrid != nullptr) itsToolsGrid->Refresh();
 }
 
-// The model's breakpoints window lists the breakpoints anew.
+// The model's breakpoints window lists the breakpoints anew, and the block's other debugger
+// window shows the mark the click changed.
 void CDebugSourceDoc::BreakpointsChanged() {
     ListBreakpointsAnew(itsBlock != nullptr && itsBlock->itsWorkSht != nullptr ? itsBlock->itsWorkSht : itsWorkSht);
+    RefreshBreakpointMarks(itsBlock);
 }
 
 void CDebugSourceDoc::ShowInclude(int16_t includeNumber) {

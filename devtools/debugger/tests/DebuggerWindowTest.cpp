@@ -152,6 +152,40 @@ TEST_F(DebuggerWindow, ABlocksOwnWindowMarksCodeLinesAndSetsBreakpointsByClicks)
     EXPECT_EQ(tank_->debugDoc, nullptr);
 }
 
+// A breakpoint cleared by a click in the model's debugger at a stop is no longer marked in the
+// block's own debugger window, which stays open beside it: the stop's turns of the event loop
+// draw that window's margin anew, and the screen shows no disc where the breakpoint was.
+TEST_F(DebuggerWindow, AClickInTheModelsDebuggerMarginIsShownInTheBlocksOwnWindow) {
+    auto* own = NewBlockDebugger(tank_);
+    tank_->debugDoc = own;
+    own->Margin()->AddBreakpoint(kLoopLine);
+    ASSERT_EQ(BreakpointCount(), 1);
+    const auto discPixel = [&] {
+        const Rect disc = own->Margin()->DiscRect(kLoopLine);
+        return ScreenAt(Global(own->Margin(), (disc.left + disc.right) / 2, (disc.top + disc.bottom) / 2));
+    };
+    RunWith({[&](CDebugSourceDoc* doc) {
+                 EXPECT_EQ(doc->Margin()->stepLine, kLoopLine);
+                 // The block's window beside the model's (clear of it), drawn.
+                 const Rect model = doc->window->GetMacPort()->portRect;
+                 const Point at = Global(doc->itsCodePane, model.left, model.top);
+                 own->window->Move(static_cast<int16_t>(at.h + (model.right - model.left) + 20), 60);
+                 own->window->Select();
+                 own->window->Prepare();
+                 Rect all = own->window->GetMacPort()->portRect;
+                 own->itsCodePane->itsScroll->DrawAll(&all);
+                 doc->window->Select();
+                 EXPECT_EQ(discPixel(), 0xDD0806u) << "the breakpoint's disc in the block's window";
+                 ClickMarginLine(doc->Margin(), kLoopLine);
+             },
+             [&](CDebugSourceDoc* doc) {
+                 EXPECT_EQ(BreakpointCount(), 0);
+                 EXPECT_NE(discPixel(), 0xDD0806u) << "no breakpoint's disc left in the block's window";
+                 ClickButton(doc, 1);   // Continue
+             }});
+    own->Close(false);
+}
+
 TEST_F(DebuggerWindow, StopsInALoopShowsTheStackAndResumesByItsButtons) {
     auto* own = NewBlockDebugger(tank_);
     tank_->debugDoc = own;
