@@ -197,6 +197,25 @@ protected:
         EXPECT_EQ(seen[1], seen[0]);
         m.SetTranslating(true);
     }
+    // One way of a case of a run's steps made ready: the machine translating and making units
+    // for runs or not, the block's statics cleared, the breakpoints as `before` lists them, each
+    // stop resumed with `resume` and the debugger's stack kept at it in `stacks`, and the
+    // debugger, its last point and the time as a run finds them.
+    void BeginWay(bool translated, bool runUnits, CBlock* block, int32_t statics, CBreakPointList& list,
+                  const std::function<void()>& before, int32_t resume, std::vector<std::vector<int32_t>>& stacks) {
+        machine::Machine::Get().SetTranslating(translated);
+        machine::gRunUnits = runUnits;
+        std::memset(block->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(statics));
+        list.DisposeItems();
+        if (before) before();
+        windows_.stops.clear();
+        windows_.resume = resume;
+        windows_.atStop = [this, &stacks](const DebugStop&) { stacks.push_back(StackWords()); };
+        gDebugState = kDebugRunToBreakpoint;
+        gStopDebugging = 0;
+        ClearLastDebuggerPoint();
+        globals.CURRENTTIME = 0;
+    }
     std::vector<int32_t> StackWords() const {
         std::vector<int32_t> words;
         CFastStack* stack = ws_->blockCallStack;
@@ -2012,20 +2031,9 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
         for (size_t w = 0; w < 3; ++w) {
             const RunUnitsWay way = kRunUnitsWays[w];
             SCOPED_TRACE(way.name);
-            m.SetTranslating(way.translated);
-            machine::gRunUnits = way.runUnits;
             Seen& s = seen[w];
-            std::memset(traced->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(statics));
-            model.list->DisposeItems();
-            if (c.before) c.before();
-            windows_.stops.clear();
-            windows_.resume = c.resume;
-            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
+            BeginWay(way.translated, way.runUnits, traced, statics, *model.list, c.before, c.resume, s.stacks);
             dialogs::ClearAlertLog();
-            gDebugState = kDebugRunToBreakpoint;
-            gStopDebugging = 0;
-            ClearLastDebuggerPoint();
-            globals.CURRENTTIME = 0;
             s.unwound = false;
             ResolvedCalls calls;
             const uint64_t before = m.InstructionCount();
@@ -2140,19 +2148,8 @@ TEST_F(DebuggerEntry, StatementsAfterAUnitForRunsLeftInTheMiddleStopAsInterprete
         for (size_t w = 0; w < 3; ++w) {
             const RunUnitsWay way = kRunUnitsWays[w];
             SCOPED_TRACE(way.name);
-            m.SetTranslating(way.translated);
-            machine::gRunUnits = way.runUnits;
             Seen& s = seen[w];
-            std::memset(traced->BlockContext() + vorl::test::kFirstStatic, 0, static_cast<size_t>(statics));
-            model.list->DisposeItems();
-            if (c.before) c.before();
-            windows_.stops.clear();
-            windows_.resume = c.resume;
-            windows_.atStop = [&](const DebugStop&) { s.stacks.push_back(StackWords()); };
-            gDebugState = kDebugRunToBreakpoint;
-            gStopDebugging = 0;
-            ClearLastDebuggerPoint();
-            globals.CURRENTTIME = 0;
+            BeginWay(way.translated, way.runUnits, traced, statics, *model.list, c.before, c.resume, s.stacks);
             ResolvedCalls calls;
             const int64_t leftEarly = SimulateRun::HandedBack(SimulateRun::HandBack::kUnusualEnd);
             const uint64_t before = m.InstructionCount();
