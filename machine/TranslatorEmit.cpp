@@ -699,8 +699,12 @@ void Emitter::One(Ins& i) {
         } else {
             PopEcx(i, keepIn);
         }
-        if (loop_) Exit(UnitExit::Continue, 0, i.depthIn, true);
-        else ReturnExit(i.depthIn);
+        if (loop_) {
+            Exit(UnitExit::Continue, 0, i.depthIn, true);
+            break;
+        }
+        ReturnToSites(i);
+        ReturnExit(i.depthIn);
         break;
     case OpKind::Leave:
         MovRR32(R12, R13);
@@ -894,6 +898,24 @@ void Emitter::One(Ins& i) {
 }
 
 // What a ret's exit stub and the common exit do, in line: every block's handler ends so.
+// A return of a function whose calls the unit holds with the code after them: where ECX, the
+// address popped, is one of those, the unit goes on there as at a branch's landing (the
+// flags in the record, the count up to date); else the return leaves as any other.
+void Emitter::ReturnToSites(const Ins& i) {
+    if (i.returnsTo.empty() || ordinaryOnly_) return;
+    raxFree_ = true;
+    StoreFlags();
+    raxFree_ = false;
+    Count();
+    for (const uint32_t site : i.returnsTo) {
+        const auto it = at_.find(site);
+        if (it == at_.end() || ins_[it->second].depthIn != i.depthIn) continue;
+        a_.B({0x81, 0xF9});   // cmp ecx, site; je: on there
+        a_.D32(site);
+        JumpTo(site, i.depthIn, kCcE);
+    }
+}
+
 void Emitter::ReturnExit(int depth) {
     raxFree_ = true;   // the lookup below takes RAX
     StoreFlags();
@@ -1155,6 +1177,7 @@ std::vector<uint8_t> Emitter::Emit() {
         for (size_t n = 0; n < seq.size(); ++n) {
             const Ins& i = ins_[seq[n]];
             if (i.hasTarget) land(i.target);
+            for (const uint32_t site : i.returnsTo) land(site);
             if (!i.ends && !(n + 1 < seq.size() && ins_[seq[n + 1]].addr == i.addr + i.len)) land(i.addr + i.len);
         }
         for (size_t k = 0; k < landing.size(); ++k) landing[k] = landing[k] && in[k];

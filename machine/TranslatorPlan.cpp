@@ -433,8 +433,52 @@ void Emitter::PlanReturns(const std::vector<size_t>& order, const std::vector<bo
     }
 }
 
+namespace {
+
+// The returns a call of the function at `target` may come back by, within the unit's
+// instructions so far (`at` by address): every return reachable from the function's start
+// through fall-through, branches and the calls it makes whose return sites the unit holds.
+// Empty where a way leads out of what the unit holds.
+std::vector<size_t> ReturnsOf(const std::vector<Ins>& ins, const std::unordered_map<uint32_t, size_t>& at,
+                              uint32_t target) {
+    std::vector<size_t> rets, work;
+    std::vector<bool> seen(ins.size(), false);
+    const auto visit = [&](uint32_t addr) {
+        const auto it = at.find(addr);
+        if (it == at.end()) return false;
+        if (!seen[it->second]) {
+            seen[it->second] = true;
+            work.push_back(it->second);
+        }
+        return true;
+    };
+    if (!visit(target)) return {};
+    while (!work.empty()) {
+        const Ins& i = ins[work.back()];
+        const size_t k = work.back();
+        work.pop_back();
+        if (i.form == Form::Interpret) return {};
+        switch (i.op.kind) {
+        case OpKind::Ret: rets.push_back(k); continue;
+        case OpKind::JmpR: case OpKind::JmpM: return {};
+        case OpKind::CallRel:
+            // A call the function makes: on after it where the unit holds its return site.
+            if (!visit(i.addr + i.len)) return {};
+            continue;
+        default: break;
+        }
+        if (!i.ends && !visit(i.addr + i.len)) return {};
+        if (i.hasTarget && !visit(i.target)) return {};
+    }
+    return rets;
+}
+
+}  // namespace
+
 // Reads the unit's instructions from `entry`: every instruction reachable through
-// fall-through and direct branches, each with the x87 depth it is reached with.
+// fall-through and direct branches, each with the x87 depth it is reached with; and, after
+// a call of a function whose every return the unit holds with one x87 depth, the code the
+// call returns to, with that depth.
 std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     std::vector<Ins> ins;
     std::unordered_set<uint32_t> seen;
@@ -445,7 +489,29 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     };
     const bool stackFree = b.stackFree && b.stackLo - b.lo <= b.span && b.stackHi - b.lo <= b.span &&
                            b.stackLo < b.stackHi;
-    while (!work.empty() && ins.size() < kMaxUnitInstructions) {
+    // The calls of functions the unit holds whole, once all else is read: the code after each,
+    // reached from the function's returns with their one depth. False where there is none new.
+    std::unordered_set<uint32_t> returnSites;
+    const auto addReturnSites = [&] {
+        std::unordered_map<uint32_t, size_t> at;
+        for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            const Ins& call = ins[k];
+            const uint32_t site = call.addr + call.len;
+            if (call.op.kind != OpKind::CallRel || call.form != Form::Plain || seen.contains(site) ||
+                returnSites.contains(site) || !codeAt(site))
+                continue;
+            const std::vector<size_t> rets = ReturnsOf(ins, at, call.target);
+            if (rets.empty()) continue;
+            const int depth = ins[rets[0]].depthIn;
+            if (std::any_of(rets.begin(), rets.end(), [&](size_t r) { return ins[r].depthIn != depth; })) continue;
+            for (const size_t r : rets) ins[r].returnsTo.push_back(site);
+            returnSites.insert(site);
+            work.emplace_back(site, depth);
+        }
+        return !work.empty();
+    };
+    while (ins.size() < kMaxUnitInstructions && (!work.empty() || addReturnSites())) {
         const auto [addr, depth] = work.back();
         work.pop_back();
         if (seen.contains(addr) || !codeAt(addr)) continue;
@@ -499,6 +565,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         if (!i.ends) work.emplace_back(addr + i.len, i.depthOut);
         if (i.hasTarget) work.emplace_back(i.target, i.depthIn);
     }
+    for (Ins& i : ins) i.returnSite = returnSites.contains(i.addr);
     return ins;
 }
 
@@ -559,7 +626,7 @@ WaysOn WaysOnOf(const std::vector<Ins>& ins) {
 // Unknown at the unit's entry and wherever paths with different frames meet.
 void Frames(std::vector<Ins>& ins) {
     const WaysOn ways = WaysOnOf(ins);
-    for (Ins& i : ins) i.frame = kFrameUnseen;
+    for (Ins& i : ins) i.frame = i.returnSite ? kFrameUnknown : kFrameUnseen;
     ins[0].frame = kFrameUnknown;
     auto flow = [&](size_t to, int depth, int64_t frame, bool& changed) {
         if (to == kNone || ins[to].depthIn != depth) return;
@@ -602,6 +669,7 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
     at.reserve(ins.size());
     for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
     for (size_t k = 0; k < ins.size(); ++k) {
+        if (ins[k].returnSite) landing[k] = true;
         if (ins[k].form == Form::Interpret) continue;
         byEnd[ins[k].addr + ins[k].len] = k;
         if (ins[k].hasTarget) {

@@ -59,6 +59,12 @@ struct Ins {
     CompiledCall call;
     uint8_t guessReg = 0;
     uint32_t guess = 0, trampolineAt = 0, fieldAt = 0, host = 0;
+    // The instruction after a call of a function whose code the unit holds, reached from the
+    // function's return (see Discover): the unit goes on there, as at a branch's landing.
+    bool returnSite = false;
+    // A return of such a function: the return sites it may go back to, each reached with
+    // this return's x87 depth.
+    std::vector<uint32_t> returnsTo;
 };
 
 // A loop whose reals stay in host x87 registers across its back edge. The unit emits it
@@ -493,6 +499,7 @@ private:
     // ECX: the guest address; goes on in its unit when linked. `host`: where an address that
     // is the host's return leaves (a rel32 for the caller to bind); else it falls through.
     void LinkLookup(size_t* host = nullptr);
+    void ReturnToSites(const Ins& i);
     std::vector<size_t> toRun_;    // rel32 positions of returns to the host that go back to a run
 };
 

@@ -114,6 +114,72 @@ TEST_F(MachineTest, FlagsSetBeforeARetReachTheCaller) {
     }
 }
 
+// Functions of the code's own called from several places, from a loop, from one another, one
+// that leaves a real and one that returns past what its caller pushed: translated, the units
+// go on after each call where the return comes back to them, and the results, the real stored
+// and the count are the interpreter's.
+TEST_F(MachineTest, ReturnsFromTheCodesOwnFunctionsGoOnWhereTheyCameBack) {
+    auto* half = static_cast<double*>(arena::Allocate(16, true));
+    half[0] = 0.5;
+    const uint32_t in = arena::AddressOf(half), out = in + 8;
+    std::vector<uint8_t> code;
+    const auto at = [&] { return static_cast<uint32_t>(code.size()); };
+    const auto add = [&](std::initializer_list<uint8_t> bytes) { code.insert(code.end(), bytes); };
+    std::vector<std::pair<size_t, int>> calls;   // rel32 at, the function it calls
+    const auto call = [&](int function) {
+        add({0xE8});
+        calls.emplace_back(code.size(), function);
+        add({0, 0, 0, 0});
+    };
+    add({0xB8, 0, 0, 0, 0, 0xB9, 3, 0, 0, 0});        // mov eax, 0; mov ecx, 3
+    const uint32_t loop = at();
+    add({0x51});                                      // push ecx
+    call(0);                                          // eax = 2 eax + 1
+    add({0x59, 0x83, 0xE9, 0x01});                    // pop ecx; sub ecx, 1
+    add({0x75, static_cast<uint8_t>(loop - (at() + 2))});   // jne loop
+    call(1);                                          // eax = 2 eax + 1 + 5
+    call(3);                                          // returns past the next instruction
+    add({0xB8, 0xE7, 0x03, 0, 0});                    // mov eax, 999 (passed over)
+    call(2);                                          // st0 = 0.5
+    add({0xDD, 0x1D}) ;                               // fstp qword [out]
+    for (const uint8_t b : MachineImm(out)) code.push_back(b);
+    add({0xC3});
+    std::vector<uint32_t> functions(4);
+    functions[0] = at();
+    add({0x03, 0xC0, 0x83, 0xC0, 0x01, 0xC3});        // add eax, eax; add eax, 1; ret
+    functions[1] = at();
+    call(0);
+    add({0x83, 0xC0, 0x05, 0xC3});                    // add eax, 5; ret
+    functions[2] = at();
+    add({0xDD, 0x05});                                // fld qword [in]; ret
+    for (const uint8_t b : MachineImm(in)) code.push_back(b);
+    add({0xC3});
+    functions[3] = at();
+    add({0x5A, 0x83, 0xC2, 0x05, 0x52, 0xC3});        // pop edx; add edx, 5; push edx; ret
+    for (const auto& [rel, function] : calls) {
+        const uint32_t d = functions[static_cast<size_t>(function)] - static_cast<uint32_t>(rel + 4);
+        std::memcpy(&code[rel], &d, 4);
+    }
+    const uint32_t placed = MachinePlace(code);
+    Machine& m = Machine::Get();
+    const bool translating = m.Translating();
+    uint64_t counts[2] = {};
+    for (const bool translate : {false, true}) {
+        SCOPED_TRACE(translate ? "translated" : "interpreted");
+        m.SetTranslating(translate);
+        for (int round = 0; round < 3; ++round) {   // the first run makes the units
+            half[1] = 0;
+            const uint64_t before = m.InstructionCount();
+            EXPECT_TRUE(m.Call(placed, {})) << m.ErrorText();
+            counts[translate] = m.InstructionCount() - before;
+            EXPECT_EQ(m.Eax(), 20u) << "round " << round;   // 0 -> 1 -> 3 -> 7 -> 15 + 5
+            EXPECT_EQ(half[1], 0.5) << "round " << round;
+        }
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+    m.SetTranslating(translating);
+}
+
 TEST_F(MachineTest, ArithmeticAndEightBitRegisters) {
     struct Case { const char* what; std::vector<uint8_t> code; uint32_t expected; };
     const Case cases[] = {
