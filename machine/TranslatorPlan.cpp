@@ -492,16 +492,22 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     // The calls of functions the unit holds whole, once all else is read: the code after each,
     // reached from the function's returns with their one depth. False where there is none new.
     std::unordered_set<uint32_t> returnSites;
+    std::unordered_map<uint32_t, size_t> at;   // the instructions read so far, by address
     const auto addReturnSites = [&] {
-        std::unordered_map<uint32_t, size_t> at;
-        for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+        for (size_t k = at.size(); k < ins.size(); ++k) at.emplace(ins[k].addr, k);
+        // Each function's returns once a round, however many calls of it wait: the unit
+        // grows by a site or so a round, and many calls of one long function would
+        // otherwise walk it again for each call in each round.
+        std::unordered_map<uint32_t, std::vector<size_t>> returnsOf;
         for (size_t k = 0; k < ins.size(); ++k) {
             const Ins& call = ins[k];
             const uint32_t site = call.addr + call.len;
             if (call.op.kind != OpKind::CallRel || call.form != Form::Plain || seen.contains(site) ||
                 returnSites.contains(site) || !codeAt(site))
                 continue;
-            const std::vector<size_t> rets = ReturnsOf(ins, at, call.target);
+            auto known = returnsOf.find(call.target);
+            if (known == returnsOf.end()) known = returnsOf.emplace(call.target, ReturnsOf(ins, at, call.target)).first;
+            const std::vector<size_t>& rets = known->second;
             if (rets.empty()) continue;
             const int depth = ins[rets[0]].depthIn;
             if (std::any_of(rets.begin(), rets.end(), [&](size_t r) { return ins[r].depthIn != depth; })) continue;
