@@ -2,7 +2,8 @@
 // A chain of N gain-integrator stages of the sample library (Multiply, then an Euler
 // Integrator; bench/scicos_chain.sce builds the same diagram for Scicos) in flow order, for
 // N = 10, 100 and 1,000: time per stage-step with the resolved block calls and with the
-// general call path, and, when Scilab's command-line interpreter is installed, the same
+// general call path (the best of the runs after the first; the first run with the resolved
+// calls, which translates the block code, also on its own), and, when Scilab's command-line interpreter is installed, the same
 // chain run by Scicos, as built with a clock split per stage and as its lean diagram
 // (one clock, inherited down the chain), side by side, and the same arithmetic as a plain C++
 // loop. Also the time to wire one output to 5,000 inputs.
@@ -57,14 +58,17 @@ RunSetupValues ChainSetup(int32_t steps) {
     return setup;
 }
 
-// The best of `repeats` runs, in seconds; below 0 when a run stopped.
-double TimeRuns(CWorkSht* ws, int32_t steps, int repeats) {
+// The best of `repeats` runs, in seconds, after a first run timed on its own (`first`): that
+// one also translates the chain's block code and opens the run's time window, as Scicos
+// compiles its diagram before its clock starts. Below 0 when a run stopped.
+double TimeRuns(CWorkSht* ws, int32_t steps, int repeats, double* first) {
     RunSetupValues setup = ChainSetup(steps);
     double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
+    for (int i = 0; i <= repeats; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         if (RunSimulation(ws, setup) || gRunAlerts[0] != 0) return -1;
-        best = std::min(best, Seconds(t0));
+        if (i == 0) *first = Seconds(t0);
+        else best = std::min(best, Seconds(t0));
     }
     return best;
 }
@@ -171,8 +175,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns",
-                                 "lean Scicos ns", "native ns");
+    if (!wiringOnly) std::printf("%6s %8s %14s %14s %14s %14s %14s %14s\n", "N", "steps", "Korvan ns", "general ns", "Scicos ns",
+                                 "lean Scicos ns", "native ns", "first run ns");
     for (int n : ns) {
         if (wiringOnly) break;
         CWorkSht* ws = sample::BuildGainChain({n, 50, false, kInput, kGain, 0.0});
@@ -182,10 +186,11 @@ int main(int argc, char** argv) {
         }
         gActiveModelWorkSht = ws;
         const auto steps = static_cast<int32_t>(kStageSteps / n);
+        double first = 0;
         gResolvedBlockCalls = false;
-        const double general = resolvedOnly ? 0 : TimeRuns(ws, steps, repeats);
+        const double general = resolvedOnly ? 0 : TimeRuns(ws, steps, repeats, &first);
         gResolvedBlockCalls = true;
-        const double resolved = TimeRuns(ws, steps, repeats);
+        const double resolved = TimeRuns(ws, steps, repeats, &first);
         const double korvanStage = n > 1 ? RunStage(ws, n - 1) : 0.0;
         gActiveModelWorkSht = nullptr;
         ws->Dispose();
@@ -211,7 +216,7 @@ int main(int argc, char** argv) {
         }
         double nativeStage = 0;
         const double native = NativeSeconds(n, steps, std::max(repeats, 3), &nativeStage);
-        std::printf(" %14.2f\n", native * per);
+        std::printf(" %14.2f %14.1f\n", native * per, first * per);
         if (n > 1 && !Near(nativeStage, korvanStage))
             differs += " the plain loop's stage " + std::to_string(n - 1) + " is " + std::to_string(nativeStage) + ";";
         if (!differs.empty()) {

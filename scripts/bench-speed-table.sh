@@ -8,8 +8,10 @@
 # 100-stage chain for 20,000 steps, and block code compiled with debugging against without.
 # Each figure is taken in every round, min and median printed. Given a second build folder
 # (the program as it was, configured the same way), both are run alternately, round by
-# round, and printed side by side. Scicos's figures come with them when Scilab's
-# command-line interpreter is installed. Every program runs pinned to one core
+# round, and printed side by side. The chain is timed after its first run, which translates
+# its block code, as Scicos compiles its diagram before its clock starts; the first run has
+# rows of its own. Scicos's figures come with them when Scilab's command-line interpreter is
+# installed. Every program runs pinned to one core
 # (KORVAN_BENCH_CORE, 3 unless set) when taskset is there. Not part of the CI run.
 #   scripts/bench-speed-table.sh [rounds] [before-build]
 set -euo pipefail
@@ -34,7 +36,8 @@ trap 'rm -rf "$scratch"' EXIT
 measure() {
     local build=$1 b=$build/bench
     "${pin[@]}" "$b/bench_chain" 1 resolved |
-        awk '$1 ~ /^[0-9]+$/ {print "chain_ns_N" $1, $3; if ($7 != "") print "native_ns_N" $1, $7}'
+        awk '$1 ~ /^[0-9]+$/ {print "chain_ns_N" $1, $3; if ($7 != "") print "native_ns_N" $1, $7
+                              if ($8 != "") print "first_chain_ns_N" $1, $8}'
     local n
     for n in 100 100000; do
         "${pin[@]}" "$b/bench_adders" translated $n |
@@ -95,6 +98,9 @@ rows = [
     ("gain-integrator chain, ns per stage-step, N=10", "chain_ns_N10", "at most 0.15 of the lean Scicos diagram"),
     ("gain-integrator chain, ns per stage-step, N=100", "chain_ns_N100", "at most 0.15 of the lean Scicos diagram"),
     ("gain-integrator chain, ns per stage-step, N=1000", "chain_ns_N1000", ""),
+    ("the chain's first run, translating, ns per stage-step, N=10", "first_chain_ns_N10", ""),
+    ("the chain's first run, translating, ns per stage-step, N=100", "first_chain_ns_N100", ""),
+    ("the chain's first run, translating, ns per stage-step, N=1000", "first_chain_ns_N1000", ""),
     ("the same chain as a plain C++ loop, ns per stage-step, N=10", "native_ns_N10", ""),
     ("the same chain as a plain C++ loop, ns per stage-step, N=100", "native_ns_N100", ""),
     ("the same chain as a plain C++ loop, ns per stage-step, N=1000", "native_ns_N1000", ""),
