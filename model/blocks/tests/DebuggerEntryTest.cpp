@@ -216,6 +216,37 @@ protected:
         ClearLastDebuggerPoint();
         globals.CURRENTTIME = 0;
     }
+    // What one way of a case of a run's steps showed: the lines stopped at, the debugger's
+    // stack at each, its last point and count, the block's statics after the steps and, where
+    // translated, the instructions they took.
+    struct WaySeen {
+        std::vector<int32_t> lines;
+        std::vector<std::vector<int32_t>> stacks;
+        int32_t lastLine = 0, lastCount = 0;
+        std::vector<uint8_t> statics;
+        uint64_t instructions = 0;
+        bool operator==(const WaySeen&) const = default;
+    };
+    // The way's steps over, counted from `before`: what they showed, into `s`.
+    void EndWay(WaySeen& s, bool translated, uint64_t before, CBlock* block, int32_t statics) {
+        s.instructions = translated ? machine::Machine::Get().InstructionCount() - before : 0;
+        windows_.atStop = nullptr;
+        for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
+        s.lastLine = gDebuggerLastLineNum;
+        s.lastCount = gDebuggerLastStackNumItems;
+        const auto* p = reinterpret_cast<const uint8_t*>(block->BlockContext() + vorl::test::kFirstStatic);
+        s.statics.assign(p, p + statics);
+    }
+    // Every case's ways over: the calls' order gone, the machine as it was, the block's code
+    // unloaded and the model's documents as before the test.
+    void EndWays(CList* order, bool runUnits, CBlock* block, vorl::CompiledBlock& code) {
+        order->Dispose();
+        machine::gRunUnits = runUnits;
+        block->UnloadMod(false);
+        machine::Machine::Get().SetTranslating(true);
+        code.Dispose();
+        ResetModelDocuments();
+    }
     std::vector<int32_t> StackWords() const {
         std::vector<int32_t> words;
         CFastStack* stack = ws_->blockCallStack;
@@ -1980,14 +2011,9 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
     traced->LoadMod(SIMULATE);
     machine::Machine& m = machine::Machine::Get();
     const bool runUnits = machine::gRunUnits;
-    struct Seen {
-        std::vector<int32_t> lines;                 // stopped at
-        std::vector<std::vector<int32_t>> stacks;   // at each stop
-        int32_t lastLine, lastCount;
-        bool unwound;
+    struct Seen : WaySeen {
+        bool unwound = false;
         std::string alert;
-        std::vector<uint8_t> statics;
-        uint64_t instructions;
         bool operator==(const Seen&) const = default;
     };
     struct Case {
@@ -2045,14 +2071,8 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
                     s.unwound = StepUnwinds(calls, order, 1);
                 }
             }
-            s.instructions = way.translated ? m.InstructionCount() - before : 0;
-            windows_.atStop = nullptr;
-            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
-            s.lastLine = gDebuggerLastLineNum;
-            s.lastCount = gDebuggerLastStackNumItems;
+            EndWay(s, way.translated, before, traced, statics);
             s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
-            const auto* p = reinterpret_cast<const uint8_t*>(traced->BlockContext() + vorl::test::kFirstStatic);
-            s.statics.assign(p, p + statics);
             EXPECT_EQ(s.lines, c.lines) << s.alert;
             // The handler's frame at the bottom; over it the record of the call the stop is
             // inside (the function's, under its frame, or the failing step's).
@@ -2083,12 +2103,7 @@ TEST_F(DebuggerEntry, CallsMadeInAUnitForRunsKeepTheirRecordsAsInterpreted) {
         seen[0].instructions = seen[1].instructions;
         EXPECT_EQ(seen[0], seen[1]);
     }
-    order->Dispose();
-    machine::gRunUnits = runUnits;
-    traced->UnloadMod(false);
-    m.SetTranslating(true);
-    code.Dispose();
-    ResetModelDocuments();
+    EndWays(order, runUnits, traced, code);
 }
 
 // A handler whose unit made for runs leaves in its middle, at the call of a system function
@@ -2115,14 +2130,7 @@ TEST_F(DebuggerEntry, StatementsAfterAUnitForRunsLeftInTheMiddleStopAsInterprete
     traced->LoadMod(SIMULATE);
     machine::Machine& m = machine::Machine::Get();
     const bool runUnits = machine::gRunUnits;
-    struct Seen {
-        std::vector<int32_t> lines;                 // stopped at
-        std::vector<std::vector<int32_t>> stacks;   // at each stop
-        int32_t lastLine, lastCount;
-        std::vector<uint8_t> statics;
-        uint64_t instructions;
-        bool operator==(const Seen&) const = default;
-    };
+
     struct Case {
         const char* name;
         std::function<void()> before, between;   // before the steps; before the third
@@ -2144,11 +2152,11 @@ TEST_F(DebuggerEntry, StatementsAfterAUnitForRunsLeftInTheMiddleStopAsInterprete
     order->Append(traced);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Seen seen[3];
+        WaySeen seen[3];
         for (size_t w = 0; w < 3; ++w) {
             const RunUnitsWay way = kRunUnitsWays[w];
             SCOPED_TRACE(way.name);
-            Seen& s = seen[w];
+            WaySeen& s = seen[w];
             BeginWay(way.translated, way.runUnits, traced, statics, *model.list, c.before, c.resume, s.stacks);
             ResolvedCalls calls;
             const int64_t leftEarly = SimulateRun::HandedBack(SimulateRun::HandBack::kUnusualEnd);
@@ -2160,13 +2168,7 @@ TEST_F(DebuggerEntry, StatementsAfterAUnitForRunsLeftInTheMiddleStopAsInterprete
                     EXPECT_FALSE(StepUnwinds(calls, order, 1));
                 }
             }
-            s.instructions = way.translated ? m.InstructionCount() - before : 0;
-            windows_.atStop = nullptr;
-            for (const auto& stop : windows_.stops) s.lines.push_back(stop.line);
-            s.lastLine = gDebuggerLastLineNum;
-            s.lastCount = gDebuggerLastStackNumItems;
-            const auto* p = reinterpret_cast<const uint8_t*>(traced->BlockContext() + vorl::test::kFirstStatic);
-            s.statics.assign(p, p + statics);
+            EndWay(s, way.translated, before, traced, statics);
             EXPECT_EQ(s.lines, c.lines);
             // The handler's frame record alone at each stop, the call's taken off after it.
             ASSERT_EQ(s.stacks.size(), c.lines.size());
@@ -2188,12 +2190,7 @@ TEST_F(DebuggerEntry, StatementsAfterAUnitForRunsLeftInTheMiddleStopAsInterprete
         seen[0].instructions = seen[1].instructions;
         EXPECT_EQ(seen[0], seen[1]);
     }
-    order->Dispose();
-    machine::gRunUnits = runUnits;
-    traced->UnloadMod(false);
-    m.SetTranslating(true);
-    code.Dispose();
-    ResetModelDocuments();
+    EndWays(order, runUnits, traced, code);
 }
 
 }  // namespace
