@@ -3,10 +3,10 @@
 // Integrator; bench/scicos_chain.sce builds the same diagram for Scicos) in flow order, for
 // N = 10, 100 and 1,000: time per stage-step with the resolved block calls and with the
 // general call path (the best of the runs after the first; the first run with the resolved
-// calls, which translates the block code, also on its own), and, when Scilab's command-line interpreter is installed, the same
-// chain run by Scicos, as built with a clock split per stage and as its lean diagram
-// (one clock, inherited down the chain), side by side, and the same arithmetic as a plain C++
-// loop. Also the time to wire one output to 5,000 inputs.
+// calls, which translates the block code, also on its own), and, when Scilab's command-line
+// interpreter is installed, the same chain run by Scicos, as built with a clock split per
+// stage and as its lean diagram (one clock, inherited down the chain), side by side, and the
+// same arithmetic as a plain C++ loop. Also the time to wire one output to 5,000 inputs.
 // A plain timing tool; run it by hand: bench_chain [repeats] [wiring] (only the fan-out) or
 // bench_chain [repeats] resolved (the chain with the resolved calls alone, without Scicos,
 // for profiling); bench_chain 1 write PATH writes the chain of 100 stages with a run of

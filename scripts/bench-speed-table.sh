@@ -11,8 +11,8 @@
 # round, and printed side by side. The chain is timed after its first run, which translates
 # its block code, as Scicos compiles its diagram before its clock starts; the first run has
 # rows of its own. Scicos's figures come with them when Scilab's command-line interpreter is
-# installed. Every program runs pinned to one core
-# (KORVAN_BENCH_CORE, 3 unless set) when taskset is there. Not part of the CI run.
+# installed. Every program runs pinned to one core (KORVAN_BENCH_CORE, 3 unless set) when
+# taskset is there. Not part of the CI run.
 #   scripts/bench-speed-table.sh [rounds] [before-build]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
