@@ -509,7 +509,7 @@ private:
     void GatedCall(size_t k, State& s);
     uintptr_t KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
     void RecordedCall(size_t k, State& s);
-    bool StepCallFollows(size_t k) const;
+    bool InPlaceCallFollows(size_t k) const;
     // cmp dword [at], value; jne: into `leave` (not called where the unit knows the word holds it).
     template <typename Leave>
     void CheckWord(State& s, uint32_t at, uint32_t value, Leave leave) {
@@ -1190,7 +1190,7 @@ void Maker::GatedCall(size_t k, State& s) {
 // Whether the next call after instruction `k`, in straight code with nothing a branch lands on
 // between, is one the unit makes in place that runs no host code: an integrator's step
 // (see StepCall), a gated call or a test for no value (see GatedCall).
-bool Maker::StepCallFollows(size_t k) const {
+bool Maker::InPlaceCallFollows(size_t k) const {
     for (size_t n = position_[k] + 1; n < order_.size(); ++n) {
         const size_t j = order_[n];
         const Ins& i = ins_[j];
@@ -1296,7 +1296,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.reached = false;
         return;
     }
-    if (push && !StepCallFollows(k)) {
+    if (push && !InPlaceCallFollows(k)) {
         // The call after the push is one the unit leaves at: the machine's way from the push,
         // which pushes the record and arms it for the code that makes the call.
         ordinary(-1);

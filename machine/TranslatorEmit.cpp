@@ -897,7 +897,6 @@ void Emitter::One(Ins& i) {
     if (WritesAny(i) && !mapChecked_) Wrote();
 }
 
-// What a ret's exit stub and the common exit do, in line: every block's handler ends so.
 // A return of a function whose calls the unit holds with the code after them: where ECX, the
 // address popped, is one of those, the unit goes on there as at a branch's landing (the
 // flags in the record, the count up to date); else the return leaves as any other.
@@ -916,6 +915,7 @@ void Emitter::ReturnToSites(const Ins& i) {
     }
 }
 
+// What a ret's exit stub and the common exit do, in line: every block's handler ends so.
 void Emitter::ReturnExit(int depth) {
     raxFree_ = true;   // the lookup below takes RAX
     StoreFlags();
