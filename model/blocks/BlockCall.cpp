@@ -620,11 +620,13 @@ void CBlock::DoResumeSim() {
 }
 
 QuietSimulateCalls::Outcome QuietSimulateCalls::FinishHandedBack(CBlock* block, const machine::EntryRunOutcome& out,
-                                                                 int16_t message, uint8_t executing, double report,
-                                                                 double trace, bool debuggedCode, bool debugged) {
+                                                                 int16_t message, uint8_t executing,
+                                                                 bool debuggedCode, bool debugged) {
     bool plain;
     {
-        BlockBack back(block, message, executing, report, trace);
+        // A stretch goes only while neither the report nor the trace is on: their file
+        // references have nothing to be given back (GiveBackReportAndTrace).
+        BlockBack back(block, message, executing, globals.SYSGLOBAL0_9[1], globals.SYSGLOBAL0_9[2]);
         if (out.kind != machine::EntryRunOutcome::kMade) {
             entries_.FinishHandedBack(out);
             if (debugged && entries_.HostRuns() == hostRuns_) DebuggerCutEntryRecord(stack_, entries_);

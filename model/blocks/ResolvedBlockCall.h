@@ -103,11 +103,10 @@ public:
     bool RunMayGo() const { return open_ && entries_.Held() && entries_.HostRuns() == hostRuns_; }
     // The rest of a call that such a run handed back after its entry (`out`): as Simulate
     // ends it, with what the run kept as the call began (the block's message and executing
-    // flag, the report and trace file references); or the rest of a call it handed back
-    // made through its entry (machine::EntryRunOutcome::kMade). `debuggedCode`, `debugged`:
-    // as for Simulate.
+    // flag); or the rest of a call it handed back made through its entry
+    // (machine::EntryRunOutcome::kMade). `debuggedCode`, `debugged`: as for Simulate.
     Outcome FinishHandedBack(CBlock* block, const machine::EntryRunOutcome& out, int16_t message, uint8_t executing,
-                             double report, double trace, bool debuggedCode = false, bool debugged = false);
+                             bool debuggedCode = false, bool debugged = false);
 
 private:
     // SavedCall's part that differs from call to call, given back on every way out: the

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdlib>
 
@@ -35,8 +34,9 @@ namespace {
 using machine::RunWord;
 
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
-enum Slot : uint64_t { kMessage, kExecuting, kReport, kTrace };
-static_assert(kTrace == kReport + 1 && sizeof globals.SYSGLOBAL0_9[1] == 8);
+// The report and trace file references need none: a run goes only while neither file is on
+// (GeneralPathNeeded), and only then do the loop's calls put them back after host code.
+enum Slot : uint64_t { kMessage, kExecuting };
 
 // The lists of words a call is made with: a debugged call's list is one of those after
 // kDebuggedList, one for each set of lines its block's breakpoints are on.
@@ -53,12 +53,6 @@ RunWord Word(RunWord::Kind kind, const T& at, uint64_t value = 0, RunWord::From 
 RunWord HostOnly(RunWord w) {
     w.hostOnly = true;
     return w;
-}
-
-// The report and trace file references side by side, kept as one word.
-RunWord ReportAndTraceKept() {
-    return RunWord{RunWord::kKeep, 16, false, RunWord::kValue, reinterpret_cast<uintptr_t>(&globals.SYSGLOBAL0_9[1]),
-                   kReport};
 }
 
 // The loop's current object, the call's tag: read by host code, and by the loop's caller
@@ -120,7 +114,6 @@ std::vector<RunWord> CallWords(uint64_t epoch, CWorkShtObj** current, const Bloc
         // Last of the checks: a call handed back for any of them goes the loop's way whole,
         // which makes the same checks, so their order does not matter.
         Word(RunWord::kDecrementUnlessSpent, globals.abortCountdown),
-        ReportAndTraceKept(),
     });
     list.push_back({RunWord::kPending});
     list.insert(list.end(), {
@@ -331,7 +324,6 @@ SimulateRun::Went SimulateRun::HandedBack(ResolvedCalls& calls, const machine::E
     CBlock* const block = calls.calls_[static_cast<size_t>(i)].resolved.block;
     const QuietSimulateCalls::Outcome made = quiet.FinishHandedBack(
             block, out, static_cast<int16_t>(run_.Kept(kMessage)), static_cast<uint8_t>(run_.Kept(kExecuting)),
-            std::bit_cast<double>(run_.Kept(kReport)), std::bit_cast<double>(run_.Kept(kTrace)),
             key_.stack != nullptr, list >= kDebuggedList);
     return made == QuietSimulateCalls::Outcome::kLast ? Went::kLast : Went::kMade;
 }
