@@ -35,7 +35,11 @@ using namespace translation;
 
 // A call through the trampoline that a unit made for runs makes itself: an integrator's
 // step, the short way that keeps the record, a test of a real for no value, and a gated
-// function with no address arguments.
+// function with no address arguments. Such a call leaves the trampoline's words (the caller's
+// ESI, EDI and return address) as they were: only host code reads them, and in a run only
+// after storing them itself (the trampoline, a host call), or after the run's way back and its
+// end, which set ESI's and EDI's for the call (RunWord::hostOnly), and the stretch's close
+// puts back all three.
 bool MadeInPlace(const Ins& i) {
     if (i.op.kind != OpKind::CallM || !i.compiled) return false;
     const CompiledCall& g = i.call;
@@ -154,10 +158,6 @@ struct State {
     // since can have reached: stores into the stack or the context, which lies above it, never
     // do.
     std::vector<std::pair<uint32_t, uint32_t>> checked;
-    // The trampoline's words for the caller's ESI and EDI (bits 0 and 1 of `keptKnown`): what
-    // the unit's own calls stored there, a constant or the context plus one.
-    uint8_t keptKnown = 0;
-    Val kept[2];
     // RAX holds the short way's record: a call made in place loaded it, and on one path after it
     // only instructions whose code leaves RAX as it is (see Step).
     bool raxRecord = false;
@@ -507,7 +507,6 @@ private:
     void AddToExecuted(int32_t n, bool keepFlags = false);
     void StepCall(size_t k, State& s);
     void GatedCall(size_t k, State& s);
-    uintptr_t KeepForTrampoline(State& s, uint32_t after, uintptr_t rax = 0);
     void RecordedCall(size_t k, State& s);
     bool InPlaceCallFollows(size_t k) const;
     // cmp dword [at], value; jne: into `leave` (not called where the unit knows the word holds it).
@@ -995,7 +994,6 @@ void Maker::StepCall(size_t k, State& s) {
     const CompiledCall& g = i.call;
     const bool trap = g.rule == StepRule::Trapezoid;
     const uint32_t esp = s.r[ESP].c;
-    const uint32_t after = i.addr + i.len;
     // The slots: the array's number, type, bytes per row, byte size and data, then x and h.
     const auto slot = [&](uint32_t offset) -> const Val* {
         for (const Slot& o : s.slots)
@@ -1096,12 +1094,11 @@ void Maker::StepCall(size_t k, State& s) {
     if (emit_) a_.B({0x66, 0x0F, 0x2E, 0xC0});     // ucomisd xmm0, xmm0; jp: a NaN, whose payload the function decides
     ordinary(0xA);
     // The call is over as the trampoline leaves it: the host's return address in the slot
-    // below ESP, the trampoline's words, the state, and the result on the x87 stack.
+    // below ESP, the state, and the result on the x87 stack (its words: see MadeInPlace).
     if (emit_) {
         Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 4)});   // mov dword [esp - 4], hostLo
         a_.D32(b_.hostLo);
     }
-    KeepForTrampoline(s, after);
     if (emit_) {
         Mem({0x0F, 0x11}, 0, state, false, {0xF2});      // movsd [s], xmm0
         if (trap) Mem({0x0F, 0x11}, x, HostMem{state.base, -1, 0, state.disp + 8}, false, {0xF2});
@@ -1129,8 +1126,8 @@ void Maker::StepCall(size_t k, State& s) {
 // A gated call while its switches are clear (see SkipWhileClear), or a test of a real for no
 // value (see RegisterNoValueTest), made here where the function's fields are as the unit was
 // made and its arguments lie in the stack; else the machine makes the call. Either leaves
-// what the trampoline's call leaves: the host's return address in the slot below ESP, the
-// trampoline's words and the result in EAX.
+// what the trampoline's call leaves in the guest's state: the host's return address in the
+// slot below ESP and the result in EAX.
 void Maker::GatedCall(size_t k, State& s) {
     const Ins& i = ins_[k];
     const CompiledCall& g = i.call;
@@ -1180,9 +1177,8 @@ void Maker::GatedCall(size_t k, State& s) {
         clear(g.byte, 0x80);
         if (g.setsEax) s.Put(EAX, Const(static_cast<uint32_t>(g.eax)));
     }
-    // The call is over as the trampoline leaves it.
+    // The call is over as the trampoline leaves it (its words: see MadeInPlace).
     StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-    KeepForTrampoline(s, i.addr + i.len);
     s.raxRecord = false;
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
@@ -1202,35 +1198,6 @@ bool Maker::InPlaceCallFollows(size_t k) const {
         if (i.form == Form::Interpret || i.ends || i.hasTarget) return false;
     }
     return false;
-}
-
-// The trampoline's words as its call leaves them: the caller's ESI, EDI and return address;
-// ESI's and EDI's only where the unit does not know them there already. `rax`: what RAX holds
-// (0: nothing known), which reaches the words where they lie within a 32-bit displacement.
-uintptr_t Maker::KeepForTrampoline(State& s, uint32_t after, uintptr_t rax) {
-    uintptr_t base = rax;   // what RAX holds
-    const auto keep = [&](const void* p, const Val& v, int home) {
-        const auto address = reinterpret_cast<uintptr_t>(p);
-        if (base == 0 || static_cast<int64_t>(address - base) != static_cast<int32_t>(address - base)) {
-            if (emit_) {
-                a_.B({0x48, 0xB8});   // mov rax, address
-                for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(address >> (8 * n)));
-            }
-            base = address;
-        }
-        if (emit_) StoreVal(HostMem{RAX, -1, 0, static_cast<int32_t>(address - base)}, v, home);
-    };
-    // A register's value the unit knows stays what its word holds until another call stores it.
-    for (const int g : {ESI, EDI}) {
-        const int n = g == ESI ? 0 : 1;
-        const Val v = s.r[g];
-        if ((s.keptKnown >> n & 1) && s.kept[n] == v && v.kind != Val::kHome) continue;
-        keep(b_.kept[n], v, H(g));
-        s.kept[n] = v;
-        s.keptKnown = static_cast<uint8_t>(v.kind != Val::kHome ? s.keptKnown | 1u << n : s.keptKnown & ~(1u << n));
-    }
-    keep(b_.kept[2], Const(after), -1);
-    return base;
 }
 
 // A call of the short way that keeps the record (see QuickRecord) with words the call's pushes
@@ -1316,7 +1283,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.deferredFirst = s.deferredSecond = s.deferredThird = 0;
         s.deferredThirdStored = false;
         StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-        s.raxRecord = KeepForTrampoline(s, i.addr + i.len, raxHolds ? recordAt : 0) == recordAt;
+        s.raxRecord = raxHolds;
         s.pending += 3;
         return;
     }
@@ -1441,9 +1408,9 @@ void Maker::RecordedCall(size_t k, State& s) {
     s.armed = true;
     s.armedHere = true;
     // The call is over as the trampoline leaves it: the host's return address in the slot below
-    // ESP, and the trampoline's words.
+    // ESP (its words: see MadeInPlace).
     StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-    s.raxRecord = KeepForTrampoline(s, i.addr + i.len, recordAt) == recordAt;
+    s.raxRecord = true;
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 
@@ -2421,9 +2388,6 @@ void Maker::Meet(size_t to, const State& s) {
         t.deferredThird != s.deferredThird || t.deferredThirdStored != s.deferredThirdStored)
         refused_ = true;
     std::erase_if(t.checked, [&](const auto& w) { return std::find(s.checked.begin(), s.checked.end(), w) == s.checked.end(); });
-    for (int n = 0; n < 2; ++n)
-        if (!(t.kept[n] == s.kept[n])) t.keptKnown = static_cast<uint8_t>(t.keptKnown & ~(1u << n));
-    t.keptKnown &= s.keptKnown;
     t.held &= s.held;
     t.armed = t.armed && s.armed;
     t.armedHere = t.armedHere && s.armedHere;
