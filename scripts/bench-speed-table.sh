@@ -164,6 +164,6 @@ for n in ("10", "100", "1000"):
         cells = []
         for b in builds:
             k = figures.get((b, "chain_ns_N" + n))
-            cells.append("%.2f" % (statistics.median(k) / s) if k else "-")
+            cells.append("%.3f" % (statistics.median(k) / s) if k else "-")
         print("%-62s" % ("chain N=%s against %s (medians)" % (n, diagram)) + "".join("%-22s" % x for x in cells) + goal)
 PY
