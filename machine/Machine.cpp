@@ -694,13 +694,15 @@ HostFn Machine::TrampolineCallee() const {
 }
 
 // Runs `fn` as the trampoline does: the caller's ESI, EDI and return address kept in the
-// trampoline's globals, the arguments in place above the return address, ESI and EDI given
-// back from the globals afterwards; `next` becomes the kept return address.
+// trampoline's globals, the arguments in place above the return address, which the host's
+// takes the place of (the trampoline pops the one and its call pushes the other), ESI and
+// EDI given back from the globals afterwards; `next` becomes the kept return address.
 UnitExit Machine::RunTrampolineCallee(HostFn fn, uint32_t& next) {
     const uint32_t sp = r_[ESP];
     *gTrampoline.esi = r_[ESI];
     *gTrampoline.edi = r_[EDI];
     *gTrampoline.ret = Word(sp);
+    std::memcpy(Host(sp), &hostLo_, 4);
     ++executed_;
     fn(*this);
     if (stop_) return UnitExit::Stopped;

@@ -109,6 +109,10 @@ protected:
         Machine::Get().SetTranslating(translating_);
         machine::gRunUnits = runUnits_;
     }
+    static constexpr size_t kStackTopBytes = 4096;
+    static uint8_t* StackTop() {
+        return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(machine::Stack().high - kStackTopBytes));
+    }
     uint32_t G() const { return arena::AddressOf(world_.globals); }
     uint32_t C(int k) const { return arena::AddressOf(world_.contexts[k]); }
     uint32_t Data(int k) const { return arena::AddressOf(world_.data + k); }
@@ -147,6 +151,10 @@ protected:
         for (uint8_t* c : world_.contexts) std::memset(c, 0, World::kContextBytes);
         std::memset(world_.data, 0, 8 * 8);
         set(world_);
+        // The top of the machine stack, where the calls' frames and the words they push lie,
+        // the same at every way's start: each way leaves there what the interpreter leaves.
+        uint8_t* const frames = StackTop();
+        std::memset(frames, 0xC3, kStackTopBytes);
         const uint32_t kept[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
         const machine::Reg regs[] = {machine::EBX, machine::ECX, machine::EDX, machine::ESI, machine::EDI, machine::EBP};
         for (size_t r = 0; r < 6; ++r) m.R(regs[r]) = kept[r];
@@ -202,6 +210,7 @@ protected:
         keep(world_.globals, World::kGlobalsBytes);
         for (const uint8_t* c : world_.contexts) keep(c, World::kContextBytes);
         keep(world_.data, 8 * 8);
+        keep(frames, kStackTopBytes);
         for (int r = 0; r < 8; ++r) o.registers[r] = r == machine::ESP ? 0 : m.R(static_cast<machine::Reg>(r));
         o.flags = m.ConditionFlags();
         o.depth = m.Depth();
