@@ -397,6 +397,7 @@ private:
     }
     // A double pushed as two words (see Step).
     bool PushPair(size_t k, State& s, Out& o, size_t lea = SIZE_MAX);
+    bool PushConstants(size_t k, State& s, Out& o);
     // A real constant of the code copied into the frame, and a real compared with such a
     // copy of 0 (see Step).
     bool CopyConstant(size_t k, State& s, Out& o);
@@ -1493,6 +1494,45 @@ bool Maker::PushPair(size_t k, State& s, Out& o, size_t lea) {
     return true;
 }
 
+// Two pushes of constants in a row (a register among them that holds one), as the compiler
+// pushes an array's number, type and sizes before a call: both words in one store, the
+// stores being what a step of straight block code mostly waits for. False, nothing done,
+// where the instructions are otherwise or a branch lands on the second.
+bool Maker::PushConstants(size_t k, State& s, Out& o) {
+    const Ins& i = ins_[k];
+    const auto constant = [&](const Ins& j, uint32_t& v) {
+        if (j.form != Form::Plain) return false;
+        if (j.op.kind == OpKind::PushI) v = j.op.imm;
+        else if (j.op.kind == OpKind::PushR && j.op.reg != ESP && s.r[j.op.reg].kind == Val::kConst) v = s.r[j.op.reg].c;
+        else return false;
+        return true;
+    };
+    uint32_t high = 0, low = 0;
+    if (!constant(i, high) || std::binary_search(landings_.begin(), landings_.end(), i.addr + i.len)) return false;
+    const size_t j = After(k, i.addr + i.len);
+    const uint32_t esp = s.r[ESP].c;
+    if (j == SIZE_MAX || !constant(ins_[j], low) || !InStack(esp - 8, 8)) return false;
+    const auto holds = [&](uint32_t at, uint32_t v) {
+        return std::any_of(s.slots.begin(), s.slots.end(), [&](const Slot& w) { return w.at == at && w.v == Const(v); });
+    };
+    if (!(holds(esp - 4, high) && holds(esp - 8, low)) && emit_) {
+        const uint64_t both = uint64_t{high} << 32 | low;
+        a_.B({0x48, 0xB9});   // mov rcx, both; mov [esp - 8], rcx
+        for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(both >> (8 * n)));
+        Mem({0x89}, RCX, HostMem{-1, -1, 0, static_cast<int32_t>(esp - 8)}, true);
+    }
+    std::erase_if(s.slots, [&](const Slot& w) { return w.at + 4 > esp - 8 && w.at < esp; });
+    ForgetPairs(s, esp - 8, 8);
+    s.slots.push_back({esp - 4, Const(high)});
+    s.slots.push_back({esp - 8, Const(low)});
+    s.Put(ESP, Const(esp - 8));
+    s.pending += i.count + ins_[j].count;
+    Fold(&ins_[j]);
+    o.falls = true;
+    o.fallAt = ins_[j].addr + ins_[j].len;
+    return true;
+}
+
 // The instruction right after instruction k, where no branch lands on it and it has the form
 // `form` (SIZE_MAX: none).
 size_t Maker::NextPlain(size_t k, Form form) const {
@@ -2045,11 +2085,9 @@ Maker::Out Maker::Step(size_t k, State& s) {
     }
     case OpKind::PushR: case OpKind::PushI: case OpKind::PushM: {
         if (s.r[ESP].kind != Val::kConst || !InStack(s.r[ESP].c - 4, 4)) return leaveBefore();
-        if (op.kind == OpKind::PushM) {
-            s.pending -= i.count;
-            if (PushPair(k, s, o)) return o;
-            s.pending += i.count;
-        }
+        s.pending -= i.count;
+        if (op.kind == OpKind::PushM ? PushPair(k, s, o) : PushConstants(k, s, o)) return o;
+        s.pending += i.count;
         const uint32_t at = s.r[ESP].c - 4;
         const HostMem slotAt{-1, -1, 0, static_cast<int32_t>(at)};
         Val pushed = Home();
