@@ -1495,9 +1495,9 @@ bool Maker::PushPair(size_t k, State& s, Out& o, size_t lea) {
 }
 
 // Two pushes of constants in a row (a register among them that holds one), as the compiler
-// pushes an array's number, type and sizes before a call: both words in one store, the
-// stores being what a step of straight block code mostly waits for. False, nothing done,
-// where the instructions are otherwise or a branch lands on the second.
+// pushes an array's number, type and sizes before a call: both words in one store, for the
+// same number of instructions. False, nothing done, where the instructions are otherwise or
+// a branch lands on the second.
 bool Maker::PushConstants(size_t k, State& s, Out& o) {
     const Ins& i = ins_[k];
     const auto constant = [&](const Ins& j, uint32_t& v) {
