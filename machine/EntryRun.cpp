@@ -833,12 +833,8 @@ void RunEmitter::LeanEntry(int32_t index) {
     a_.B(0xF3);
     Mem(false, {0x0F, 0x7F}, 0, Guest(sp));   // movdqu [sp], xmm0
     if (!own) Store(Guest(sp + 8), 4, R15);
-    if (inlinePlan_ != nullptr) {
-        StoreImm(Guest(sp - 4), 4, inlinePlan_->address + 5u);
-    } else {
-        a_.B({0x41, 0x8D, 0x48, 0x05});   // lea ecx, [r8 + 5]: the stub's call 5; pop ebx
-        Store(Guest(sp - 4), 4, RCX);
-    }
+    // The stub's push below the frame is the unit's to store (its first push mostly writes over
+    // it at once).
     Load(RBX, kHeldEbp, 4, R13);
     Load(RBX, kHeldEdx, 4, R10);
     if (directTo_ != 0) {

@@ -161,6 +161,11 @@ struct State {
     // RAX holds the short way's record: a call made in place loaded it, and on one path after it
     // only instructions whose code leaves RAX as it is (see Step).
     bool raxRecord = false;
+    // The word below the entry's stack, which the entry stub's call leaves there (its return
+    // address, the facts' EBX), not stored yet: the run leaves it to the unit, whose first push
+    // mostly writes over it at once. Stored on any way out before that, and before any
+    // instruction that may read it.
+    bool stubOwed = false;
 };
 
 // The flags of `op a, b` (sub for cmp) in the record's form.
@@ -398,6 +403,10 @@ private:
     // A double pushed as two words (see Step).
     bool PushPair(size_t k, State& s, Out& o, size_t lea = SIZE_MAX);
     bool PushConstants(size_t k, State& s, Out& o);
+    // The word below the entry's stack (State::stubOwed): whether instruction k leaves it alone
+    // or writes it whole, and the store of it.
+    bool LeavesStubWordAlone(size_t k, const State& s) const;
+    void PayStubWord(State& s);
     // A real constant of the code copied into the frame, and a real compared with such a
     // copy of 0 (see Step).
     bool CopyConstant(size_t k, State& s, Out& o);
@@ -655,6 +664,7 @@ void Maker::StoreVal(const HostMem& at, const Val& v, int home) {
 }
 
 void Maker::StoreSlot(State& s, uint32_t at, Val v, int g) {
+    if (at == f_.stackTop - 4) s.stubOwed = false;
     const int home = v.kind == Val::kHome ? g : -1;
     for (const Slot& o : s.slots)
         if (o.at == at && o.v == v && o.home == home && (home >= 0 || v.kind != Val::kHome)) return;
@@ -864,6 +874,7 @@ void Maker::Leave(size_t, const State& s, UnitExit kind, uint32_t next, int dept
 void Maker::EmitStub(Way& st) {
     for (const size_t j : st.jumps) a_.Bind(j, a_.Size());
     State& s = st.state;
+    PayStubWord(s);
     if (s.deferredFirst != 0) {
         // The call record's push left out goes into the record, its first word last (the push
         // stands once that is there), for whatever looks at the stack to make: mov rax, record;
@@ -1523,6 +1534,7 @@ bool Maker::PushConstants(size_t k, State& s, Out& o) {
     }
     std::erase_if(s.slots, [&](const Slot& w) { return w.at + 4 > esp - 8 && w.at < esp; });
     ForgetPairs(s, esp - 8, 8);
+    if (esp == f_.stackTop) s.stubOwed = false;
     s.slots.push_back({esp - 4, Const(high)});
     s.slots.push_back({esp - 8, Const(low)});
     s.Put(ESP, Const(esp - 8));
@@ -1531,6 +1543,36 @@ bool Maker::PushConstants(size_t k, State& s, Out& o) {
     o.falls = true;
     o.fallAt = ins_[j].addr + ins_[j].len;
     return true;
+}
+
+bool Maker::LeavesStubWordAlone(size_t k, const State& s) const {
+    const Ins& i = ins_[k];
+    if (i.form != Form::Plain) return false;
+    const Op& op = i.op;
+    switch (op.kind) {
+    case OpKind::MovRR: case OpKind::MovRI: case OpKind::Lea: case OpKind::AddRR: case OpKind::AddRI:
+    case OpKind::SubRR: case OpKind::SubRI: case OpKind::CmpRR: case OpKind::CmpRI: case OpKind::Jcc:
+    case OpKind::JmpRel:
+        return true;
+    case OpKind::PushR: case OpKind::PushI: case OpKind::Enter:
+        return s.r[ESP] == Const(f_.stackTop);   // the first push: the whole word, written
+    case OpKind::MovRM: case OpKind::CmpRM: case OpKind::CmpMR: case OpKind::CmpMI: {
+        // A read of a word apart from it: the context lies above the machine stack.
+        const Where w = Evaluate(s, op);
+        return w.kind == Where::kContext ||
+               (w.kind == Where::kConst && (uint64_t{w.c} + 8 <= f_.stackTop - 4 || w.c >= f_.stackTop));
+    }
+    default:
+        return false;
+    }
+}
+
+void Maker::PayStubWord(State& s) {
+    if (!s.stubOwed) return;
+    s.stubOwed = false;
+    if (!emit_) return;
+    Mem({0xC7}, 0, HostMem{-1, -1, 0, static_cast<int32_t>(f_.stackTop - 4)});   // mov dword [top - 4], stub's
+    a_.D32(f_.ebx);
 }
 
 // The instruction right after instruction k, where no branch lands on it and it has the form
@@ -1765,6 +1807,7 @@ Maker::Out Maker::Step(size_t k, State& s) {
     Ins& i = ins_[k];
     const Op& op = i.op;
     Out o;
+    if (s.stubOwed && !LeavesStubWordAlone(k, s)) PayStubWord(s);
     raxRecordIn_ = s.raxRecord;
     // Pushes, a constant put into a register of the first four and ESP moved by one make no code
     // that uses RAX (ESI's and EDI's may keep the flags or bring values home on the way).
@@ -2426,6 +2469,7 @@ void Maker::Meet(size_t to, const State& s) {
         t.deferredThird != s.deferredThird || t.deferredThirdStored != s.deferredThirdStored)
         refused_ = true;
     std::erase_if(t.checked, [&](const auto& w) { return std::find(s.checked.begin(), s.checked.end(), w) == s.checked.end(); });
+    t.stubOwed = t.stubOwed && s.stubOwed;   // a way that owes it pays on its way in (Reconcile)
     t.held &= s.held;
     t.armed = t.armed && s.armed;
     t.armedHere = t.armedHere && s.armedHere;
@@ -2504,7 +2548,7 @@ bool Maker::Known(size_t to, const State& s) const {
     const State& t = in_[to];
     for (int g = 0; g < 8; ++g)
         if ((t.r[g].kind == Val::kHome || (t.held >> g & 1)) && !(t.dead >> g & 1) && !s.Held(g)) return false;
-    if (t.pending != s.pending || t.keptAt != s.keptAt) return false;
+    if (t.pending != s.pending || t.keptAt != s.keptAt || (s.stubOwed && !t.stubOwed)) return false;
     if (t.flags == Flags::kRecord && s.flags != Flags::kRecord && s.flags != Flags::kBoth && ins_[to].liveIn)
         return false;
     if (t.flags == Flags::kAgainHost && s.flags == Flags::kAgain) return false;
@@ -2515,6 +2559,7 @@ bool Maker::Known(size_t to, const State& s) const {
 void Maker::Reconcile(const State& from, size_t to) {
     const State& t = in_[to];
     State s = from;
+    if (!t.stubOwed) PayStubWord(s);
     if (s.keptAt != t.keptAt) DropKept(s);
     if (t.flags == Flags::kRecord && ins_[to].liveIn && s.flags != Flags::kRecord && s.flags != Flags::kBoth)
         StoreFlags(s);
@@ -2658,6 +2703,7 @@ bool Maker::Plan() {
     entry.r[EDI] = Context(0);
     entry.flags = Flags::kKnown;
     entry.known = f_.flags;
+    entry.stubOwed = true;
     for (const size_t k : order_) {
         if (!in_[k].reached) continue;
         State s = in_[k];

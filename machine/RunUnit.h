@@ -47,12 +47,12 @@ constexpr uint32_t kMaxContextReach = 1u << 16;
 // The unit for runs of the handler at `handler`, or null where it would leave every call
 // early. Called at Unit::FromRun with R15 the context (whose first ContextReach() bytes lie in
 // the arena above the machine stack), R10 and R13 EDX and EBP, RBP the machine, RDI the
-// record, the stack frame the entry stub finds laid, and below the caller's stack the words a
-// unit's way out pops into RBX, RBP, R13, R14 and R15 (see Unit::FromRun). It gives back RBX,
-// RBP and R12, and comes back with ZF set where the handler returns to the host, the
-// machine's EAX and count of instructions made (the count with the entry stub's and the
-// return's); else with ZF clear and EAX a UnitExit, RBX, RBP, R13, R14 and R15 popped and the
-// guest state in the record.
+// record, the stack frame the entry stub finds laid (the word its call leaves below it the
+// unit stores itself), and below the caller's stack the words a unit's way out pops into RBX,
+// RBP, R13, R14 and R15 (see Unit::FromRun). It gives back RBX, RBP and R12, and comes back
+// with ZF set where the handler returns to the host, the machine's EAX and count of
+// instructions made (the count with the entry stub's and the return's); else with ZF clear
+// and EAX a UnitExit, RBX, RBP, R13, R14 and R15 popped and the guest state in the record.
 std::unique_ptr<Unit> TranslateForRuns(uint32_t handler, const RunFacts& facts, const GuestBounds& bounds,
                                        HostCodeSpace& space);
 

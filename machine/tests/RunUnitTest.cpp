@@ -877,6 +877,16 @@ TEST_F(RunUnits, AHandlerGoesOnInTheMachineWhereItsUnitLeaves) {
         cases.push_back({"a loop", c});
     }
     {
+        // The word the entry stub's call leaves below the stack, read after the unit leaves
+        // before any push (where the context's word at 0x4c is set), or in the unit, then
+        // written over by a push before the next call: mov ecx, [edi+0x4c]; cmp ecx, 0; je
+        // over; loop; over: mov eax, [esp-4]; mov [edi+0x58], eax; push 5A5A5A5Ah; pop ecx; ret
+        Code c;
+        c({0x8B, 0x8F}).D(0x4C)({0x83, 0xF9, 0x00, 0x74, 0x02, 0xE2, 0x00, 0x8B, 0x44, 0x24, 0xFC});
+        c(keep)({0x68}).D(0x5A5A5A5A)({0x59, 0xC3});
+        cases.push_back({"the word below the stack, read before any push", c});
+    }
+    {
         // Stores into the globals record and the context, and EDI and ESI changed.
         Code c;
         c({0xB8}).D(0x1234)({0x89, 0x86}).D(0x100);         // mov eax, 0x1234; mov [esi+0x100], eax
@@ -903,6 +913,59 @@ TEST_F(RunUnits, AHandlerGoesOnInTheMachineWhereItsUnitLeaves) {
         // Made for runs: each of these has a way back to the run.
         const uint32_t entry = PlaceAtAnEntry(c.handler);
         RunSteps(entry, [](World&) {}, 2, true, true);
+        EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
+    }
+}
+
+// The word the entry stub's call leaves below the stack, which the run leaves to the unit: read
+// where the first context's call goes one way and the others another, and written over by
+// each call before the next one's. The unit stores it on a way out before any push, and on a
+// branch that owes it to a landing that does not.
+TEST_F(RunUnits, TheWordBelowTheStackIsThereWhereTheUnitLeavesBeforeAnyPush) {
+    // over: mov eax, [esp-4]; mov [edi+0x58], eax; push 5A5A5A5Ah; pop ecx; ret
+    const auto readAndOverwrite = [](Code& c) {
+        c({0x8B, 0x44, 0x24, 0xFC, 0x89, 0x87}).D(0x58)({0x68}).D(0x5A5A5A5A)({0x59, 0xC3});
+    };
+    struct Case {
+        const char* what;
+        Code handler;
+    };
+    std::vector<Case> cases;
+    uint32_t over = 0;
+    {
+        // mov ecx, [edi+0x4c]; mov eax, [edi+0x50]; cmp ecx, 0; je over; jmp eax (to over)
+        Code c;
+        c({0x8B, 0x8F}).D(0x4C)({0x8B, 0x87}).D(0x50)({0x83, 0xF9, 0x00, 0x74, 0x02, 0xFF, 0xE0});
+        over = static_cast<uint32_t>(c.Size());
+        readAndOverwrite(c);
+        cases.push_back({"left to the machine at a jump the unit always leaves at", c});
+    }
+    {
+        // mov ecx, [edi+0x4c]; cmp ecx, 0; je over; mov [edi+0x5c], ecx (a store, after which the
+        // word is stored); over: the two ways meet
+        Code c;
+        c({0x8B, 0x8F}).D(0x4C)({0x83, 0xF9, 0x00, 0x74, 0x06, 0x89, 0x8F}).D(0x5C);
+        readAndOverwrite(c);
+        cases.push_back({"two ways that meet, one of which stored it", c});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto world = [over](World& w, uint32_t entry) {
+            for (uint8_t* x : w.contexts) {
+                const uint32_t leaves = x == w.contexts[0] ? 0 : 1, to = entry + kHandlerAt + over;
+                std::memcpy(x + 0x4C, &leaves, 4);
+                std::memcpy(x + 0x50, &to, 4);
+            }
+        };
+        const Outcome made = ExpectSameEveryWay(c.handler, world);
+        EXPECT_EQ(made.errors, 0);
+        for (int k = 0; k < 3; ++k) {
+            uint32_t read = 0;
+            std::memcpy(&read, made.memory.data() + World::kGlobalsBytes + k * World::kContextBytes + 0x58, 4);
+            EXPECT_NE(read, 0x5A5A5A5Au) << "context " << k;
+        }
+        const uint32_t entry = PlaceAtAnEntry(c.handler);
+        RunSteps(entry, [&](World& w) { world(w, entry); }, 2, true, true);
         EXPECT_TRUE(MadeForRuns(entry, C(0), G()));
     }
 }
