@@ -1213,6 +1213,7 @@ const void* Machine::RunCode(const EntryPlan& plan, uint32_t context, uint32_t g
         facts.map = unitMap_;
         facts.eaxAt = static_cast<int32_t>(reinterpret_cast<const char*>(&r_[EAX]) - reinterpret_cast<const char*>(this));
         facts.executedAt = static_cast<int32_t>(reinterpret_cast<const char*>(&executed_) - reinterpret_cast<const char*>(this));
+        facts.machine = this;
         PrepareBounds();
         made->unit = TranslateForRuns(handler->Entry(), facts, bounds_, codeSpace_);
     }

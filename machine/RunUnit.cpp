@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -541,6 +542,14 @@ private:
         Mat(s, i.guessReg);
         AluRI(7, H(i.guessReg), i.guess);
         leave(kCcNE);
+    }
+    // How far `p` lies from the machine, which RBP holds, where its `bytes` are all within a
+    // 32-bit displacement of it.
+    std::optional<int32_t> FromMachine(const void* p, uint64_t bytes) const {
+        if (f_.machine == nullptr) return std::nullopt;
+        const int64_t d = reinterpret_cast<intptr_t>(p) - reinterpret_cast<intptr_t>(f_.machine);
+        if (d < INT32_MIN || d + static_cast<int64_t>(bytes) > INT32_MAX) return std::nullopt;
+        return static_cast<int32_t>(d);
     }
     // A call through the trampoline: the trampoline's field and the function's, as CheckWord.
     template <typename Leave>
@@ -1225,6 +1234,8 @@ void Maker::RecordedCall(size_t k, State& s) {
     // RAX holds the record still where no flags are kept on the way (lahf writes AH).
     const bool raxHolds = raxRecordIn_ && !(s.flags == Flags::kHost && i.liveIn);
     const auto recordAt = reinterpret_cast<uintptr_t>(&record);
+    // The record from RBP, where it lies near the machine: no move of its address first.
+    const std::optional<int32_t> near = FromMachine(&record, sizeof(QuickRecord));
     ClobberFlags(s, i.liveIn);
     const State before = s;
     const auto ordinary = [&](int cc) { Leave(k, before, UnitExit::Interpret, i.addr, i.depthIn, i.liveIn, cc); };
@@ -1308,7 +1319,9 @@ void Maker::RecordedCall(size_t k, State& s) {
     }
     CheckCallWords(s, i, ordinary);
     const auto field = [](size_t offset) { return static_cast<int32_t>(offset); };
-    const auto inRecord = [&](size_t offset) { return HostMem{RAX, -1, 0, field(offset)}; };
+    const auto inRecord = [&](size_t offset) {
+        return near ? HostMem{RBP, -1, 0, *near + field(offset)} : HostMem{RAX, -1, 0, field(offset)};
+    };
     // The record armed for the unit's state, where the unit does not know it is: the count the
     // unit began at (the entry stub's instructions past the machine's) and EDI, where no path
     // here found them, and the context's word.
@@ -1329,7 +1342,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         Mem({0x3B}, RCX, inRecord(offsetof(QuickRecord, armedWord)));
         ordinary(kCcNE);
     };
-    if (emit_ && !raxHolds) {
+    if (emit_ && !raxHolds && !near) {
         a_.B({0x48, 0xB8});   // mov rax, record
         for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(recordAt >> (8 * n)));
     }
@@ -1392,11 +1405,15 @@ void Maker::RecordedCall(size_t k, State& s) {
         Mem({0x0F, 0xBA}, 4, inRecord(offsetof(QuickRecord, stopLines)), true);
         if (emit_) a_.B(static_cast<uint8_t>(line % 64));
         ordinary(kCcB);
-        // The stores, into words a 32-bit displacement from the record reaches, else through the
-        // field that names them (mov rdx, [rax + field]).
+        // The stores, into words a 32-bit displacement reaches from the record (from the machine
+        // where the record is reached so), else through the field that names them (mov rdx, [field]).
         const auto to = [&](size_t offset, const void* p) {
             const int64_t distance = reinterpret_cast<intptr_t>(p) - reinterpret_cast<intptr_t>(&record);
-            if (distance == static_cast<int32_t>(distance)) return HostMem{RAX, -1, 0, static_cast<int32_t>(distance)};
+            if (near) {
+                if (const std::optional<int32_t> d = FromMachine(p, sizeof(void*))) return HostMem{RBP, -1, 0, *d};
+            } else if (distance == static_cast<int32_t>(distance)) {
+                return HostMem{RAX, -1, 0, static_cast<int32_t>(distance)};
+            }
             Mem({0x8B}, RDX, inRecord(offset), true);
             return HostMem{RDX, -1, 0, 0};
         };
@@ -1422,7 +1439,7 @@ void Maker::RecordedCall(size_t k, State& s) {
     // The call is over as the trampoline leaves it: the host's return address in the slot below
     // ESP (its words: see MadeInPlace).
     StoreSlot(s, esp - 4, Const(b_.hostLo), -1);
-    s.raxRecord = true;
+    s.raxRecord = !near;
     s.pending += 3;   // the trampoline, the function and the return, as the machine counts them
 }
 

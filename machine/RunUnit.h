@@ -35,6 +35,9 @@ struct RunFacts {
     // RBP holds) its EAX and its count of instructions lie.
     const uint8_t* map = nullptr;
     int32_t eaxAt = 0, executedAt = 0;
+    // The machine, which RBP holds: words near it are reached from RBP without their address
+    // in a register first.
+    const void* machine = nullptr;
 };
 
 // Off, runs call the handlers' own units (the results are the same). On unless
