@@ -1087,6 +1087,63 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     PutBackIntegration(euler, period);
 }
 
+// The same for code compiled with debugging, for the words only host code changes, which a
+// run with debugged calls looks at with the debugger's facts: the run hands a call back for
+// each, and the outputs and the last point are the general path's.
+TEST_F(GainChain, ADebuggedCallThatARunHandsBackForWhatOnlyHostCodeChangesGoesOnAsOnTheGeneralPath) {
+    using HandBack = SimulateRun::HandBack;
+    ASSERT_TRUE(OpenDebuggingSample());
+    machine::gRunUnits = false;   // as above (TearDown puts it back)
+    const int stages = 6, changeStage = 4, changeStep = 2;
+    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
+    ChainReserveApplication application;
+    TakeChainReserveApplication(application);
+    const uint32_t euler = RouteEulerToChangingEuler();
+    const int32_t period = gResetCmdAbortPeriod;
+    CallChangingEulerDirectly(true);
+    struct Case {
+        const char* what;
+        HandBack why;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a block placed", HandBack::kStateChanged,
+         [&] { ASSERT_NE(sample::PlaceBlock(Worksheet(), "Constant", Point{400, 400}, "Placed"), nullptr); }},
+        {"the memory reserve taken", HandBack::kReserveUsed, [] { gChainReserveUsed = true; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        struct Ended {
+            std::string message;
+            std::vector<double> outputs;
+            int32_t lastLine;
+        };
+        std::vector<Ended> ended;
+        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
+            SCOPED_TRACE(Named(path));
+            Take(path);
+            gChainReserveUsed = false;
+            gDebuggerLastBlock = nullptr;
+            gChange = test.change;
+            gCallsBefore = changeStep * stages + changeStage - 1;
+            const int64_t before = SimulateRun::HandedBack(test.why);
+            ASSERT_TRUE(BuildAndRun(c, 2, true));
+            EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+            if (ThroughARun(path)) {
+                EXPECT_GT(SimulateRun::HandedBack(test.why), before) << "the run handed a call back for it";
+            }
+            ASSERT_NE(gDebuggerLastBlock, nullptr) << "the debugged code recorded its points";
+            ended.push_back({RunStoppedBy(), Outputs(stages), gDebuggerLastLineNum});
+        }
+        for (size_t k = 1; k < ended.size(); ++k) {
+            EXPECT_EQ(ended[k].message, ended[0].message);
+            ExpectSame(ended[k].outputs, ended[0].outputs, "the run's outputs against the general path's");
+            EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
+        }
+    }
+    PutBackIntegration(euler, period);
+}
+
 // A master pointer changed by host code in a step's last call (stage 6's Integrator in the
 // third step), which moves nothing the calls read: the next step's run looks at the state
 // again as it begins, whatever the last call left of the run's own checks, and hands its

@@ -87,17 +87,28 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
 #pragma GCC diagnostic pop
     Insert(list, Find(list, RunWord::kEntry), ready, recordsWhy);
     // With the other checks: the stretch's facts (DebuggerRecordForEntry's). The stack's slots
-    // stay where the words above take them off while the run's first word holds: a handle that
-    // moves changes the addresses' epoch. The block's lines hold until a list changes. Only
+    // stay where the words above take them off while the addresses' epoch holds: a handle that
+    // moves changes it. The block's lines hold until a list changes. Only
     // host code changes the words after the first, and in a run only the fast forms of system
     // functions run any (the rest hands the call back): they are looked at again only after
     // such code, or as the run begins (SimulateRun::Go). So is the stack's count, which the
     // unit's entry takes to be 0: between two looks the calls the run makes leave it 0 or
     // are handed back (the cut's check, PlainCallWordsBesideDebugged's).
+    // The count the last entry's record came off at stands too: between two calls of a run no
+    // block code runs, but in a plain call beside them (which says so with the flag).
+    // The words the plain call looks at before its checks, which also only host code changes
+    // (the addresses' epoch, the reserve), are looked at with these, with their own reasons.
     uint8_t& ran = machine::Machine::Get().FastFormsRan();
+    RunWordList host;
+    for (size_t k = Find(list, RunWord::kEntryChecks); k-- > 0;) {
+        if (list.words[k].kind != RunWord::kBackUnless) continue;
+        host.words.insert(host.words.begin(), list.words[k]);
+        host.reasons.insert(host.reasons.begin(), list.reasons[k]);
+        list.words.erase(list.words.begin() + static_cast<std::ptrdiff_t>(k));
+        list.reasons.erase(list.reasons.begin() + static_cast<std::ptrdiff_t>(k));
+    }
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
-            Word(RunWord::kOnlyWhileSet, ran, 7),
             Word(RunWord::kBackUnless, stack->numItems, 0),
             Word(RunWord::kBackUnless, gBreakpointListChanges, gBreakpointListChanges),
             Word(RunWord::kBackUnless, gDebugState, kDebugRunToBreakpoint),
@@ -106,7 +117,12 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
             Word(RunWord::kBackUnless, r.copyFrom, reinterpret_cast<uintptr_t>(&stack->numItems)),
             Word(RunWord::kSet, ran, 0),
     };
-    Insert(list, Find(list, RunWord::kEntryChecks) + 1, facts, factsWhy);
+    const size_t at = Find(list, RunWord::kEntryChecks) + 1;
+    Insert(list, at, {Word(RunWord::kOnlyWhileSet, ran, host.words.size() + facts.size())}, factsWhy);
+    list.words.insert(list.words.begin() + static_cast<std::ptrdiff_t>(at + 1), host.words.begin(), host.words.end());
+    list.reasons.insert(list.reasons.begin() + static_cast<std::ptrdiff_t>(at + 1), host.reasons.begin(),
+                        host.reasons.end());
+    Insert(list, at + 1 + host.words.size(), facts, factsWhy);
     return list;
 }
 
@@ -121,6 +137,9 @@ bool DebuggedRunMayGo(const CFastStack* stack) {
 
 RunWordList PlainCallWordsBesideDebugged(const RunWordList& plain, CFastStack* stack, uint8_t recordsWhy) {
     RunWordList list = plain;
-    Insert(list, Find(list, RunWord::kEntry) + 1, {Word(RunWord::kMadeUnless, stack->numItems, 0)}, recordsWhy);
+    // Its block code moves the machine's count: the debugged call after it looks at its facts.
+    Insert(list, Find(list, RunWord::kEntry) + 1,
+           {Word(RunWord::kMadeUnless, stack->numItems, 0), Word(RunWord::kSet, machine::Machine::Get().FastFormsRan(), 1)},
+           recordsWhy);
     return list;
 }
