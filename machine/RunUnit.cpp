@@ -148,6 +148,9 @@ struct State {
     bool copied = false;
     uint8_t stored = 0;
     uint32_t storedSecond = 0, storedThird = 0;
+    // The breakpoint lists mark no line of the unit's statements, looked at once on every path
+    // here (only host code changes them, and the unit runs none but what it makes in place).
+    bool linesClear = false;
     // A call record's push the unit left out (its first word, not 0; see QuickRecord's
     // deferredFirst): the pop that follows takes it back with nothing made, and every way out
     // before it leaves the push in the record, for whatever looks at the stack to make. The
@@ -588,6 +591,7 @@ private:
     State taken_;                     // Out::taken
     std::vector<uint32_t> landings_;  // the targets of the unit's branches, sorted
     bool refused_ = false;            // a call of the short way's record the unit always leaves at
+    uint64_t statementLines_ = 0;     // bit line % 64 of each statement the unit records (the first pass finds all)
     bool raxRecordIn_ = false;        // State::raxRecord as the instruction Step makes began
     std::vector<bool> ofLive_;        // by instruction: OF can be read after it
     std::vector<bool> folded_;        // by instruction: made as part of one before it
@@ -1400,11 +1404,19 @@ void Maker::RecordedCall(size_t k, State& s) {
         s.copied = false;
     } else {
         checkArmed();
-        // A line a breakpoint list marks goes the machine's way: bt qword [rax + stopLines], line % 64; jc
+        // A breakpoint list that marks any line of the unit's statements sends the first statement
+        // the machine's way, which stops at the marked one: mov rcx, lines; test [stopLines], rcx; jnz
         const uint32_t line = first.c & record.firstKeep;
-        Mem({0x0F, 0xBA}, 4, inRecord(offsetof(QuickRecord, stopLines)), true);
-        if (emit_) a_.B(static_cast<uint8_t>(line % 64));
-        ordinary(kCcB);
+        statementLines_ |= uint64_t{1} << (line % 64);
+        if (!s.linesClear) {
+            if (emit_) {
+                a_.B({0x48, 0xB9});
+                for (int n = 0; n < 8; ++n) a_.B(static_cast<uint8_t>(statementLines_ >> (8 * n)));
+            }
+            Mem({0x85}, RCX, inRecord(offsetof(QuickRecord, stopLines)), true);
+            ordinary(kCcNE);
+            s.linesClear = true;
+        }
         // The stores, into words a 32-bit displacement reaches from the record (from the machine
         // where the record is reached so), else through the field that names them (mov rdx, [field]).
         const auto to = [&](size_t offset, const void* p) {
@@ -2492,6 +2504,7 @@ void Maker::Meet(size_t to, const State& s) {
     t.armedHere = t.armedHere && s.armedHere;
     t.countMoved = t.countMoved || s.countMoved || t.pending != s.pending;
     t.copied = t.copied && s.copied;
+    t.linesClear = t.linesClear && s.linesClear;
     if (t.storedSecond != s.storedSecond) t.stored &= ~1u;
     if (t.storedThird != s.storedThird) t.stored &= ~2u;
     t.stored &= s.stored;
