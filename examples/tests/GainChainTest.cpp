@@ -168,6 +168,12 @@ public:
     CWorkSht* Worksheet() const { return ws_; }
     // The steps of the runs from here on (kSteps until set).
     void SetSteps(int32_t steps) { steps_ = steps; }
+    // `change` made in the middle of a run of chain `c` (after `callsBefore` calls) on the
+    // general path and on each way of runs: a run hands a call back for `why`, and every path
+    // ends as the general path does (the same message where it stops, the same outputs and
+    // the same last point the debugger recorded). `period`: the poll's period each run begins with.
+    void ExpectHandedBackAsOnTheGeneralPath(const sample::GainChain& c, int32_t callsBefore, SimulateRun::HandBack why,
+                                            const std::function<void()>& change, int32_t period);
     // The sample block types compiled with debugging, opened from a copy in the test's folder.
     bool OpenDebuggingSample() {
         sample::CloseLibraries();
@@ -1003,11 +1009,43 @@ TEST_F(GainChain, StepsMadeOneAfterAnotherSeeTheLoopsStepTimeAndPollsOnEveryPath
     PutBackIntegration(euler, period);
 }
 
+void GainChainRunner::ExpectHandedBackAsOnTheGeneralPath(const sample::GainChain& c, int32_t callsBefore,
+                                                         SimulateRun::HandBack why, const std::function<void()>& change,
+                                                         int32_t period) {
+    struct Ended {
+        std::string message;
+        std::vector<double> outputs;
+        int32_t lastLine;
+    };
+    std::vector<Ended> ended;
+    for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
+        SCOPED_TRACE(Named(path));
+        Take(path);
+        gChainReserveUsed = false;
+        gResetCmdAbortPeriod = period;
+        gDebuggerLastLineNum = 0;
+        gChange = change;
+        gCallsBefore = callsBefore;
+        const int64_t before = SimulateRun::HandedBack(why);
+        ASSERT_TRUE(BuildAndRun(c, 2, true));
+        EXPECT_EQ(gCallsBefore, -1) << "the change was made";
+        if (ThroughARun(path)) {
+            EXPECT_GT(SimulateRun::HandedBack(why), before) << "the run handed a call back for it";
+        }
+        ended.push_back({RunStoppedBy(), Outputs(c.stages), gDebuggerLastLineNum});
+    }
+    for (size_t k = 1; k < ended.size(); ++k) {
+        EXPECT_EQ(ended[k].message, ended[0].message);
+        ExpectSame(ended[k].outputs, ended[0].outputs, "the run's outputs against the general path's");
+        EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
+    }
+}
+
 // Each reason a run of a step's calls hands a call back to the stretch's loop, made to
 // happen in the middle of a run (in stage 4's Integrator in the third step, through the
 // system function it calls, as host code or called directly): the run hands a call back
 // for that reason, and the run ends as the general path's does (the same outputs, and the
-// same message where it stops).
+// same message where it stops). So too for code compiled with debugging.
 TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     using HandBack = SimulateRun::HandBack;
     // A handler's unit made for runs leaves a call of a system function it does not make in
@@ -1059,87 +1097,17 @@ TEST_F(GainChain, ACallThatARunHandsBackGoesOnAsOnTheGeneralPath) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         CallChangingEulerDirectly(test.direct);
-        struct Ended {
-            std::string message;
-            std::vector<double> outputs;
-        };
-        std::vector<Ended> ended;
-        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
-            SCOPED_TRACE(Named(path));
-            Take(path);
-            gChainReserveUsed = false;
-            gResetCmdAbortPeriod = period;
-            gChange = test.change;
-            gCallsBefore = changeStep * stages + changeStage - 1;
-            const int64_t before = SimulateRun::HandedBack(test.why);
-            ASSERT_TRUE(BuildAndRun(c, 2, true));
-            EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-            if (ThroughARun(path)) {
-                EXPECT_GT(SimulateRun::HandedBack(test.why), before) << "the run handed a call back for it";
-            }
-            ended.push_back({RunStoppedBy(), Outputs(stages)});
-        }
-        for (size_t k = 1; k < ended.size(); ++k) {
-            EXPECT_EQ(ended[k].message, ended[0].message);
-            ExpectSame(ended[k].outputs, ended[0].outputs, "the run's outputs against the general path's");
-        }
+        ExpectHandedBackAsOnTheGeneralPath(c, changeStep * stages + changeStage - 1, test.why, test.change, period);
     }
-    PutBackIntegration(euler, period);
-}
-
-// The same for code compiled with debugging, for the words only host code changes, which a
-// run with debugged calls looks at with the debugger's facts: the run hands a call back for
-// each, and the outputs and the last point are the general path's.
-TEST_F(GainChain, ADebuggedCallThatARunHandsBackForWhatOnlyHostCodeChangesGoesOnAsOnTheGeneralPath) {
-    using HandBack = SimulateRun::HandBack;
+    // Code compiled with debugging, whose calls a run looks at the words only host code changes
+    // with the debugger's facts: the same, and the same last point recorded.
     ASSERT_TRUE(OpenDebuggingSample());
-    machine::gRunUnits = false;   // as above (TearDown puts it back)
-    const int stages = 6, changeStage = 4, changeStep = 2;
-    const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
-    ChainReserveApplication application;
-    TakeChainReserveApplication(application);
-    const uint32_t euler = RouteEulerToChangingEuler();
-    const int32_t period = gResetCmdAbortPeriod;
-    CallChangingEulerDirectly(true);
-    struct Case {
-        const char* what;
-        HandBack why;
-        std::function<void()> change;
-    };
-    const Case cases[] = {
-        {"a block placed", HandBack::kStateChanged,
-         [&] { ASSERT_NE(sample::PlaceBlock(Worksheet(), "Constant", Point{400, 400}, "Placed"), nullptr); }},
-        {"the memory reserve taken", HandBack::kReserveUsed, [] { gChainReserveUsed = true; }},
-    };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.what);
-        struct Ended {
-            std::string message;
-            std::vector<double> outputs;
-            int32_t lastLine;
-        };
-        std::vector<Ended> ended;
-        for (const CallPath path : {CallPath::kGeneral, CallPath::kRun, CallPath::kInline, CallPath::kRecords}) {
-            SCOPED_TRACE(Named(path));
-            Take(path);
-            gChainReserveUsed = false;
-            gDebuggerLastBlock = nullptr;
-            gChange = test.change;
-            gCallsBefore = changeStep * stages + changeStage - 1;
-            const int64_t before = SimulateRun::HandedBack(test.why);
-            ASSERT_TRUE(BuildAndRun(c, 2, true));
-            EXPECT_EQ(gCallsBefore, -1) << "the change was made";
-            if (ThroughARun(path)) {
-                EXPECT_GT(SimulateRun::HandedBack(test.why), before) << "the run handed a call back for it";
-            }
-            ASSERT_NE(gDebuggerLastBlock, nullptr) << "the debugged code recorded its points";
-            ended.push_back({RunStoppedBy(), Outputs(stages), gDebuggerLastLineNum});
-        }
-        for (size_t k = 1; k < ended.size(); ++k) {
-            EXPECT_EQ(ended[k].message, ended[0].message);
-            ExpectSame(ended[k].outputs, ended[0].outputs, "the run's outputs against the general path's");
-            EXPECT_EQ(ended[k].lastLine, ended[0].lastLine);
-        }
+        if (test.why != HandBack::kStateChanged && test.why != HandBack::kReserveUsed) continue;
+        SCOPED_TRACE(std::string("debugged, ") + test.what);
+        CallChangingEulerDirectly(test.direct);
+        ExpectHandedBackAsOnTheGeneralPath(c, changeStep * stages + changeStage - 1, test.why, test.change, period);
+        EXPECT_NE(gDebuggerLastLineNum, 0) << "the debugged code recorded its points";
     }
     PutBackIntegration(euler, period);
 }
