@@ -86,27 +86,18 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     };
 #pragma GCC diagnostic pop
     Insert(list, Find(list, RunWord::kEntry), ready, recordsWhy);
-    // With the other checks: the stretch's facts (DebuggerRecordForEntry's). The stack's slots
-    // stay where the words above take them off while the addresses' epoch holds: a handle that
-    // moves changes it. The block's lines hold until a list changes. Only
-    // host code changes the words after the first, and in a run only the fast forms of system
-    // functions run any (the rest hands the call back): they are looked at again only after
-    // such code, or as the run begins (SimulateRun::Go). So is the stack's count, which the
-    // unit's entry takes to be 0: between two looks the calls the run makes leave it 0 or
-    // are handed back (the cut's check, PlainCallWordsBesideDebugged's).
-    // The count the last entry's record came off at stands too: between two calls of a run no
-    // block code runs, but in a plain call beside them (which says so with the flag).
-    // The words the plain call looks at before its checks, which also only host code changes
-    // (the addresses' epoch, the reserve), are looked at with these, with their own reasons.
+    // With the other checks: the stretch's facts (DebuggerRecordForEntry's), and the words the
+    // plain call looks at before its checks (the addresses' epoch, the reserve), each with its
+    // own reason. Only host code changes them, and in a run only the fast forms of system
+    // functions run any (the rest hands the call back): they are looked at only after such
+    // code, or as the run begins (SimulateRun::Go). The stack's slots stay where the words above
+    // take them off while the addresses' epoch holds: a handle that moves changes it. The
+    // block's lines hold until a list changes. The stack's count, which the unit's entry takes
+    // to be 0: between two looks the calls the run makes leave it 0 or are handed back (the
+    // cut's check, PlainCallWordsBesideDebugged's). The count the last entry's record came off
+    // at: between two calls of a run no block code runs but in a plain call beside them, which
+    // sets the flag.
     uint8_t& ran = machine::Machine::Get().FastFormsRan();
-    RunWordList host;
-    for (size_t k = Find(list, RunWord::kEntryChecks); k-- > 0;) {
-        if (list.words[k].kind != RunWord::kBackUnless) continue;
-        host.words.insert(host.words.begin(), list.words[k]);
-        host.reasons.insert(host.reasons.begin(), list.reasons[k]);
-        list.words.erase(list.words.begin() + static_cast<std::ptrdiff_t>(k));
-        list.reasons.erase(list.reasons.begin() + static_cast<std::ptrdiff_t>(k));
-    }
     const std::vector<RunWord> facts{
             Word(RunWord::kBackUnless, d.afterCount, 0, RunWord::kCount),
             Word(RunWord::kBackUnless, stack->numItems, 0),
@@ -117,12 +108,19 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
             Word(RunWord::kBackUnless, r.copyFrom, reinterpret_cast<uintptr_t>(&stack->numItems)),
             Word(RunWord::kSet, ran, 0),
     };
-    const size_t at = Find(list, RunWord::kEntryChecks) + 1;
-    Insert(list, at, {Word(RunWord::kOnlyWhileSet, ran, host.words.size() + facts.size())}, factsWhy);
-    list.words.insert(list.words.begin() + static_cast<std::ptrdiff_t>(at + 1), host.words.begin(), host.words.end());
-    list.reasons.insert(list.reasons.begin() + static_cast<std::ptrdiff_t>(at + 1), host.reasons.begin(),
-                        host.reasons.end());
-    Insert(list, at + 1 + host.words.size(), facts, factsWhy);
+    RunWordList checks;
+    for (size_t k = Find(list, RunWord::kEntryChecks); k-- > 0;) {
+        if (list.words[k].kind != RunWord::kBackUnless) continue;
+        checks.words.insert(checks.words.begin(), list.words[k]);
+        checks.reasons.insert(checks.reasons.begin(), list.reasons[k]);
+        list.words.erase(list.words.begin() + static_cast<std::ptrdiff_t>(k));
+        list.reasons.erase(list.reasons.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    Insert(checks, checks.words.size(), facts, factsWhy);
+    Insert(checks, 0, {Word(RunWord::kOnlyWhileSet, ran, checks.words.size())}, factsWhy);
+    const auto at = static_cast<std::ptrdiff_t>(Find(list, RunWord::kEntryChecks) + 1);
+    list.words.insert(list.words.begin() + at, checks.words.begin(), checks.words.end());
+    list.reasons.insert(list.reasons.begin() + at, checks.reasons.begin(), checks.reasons.end());
     return list;
 }
 
