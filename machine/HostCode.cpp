@@ -24,11 +24,14 @@ size_t PageBytes() {
     return page;
 }
 
-// The whole pages a copy of `bytes` bytes takes (at least one).
-size_t PagesFor(size_t bytes) {
-    const size_t page = PageBytes();
-    return (std::max<size_t>(bytes, 1) + page - 1) / page * page;
-}
+// `bytes` rounded up to whole units of `unit` bytes (at least one).
+size_t RoundUp(size_t bytes, size_t unit) { return (std::max<size_t>(bytes, 1) + unit - 1) / unit * unit; }
+
+// The whole pages a copy of `bytes` bytes takes.
+size_t PagesFor(size_t bytes) { return RoundUp(bytes, PageBytes()); }
+
+// A cache line of the processors' (64 bytes on every x86-64 made).
+constexpr size_t kLineBytes = 64;
 
 // A memory file of `size` bytes mapped executable, or -1 (and nothing mapped) where the
 // system has none to give.
@@ -70,9 +73,16 @@ bool WriteAt(int file, const std::vector<uint8_t>& bytes, size_t offset) {
 }
 }  // namespace
 
-// Each copy begins on a page of its own, so that, without a memory file, placing one is its
+// Without a memory file each copy begins on a page of its own, so that placing one is its
 // bytes and one change of protection: making pages that hold code writable again for the
-// next copy would cost a second one.
+// next copy would cost a second one. In a memory file the copies follow one another, each on
+// cache lines of its own: were every copy to begin a page, the first lines of all would
+// share the few sets of the processor's instruction cache that a page's first lines map to,
+// and a step that runs a dozen short units would push them out of it one another.
+size_t HostCodeSpace::RoomFor(const Chunk& c, size_t bytes) {
+    return c.file >= 0 ? RoundUp(bytes, kLineBytes) : PagesFor(bytes);
+}
+
 bool HostCodeSpace::NewChunk(size_t size) {
     void* p = nullptr;
     if (const int file = PrivatePagesAsked() ? -1 : ExecutableFile(size, &p); file >= 0) {
@@ -86,23 +96,23 @@ bool HostCodeSpace::NewChunk(size_t size) {
 }
 
 const void* HostCodeSpace::Next(size_t bytes) {
-    const size_t need = PagesFor(bytes);
-    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
-        if (!NewChunk(std::max(kChunkBytes, need))) return nullptr;
+    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < RoomFor(chunks_.back(), bytes)) {
+        if (!NewChunk(std::max(kChunkBytes, PagesFor(bytes)))) return nullptr;
     }
     return chunks_.back().base + chunks_.back().used;
 }
 
 const void* HostCodeSpace::Place(const std::vector<uint8_t>& bytes) {
     if (Next(bytes.size()) == nullptr) return nullptr;
-    const size_t need = PagesFor(bytes.size());
     Chunk& c = chunks_.back();
+    const size_t need = RoomFor(c, bytes.size());
     uint8_t* at = c.base + c.used;
     if (c.file >= 0) {
         if (!WriteAt(c.file, bytes, c.used)) return nullptr;
 #ifdef MADV_POPULATE_READ
         // The copy's pages mapped at once, not one fault at a time as the code first runs.
-        madvise(at, need, MADV_POPULATE_READ);
+        const size_t from = c.used / PageBytes() * PageBytes();
+        madvise(c.base + from, PagesFor(c.used + need - from), MADV_POPULATE_READ);
 #endif
     } else {
 #ifdef MADV_POPULATE_WRITE

@@ -51,8 +51,7 @@ private:
     std::vector<uint8_t> b_;
 };
 
-// Executable copies of finished host code, in chunks of pages, each copy on pages of its
-// own. A page is writable or executable, never both, through any address. Where the system
+// Executable copies of finished host code, in chunks of pages. A page is writable or executable, never both, through any address. Where the system
 // has memory files, a chunk is one, mapped executable and never writable: a copy is written
 // through the file, so that no page ever changes its protection (a change costs a flush of
 // what the processors know of the pages, and on a virtual machine far more than the copy).
@@ -81,6 +80,8 @@ private:
         size_t used;
         int file;   // the memory file the chunk maps, or -1: an anonymous mapping
     };
+    // The room a copy of `bytes` bytes takes in chunk `c`.
+    static size_t RoomFor(const Chunk& c, size_t bytes);
     bool NewChunk(size_t size);
     void Unmap(const Chunk& c);
     std::vector<Chunk> chunks_;

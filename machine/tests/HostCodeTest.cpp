@@ -1,7 +1,8 @@
 // machine/tests/HostCodeTest.cpp
 // The executable copies of host code: a placed copy runs as written, from pages that no
 // address of the process can write, and code placed over pages that Clear gave back runs as
-// it is now written, not as it was.
+// it is now written, not as it was; copies in a memory file follow one another on cache
+// lines of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,38 @@ TEST(HostCode, APlacedCopyRunsFromPagesNoAddressCanWrite) {
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(Call(large), 43u);
     EXPECT_EQ(Call(first), 41u) << "the copies before stay";
+}
+
+// Whether the mapping that holds `at` maps a file (the memory file of the code's chunk).
+bool InFile(const void* at) {
+    std::ifstream in("/proc/self/maps");
+    for (std::string line; std::getline(in, line);) {
+        uintptr_t lo = 0, hi = 0;
+        std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &lo, &hi);
+        if (lo <= reinterpret_cast<uintptr_t>(at) && reinterpret_cast<uintptr_t>(at) < hi)
+            return line.find("korvan host code") != std::string::npos;
+    }
+    return false;
+}
+
+TEST(HostCode, CopiesInAMemoryFileFollowOneAnotherOnLinesOfTheirOwn) {
+    HostCodeSpace space;
+    const auto* first = static_cast<const uint8_t*>(space.Place(Answer(1)));
+    ASSERT_NE(first, nullptr);
+    if (!InFile(first)) GTEST_SKIP() << "no memory file here: each copy takes pages of its own";
+    const auto* second = static_cast<const uint8_t*>(space.Place(Answer(2, 100)));
+    const auto* third = static_cast<const uint8_t*>(space.Place(Answer(3, 64)));
+    const auto* fourth = static_cast<const uint8_t*>(space.Place(Answer(4)));
+    EXPECT_EQ(second - first, 64) << "a copy of 6 bytes takes one line";
+    EXPECT_EQ(third - second, 128) << "one of 100 bytes two";
+    EXPECT_EQ(fourth - third, 64) << "one of a whole line no more";
+    EXPECT_EQ(space.Next(10), fourth + 64);
+    EXPECT_EQ(space.Used(), 320u);
+    // Written into the page the first ones run from, the later ones leave them as they were.
+    EXPECT_EQ(Call(first), 1u);
+    EXPECT_EQ(Call(second), 2u);
+    EXPECT_EQ(Call(third), 3u);
+    EXPECT_EQ(Call(fourth), 4u);
 }
 
 TEST(HostCode, CodePlacedAfterClearRunsAsNowWritten) {
