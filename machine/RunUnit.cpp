@@ -146,6 +146,9 @@ struct State {
     // stack (`copied`, until a push or pop moves it), and the second and third words (bits 0
     // and 1 of `stored`).
     bool copied = false;
+    // The count of the record's stack is the frame record's alone (4), which the unit's entry
+    // pushed: the first statement copies the constant, not the word it has just stored.
+    bool countFour = false;
     uint8_t stored = 0;
     uint32_t storedSecond = 0, storedThird = 0;
     // The breakpoint lists mark no line of the unit's statements, looked at once on every path
@@ -1402,6 +1405,7 @@ void Maker::RecordedCall(size_t k, State& s) {
         put(HostMem{RDX, -1, 0, 16}, second, true);
         put(HostMem{RDX, -1, 0, 24}, third, true);
         s.copied = false;
+        s.countFour = true;
     } else {
         checkArmed();
         // A breakpoint list that marks any line of the unit's statements sends the first statement
@@ -1435,9 +1439,15 @@ void Maker::RecordedCall(size_t k, State& s) {
         if (!(s.stored & 2) || third.home >= 0 || s.storedThird != third.c)
             put(to(offsetof(QuickRecord, thirdTo), record.thirdTo), third, false);
         if (!s.copied && emit_) {
-            Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, copyFrom)), true);   // mov rcx, [rax + copyFrom]; mov ecx, [rcx]
-            Mem({0x8B}, RCX, HostMem{RCX, -1, 0, 0});
-            Mem({0x89}, RCX, to(offsetof(QuickRecord, copyTo), record.copyTo));
+            const HostMem count = to(offsetof(QuickRecord, copyTo), record.copyTo);
+            if (s.countFour) {
+                Mem({0xC7}, 0, count);   // mov dword [copyTo], 4
+                a_.D32(4);
+            } else {
+                Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, copyFrom)), true);   // mov rcx, [rax + copyFrom]; mov ecx, [rcx]
+                Mem({0x8B}, RCX, HostMem{RCX, -1, 0, 0});
+                Mem({0x89}, RCX, count);
+            }
             Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, pointer)), true);    // mov rcx, [rax + pointer]
             Mem({0x89}, RCX, to(offsetof(QuickRecord, pointerTo), record.pointerTo), true);
         }
@@ -2504,6 +2514,7 @@ void Maker::Meet(size_t to, const State& s) {
     t.armedHere = t.armedHere && s.armedHere;
     t.countMoved = t.countMoved || s.countMoved || t.pending != s.pending;
     t.copied = t.copied && s.copied;
+    t.countFour = t.countFour && s.countFour;
     t.linesClear = t.linesClear && s.linesClear;
     if (t.storedSecond != s.storedSecond) t.stored &= ~1u;
     if (t.storedThird != s.storedThird) t.stored &= ~2u;
