@@ -51,13 +51,15 @@ private:
     std::vector<uint8_t> b_;
 };
 
-// Executable copies of finished host code, in chunks of pages. A page is writable or executable, never both, through any address. Where the system
-// has memory files, a chunk is one, mapped executable and never writable: a copy is written
-// through the file, so that no page ever changes its protection (a change costs a flush of
-// what the processors know of the pages, and on a virtual machine far more than the copy).
-// Elsewhere the pages past a chunk's last copy are writable, placing a copy makes its pages
-// executable, and they stay so until Clear gives every copy back (so too where
-// KORVAN_HOST_CODE_PRIVATE asks for private pages, which a debugger can set breakpoints in).
+// Executable copies of finished host code, in chunks of pages. A page is writable or
+// executable, never both, through any address. Where the system has memory files, a chunk is
+// one, mapped executable and never writable: a copy is written through the file, so that no
+// page ever changes its protection (a change costs a flush of what the processors know of the
+// pages, and on a virtual machine far more than the copy), and the copies follow one another,
+// each on cache lines of its own. Elsewhere the pages past a chunk's last copy are writable,
+// placing a copy makes its pages executable, and they stay so until Clear gives every copy
+// back; each copy takes pages of its own (so too where KORVAN_HOST_CODE_PRIVATE asks for
+// private pages, which a debugger can set breakpoints in).
 class HostCodeSpace {
 public:
     HostCodeSpace() = default;
