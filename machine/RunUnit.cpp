@@ -146,7 +146,7 @@ struct State {
     // stack (`copied`, until a push or pop moves it), and the second and third words (bits 0
     // and 1 of `stored`).
     bool copied = false;
-    // The count of the record's stack is the frame record's alone (4), which the unit's entry
+    // The count of the record's stack is the frame record's alone, which the unit's entry
     // pushed: the first statement copies the constant, not the word it has just stored.
     bool countFour = false;
     uint8_t stored = 0;
@@ -1235,6 +1235,7 @@ bool Maker::InPlaceCallFollows(size_t k) const {
 // the unit's state and the statement's line is none a breakpoint list marks; else the machine
 // makes the call, which looks for a breakpoint, evaluates its condition or stops.
 void Maker::RecordedCall(size_t k, State& s) {
+    constexpr uint32_t kFrameWords = 4;   // the frame record's words, the stack's count after its push
     const Ins& i = ins_[k];
     const QuickRecord& record = *b_.quickRecord;
     const uint32_t esp = s.r[ESP].c;
@@ -1396,7 +1397,7 @@ void Maker::RecordedCall(size_t k, State& s) {
             a_.D32(0);
             Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, copyFrom)), true);   // mov rcx, [rax + copyFrom]
             Mem({0xC7}, 0, HostMem{RCX, -1, 0, 0});                              // mov dword [rcx], 4
-            a_.D32(4);
+            a_.D32(kFrameWords);
             Mem({0x8B}, RDX, inRecord(offsetof(QuickRecord, pushBase)), true);   // mov rdx, [rax + pushBase]
             Mem({0x63}, RCX, inRecord(offsetof(QuickRecord, pushWord0)), true);  // movsxd rcx, [rax + pushWord0]
             Mem({0x89}, RCX, HostMem{RDX, -1, 0, 0}, true);                      // mov [rdx], rcx
@@ -1442,7 +1443,7 @@ void Maker::RecordedCall(size_t k, State& s) {
             const HostMem count = to(offsetof(QuickRecord, copyTo), record.copyTo);
             if (s.countFour) {
                 Mem({0xC7}, 0, count);   // mov dword [copyTo], 4
-                a_.D32(4);
+                a_.D32(kFrameWords);
             } else {
                 Mem({0x8B}, RCX, inRecord(offsetof(QuickRecord, copyFrom)), true);   // mov rcx, [rax + copyFrom]; mov ecx, [rcx]
                 Mem({0x8B}, RCX, HostMem{RCX, -1, 0, 0});
