@@ -27,6 +27,7 @@
 #include "toolbox/dialogs/DialogItems.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/EventSources.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
 #include "toolbox/stdfile/StandardFile.h"
 #include "toolbox/windows/WindowFrames.h"
@@ -37,7 +38,8 @@ namespace {
 constexpr int kReportShotWidth = 800, kReportShotHeight = 600;
 
 // What the test saw of the dialog, from inside its modal loop.
-std::atomic<bool> sReportDialogUp{false}, sReportDialogShot{false};
+std::atomic<bool> sReportDialogShot{false};
+host::SdlDisplay* sReportFrame = nullptr;
 std::string sReportDialogTexts, sReportDialogName, sReportDialogShotPath;
 int sReportNameInk = 0, sReportPromptInk = 0, sReportSaveInk = 0;
 events::HostEventHook sReportPreviousHook = nullptr;
@@ -64,15 +66,18 @@ Rect ReportItemOnScreen(DialogPtr d, DialogItemIndex item) {
 }
 
 // Every event from the display passes here, inside the dialog's loop too: once the
-// report's put-file dialog has been in front for a few events (drawn whole), its texts and
-// pixels are read and the screen is written.
+// report's put-file dialog is in front and drawn whole (nothing of it waits for an update),
+// its texts and pixels are read, the screen is written, and Return is given once. Given
+// here, on the loop's own turn, it reaches the dialog and nothing after it (the run's own
+// status window takes Return too).
 bool WatchForTheReportDialog(const host::HostEvent& event) {
     WindowPtr front = FrontWindow();
     const std::string texts = front != nullptr && dialogs::IsDialog(front) ? testsupport::DialogStaticTexts(front) : std::string();
-    const bool up = texts.find("Save the report as:") != std::string::npos;
+    const bool up = texts.find("Save the report as:") != std::string::npos &&
+                    reinterpret_cast<WindowPeek>(front)->visible && EmptyRgn(reinterpret_cast<WindowPeek>(front)->updateRgn);
     static int eventsUp = 0;
     eventsUp = up ? eventsUp + 1 : 0;
-    if (up && eventsUp >= 5 && !sReportDialogShot) {
+    if (up && eventsUp >= 2 && !sReportDialogShot) {
         events::PresentScreen(true);
         sReportDialogTexts = texts;
         DialogItemType type;
@@ -88,8 +93,8 @@ bool WatchForTheReportDialog(const host::HostEvent& event) {
         sReportDialogShotPath = testsupport::ScreenshotPath("report-dialog.png");
         WriteScreenPNG(sReportDialogShotPath.c_str());
         sReportDialogShot = true;
+        testsupport::PushKey(*sReportFrame, SDL_SCANCODE_RETURN, SDLK_RETURN);
     }
-    sReportDialogUp = up;
     return sReportPreviousHook != nullptr && sReportPreviousHook(event);
 }
 
@@ -112,16 +117,15 @@ TEST(ReportDialogOnScreen, ARunAsksForItsReportBesideTheModelAndShowsIt) {
     doc->document.doc.endTime = 5;
     screen.Pump(20);
 
+    sReportFrame = &frame;
     sReportPreviousHook = events::SetHostEventHook(WatchForTheReportDialog);
-    // The hand: mouse moves on the bare desk keep events coming to the watcher; once the
-    // dialog has been seen, Return takes the name it offers.
+    // The hand: mouse moves on the bare desk keep events coming to the watcher, which
+    // gives Return once it has seen the dialog.
     std::atomic<bool> over{false};
     std::thread hand([&] {
         for (int beat = 0; !over; ++beat) {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             testsupport::PushMouse(frame, SDL_MOUSEMOTION, 3 + beat % 2, kReportShotHeight - 5);
-            if (sReportDialogShot && sReportDialogUp && beat % 5 == 0)
-                testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
         }
     });
     testsupport::PushKey(frame, SDL_SCANCODE_R, SDLK_r, nullptr, KMOD_CTRL);
@@ -143,10 +147,14 @@ TEST(ReportDialogOnScreen, ARunAsksForItsReportBesideTheModelAndShowsIt) {
     EXPECT_GT(sReportPromptInk, 20) << "the prompt is drawn";
     EXPECT_GT(sReportSaveInk, 20) << "the Save button is drawn";
     EXPECT_NE(ReportOnScreenText(report).find("Report - "), std::string::npos) << "written beside the model";
-    ASSERT_TRUE(reportShown()) << "the report opens in its window at the end of the run";
-    Str255 title;
-    gDesktop->GetTopTCLWindow()->GetTitle(title);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Text \"Tank Report.txt\"");
+    const auto topTitle = [] {
+        Str255 title{};
+        if (CWindow* top = gDesktop->GetTopTCLWindow(); top != nullptr) top->GetTitle(title);
+        return std::string(reinterpret_cast<char*>(title + 1), title[0]);
+    };
+    ASSERT_TRUE(reportShown()) << "the report opens in its window at the end of the run; in front: \"" << topTitle()
+                               << "\", " << (gSimulation ? "still running" : "the run over");
+    EXPECT_EQ(topTitle(), "Text \"Tank Report.txt\"");
     doc->dirty = false;
 }
 
