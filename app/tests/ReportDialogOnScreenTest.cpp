@@ -128,18 +128,29 @@ TEST(ReportDialogOnScreen, ARunAsksForItsReportBesideTheModelAndShowsIt) {
             testsupport::PushMouse(frame, SDL_MOUSEMOTION, 3 + beat % 2, kReportShotHeight - 5);
         }
     });
-    testsupport::PushKey(frame, SDL_SCANCODE_R, SDLK_r, nullptr, KMOD_CTRL);
     const std::string report = screen.Folder().Path("Tank Report.txt");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     const auto reportShown = [] {
         CWindow* window = gDesktop->GetTopTCLWindow();
         return window != nullptr && member(window->supervisor, CTextDoc);
     };
-    while (std::chrono::steady_clock::now() < deadline && !(reportShown() && !gSimulation)) screen.Pump(5);
+    // Ctrl+R, and again while neither its dialog nor its run has come: on a busy machine the
+    // first press can come before the menus are offered. While the dialog is up its own
+    // loop turns, not this one.
+    int presses = 0;
+    auto pressed = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && !(reportShown() && !gSimulation)) {
+        if (!sReportDialogShot && !gSimulation && std::chrono::steady_clock::now() - pressed > std::chrono::seconds(3)) {
+            testsupport::PushKey(frame, SDL_SCANCODE_R, SDLK_r, nullptr, KMOD_CTRL);
+            pressed = std::chrono::steady_clock::now();
+            ++presses;
+        }
+        screen.Pump(5);
+    }
     over = true;
     hand.join();
 
-    ASSERT_TRUE(sReportDialogShot) << "no put-file dialog came to the front";
+    ASSERT_TRUE(sReportDialogShot) << "no put-file dialog came to the front after " << presses << " presses of Ctrl+R";
     std::printf("screenshot: %s\n", sReportDialogShotPath.c_str());
     EXPECT_NE(sReportDialogTexts.find("Save the report as:"), std::string::npos) << sReportDialogTexts;
     EXPECT_EQ(sReportDialogName, "Tank Report.txt") << "the name offered is the model's report";
