@@ -67,17 +67,14 @@ Rect ReportItemOnScreen(DialogPtr d, DialogItemIndex item) {
 
 // Every event from the display passes here, inside the dialog's loop too: once the
 // report's put-file dialog is in front and drawn whole (nothing of it waits for an update),
-// its texts and pixels are read, the screen is written, and Return is given once. Given
-// here, on the loop's own turn, it reaches the dialog and nothing after it (the run's own
-// status window takes Return too).
+// its texts and pixels are read, the screen is written, and Return is given, once and here:
+// a hand on another thread cannot tell whether the dialog is still up when its key comes.
 bool WatchForTheReportDialog(const host::HostEvent& event) {
     WindowPtr front = FrontWindow();
     const std::string texts = front != nullptr && dialogs::IsDialog(front) ? testsupport::DialogStaticTexts(front) : std::string();
     const bool up = texts.find("Save the report as:") != std::string::npos &&
                     reinterpret_cast<WindowPeek>(front)->visible && EmptyRgn(reinterpret_cast<WindowPeek>(front)->updateRgn);
-    static int eventsUp = 0;
-    eventsUp = up ? eventsUp + 1 : 0;
-    if (up && eventsUp >= 2 && !sReportDialogShot) {
+    if (up && !sReportDialogShot) {
         events::PresentScreen(true);
         sReportDialogTexts = texts;
         DialogItemType type;
