@@ -133,12 +133,15 @@ TEST(ReportDialogOnScreen, ARunAsksForItsReportBesideTheModelAndShowsIt) {
     };
     // Ctrl+R, and again while neither its dialog nor its run has come: on a busy machine the
     // first press can come before the menus are offered. While the dialog is up its own
-    // loop turns, not this one.
+    // loop turns, not this one. Moves wait behind each press, as a busy machine leaves them:
+    // the dialog's first turn takes them all before it draws.
     int presses = 0;
     auto pressed = std::chrono::steady_clock::now() - std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline && !(reportShown() && !gSimulation)) {
         if (!sReportDialogShot && !gSimulation && std::chrono::steady_clock::now() - pressed > std::chrono::seconds(3)) {
             testsupport::PushKey(frame, SDL_SCANCODE_R, SDLK_r, nullptr, KMOD_CTRL);
+            for (int move = 0; move < 20; ++move)
+                testsupport::PushMouse(frame, SDL_MOUSEMOTION, 3 + move % 2, kReportShotHeight - 5);
             pressed = std::chrono::steady_clock::now();
             ++presses;
         }
