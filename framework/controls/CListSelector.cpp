@@ -173,12 +173,12 @@ void CListSelector::DoClick(Point hitPt, int16_t modifierKeys, int32_t) {
     if (supervisor != nullptr) supervisor->DoCommand(SelectorCommand(commandBase, anchor));
 
     Prepare();
-    int16_t last = anchor;
-    Point previous;
-    GetMouse(&previous);
     if (anchor == 0) return;
-    Point mouse = previous;
-    int16_t current = anchor;
+    // The way the mouse goes is judged from the press: where it has moved on before the
+    // first look (its moves waited behind the press), that move's slope decides, not the
+    // stillness after it, which would take the row it reached into the range.
+    int16_t last = anchor, current = anchor;
+    Point previous = hitPt, mouse = hitPt;
     while (StillDown()) {
         const double slope = (mouse.h - previous.h) / ((mouse.v - previous.v) + 0.1);
         if (slope < -kMaxSlope || slope > kMaxSlope) {

@@ -373,4 +373,31 @@ TEST_F(Selectors, MovingSidewaysStartsADrag) {
     l->Dispose();
 }
 
+// On a busy machine the hand's first move waits behind the press: by the first look the
+// mouse is already down and to the right, over the next row, and then holds still there.
+// The sideways move from the press makes it a drag of the pressed row alone.
+TEST_F(Selectors, AMoveMadeBeforeTheFirstLookIsJudgedFromThePress) {
+    SetList* l = NewList(10);
+    const auto global = [&](int16_t v, int16_t h) {
+        l->Prepare();
+        Point p{v, h};
+        LocalToGlobal(&p);
+        return p;
+    };
+    FlushEvents(everyEvent, 0);
+    gClicks = 1;
+    const Point press = global(40, 20), moved = global(56, 60), away = global(58, 120);
+    host::Headless().PostMouseMove(press.h, press.v);
+    host::Headless().PostMouseDown(press.h, press.v);
+    for (int look = 0; look < 4; ++look) host::Headless().PostMouseMove(moved.h, moved.v);
+    host::Headless().PostMouseMove(away.h, away.v);
+    host::Headless().PostMouseUp(away.h, away.v);
+    EventRecord e;
+    GetNextEvent(mDownMask, &e);
+    l->DoClick(Point{40, 20}, 0, 0);
+    EXPECT_NE(l->draggedFrom, 0) << "a drag";
+    EXPECT_EQ(l->chosen, std::set<int16_t>{3}) << "the row it moved onto is not taken in";
+    l->Dispose();
+}
+
 }  // namespace
