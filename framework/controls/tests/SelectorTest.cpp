@@ -72,13 +72,18 @@ protected:
         l->ChangeSize(&grow, false);
         return l;
     }
+    // A point of the list (frame coordinates) on the screen.
+    static Point Global(SetList* l, int16_t v, int16_t h) {
+        l->Prepare();
+        Point p{v, h};
+        LocalToGlobal(&p);
+        return p;
+    }
     // A press at a point of the list (frame coordinates), as the click that starts DoClick.
     void Press(SetList* l, int16_t v, int16_t h, int16_t modifiers = 0) {
         FlushEvents(everyEvent, 0);   // the last click's mouse-up
         gClicks = 1;
-        l->Prepare();
-        Point p{v, h};
-        LocalToGlobal(&p);
+        const Point p = Global(l, v, h);
         host::Headless().PostMouseMove(p.h, p.v);
         host::Headless().PostMouseDown(p.h, p.v);
         host::Headless().PostMouseMove(p.h, p.v);
@@ -88,16 +93,12 @@ protected:
     }
     // Each position is seen by two polls of the mouse, as a hand holds it.
     void MoveTo(SetList* l, int16_t v, int16_t h) {
-        l->Prepare();
-        Point p{v, h};
-        LocalToGlobal(&p);
+        const Point p = Global(l, v, h);
         host::Headless().PostMouseMove(p.h, p.v);
         host::Headless().PostMouseMove(p.h, p.v);
     }
     void Release(SetList* l, int16_t v, int16_t h) {
-        l->Prepare();
-        Point p{v, h};
-        LocalToGlobal(&p);
+        const Point p = Global(l, v, h);
         host::Headless().PostMouseUp(p.h, p.v);
     }
     SelectorRecorder* boss = nullptr;
@@ -378,15 +379,9 @@ TEST_F(Selectors, MovingSidewaysStartsADrag) {
 // The sideways move from the press makes it a drag of the pressed row alone.
 TEST_F(Selectors, AMoveMadeBeforeTheFirstLookIsJudgedFromThePress) {
     SetList* l = NewList(10);
-    const auto global = [&](int16_t v, int16_t h) {
-        l->Prepare();
-        Point p{v, h};
-        LocalToGlobal(&p);
-        return p;
-    };
     FlushEvents(everyEvent, 0);
     gClicks = 1;
-    const Point press = global(40, 20), moved = global(56, 60), away = global(58, 120);
+    const Point press = Global(l, 40, 20), moved = Global(l, 56, 60), away = Global(l, 58, 120);
     host::Headless().PostMouseMove(press.h, press.v);
     host::Headless().PostMouseDown(press.h, press.v);
     for (int look = 0; look < 4; ++look) host::Headless().PostMouseMove(moved.h, moved.v);
