@@ -63,9 +63,10 @@ std::unique_ptr<Unit> Translate(uint32_t entry, const GuestBounds& bounds, HostC
     if (ins.empty()) return nullptr;
     ResolveCompiled(ins, bounds);
     Liveness(ins);
+    std::vector<bool> ofLive = SplitLiveness(ins);
     Frames(ins);
     const std::vector<KeptLoop> loops = KeptLoops(ins);
-    Emitter emitter(bounds, ins, loops);
+    Emitter emitter(bounds, ins, loops, std::move(ofLive));
     auto unit = std::make_unique<Unit>();
     const std::vector<uint8_t> bytes = emitter.Emit();
     unit->code_ = space.Place(bytes);

@@ -831,7 +831,10 @@ void Emitter::One(Ins& i) {
         a_.B({0x0F, static_cast<uint8_t>(0x90 | op.cc), 0x06});
         stored(1);
         break;
-    case OpKind::Sahf: LoadFlags(i); a_.B({0x44, 0x89, 0xC0, 0x9E}); break;   // mov eax, r8d; sahf
+    case OpKind::Sahf:
+        if (ofLive_[self]) LoadFlags(i);   // the OF it keeps
+        a_.B({0x44, 0x89, 0xC0, 0x9E});    // mov eax, r8d; sahf
+        break;
     case OpKind::Wait: break;
     case OpKind::Fld:
         if (kept) {
@@ -880,7 +883,7 @@ void Emitter::One(Ins& i) {
             // push eax (the slot keeps EAX; ESP comes back with the pop)
             StackSlot(i, keepIn, DepthAfter(i));
             a_.B({0x44, 0x89, 0x06});   // mov [rsi], r8d
-            LoadFlags(i);
+            if (ofLive_[self]) LoadFlags(i);
         }
         a_.B({0xDF, 0xE0});                                          // fnstsw ax
         a_.B({0x66, 0x89, 0x87});                                    // mov [rdi + status], ax

@@ -774,6 +774,75 @@ void Liveness(std::vector<Ins>& ins) {
     }
 }
 
+// Whether the guest flags can still be read, worked out for OF apart from the others: sahf
+// writes every flag a condition reads but OF, which it keeps, so the flags before it are read
+// through it only where OF is read after it. The flags as a whole (Ins::liveIn and liveOut,
+// which Liveness works out with sahf a reader of them all) are live where either part is; an
+// exit reads them all. Gives OF's liveness after each instruction.
+std::vector<bool> SplitLiveness(std::vector<Ins>& ins) {
+    std::map<uint32_t, size_t> at;
+    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    const auto keepsOf = [](const Ins& i) { return i.op.kind == OpKind::Sahf || i.form == Form::CompareFlags; };
+    const auto readsOf = [](const Ins& i) {
+        switch (i.op.kind) {
+        case OpKind::Jcc: case OpKind::SetccR8: case OpKind::SetccM8: {
+            const int test = i.op.cc >> 1;
+            return test == 0 || test == 6 || test == 7;   // o, l and le, and their opposites
+        }
+        case OpKind::ShlRI: case OpKind::ShlMI:
+            return i.op.imm == 0;   // a shift by 0 keeps the flags
+        default:
+            return false;
+        }
+    };
+    const auto writesOf = [](const Ins& i) {
+        return WritesFlags(i) || i.op.kind == OpKind::DecR16 || i.op.kind == OpKind::DecM16;
+    };
+    const auto readsOthers = [&](const Ins& i) { return ReadsFlags(i) && !keepsOf(i); };
+    const auto writesOthers = [&](const Ins& i) { return WritesFlags(i) || keepsOf(i); };
+    // One liveness, read and written as `reads` and `writes` say: what can be read before
+    // each instruction (in) and after it (out).
+    const auto solve = [&](const auto& reads, const auto& writes) {
+        std::vector<bool> in(ins.size(), false), out(ins.size(), false);
+        const auto liveAt = [&](uint32_t addr, int depth) {
+            const auto it = at.find(addr);
+            return it == at.end() || ins[it->second].depthIn != depth || in[it->second];
+        };
+        for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t k = ins.size(); k-- > 0;) {
+                const Ins& i = ins[k];
+                if (i.form == Form::Interpret) continue;
+                const OpKind kind = i.op.kind;
+                bool o = false;
+                if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
+                    (kind == OpKind::CallM && !i.compiled)) {
+                    o = true;
+                } else {
+                    if (!i.ends) o = o || liveAt(i.addr + i.len, i.depthOut);
+                    if (i.hasTarget) o = o || liveAt(i.target, i.depthIn);
+                }
+                const bool n = reads(i) || (!writes(i) && o);
+                if (n != in[k] || o != out[k]) {
+                    in[k] = n;
+                    out[k] = o;
+                    changed = true;
+                }
+            }
+        }
+        return std::pair{std::move(in), std::move(out)};
+    };
+    const auto [ofIn, ofOut] = solve(readsOf, writesOf);
+    const auto [othersIn, othersOut] = solve(readsOthers, writesOthers);
+    for (size_t k = 0; k < ins.size(); ++k) {
+        if (ins[k].form == Form::Interpret) continue;
+        ins[k].liveIn = ins[k].liveIn && (ofIn[k] || othersIn[k]);
+        ins[k].liveOut = ins[k].liveOut && (ofOut[k] || othersOut[k]);
+    }
+    return ofOut;
+}
+
 // The guest memory an instruction stores into: its address operand and byte count.
 bool Stores(const Ins& i, Op& at, uint32_t& n) {
     at = i.op;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "machine/Decoder.h"
@@ -127,8 +128,9 @@ struct Stub {
 
 class Emitter {
 public:
-    Emitter(const GuestBounds& b, std::vector<Ins>& ins, const std::vector<KeptLoop>& loops)
-        : b_(b), ins_(ins), loops_(loops) {}
+    // `ofLive`: by instruction, whether OF can be read after it (SplitLiveness).
+    Emitter(const GuestBounds& b, std::vector<Ins>& ins, const std::vector<KeptLoop>& loops, std::vector<bool> ofLive)
+        : b_(b), ins_(ins), loops_(loops), ofLive_(std::move(ofLive)) {}
     std::vector<uint8_t> Emit();
     size_t Body() const { return body_; }
     size_t FromRun() const { return fromRun_; }
@@ -362,6 +364,7 @@ private:
     void EmitRecordedWay(const RecordedWay& way);
     HostAsm a_;
     bool fHost_ = false, fMem_ = true;   // where the guest flags are
+    std::vector<bool> ofLive_;
     bool mapChecked_ = false;            // the instruction being emitted checked the code map
     bool leaveOpen_ = false;             // the leave just emitted left ESP at the saved EBP for its ret
     bool storeFirst_ = false;            // the branch being emitted stores the flags in line (see Jcc)
@@ -515,6 +518,7 @@ uint32_t RegistersWritten(const Op& op);
 void Frames(std::vector<Ins>& ins);
 void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b);
 void Liveness(std::vector<Ins>& ins);
+std::vector<bool> SplitLiveness(std::vector<Ins>& ins);
 bool Stores(const Ins& i, Op& at, uint32_t& n);
 bool Meet(uint32_t a, uint32_t n, uint32_t b, uint32_t m);
 std::vector<int64_t> StackOffsets(const std::vector<Ins>& ins, const KeptLoop& loop,
