@@ -873,14 +873,24 @@ void Emitter::One(Ins& i) {
     case OpKind::FstpSt: a_.B({0xDD, 0xD8}); break;
     case OpKind::FcompM:
     case OpKind::FicompM: {
+        // The sequence's push of EAX into a machine stack that lies in the arena and holds no
+        // code: its room asked for before the compare (else the interpreter runs the whole
+        // sequence), and no code map to ask after the store.
+        const uint64_t arenaEnd = uint64_t{b_.lo} + b_.span;
+        const bool pushInStack = i.form == Form::CompareFlags && b_.stackFree && b_.stackLo >= b_.lo &&
+                                 b_.stackHi <= arenaEnd;
+        if (pushInStack) StackRoom(i, 4);
         if (op.kind == OpKind::FcompM) {
             real(0x1E, 0xD8);
         } else {
             mem(4);
             AtOperand({}, {0xDA}, 3, op);
         }
-        if (i.form == Form::CompareFlags) {
+        if (pushInStack) {
             // push eax (the slot keeps EAX; ESP comes back with the pop)
+            a_.B({0x45, 0x89, 0x44, 0x24, 0xFC});   // mov [r12 - 4], r8d
+            if (ofLive_[self]) LoadFlags(i);
+        } else if (i.form == Form::CompareFlags) {
             StackSlot(i, keepIn, DepthAfter(i));
             a_.B({0x44, 0x89, 0x06});   // mov [rsi], r8d
             if (ofLive_[self]) LoadFlags(i);
@@ -890,7 +900,7 @@ void Emitter::One(Ins& i) {
         a_.D32(static_cast<uint32_t>(offsetof(UnitState, status)));
         if (i.form == Form::CompareFlags) {
             a_.B(0x9E);   // sahf: OF stays
-            MapCheck(i, after, false);
+            if (!pushInStack) MapCheck(i, after, false);
         }
         break;
     }

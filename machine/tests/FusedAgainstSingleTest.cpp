@@ -487,6 +487,46 @@ TEST_F(FusedAgainstSingle, AConstantsAddressTakenByACallAndAPop) {
     }
 }
 
+// A real compare's flags sequence (its push and pop of EAX) with ESP moved as in the tests
+// above: the compare's outcome, and the word the push left below ESP, are stored.
+TEST_F(FusedAgainstSingle, ARealComparesFlagsSequenceNearTheStacksEnds) {
+    Code c;
+    c.LoadArg().MovMR(EDI, 0x20, ESP).MovRM(ESP, EDI, 0x24).MovRI(EAX, 0x5A5A5A5A);
+    c.X87(0xDD, 0, EDI, 0x30).X87(0xDC, 3, EDI, 0x38).ToFlags().SetccMovzx(B, EBX, EDX).MovMR(EDI, 0x40, EDX);
+    c.Bytes({0x8B, 0xCC}).MovRM(EDX, ECX, -4).MovMR(EDI, 0x44, EDX);   // mov ecx, esp: the word below ESP
+    c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
+    const uint32_t low = machine::Stack().low;
+    const uint32_t data = arena::AddressOf(gData);
+    struct Case {
+        const char* what;
+        uint32_t esp;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"inside the stack", low + 0x1000, true},
+        {"room for the push", low + 4, true},
+        {"at the stack's limit", low, false},
+        {"in the data block", data + 0xF0, true},
+        {"outside the arena", 0x1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto d = Data();
+        Put(d, 0x24, k.esp);
+        Put(d, 0x30, 1.0);
+        Put(d, 0x38, 2.0);
+        const FusedOutcome o = ExpectSame(c.Done(), d);
+        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
+        if (o.ok) {
+            uint32_t below, less;
+            std::memcpy(&less, &o.data[0x40], 4);
+            std::memcpy(&below, &o.data[0x44], 4);
+            EXPECT_EQ(less, 1u);   // 1 < 2
+            EXPECT_EQ(below, 0x5A5A5A5Au);
+        }
+    }
+}
+
 // lea into each register, with a base, an index, both, ESP as the base and neither; a sum
 // that wraps past 2^32. Each result is stored into the data block.
 TEST_F(FusedAgainstSingle, LoadsOfAddressesIntoEachRegister) {
