@@ -119,6 +119,13 @@ void Put(std::vector<uint8_t>& data, size_t at, T v) {
     std::memcpy(&data[at], &v, sizeof v);
 }
 
+// Where a test puts ESP, and whether its program runs there.
+struct EspCase {
+    const char* what;
+    uint32_t esp;
+    bool ok;
+};
+
 struct FusedOutcome {
     bool ok;
     uint32_t eax;
@@ -210,6 +217,32 @@ protected:
         }
         EXPECT_LE(fused.decoded, single.decoded);
         return translated;
+    }
+    // Runs a program whose ESP the data block's word at 0x24 gives, once with each of `cases`.
+    // `fill` puts the program's own words into the data block; `ran` looks at an outcome
+    // that ran.
+    template <class Fill, class Ran>
+    void WithEspMoved(const std::vector<uint8_t>& program, const std::vector<EspCase>& cases, Fill fill, Ran ran) {
+        for (const EspCase& k : cases) {
+            SCOPED_TRACE(k.what);
+            auto d = Data();
+            Put(d, 0x24, k.esp);
+            fill(d);
+            const FusedOutcome o = ExpectSame(program, d);
+            EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
+            if (o.ok) ran(o);
+        }
+    }
+    // ESP well inside the stack, at its limit with room for `room` bytes (`roomWhat`), at the
+    // limit itself, in the data block and outside the arena: a program that needs `room`
+    // bytes of stack runs in the first, second and fourth.
+    static std::vector<EspCase> EspPlaces(const char* roomWhat, uint32_t room) {
+        const uint32_t low = machine::Stack().low;
+        return {{"inside the stack", low + 0x1000, true},
+                {roomWhat, low + room, true},
+                {"at the stack's limit", low, false},
+                {"in the data block", arena::AddressOf(gData) + 0xF0, true},
+                {"outside the arena", 0x1000, false}};
     }
     uint32_t poll_ = 0;
 };
@@ -407,38 +440,26 @@ TEST_F(FusedAgainstSingle, PushesSideBySideNearTheStacksEnds) {
     c.MovRM(EAX, EDX, 8).Bytes({0x2B, 0xC2}).MovMR(EDI, 0x48, EAX);         // [edx + 8] - edx
     c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
     const uint32_t low = machine::Stack().low;
-    const uint32_t data = arena::AddressOf(gData);
-    struct Case {
-        const char* what;
-        uint32_t esp;
-        bool ok;
-    };
-    const Case cases[] = {
+    const std::vector<EspCase> cases = {
         {"inside the stack", low + 0x1000, true},
         {"room for every push", low + 20, true},
         {"no room for the last push", low + 16, false},
         {"room for the first push alone", low + 4, false},
-        {"in the data block", data + 0xF0, true},
+        {"in the data block", arena::AddressOf(gData) + 0xF0, true},
         {"outside the arena", 0x1000, false},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        auto d = Data();
-        Put(d, 0x24, k.esp);
-        const FusedOutcome o = ExpectSame(c.Done(), d);
-        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
-        if (o.ok) {
-            uint32_t slots[5], below;
-            std::memcpy(slots, &o.data[0x30], sizeof slots);
-            std::memcpy(&below, &o.data[0x48], 4);
-            EXPECT_EQ(slots[0], 0x44u);
-            EXPECT_EQ(slots[1], 0x33u);
-            EXPECT_EQ(slots[2], k.esp - 8);
-            EXPECT_EQ(slots[3], 0x22u);
-            EXPECT_EQ(slots[4], 0x11u);
-            EXPECT_EQ(below, 12u);
-        }
-    }
+    WithEspMoved(c.Done(), cases, [](std::vector<uint8_t>&) {}, [](const FusedOutcome& o) {
+        uint32_t slots[5], below, esp;
+        std::memcpy(slots, &o.data[0x30], sizeof slots);
+        std::memcpy(&below, &o.data[0x48], 4);
+        std::memcpy(&esp, &o.data[0x24], 4);
+        EXPECT_EQ(slots[0], 0x44u);
+        EXPECT_EQ(slots[1], 0x33u);
+        EXPECT_EQ(slots[2], esp - 8);
+        EXPECT_EQ(slots[3], 0x22u);
+        EXPECT_EQ(slots[4], 0x11u);
+        EXPECT_EQ(below, 12u);
+    });
 }
 
 // The compiler's way to a real constant kept in its code: call over the 8 bytes to a pop
@@ -456,35 +477,15 @@ TEST_F(FusedAgainstSingle, AConstantsAddressTakenByACallAndAPop) {
     c.Bytes({0x8B, 0xCC}).MovRM(EAX, ECX, -4).MovMR(EDI, 0x38, EAX);  // the word below ESP
     c.Bytes({0x2B, 0xD0}).MovMR(EDI, 0x3C, EDX);                      // edx - that word
     c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
-    const uint32_t low = machine::Stack().low;
-    const uint32_t data = arena::AddressOf(gData);
-    struct Case {
-        const char* what;
-        uint32_t esp;
-        bool ok;
-    };
-    const Case cases[] = {
-        {"inside the stack", low + 0x1000, true},
-        {"room for the call's slot", low + 4, true},
-        {"at the stack's limit", low, false},
-        {"in the data block", data + 0xF0, true},
-        {"outside the arena", 0x1000, false},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        auto d = Data();
-        Put(d, 0x24, k.esp);
-        const FusedOutcome o = ExpectSame(c.Done(), d);
-        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
-        if (o.ok) {
-            double loaded;
-            uint32_t distance;
-            std::memcpy(&loaded, &o.data[0x30], 8);
-            std::memcpy(&distance, &o.data[0x3C], 4);
-            EXPECT_EQ(loaded, constant);
-            EXPECT_EQ(distance, 0u);
-        }
-    }
+    const auto nothing = [](std::vector<uint8_t>&) {};
+    WithEspMoved(c.Done(), EspPlaces("room for the call's slot", 4), nothing, [&](const FusedOutcome& o) {
+        double loaded;
+        uint32_t distance;
+        std::memcpy(&loaded, &o.data[0x30], 8);
+        std::memcpy(&distance, &o.data[0x3C], 4);
+        EXPECT_EQ(loaded, constant);
+        EXPECT_EQ(distance, 0u);
+    });
 }
 
 // A real compare's flags sequence (its push and pop of EAX) with ESP moved as in the tests
@@ -495,36 +496,17 @@ TEST_F(FusedAgainstSingle, ARealComparesFlagsSequenceNearTheStacksEnds) {
     c.X87(0xDD, 0, EDI, 0x30).X87(0xDC, 3, EDI, 0x38).ToFlags().SetccMovzx(B, EBX, EDX).MovMR(EDI, 0x40, EDX);
     c.Bytes({0x8B, 0xCC}).MovRM(EDX, ECX, -4).MovMR(EDI, 0x44, EDX);   // mov ecx, esp: the word below ESP
     c.MovRM(ESP, EDI, 0x20).MovRI(EAX, 1).Bytes({0xC3});
-    const uint32_t low = machine::Stack().low;
-    const uint32_t data = arena::AddressOf(gData);
-    struct Case {
-        const char* what;
-        uint32_t esp;
-        bool ok;
-    };
-    const Case cases[] = {
-        {"inside the stack", low + 0x1000, true},
-        {"room for the push", low + 4, true},
-        {"at the stack's limit", low, false},
-        {"in the data block", data + 0xF0, true},
-        {"outside the arena", 0x1000, false},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        auto d = Data();
-        Put(d, 0x24, k.esp);
+    const auto reals = [](std::vector<uint8_t>& d) {
         Put(d, 0x30, 1.0);
         Put(d, 0x38, 2.0);
-        const FusedOutcome o = ExpectSame(c.Done(), d);
-        EXPECT_EQ(o.ok, k.ok) << o.error << " " << o.text;
-        if (o.ok) {
-            uint32_t below, less;
-            std::memcpy(&less, &o.data[0x40], 4);
-            std::memcpy(&below, &o.data[0x44], 4);
-            EXPECT_EQ(less, 1u);   // 1 < 2
-            EXPECT_EQ(below, 0x5A5A5A5Au);
-        }
-    }
+    };
+    WithEspMoved(c.Done(), EspPlaces("room for the push", 4), reals, [](const FusedOutcome& o) {
+        uint32_t below, less;
+        std::memcpy(&less, &o.data[0x40], 4);
+        std::memcpy(&below, &o.data[0x44], 4);
+        EXPECT_EQ(less, 1u);   // 1 < 2
+        EXPECT_EQ(below, 0x5A5A5A5Au);
+    });
 }
 
 // lea into each register, with a base, an index, both, ESP as the base and neither; a sum
