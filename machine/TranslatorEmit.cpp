@@ -99,8 +99,15 @@ void Emitter::NeedOperand(uint32_t n, const Ins& i, bool live) {
     if (keep) RestoreFlags();
 }
 
+// The machine stack lies in the arena and holds no code: a store into it, once checked to lie
+// inside it, needs no look at the code map.
+bool Emitter::StackInArenaWithoutCode() const {
+    return b_.stackFree && b_.stackLo >= b_.lo && uint64_t{b_.stackHi} <= uint64_t{b_.lo} + b_.span;
+}
+
 // An access below EBP inside a frame the unit's `enter` made (EBP + 4 and EBP - size were
 // checked then) is inside the arena: it needs no check of its own.
+
 bool Emitter::InOwnFrame(const Ins& i) const {
     const Op& op = i.op;
     return op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame && b_.stackLo - b_.lo <= b_.span;
@@ -721,9 +728,8 @@ void Emitter::One(Ins& i) {
         }
         break;
     case OpKind::Enter: {
-        const uint64_t arenaEnd = uint64_t{b_.lo} + b_.span;
         const uint64_t below = uint64_t{b_.stackLo} + 4 + op.imm;   // the least ESP the frame fits under
-        if (b_.stackFree && b_.stackLo >= b_.lo && b_.stackHi <= arenaEnd && below <= b_.stackHi) {
+        if (StackInArenaWithoutCode() && below <= b_.stackHi) {
             // One compare asks everything: ESP no higher than the stack's top, and the saved
             // EBP and the frame below it inside the stack. Anything else (an ESP above the
             // stack, where the frame may hold code, or a frame that does not fit) is the
@@ -876,9 +882,7 @@ void Emitter::One(Ins& i) {
         // The sequence's push of EAX into a machine stack that lies in the arena and holds no
         // code: its room asked for before the compare (else the interpreter runs the whole
         // sequence), and no code map to ask after the store.
-        const uint64_t arenaEnd = uint64_t{b_.lo} + b_.span;
-        const bool pushInStack = i.form == Form::CompareFlags && b_.stackFree && b_.stackLo >= b_.lo &&
-                                 b_.stackHi <= arenaEnd;
+        const bool pushInStack = i.form == Form::CompareFlags && StackInArenaWithoutCode();
         if (pushInStack) StackRoom(i, 4);
         if (op.kind == OpKind::FcompM) {
             real(0x1E, 0xD8);

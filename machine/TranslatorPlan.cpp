@@ -739,49 +739,61 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
     }
 }
 
-// Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
-// (liveOut) can still be read; an exit counts as a reader.
-void Liveness(std::vector<Ins>& ins) {
-    const WaysOn ways = WaysOnOf(ins);
-    auto liveAt = [&](size_t to, int depth) {
-        if (to == kNone || ins[to].depthIn != depth) return true;
-        return ins[to].liveIn;
-    };
-    for (Ins& i : ins) i.liveIn = i.form == Form::Interpret;
+namespace {
+
+// One liveness of the guest flags, read and written as `reads` and `writes` say: whether they
+// can be read before each instruction (in) and after it (out). An exit reads them all; a
+// call compiled in place goes on like an ordinary instruction that keeps them: the guest sees
+// them again only after it.
+template <class Reads, class Writes>
+std::pair<std::vector<bool>, std::vector<bool>> SolveFlags(const std::vector<Ins>& ins, const WaysOn& ways,
+                                                           const Reads& reads, const Writes& writes) {
+    std::vector<bool> in(ins.size(), false), out(ins.size(), false);
+    const auto liveAt = [&](size_t to, int depth) { return to == kNone || ins[to].depthIn != depth || in[to]; };
+    for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
     for (bool changed = true; changed;) {
         changed = false;
         for (size_t k = ins.size(); k-- > 0;) {
-            Ins& i = ins[k];
+            const Ins& i = ins[k];
             if (i.form == Form::Interpret) continue;
-            bool out = false;
             const OpKind kind = i.op.kind;
-            // A call compiled in place goes on like an ordinary instruction that keeps the
-            // flags: the guest sees them again only after it.
+            bool o = false;
             if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
                 (kind == OpKind::CallM && !i.compiled)) {
-                out = true;
+                o = true;
             } else {
-                if (!i.ends) out |= liveAt(ways.next[k], i.depthOut);
-                if (i.hasTarget) out |= liveAt(ways.target[k], i.depthIn);
+                if (!i.ends) o = o || liveAt(ways.next[k], i.depthOut);
+                if (i.hasTarget) o = o || liveAt(ways.target[k], i.depthIn);
             }
-            const bool in = ReadsFlags(i) || (!WritesFlags(i) && out);
-            if (in != i.liveIn || out != i.liveOut) {
-                i.liveIn = in;
-                i.liveOut = out;
+            const bool n = reads(i) || (!writes(i) && o);
+            if (n != in[k] || o != out[k]) {
+                in[k] = n;
+                out[k] = o;
                 changed = true;
             }
         }
+    }
+    return {std::move(in), std::move(out)};
+}
+
+}  // namespace
+
+// Flags liveness: whether the guest flags an instruction sees (liveIn) or leaves
+// (liveOut) can still be read.
+void Liveness(std::vector<Ins>& ins) {
+    const auto [in, out] = SolveFlags(ins, WaysOnOf(ins), ReadsFlags, WritesFlags);
+    for (size_t k = 0; k < ins.size(); ++k) {
+        ins[k].liveIn = in[k];
+        ins[k].liveOut = out[k];
     }
 }
 
 // Whether the guest flags can still be read, worked out for OF apart from the others: sahf
 // writes every flag a condition reads but OF, which it keeps, so the flags before it are read
 // through it only where OF is read after it. The flags as a whole (Ins::liveIn and liveOut,
-// which Liveness works out with sahf a reader of them all) are live where either part is; an
-// exit reads them all. Gives OF's liveness after each instruction.
+// which Liveness works out with sahf a reader of them all) are live where either part is.
+// Gives OF's liveness after each instruction.
 std::vector<bool> SplitLiveness(std::vector<Ins>& ins) {
-    std::map<uint32_t, size_t> at;
-    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
     const auto keepsOf = [](const Ins& i) { return i.op.kind == OpKind::Sahf || i.form == Form::CompareFlags; };
     const auto readsOf = [](const Ins& i) {
         switch (i.op.kind) {
@@ -800,41 +812,9 @@ std::vector<bool> SplitLiveness(std::vector<Ins>& ins) {
     };
     const auto readsOthers = [&](const Ins& i) { return ReadsFlags(i) && !keepsOf(i); };
     const auto writesOthers = [&](const Ins& i) { return WritesFlags(i) || keepsOf(i); };
-    // One liveness, read and written as `reads` and `writes` say: what can be read before
-    // each instruction (in) and after it (out).
-    const auto solve = [&](const auto& reads, const auto& writes) {
-        std::vector<bool> in(ins.size(), false), out(ins.size(), false);
-        const auto liveAt = [&](uint32_t addr, int depth) {
-            const auto it = at.find(addr);
-            return it == at.end() || ins[it->second].depthIn != depth || in[it->second];
-        };
-        for (size_t k = 0; k < ins.size(); ++k) in[k] = ins[k].form == Form::Interpret;
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (size_t k = ins.size(); k-- > 0;) {
-                const Ins& i = ins[k];
-                if (i.form == Form::Interpret) continue;
-                const OpKind kind = i.op.kind;
-                bool o = false;
-                if (kind == OpKind::Ret || kind == OpKind::JmpR || kind == OpKind::JmpM || kind == OpKind::CallR ||
-                    (kind == OpKind::CallM && !i.compiled)) {
-                    o = true;
-                } else {
-                    if (!i.ends) o = o || liveAt(i.addr + i.len, i.depthOut);
-                    if (i.hasTarget) o = o || liveAt(i.target, i.depthIn);
-                }
-                const bool n = reads(i) || (!writes(i) && o);
-                if (n != in[k] || o != out[k]) {
-                    in[k] = n;
-                    out[k] = o;
-                    changed = true;
-                }
-            }
-        }
-        return std::pair{std::move(in), std::move(out)};
-    };
-    const auto [ofIn, ofOut] = solve(readsOf, writesOf);
-    const auto [othersIn, othersOut] = solve(readsOthers, writesOthers);
+    const WaysOn ways = WaysOnOf(ins);
+    const auto [ofIn, ofOut] = SolveFlags(ins, ways, readsOf, writesOf);
+    const auto [othersIn, othersOut] = SolveFlags(ins, ways, readsOthers, writesOthers);
     for (size_t k = 0; k < ins.size(); ++k) {
         if (ins[k].form == Form::Interpret) continue;
         ins[k].liveIn = ins[k].liveIn && (ofIn[k] || othersIn[k]);

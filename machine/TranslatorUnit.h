@@ -184,6 +184,7 @@ private:
     void NeedEsi(uint32_t n, const Ins& i, bool live);
     void NeedOperand(uint32_t n, const Ins& i, bool live);
     bool InOwnFrame(const Ins& i) const;
+    bool StackInArenaWithoutCode() const;
     bool AddressedDirectly(const Ins& i) const;
     void StackSlot(const Ins& i, bool live, int depth);   // ESI = ESP - 4, checked for a push
     // A push whose slot a check before it found inside the stack: stored at ESP - 4 unchecked
