@@ -107,7 +107,6 @@ bool Emitter::StackInArenaWithoutCode() const {
 
 // An access below EBP inside a frame the unit's `enter` made (EBP + 4 and EBP - size were
 // checked then) is inside the arena: it needs no check of its own.
-
 bool Emitter::InOwnFrame(const Ins& i) const {
     const Op& op = i.op;
     return op.base == EBP && op.index == kNoReg && i.frame >= 0 && op.disp >= -i.frame && b_.stackLo - b_.lo <= b_.span;
