@@ -64,12 +64,14 @@ int64_t SlotOf(Handle h) {
     return static_cast<int64_t>(i);
 }
 
-uint8_t& FlagsOf(Handle h) {
-    return M().flags[static_cast<size_t>(SlotOf(h))];
+// A live handle's flags, or null when it is not a live handle: the slot is found once.
+uint8_t* LiveFlags(Handle h) {
+    const int64_t i = SlotOf(h);
+    return i < 0 ? nullptr : &M().flags[static_cast<size_t>(i)];
 }
 
-bool Locked(Handle h) {
-    return FlagsOf(h) & static_cast<uint8_t>(kHandleLockedBit);
+bool Locked(const uint8_t* flags) {
+    return (*flags & static_cast<uint8_t>(kHandleLockedBit)) != 0;
 }
 
 // Empties every unlocked purgeable handle except `keep`; answers the bytes freed.
@@ -203,7 +205,8 @@ Size GetHandleSize(Handle h) {
 }
 
 void SetHandleSize(Handle h, Size newSize) {
-    if (SlotOf(h) < 0) {
+    const uint8_t* flags = LiveFlags(h);
+    if (flags == nullptr) {
         SetErr(nilHandleErr);
         return;
     }
@@ -217,7 +220,7 @@ void SetHandleSize(Handle h, Size newSize) {
     }
     const auto bytes = static_cast<size_t>(newSize);
     bool ok;
-    if (Locked(h)) {
+    if (Locked(flags)) {
         // A locked block cannot move: it grows where it stands or not at all.
         ok = WithRetries(newSize, h, [&] { return arena::ResizeInPlace(*h, bytes); });
     } else {
@@ -234,7 +237,8 @@ void SetHandleSize(Handle h, Size newSize) {
 }
 
 void ReallocateHandle(Handle h, Size byteCount) {
-    if (SlotOf(h) < 0) {
+    const uint8_t* flags = LiveFlags(h);
+    if (flags == nullptr) {
         SetErr(nilHandleErr);
         return;
     }
@@ -243,7 +247,7 @@ void ReallocateHandle(Handle h, Size byteCount) {
         return;
     }
     if (*h != nullptr) {
-        if (Locked(h)) {
+        if (Locked(flags)) {
             SetErr(memLockedErr);
             return;
         }
@@ -262,11 +266,12 @@ void ReallocateHandle(Handle h, Size byteCount) {
 }
 
 void EmptyHandle(Handle h) {
-    if (SlotOf(h) < 0) {
+    const uint8_t* flags = LiveFlags(h);
+    if (flags == nullptr) {
         SetErr(nilHandleErr);
         return;
     }
-    if (Locked(h)) {
+    if (Locked(flags)) {
         SetErr(memLockedErr);
         return;
     }
@@ -292,12 +297,12 @@ Handle RecoverHandle(Ptr p) {
 
 namespace {
 void ChangeFlags(Handle h, uint8_t set, uint8_t clear) {
-    if (SlotOf(h) < 0) {
+    uint8_t* f = LiveFlags(h);
+    if (f == nullptr) {
         SetErr(nilHandleErr);
         return;
     }
-    uint8_t& f = FlagsOf(h);
-    f = static_cast<uint8_t>((f | set) & ~clear);
+    *f = static_cast<uint8_t>((*f | set) & ~clear);
     SetErr(noErr);
 }
 }  // namespace
@@ -311,21 +316,22 @@ void HSetRBit(Handle h) { ChangeFlags(h, kHandleResourceBit, 0); }
 void HClrRBit(Handle h) { ChangeFlags(h, 0, kHandleResourceBit); }
 
 SignedByte HGetState(Handle h) {
-    if (SlotOf(h) < 0) {
+    const uint8_t* f = LiveFlags(h);
+    if (f == nullptr) {
         SetErr(nilHandleErr);
         return 0;
     }
     SetErr(noErr);
-    return static_cast<SignedByte>(FlagsOf(h) & kSlotMask);
+    return static_cast<SignedByte>(*f & kSlotMask);
 }
 
 void HSetState(Handle h, SignedByte flags) {
-    if (SlotOf(h) < 0) {
+    uint8_t* f = LiveFlags(h);
+    if (f == nullptr) {
         SetErr(nilHandleErr);
         return;
     }
-    uint8_t& f = FlagsOf(h);
-    f = static_cast<uint8_t>((f & ~kSlotMask) | (static_cast<uint8_t>(flags) & kSlotMask));
+    *f = static_cast<uint8_t>((*f & ~kSlotMask) | (static_cast<uint8_t>(flags) & kSlotMask));
     SetErr(noErr);
 }
 
@@ -340,7 +346,8 @@ bool MoveHandlesTogether(const Handle* handles, size_t count) {
     bool together = true;
     for (size_t i = 0; i < count; ++i) {
         Handle h = handles[i];
-        if (SlotOf(h) < 0 || *h == nullptr || Locked(h)) continue;
+        const uint8_t* flags = LiveFlags(h);
+        if (flags == nullptr || *h == nullptr || Locked(flags)) continue;
         // A handle named twice would be freed twice.
         if (arena::Owner(*h) != reinterpret_cast<uintptr_t>(h)) continue;
         if (!moving.empty()) {
