@@ -318,7 +318,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
                 ++deep;
                 start = TheBlockCallApplication().ProfileGetTime();
             }
-            if (!HandlerIsEmpty(code, message))
+            if (ReachOf(code, message, itsVocab->codeLoad) != HandlerReach::kEmpty)
                 CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
             globalError = 0;
             if (profiled) {
@@ -337,7 +337,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
             TRY {
                 PauseAndPoll(message);
                 globalError = 0;
-                if (!HandlerIsEmpty(code, message))
+                if (ReachOf(code, message, itsVocab->codeLoad) != HandlerReach::kEmpty)
                     CallBlockCode(arena::AddressOf(*code), message, myEveryRa4, GlobalsBase());
             } CATCH {
                 globalError = 1;
@@ -477,11 +477,12 @@ Boolean CallPhaseResolved(CBlock* block, int16_t message, const BlockCallWords& 
     if (!TakesMessage(block, message, true))
         return false;
     // As in CallMod: the context is worked out only for a message that reaches a handler.
-    Handle code = CodeReaching(block, message);
-    if (code == nullptr)
+    Handle code = block->itsVocab != nullptr ? block->itsVocab->Res(kVocabMCOD) : nullptr;
+    const HandlerReach reach = code != nullptr ? ReachOf(code, message, block->itsVocab->codeLoad) : HandlerReach::kNone;
+    if (reach == HandlerReach::kNone)
         return CalledWithoutCode(message, false, words) ? false : CallResolved(block, message, 0, 0, words, entries);
     // Most blocks handle few of the phase messages: the rest reach the empty handler.
-    const bool empty = HandlerIsEmpty(code, message);
+    const bool empty = reach == HandlerReach::kEmpty;
     if (empty && CalledWithoutCode(message, true, words))
         return false;
     return CallResolved(block, message, arena::AddressOf(*code), block->ContextAddress(), words, entries, empty);

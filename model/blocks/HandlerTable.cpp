@@ -55,28 +55,58 @@ struct KnownTable {
     size_t size = 0;
     uint32_t codeLoad = 0;
     int32_t entries = 0;
+    // The handlers of the messages below 64 looked at so far, and which of those are empty.
+    uint64_t looked = 0;
+    uint64_t empty = 0;
 };
 constexpr size_t kKnownTables = 64;
 KnownTable sKnown[kKnownTables];
+
+// Works out the entry of loaded code `code` afresh.
+[[gnu::noinline]] void Refill(KnownTable& known, Handle code, Ptr block, size_t size, uint32_t codeLoad) {
+    known.code = code;
+    known.block = block;
+    known.size = size;
+    known.codeLoad = codeLoad;
+    known.entries = HandlerTableSize(reinterpret_cast<const unsigned char*>(block),
+                                     static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)));
+    known.looked = known.empty = 0;
+}
+
+// The entry of loaded code `code`, worked out again where it does not hold.
+inline KnownTable& Known(Handle code, uint32_t codeLoad) {
+    // The block's own header gives its size without the handle lookup of GetHandleSize.
+    const Ptr block = *code;
+    const size_t size = arena::BlockSize(block);
+    KnownTable& known = sKnown[(reinterpret_cast<uintptr_t>(code) >> 3) % kKnownTables];
+    if (known.code != code || known.block != block || known.size != size || known.codeLoad != codeLoad) [[unlikely]]
+        Refill(known, code, block, size, codeLoad);
+    return known;
+}
 
 }  // namespace
 
 bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad) {
     if (code == nullptr || *code == nullptr || message < 0)
         return false;
-    // The block's own header gives its size without the handle lookup of GetHandleSize.
-    const Ptr block = *code;
-    const size_t size = arena::BlockSize(block);
-    KnownTable& known = sKnown[(reinterpret_cast<uintptr_t>(code) >> 3) % kKnownTables];
-    if (known.code != code || known.block != block || known.size != size || known.codeLoad != codeLoad) {
-        known.code = code;
-        known.block = block;
-        known.size = size;
-        known.codeLoad = codeLoad;
-        known.entries = HandlerTableSize(reinterpret_cast<const unsigned char*>(block),
-                                         static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)));
+    return Known(code, codeLoad).entries > message;
+}
+
+HandlerReach ReachOf(Handle code, int32_t message, uint32_t codeLoad) {
+    if (code == nullptr || *code == nullptr || message < 0)
+        return HandlerReach::kNone;
+    KnownTable& known = Known(code, codeLoad);
+    if (known.entries <= message)
+        return HandlerReach::kNone;
+    if (message >= 64)
+        return HandlerIsEmpty(code, message) ? HandlerReach::kEmpty : HandlerReach::kHandler;
+    const uint64_t bit = uint64_t{1} << message;
+    if ((known.looked & bit) == 0) [[unlikely]] {
+        known.looked |= bit;
+        if (HandlerIsEmpty(code, message))
+            known.empty |= bit;
     }
-    return known.entries > message;
+    return (known.empty & bit) != 0 ? HandlerReach::kEmpty : HandlerReach::kHandler;
 }
 
 bool HandlerIsEmpty(Handle code, int32_t message) {

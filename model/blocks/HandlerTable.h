@@ -4,6 +4,8 @@
 // 32-bit offset per message, each leading to code that lies after the table. The entry
 // stub indexes the table by the message number without a bound, so a message at or past
 // the table's end must never be sent.
+#include <cstdint>
+
 #include "toolbox/MacTypes.h"
 
 // The number of entries of the table in the code `code` of `size` bytes: entries are
@@ -23,3 +25,9 @@ bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad);
 // type does not handle): entering it changes nothing but the registers the entry stub and
 // it set, and every entry into block code sets those afresh, so the call need not be made.
 bool HandlerIsEmpty(Handle code, int32_t message);
+// Where the table of loaded code `code` (of `codeLoad`, as for HandlerTableHolds) leads
+// `message`: nowhere (the table does not reach it), to the empty handler, or to a handler.
+// Which handlers are empty is kept beside the table's size: a phase message sent to every
+// block of a large model mostly reaches the empty handler.
+enum class HandlerReach : uint8_t { kNone, kEmpty, kHandler };
+HandlerReach ReachOf(Handle code, int32_t message, uint32_t codeLoad);

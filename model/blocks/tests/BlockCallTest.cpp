@@ -366,6 +366,22 @@ TEST_F(BlockCalls, AMessageReachingTheEmptyHandlerIsPolledForButNotEntered) {
         EXPECT_FALSE(HandlerIsEmpty(code, INITSIM));
         std::memcpy(entry, &kept, 4);
     }
+    {
+        // Where each message leads, kept for the load: a table changed under a later load (a
+        // block type compiled again) is read again.
+        const uint32_t load = Type("Some")->codeLoad;
+        EXPECT_EQ(ReachOf(code, INITSIM, load), HandlerReach::kEmpty);
+        EXPECT_EQ(ReachOf(code, SIMULATE, load), HandlerReach::kHandler);
+        EXPECT_EQ(ReachOf(code, 10, load), HandlerReach::kNone);   // past the table
+        EXPECT_EQ(ReachOf(code, -1, load), HandlerReach::kNone);
+        char* entry = *code + kEntryStubLength + 4 * INITSIM;
+        int32_t kept;
+        std::memcpy(&kept, entry, 4);
+        std::memcpy(entry, *code + kEntryStubLength + 4 * SIMULATE, 4);
+        EXPECT_EQ(ReachOf(code, INITSIM, load + 1), HandlerReach::kHandler);
+        std::memcpy(entry, &kept, 4);
+        EXPECT_EQ(ReachOf(code, INITSIM, load + 2), HandlerReach::kEmpty);
+    }
     const auto instructions = [] { return machine::Machine::Get().InstructionCount(); };
     const auto call = [&](const char* way, int16_t message) {
         SCOPED_TRACE(way);
