@@ -215,23 +215,41 @@ public:
     uint32_t ContextAddress();
     int32_t HeaderSize() const { return Data0HeaderSize(numVars, numCons); }
 
-    Str31 blockTypeName;
+    // What a run's passes over the blocks read and write, side by side from the object's
+    // second line: a large model's run walks its blocks some twenty times, each block's lines
+    // from memory every time, and these are then two or three lines of the block.
     CVocab* itsVocab;
-    int16_t libIndex;
-    int32_t staticSize;
-    int32_t dialogSize;
     int16_t loadCount;
-    // What a step's call of the block reads and writes, side by side in one cache line: a
-    // step of a large model walks the blocks in order, a line each.
+    // What a step's call of the block reads and writes, within 16 bytes.
     uint8_t executing;
     uint8_t messageGuard;
     uint8_t simulateFlag;
     int16_t currentMessage;
+    uint8_t reportOn;
+    uint8_t traceOn;
+    uint8_t msgLimit;
+    uint8_t feedback;
+    uint8_t reportSent;
+    int16_t numVars;
+    Handle dataHandles;
+
+private:
+    Handle knownContextHandle_ = nullptr;
+    Ptr knownContext_ = nullptr;
+    uint32_t knownContextAddress_ = 0;
+
+public:
+    Handle serverList;   // client records, ended by identifier -1
     CObject* openDoc;
+    CObject* sensitivity;
+    CObject* plotters[4];
+
+    Str31 blockTypeName;
+    int16_t libIndex;
+    int32_t staticSize;
+    int32_t dialogSize;
     Rect savedRect;
     Point savedPoint;
-    CObject* plotters[4];
-    Handle serverList;   // client records, ended by identifier -1
     Handle columnWidths;
     CObject* sections;
     CList* radioList;
@@ -240,18 +258,10 @@ public:
     CObject* hConTexts;
     uint8_t libraryFlag;
     CObject* controlPane;
-    CObject* sensitivity;
-    uint8_t reportOn;
-    uint8_t traceOn;
-    uint8_t msgLimit;
-    uint8_t feedback;
     uint8_t lastTab;
-    uint8_t reportSent;
     uint8_t highlight;
     uint8_t optimizer;
-    int16_t numVars;
     int16_t conMsgBase;
-    Handle dataHandles;
     Str15 label;
     CObject* adviseRecords;
     CObject* debugDoc;
@@ -272,9 +282,6 @@ protected:
     void StoreCell(int32_t row, int32_t column, StringPtr text, const TableBinding& binding);
 
 private:
-    Handle knownContextHandle_ = nullptr;
-    Ptr knownContext_ = nullptr;
-    uint32_t knownContextAddress_ = 0;
     void ResizeVariables(int16_t newCount);
     void ResizeConnectors(int16_t newCount);
     void UpdateData0(CVocab* vocab);

@@ -29,34 +29,32 @@ inline void PrefetchBlockLines(const CWorkShtObj* obj, std::initializer_list<siz
 }
 
 // The lines of `obj` that a message call reads (CallMod): its class and kind, its code and
-// the call's own fields, its run flags and data handles, and the context address it last
-// worked out; and its clients, which updating its tables after the call reads.
+// the call's own fields, its run flags and data handles, the context address it last worked
+// out (which lies between those and its clients); and its clients and open dialog, which
+// updating its tables after the call reads. No two fields asked for lie a line apart, so
+// every line between is asked for too.
 inline void PrefetchBlockForMessage(const CWorkShtObj* obj) {
-    // The object's last byte: each pair of fields may lie on either side of a line's end.
-    PrefetchBlockLines(obj, {0, offsetof(CBlock, itsVocab), offsetof(CBlock, currentMessage),
-                             offsetof(CBlock, serverList), offsetof(CBlock, reportOn), offsetof(CBlock, dataHandles),
-                             sizeof(CBlock) - 1});
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, itsVocab), offsetof(CBlock, dataHandles),
+                             offsetof(CBlock, serverList), offsetof(CBlock, openDoc) + sizeof(CObject*) - 1});
 }
 
-// The lines of `obj` that updating its tables reads (UpdateAllTables): its class and its
-// clients. Fewer than a message call reads: a pass that asks for no more than it reads
-// leaves the memory's bandwidth to the lines it needs.
+// The lines of `obj` that updating its tables reads (UpdateAllTables): its class, its clients
+// and its open dialog. Fewer than a message call reads: a pass that asks for no more than it
+// reads leaves the memory's bandwidth to the lines it needs.
 inline void PrefetchBlockForTables(const CWorkShtObj* obj) {
-    PrefetchBlockLines(obj, {0, offsetof(CBlock, serverList), offsetof(CBlock, serverList) + sizeof(Handle) - 1});
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, serverList), offsetof(CBlock, openDoc) + sizeof(CObject*) - 1});
 }
 
 // The lines of `obj` that loading, releasing and cleaning its code's data read (LoadMod,
 // UnloadMod, CleanMod): its class and kind, its code, its load count and call flags, and its
 // data handles. Fewer than a message call reads.
 inline void PrefetchBlockForLoad(const CWorkShtObj* obj) {
-    PrefetchBlockLines(obj, {0, offsetof(CBlock, itsVocab), offsetof(CBlock, loadCount),
-                             offsetof(CBlock, currentMessage), offsetof(CBlock, numVars),
-                             offsetof(CBlock, dataHandles)});
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, itsVocab), offsetof(CBlock, dataHandles) + sizeof(Handle) - 1});
 }
 
 // The lines of `obj` that laying its context in order reads: its class and its data handles.
 inline void PrefetchBlockForContext(const CWorkShtObj* obj) {
-    PrefetchBlockLines(obj, {0, offsetof(CBlock, numVars), offsetof(CBlock, dataHandles)});
+    PrefetchBlockLines(obj, {0, offsetof(CBlock, numVars), offsetof(CBlock, dataHandles) + sizeof(Handle) - 1});
 }
 
 // A block's data handles lie two dependent lines past the block (the master pointer of its
