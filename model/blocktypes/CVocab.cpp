@@ -397,10 +397,17 @@ int16_t CVocab::MCODLoad(int32_t /*unused*/) {
 }
 
 void CVocab::MCODUnload(Boolean force) {
+    const bool unloaded = loadCount <= 0;
     if (--loadCount < 1 || force) {
         loadCount = 0;
+        Handle code = res[kVocabMCOD];
+        // Let go already (a forced unload of each block of a large model after the first, of
+        // one type): unlocked and purgeable, it stays so whatever its attributes say.
+        if (unloaded && code != nullptr &&
+            (HGetState(code) & (kHandleLockedBit | kHandlePurgeableBit)) == kHandlePurgeableBit)
+            return;
         codeLoad = NextCodeLoad();
-        if (Handle code = res[kVocabMCOD]) {
+        if (code != nullptr) {
             HUnlock(code);
             // Only code the library file holds as it is may go: code compiled since the
             // save (or never in a file) would come back as the code before, or not at all.
