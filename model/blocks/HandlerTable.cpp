@@ -84,6 +84,22 @@ inline KnownTable& Known(Handle code, uint32_t codeLoad) {
     return known;
 }
 
+// ReachOf's way where the table's entry is not known for the load, or where the message
+// has not been looked at for it (out of line: the common way keeps no registers).
+[[gnu::noinline]] HandlerReach ReachFirst(Handle code, int32_t message, uint32_t codeLoad) {
+    KnownTable& known = Known(code, codeLoad);
+    if (known.entries <= message)
+        return HandlerReach::kNone;
+    const bool empty = HandlerIsEmpty(code, message);
+    if (message < 64) {
+        const uint64_t bit = uint64_t{1} << message;
+        known.looked |= bit;
+        if (empty)
+            known.empty |= bit;
+    }
+    return empty ? HandlerReach::kEmpty : HandlerReach::kHandler;
+}
+
 }  // namespace
 
 bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad) {
@@ -95,18 +111,16 @@ bool HandlerTableHolds(Handle code, int32_t message, uint32_t codeLoad) {
 HandlerReach ReachOf(Handle code, int32_t message, uint32_t codeLoad) {
     if (code == nullptr || *code == nullptr || message < 0)
         return HandlerReach::kNone;
-    KnownTable& known = Known(code, codeLoad);
-    if (known.entries <= message)
-        return HandlerReach::kNone;
-    if (message >= 64)
-        return HandlerIsEmpty(code, message) ? HandlerReach::kEmpty : HandlerReach::kHandler;
-    const uint64_t bit = uint64_t{1} << message;
-    if ((known.looked & bit) == 0) [[unlikely]] {
-        known.looked |= bit;
-        if (HandlerIsEmpty(code, message))
-            known.empty |= bit;
+    const Ptr block = *code;
+    const KnownTable& known = sKnown[(reinterpret_cast<uintptr_t>(code) >> 3) % kKnownTables];
+    if (known.code == code && known.block == block && known.size == arena::BlockSize(block) &&
+        known.codeLoad == codeLoad) [[likely]] {
+        if (known.entries <= message)
+            return HandlerReach::kNone;
+        if (message < 64 && ((known.looked >> message) & 1) != 0)
+            return ((known.empty >> message) & 1) != 0 ? HandlerReach::kEmpty : HandlerReach::kHandler;
     }
-    return (known.empty & bit) != 0 ? HandlerReach::kEmpty : HandlerReach::kHandler;
+    return ReachFirst(code, message, codeLoad);
 }
 
 bool HandlerIsEmpty(Handle code, int32_t message) {
