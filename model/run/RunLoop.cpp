@@ -131,19 +131,18 @@ namespace {
 // How many blocks ahead a pass over the blocks asks for the fields a message call reads.
 constexpr int32_t kMessageAhead = 8;
 
-// In a pass over a worksheet's objects that loads, releases or cleans the blocks' code and
-// data, at slot i.
-inline void PrefetchObjectForLoad(CKorvanArray* objects, int32_t i) {
-    if (i + kMessageAhead < objects->GetNumItems())
+// In a pass over a worksheet's `count` objects that loads, releases or cleans the blocks' code
+// and data, at slot i.
+inline void PrefetchObjectForLoad(CKorvanArray* objects, int32_t i, int32_t count) {
+    if (i + kMessageAhead < count)
         PrefetchBlockForLoad(static_cast<CWorkShtObj*>(objects->Slot(i + kMessageAhead)));
 }
 
 // In the pass over a large model's nets, at net i (from 1): a net's wires lie two dependent
 // lines past it (its data handle's master pointer, then the records), so each is asked for
 // in its own stage, nearer than the one before, which by then brought the line it reads.
-inline void PrefetchNetAhead(CKorvanArray* nets, int32_t i) {
+inline void PrefetchNetAhead(CKorvanArray* nets, int32_t i, int32_t count) {
     constexpr int32_t kNetAhead = 12, kHandleAhead = 6, kWiresAhead = 3;
-    const int32_t count = nets->GetNumItems();
     const auto netAt = [nets](int32_t k) { return static_cast<const CNetList*>(nets->Slot(k - 1)); };
     if (i + kNetAhead <= count)
         if (const CNetList* net = netAt(i + kNetAhead)) {
@@ -326,8 +325,9 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
 
     TRY {
         if (!setup.sensitivityOff && ws->globalBlocks != nullptr) {
-            for (int32_t i = 0; i < ws->globalBlocks->GetNumItems(); ++i) {
-                if (i + kMessageAhead < ws->globalBlocks->GetNumItems())
+            const int32_t count = ws->globalBlocks->GetNumItems();
+            for (int32_t i = 0; i < count; ++i) {
+                if (i + kMessageAhead < count)
                     PrefetchBlockForSensitivity(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kMessageAhead)));
                 if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i))) obj->checkSensitivity();
             }
@@ -447,8 +447,9 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         }
         // Every block may be reported again in this run's BLOCKREPORT phase, and its
         // plots are ended.
-        for (int32_t i = 0; ws->globalBlocks != nullptr && i < ws->globalBlocks->GetNumItems(); ++i) {
-            if (i + kMessageAhead < ws->globalBlocks->GetNumItems())
+        const int32_t blocks = ws->globalBlocks != nullptr ? ws->globalBlocks->GetNumItems() : 0;
+        for (int32_t i = 0; i < blocks; ++i) {
+            if (i + kMessageAhead < blocks)
                 PrefetchBlockForEnd(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kMessageAhead)));
             if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i)); member(obj, CBlock)) {
                 static_cast<CBlock*>(obj)->reportSent = 0;
@@ -487,8 +488,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
 
 int16_t LoadMods(CWorkSht* ws, int16_t value) {
     if (ws->objects == nullptr) return 0;
-    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        PrefetchObjectForLoad(ws->objects, i);
+    // Loading a block adds and removes no object of the worksheet.
+    const int32_t count = ws->objects->GetNumItems();
+    for (int32_t i = 0; i < count; ++i) {
+        PrefetchObjectForLoad(ws->objects, i, count);
         auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i));
         if (obj == nullptr) continue;
         if (int16_t result = obj->LoadMod(value)) {
@@ -503,16 +506,18 @@ int16_t LoadMods(CWorkSht* ws, int16_t value) {
 
 void UnloadMods(CWorkSht* ws, Boolean force) {
     if (ws->objects == nullptr) return;
-    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        PrefetchObjectForLoad(ws->objects, i);
+    const int32_t count = ws->objects->GetNumItems();
+    for (int32_t i = 0; i < count; ++i) {
+        PrefetchObjectForLoad(ws->objects, i, count);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->UnloadMod(force);
     }
 }
 
 void CleanMods(CWorkSht* ws) {
     if (ws->objects == nullptr) return;
-    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        PrefetchObjectForLoad(ws->objects, i);
+    const int32_t count = ws->objects->GetNumItems();
+    for (int32_t i = 0; i < count; ++i) {
+        PrefetchObjectForLoad(ws->objects, i, count);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->CleanMod();
     }
 }
@@ -524,8 +529,9 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
         if (capacity > 0) std::fill_n(ws->ValueSlot(0), capacity, value);
     }
     if (connectedValue != value && ws->nets != nullptr) {
-        for (int32_t i = 1; i <= ws->nets->GetNumItems(); ++i) {
-            PrefetchNetAhead(ws->nets, i);
+        const int32_t nets = ws->nets->GetNumItems();
+        for (int32_t i = 1; i <= nets; ++i) {
+            PrefetchNetAhead(ws->nets, i, nets);
             auto* net = static_cast<CNetList*>(ws->nets->Slot(i - 1));
             if (net == nullptr) continue;
             if (net->storageIndex < 0) net->storageIndex = -net->storageIndex;
@@ -545,8 +551,9 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
     // Only a hierarchical block has values of its own to set: of the others the call reads
     // the class alone, and that is all that is asked for ahead (the lines a message call
     // reads would be fetched for nothing).
-    for (int32_t i = 0; i < ws->objects->GetNumItems(); ++i) {
-        if (i + kMessageAhead < ws->objects->GetNumItems()) __builtin_prefetch(ws->objects->Slot(i + kMessageAhead));
+    const int32_t count = ws->objects->GetNumItems();
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + kMessageAhead < count) __builtin_prefetch(ws->objects->Slot(i + kMessageAhead));
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i)))
             obj->SetNodeValues(setAll, value, setConnected, connectedValue);
     }

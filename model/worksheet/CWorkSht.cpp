@@ -318,8 +318,9 @@ void CWorkSht::RelinkAllBlockNodes() {
     // Each block of a large model comes from memory: the fields relinking reads are asked
     // for some blocks ahead.
     constexpr int32_t kAhead = 8;
-    for (int32_t i = 1; i <= globalBlocks->GetNumItems(); ++i) {
-        if (i + kAhead <= globalBlocks->GetNumItems()) PrefetchBlockForMessage(ObjectAt(globalBlocks, i + kAhead));
+    const int32_t count = globalBlocks->GetNumItems();
+    for (int32_t i = 1; i <= count; ++i) {
+        if (i + kAhead <= count) PrefetchBlockForMessage(ObjectAt(globalBlocks, i + kAhead));
         if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
             obj->RelinkAllNodes();
     }
