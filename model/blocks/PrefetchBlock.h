@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "model/blocks/CBlock.h"
+#include "toolbox/memory/Arena.h"
 
 // CBlock is not a standard-layout class, but its fields lie where offsetof says: only their
 // addresses are asked for here, never read through.
@@ -79,6 +80,29 @@ inline void PrefetchContextAddressAhead(At at, int32_t i) {
         PrefetchLine(*b->dataHandles);
     if (const CBlock* b = block(i + kContextPointerAhead))
         if (const Handle h = b->DataHandle(0)) PrefetchLine(h);
+}
+
+// The same for a pass that also reads or writes the context itself (its header, its links),
+// or each data handle's state: the lines `lines` asks for of each block (its fields the pass
+// reads), then its list of data handles, its context's master pointer, and its context.
+template <class At>
+inline void PrefetchBlockDataAhead(At at, int32_t i, void (*lines)(const CWorkShtObj*)) {
+    constexpr int32_t kBlockAhead = 16, kListPointerAhead = 12, kListAhead = 8, kContextPointerAhead = 4,
+                      kContextAhead = 2;
+    const auto block = [&at](int32_t k) -> const CBlock* {
+        const CWorkShtObj* obj = at(k);
+        return obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock ? static_cast<const CBlock*>(obj)
+                                                                                  : nullptr;
+    };
+    if (const CWorkShtObj* obj = at(i + kBlockAhead)) lines(obj);
+    if (const CBlock* b = block(i + kListPointerAhead); b != nullptr && b->dataHandles != nullptr)
+        PrefetchLine(b->dataHandles);
+    if (const CBlock* b = block(i + kListAhead); b != nullptr && b->dataHandles != nullptr && *b->dataHandles != nullptr)
+        PrefetchLine(*b->dataHandles);
+    if (const CBlock* b = block(i + kContextPointerAhead))
+        if (const Handle h = b->DataHandle(0)) PrefetchLine(h);
+    if (const CBlock* b = block(i + kContextAhead))
+        if (const Handle h = b->DataHandle(0); h != nullptr && *h != nullptr) PrefetchLine(*h - arena::kHeaderSize);
 }
 
 #pragma GCC diagnostic pop

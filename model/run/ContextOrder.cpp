@@ -13,10 +13,6 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/run/OrderItems.h"
 
-namespace {
-constexpr int32_t kContextAhead = 8;
-}
-
 void LayContextsInOrder(CList* order, int32_t count) {
     if (order == nullptr || count < kLargeStep) return;
     // A run started from block code: the code under way holds its context's address in its
@@ -32,8 +28,8 @@ void LayContextsInOrder(CList* order, int32_t count) {
     Ptr end = nullptr;
     for (int32_t position = 1; position <= count; ++position) {
         // Each block of a large model comes from memory: asked for some blocks ahead.
-        if (position + kContextAhead <= count)
-            PrefetchBlockForContext(OrderItem(order, position + kContextAhead));
+        PrefetchBlockDataAhead([order, count](int32_t k) { return k <= count ? OrderItem(order, k) : nullptr; },
+                               position, &PrefetchBlockForContext);
         auto* obj = OrderItem(order, position);
         // Only a plain library block: the resolved calls make no other.
         if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;

@@ -130,12 +130,16 @@ namespace {
 
 // How many blocks ahead a pass over the blocks asks for the fields a message call reads.
 constexpr int32_t kMessageAhead = 8;
+// How many ahead a pass that does little with each block (a field or two, a call that returns
+// at once) asks for its lines: a line from memory takes the time of many such blocks.
+constexpr int32_t kLightAhead = 24;
 
 // In a pass over a worksheet's `count` objects that loads, releases or cleans the blocks' code
 // and data, at slot i.
 inline void PrefetchObjectForLoad(CKorvanArray* objects, int32_t i, int32_t count) {
-    if (i + kMessageAhead < count)
-        PrefetchBlockForLoad(static_cast<CWorkShtObj*>(objects->Slot(i + kMessageAhead)));
+    PrefetchBlockDataAhead(
+            [objects, count](int32_t k) { return k < count ? static_cast<CWorkShtObj*>(objects->Slot(k)) : nullptr; },
+            i, &PrefetchBlockForLoad);
 }
 
 // In the pass over a large model's nets, at net i (from 1): a net's wires lie two dependent
@@ -318,7 +322,8 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     globals.runWord0 = globals.runWord1 = 0;
     ShowRunStatus(kStatusCheckData);
     for (int32_t i = 1; i <= order.count; ++i) {
-        if (i + kMessageAhead <= order.count) PrefetchBlockForLoad(order.At(i + kMessageAhead));
+        PrefetchBlockDataAhead([&order](int32_t k) { return k <= order.count ? order.At(k) : nullptr; }, i,
+                               &PrefetchBlockForLoad);
         if (CWorkShtObj* obj = order.At(i)) obj->CleanMod();
     }
     SetNodeValues(ws, true, 0.0, true, 1.0);
@@ -327,8 +332,8 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         if (!setup.sensitivityOff && ws->globalBlocks != nullptr) {
             const int32_t count = ws->globalBlocks->GetNumItems();
             for (int32_t i = 0; i < count; ++i) {
-                if (i + kMessageAhead < count)
-                    PrefetchBlockForSensitivity(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kMessageAhead)));
+                if (i + kLightAhead < count)
+                    PrefetchBlockForSensitivity(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kLightAhead)));
                 if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i))) obj->checkSensitivity();
             }
         }
@@ -442,15 +447,15 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         SendPhase(order, FINALCALC, &current, false);
         gSimulateMsgsPhase = false;
         for (int32_t i = 1; i <= order.count; ++i) {
-            if (i + kMessageAhead <= order.count) PrefetchBlockForTables(order.At(i + kMessageAhead));
+            if (i + kLightAhead <= order.count) PrefetchBlockForTables(order.At(i + kLightAhead));
             if (CWorkShtObj* obj = order.At(i)) obj->UpdateAllTables();
         }
         // Every block may be reported again in this run's BLOCKREPORT phase, and its
         // plots are ended.
         const int32_t blocks = ws->globalBlocks != nullptr ? ws->globalBlocks->GetNumItems() : 0;
         for (int32_t i = 0; i < blocks; ++i) {
-            if (i + kMessageAhead < blocks)
-                PrefetchBlockForEnd(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kMessageAhead)));
+            if (i + kLightAhead < blocks)
+                PrefetchBlockForEnd(static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i + kLightAhead)));
             if (auto* obj = static_cast<CWorkShtObj*>(ws->globalBlocks->Slot(i)); member(obj, CBlock)) {
                 static_cast<CBlock*>(obj)->reportSent = 0;
                 static_cast<CBlock*>(obj)->FinishPlots();
@@ -553,7 +558,7 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
     // reads would be fetched for nothing).
     const int32_t count = ws->objects->GetNumItems();
     for (int32_t i = 0; i < count; ++i) {
-        if (i + kMessageAhead < count) __builtin_prefetch(ws->objects->Slot(i + kMessageAhead));
+        if (i + kLightAhead < count) __builtin_prefetch(ws->objects->Slot(i + kLightAhead));
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i)))
             obj->SetNodeValues(setAll, value, setConnected, connectedValue);
     }

@@ -315,12 +315,12 @@ void CWorkSht::ReleaseNode(int32_t node) {
 }
 
 void CWorkSht::RelinkAllBlockNodes() {
-    // Each block of a large model comes from memory: the fields relinking reads are asked
-    // for some blocks ahead.
-    constexpr int32_t kAhead = 8;
+    // Each block of a large model comes from memory: the fields relinking reads, its list of
+    // handles and its context are asked for some blocks ahead.
     const int32_t count = globalBlocks->GetNumItems();
     for (int32_t i = 1; i <= count; ++i) {
-        if (i + kAhead <= count) PrefetchBlockForMessage(ObjectAt(globalBlocks, i + kAhead));
+        PrefetchBlockDataAhead([this, count](int32_t k) { return k <= count ? ObjectAt(globalBlocks, k) : nullptr; }, i,
+                               &PrefetchBlockForContext);
         if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
             obj->RelinkAllNodes();
     }
