@@ -84,25 +84,44 @@ inline void PrefetchContextAddressAhead(At at, int32_t i) {
 
 // The same for a pass that also reads or writes the context itself (its header, its links),
 // or each data handle's state: the lines `lines` asks for of each block (its fields the pass
-// reads), then its list of data handles, its context's master pointer, and its context.
+// reads), then its list of data handles, its context's master pointer, and its context. The
+// pass calls Ahead at each position, one after another; each block's class is looked at once,
+// in the first stage that follows a pointer of the block's.
 template <class At>
-inline void PrefetchBlockDataAhead(At at, int32_t i, void (*lines)(const CWorkShtObj*)) {
-    constexpr int32_t kBlockAhead = 16, kListPointerAhead = 12, kListAhead = 8, kContextPointerAhead = 4,
-                      kContextAhead = 2;
-    const auto block = [&at](int32_t k) -> const CBlock* {
-        const CWorkShtObj* obj = at(k);
+class BlockDataAhead {
+public:
+    BlockDataAhead(At at, void (*lines)(const CWorkShtObj*)) : at_(at), lines_(lines) {}
+
+    void Ahead(int32_t i) {
+        if (const CWorkShtObj* obj = at_(i + kBlockAhead)) lines_(obj);
+        const CBlock* b = Kept(i + kListPointerAhead) = BlockAt(i + kListPointerAhead);
+        if (b != nullptr && b->dataHandles != nullptr) PrefetchLine(b->dataHandles);
+        if (b = Kept(i + kListAhead); b != nullptr && b->dataHandles != nullptr && *b->dataHandles != nullptr)
+            PrefetchLine(*b->dataHandles);
+        if (b = Kept(i + kContextPointerAhead); b != nullptr)
+            if (const Handle h = b->DataHandle(0)) PrefetchLine(h);
+        if (b = Kept(i + kContextAhead); b != nullptr)
+            if (const Handle h = b->DataHandle(0); h != nullptr && *h != nullptr) PrefetchLine(*h - arena::kHeaderSize);
+    }
+
+private:
+    static constexpr int32_t kBlockAhead = 16, kListPointerAhead = 12, kListAhead = 8, kContextPointerAhead = 4,
+                             kContextAhead = 2;
+    // The blocks from kListPointerAhead to kContextAhead positions ahead, by position.
+    static constexpr int32_t kKept = 16;
+    static_assert(kKept > kListPointerAhead - kContextAhead && (kKept & (kKept - 1)) == 0);
+
+    const CBlock*& Kept(int32_t k) { return blocks_[k & (kKept - 1)]; }
+    // The plain library block at position k, else null: only a CBlock's fields are read.
+    const CBlock* BlockAt(int32_t k) {
+        const CWorkShtObj* obj = at_(k);
         return obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock ? static_cast<const CBlock*>(obj)
                                                                                   : nullptr;
-    };
-    if (const CWorkShtObj* obj = at(i + kBlockAhead)) lines(obj);
-    if (const CBlock* b = block(i + kListPointerAhead); b != nullptr && b->dataHandles != nullptr)
-        PrefetchLine(b->dataHandles);
-    if (const CBlock* b = block(i + kListAhead); b != nullptr && b->dataHandles != nullptr && *b->dataHandles != nullptr)
-        PrefetchLine(*b->dataHandles);
-    if (const CBlock* b = block(i + kContextPointerAhead))
-        if (const Handle h = b->DataHandle(0)) PrefetchLine(h);
-    if (const CBlock* b = block(i + kContextAhead))
-        if (const Handle h = b->DataHandle(0); h != nullptr && *h != nullptr) PrefetchLine(*h - arena::kHeaderSize);
-}
+    }
+
+    At at_;
+    void (*lines_)(const CWorkShtObj*);
+    const CBlock* blocks_[kKept] = {};
+};
 
 #pragma GCC diagnostic pop

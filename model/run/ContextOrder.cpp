@@ -26,10 +26,11 @@ void LayContextsInOrder(CList* order, int32_t count) {
     // each context's address and nothing written.
     bool together = true;
     Ptr end = nullptr;
+    // Each block of a large model comes from memory: asked for some blocks ahead.
+    BlockDataAhead ahead([order, count](int32_t k) { return k <= count ? OrderItem(order, k) : nullptr; },
+                         &PrefetchBlockForContext);
     for (int32_t position = 1; position <= count; ++position) {
-        // Each block of a large model comes from memory: asked for some blocks ahead.
-        PrefetchBlockDataAhead([order, count](int32_t k) { return k <= count ? OrderItem(order, k) : nullptr; },
-                               position, &PrefetchBlockForContext);
+        ahead.Ahead(position);
         auto* obj = OrderItem(order, position);
         // Only a plain library block: the resolved calls make no other.
         if (obj == nullptr || obj->KorvanGetClassInfo() != &CBlock::classCBlock) continue;

@@ -134,12 +134,12 @@ constexpr int32_t kMessageAhead = 8;
 // at once) asks for its lines: a line from memory takes the time of many such blocks.
 constexpr int32_t kLightAhead = 24;
 
-// In a pass over a worksheet's `count` objects that loads, releases or cleans the blocks' code
-// and data, at slot i.
-inline void PrefetchObjectForLoad(CKorvanArray* objects, int32_t i, int32_t count) {
-    PrefetchBlockDataAhead(
+// What a pass over a worksheet's `count` objects that loads, releases or cleans the blocks'
+// code and data asks for ahead (BlockDataAhead::Ahead at each slot).
+inline auto LoadAhead(CKorvanArray* objects, int32_t count) {
+    return BlockDataAhead(
             [objects, count](int32_t k) { return k < count ? static_cast<CWorkShtObj*>(objects->Slot(k)) : nullptr; },
-            i, &PrefetchBlockForLoad);
+            &PrefetchBlockForLoad);
 }
 
 // In the pass over a large model's nets, at net i (from 1): a net's wires lie two dependent
@@ -321,9 +321,10 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
     sAborted = false;
     globals.runWord0 = globals.runWord1 = 0;
     ShowRunStatus(kStatusCheckData);
+    BlockDataAhead cleanAhead([&order](int32_t k) { return k <= order.count ? order.At(k) : nullptr; },
+                              &PrefetchBlockForLoad);
     for (int32_t i = 1; i <= order.count; ++i) {
-        PrefetchBlockDataAhead([&order](int32_t k) { return k <= order.count ? order.At(k) : nullptr; }, i,
-                               &PrefetchBlockForLoad);
+        cleanAhead.Ahead(i);
         if (CWorkShtObj* obj = order.At(i)) obj->CleanMod();
     }
     SetNodeValues(ws, true, 0.0, true, 1.0);
@@ -495,8 +496,9 @@ int16_t LoadMods(CWorkSht* ws, int16_t value) {
     if (ws->objects == nullptr) return 0;
     // Loading a block adds and removes no object of the worksheet.
     const int32_t count = ws->objects->GetNumItems();
+    auto ahead = LoadAhead(ws->objects, count);
     for (int32_t i = 0; i < count; ++i) {
-        PrefetchObjectForLoad(ws->objects, i, count);
+        ahead.Ahead(i);
         auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i));
         if (obj == nullptr) continue;
         if (int16_t result = obj->LoadMod(value)) {
@@ -512,8 +514,9 @@ int16_t LoadMods(CWorkSht* ws, int16_t value) {
 void UnloadMods(CWorkSht* ws, Boolean force) {
     if (ws->objects == nullptr) return;
     const int32_t count = ws->objects->GetNumItems();
+    auto ahead = LoadAhead(ws->objects, count);
     for (int32_t i = 0; i < count; ++i) {
-        PrefetchObjectForLoad(ws->objects, i, count);
+        ahead.Ahead(i);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->UnloadMod(force);
     }
 }
@@ -521,8 +524,9 @@ void UnloadMods(CWorkSht* ws, Boolean force) {
 void CleanMods(CWorkSht* ws) {
     if (ws->objects == nullptr) return;
     const int32_t count = ws->objects->GetNumItems();
+    auto ahead = LoadAhead(ws->objects, count);
     for (int32_t i = 0; i < count; ++i) {
-        PrefetchObjectForLoad(ws->objects, i, count);
+        ahead.Ahead(i);
         if (auto* obj = static_cast<CWorkShtObj*>(ws->objects->Slot(i))) obj->CleanMod();
     }
 }

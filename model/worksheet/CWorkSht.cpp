@@ -318,9 +318,10 @@ void CWorkSht::RelinkAllBlockNodes() {
     // Each block of a large model comes from memory: the fields relinking reads, its list of
     // handles and its context are asked for some blocks ahead.
     const int32_t count = globalBlocks->GetNumItems();
+    BlockDataAhead ahead([this, count](int32_t k) { return k <= count ? ObjectAt(globalBlocks, k) : nullptr; },
+                         &PrefetchBlockForContext);
     for (int32_t i = 1; i <= count; ++i) {
-        PrefetchBlockDataAhead([this, count](int32_t k) { return k <= count ? ObjectAt(globalBlocks, k) : nullptr; }, i,
-                               &PrefetchBlockForContext);
+        ahead.Ahead(i);
         if (CWorkShtObj* obj = ObjectAt(globalBlocks, i))
             obj->RelinkAllNodes();
     }
