@@ -253,6 +253,13 @@ TEST_F(Vocabs, CodeLoadCount) {
     EXPECT_EQ(coded->loadCount, 0);
     EXPECT_EQ(HGetState(code) & kHandleLockedBit, 0);
     EXPECT_NE(HGetState(code) & kHandlePurgeableBit, 0);   // the file has it as it is
+    // Let go again (for the next block of the type): left as it is; locked since, unlocked.
+    coded->MCODUnload(true);
+    EXPECT_EQ(coded->loadCount, 0);
+    EXPECT_EQ(HGetState(code) & (kHandleLockedBit | kHandlePurgeableBit), kHandlePurgeableBit);
+    HLock(code);
+    coded->MCODUnload(true);
+    EXPECT_EQ(HGetState(code) & (kHandleLockedBit | kHandlePurgeableBit), kHandlePurgeableBit);
     // Code compiled since the library was saved is kept: purged, the old code would
     // come back from the file.
     coded->MCODLoad(0);
