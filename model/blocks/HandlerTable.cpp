@@ -62,6 +62,12 @@ struct KnownTable {
 constexpr size_t kKnownTables = 64;
 KnownTable sKnown[kKnownTables];
 
+// Whether `known` is the entry of loaded code `code`, in `block`, of `codeLoad`.
+inline bool Holds(const KnownTable& known, Handle code, Ptr block, uint32_t codeLoad) {
+    return known.code == code && known.block == block && known.size == arena::BlockSize(block) &&
+           known.codeLoad == codeLoad;
+}
+
 // Works out the entry of loaded code `code` afresh.
 [[gnu::noinline]] void Refill(KnownTable& known, Handle code, Ptr block, size_t size, uint32_t codeLoad) {
     known.code = code;
@@ -77,10 +83,9 @@ KnownTable sKnown[kKnownTables];
 inline KnownTable& Known(Handle code, uint32_t codeLoad) {
     // The block's own header gives its size without the handle lookup of GetHandleSize.
     const Ptr block = *code;
-    const size_t size = arena::BlockSize(block);
     KnownTable& known = sKnown[(reinterpret_cast<uintptr_t>(code) >> 3) % kKnownTables];
-    if (known.code != code || known.block != block || known.size != size || known.codeLoad != codeLoad) [[unlikely]]
-        Refill(known, code, block, size, codeLoad);
+    if (!Holds(known, code, block, codeLoad)) [[unlikely]]
+        Refill(known, code, block, arena::BlockSize(block), codeLoad);
     return known;
 }
 
@@ -113,8 +118,7 @@ HandlerReach ReachOf(Handle code, int32_t message, uint32_t codeLoad) {
         return HandlerReach::kNone;
     const Ptr block = *code;
     const KnownTable& known = sKnown[(reinterpret_cast<uintptr_t>(code) >> 3) % kKnownTables];
-    if (known.code == code && known.block == block && known.size == arena::BlockSize(block) &&
-        known.codeLoad == codeLoad) [[likely]] {
+    if (Holds(known, code, block, codeLoad)) [[likely]] {
         if (known.entries <= message)
             return HandlerReach::kNone;
         if (message < 64 && ((known.looked >> message) & 1) != 0)

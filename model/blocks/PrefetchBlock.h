@@ -59,38 +59,20 @@ inline void PrefetchBlockForContext(const CWorkShtObj* obj) {
 }
 
 // A block's data handles lie two dependent lines past the block (the master pointer of its
-// list of handles, then the list), and its context's master pointer a third: a pass that
-// works out the context's address (ContextAddress) for block after block of a large model
-// asks for each line in a stage of its own, nearer than the one before, which by then
-// brought the line it reads. `at(k)` is the pass's object at position k, null past its end;
-// `i`, the position the pass is at. Only a plain library block's lines are asked for: the
-// fields read are a CBlock's.
-template <class At>
-inline void PrefetchContextAddressAhead(At at, int32_t i) {
-    constexpr int32_t kBlockAhead = 16, kListPointerAhead = 12, kListAhead = 8, kContextPointerAhead = 4;
-    const auto block = [&at](int32_t k) -> const CBlock* {
-        const CWorkShtObj* obj = at(k);
-        return obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock ? static_cast<const CBlock*>(obj)
-                                                                                  : nullptr;
-    };
-    PrefetchBlockForContext(at(i + kBlockAhead));
-    if (const CBlock* b = block(i + kListPointerAhead); b != nullptr && b->dataHandles != nullptr)
-        PrefetchLine(b->dataHandles);
-    if (const CBlock* b = block(i + kListAhead); b != nullptr && b->dataHandles != nullptr && *b->dataHandles != nullptr)
-        PrefetchLine(*b->dataHandles);
-    if (const CBlock* b = block(i + kContextPointerAhead))
-        if (const Handle h = b->DataHandle(0)) PrefetchLine(h);
-}
-
-// The same for a pass that also reads or writes the context itself (its header, its links),
-// or each data handle's state: the lines `lines` asks for of each block (its fields the pass
-// reads), then its list of data handles, its context's master pointer, and its context. The
+// list of handles, then the list), its context's master pointer a third and its context a
+// fourth: a pass that follows them for block after block of a large model (to work out the
+// context's address, to read or write the context, or each data handle's state) asks for each
+// line in a stage of its own, nearer than the one before, which by then brought the line it
+// reads. `at(k)` is the pass's object at position k, null past its end; `lines` asks for the
+// block's own lines that the pass reads; `context`, whether it reads the context itself. The
 // pass calls Ahead at each position, one after another; each block's class is looked at once,
-// in the first stage that follows a pointer of the block's.
+// in the first stage that follows a pointer of the block's: only a plain library block's lines
+// are asked for, the fields read being a CBlock's.
 template <class At>
 class BlockDataAhead {
 public:
-    BlockDataAhead(At at, void (*lines)(const CWorkShtObj*)) : at_(at), lines_(lines) {}
+    BlockDataAhead(At at, void (*lines)(const CWorkShtObj*), bool context = true)
+        : at_(at), lines_(lines), context_(context) {}
 
     void Ahead(int32_t i) {
         if (const CWorkShtObj* obj = at_(i + kBlockAhead)) lines_(obj);
@@ -100,7 +82,7 @@ public:
             PrefetchLine(*b->dataHandles);
         if (b = Kept(i + kContextPointerAhead); b != nullptr)
             if (const Handle h = b->DataHandle(0)) PrefetchLine(h);
-        if (b = Kept(i + kContextAhead); b != nullptr)
+        if (b = Kept(i + kContextAhead); context_ && b != nullptr)
             if (const Handle h = b->DataHandle(0); h != nullptr && *h != nullptr) PrefetchLine(*h - arena::kHeaderSize);
     }
 
@@ -112,7 +94,7 @@ private:
     static_assert(kKept > kListPointerAhead - kContextAhead && (kKept & (kKept - 1)) == 0);
 
     const CBlock*& Kept(int32_t k) { return blocks_[k & (kKept - 1)]; }
-    // The plain library block at position k, else null: only a CBlock's fields are read.
+    // The plain library block at position k, else null.
     const CBlock* BlockAt(int32_t k) {
         const CWorkShtObj* obj = at_(k);
         return obj != nullptr && obj->KorvanGetClassInfo() == &CBlock::classCBlock ? static_cast<const CBlock*>(obj)
@@ -121,6 +103,7 @@ private:
 
     At at_;
     void (*lines_)(const CWorkShtObj*);
+    bool context_;
     const CBlock* blocks_[kKept] = {};
 };
 

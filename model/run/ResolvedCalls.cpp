@@ -154,11 +154,13 @@ bool ResolvedCalls::Resolve(Call& call, CList* order, int32_t position, uint64_t
 bool ResolvedCalls::ResolveAll(CList* order, int32_t from, int32_t count, uint64_t epoch) {
     constexpr int32_t kResolveAhead = 8;
     bool planned = true;
+    // The context's address is worked out through its block's data handles.
+    BlockDataAhead ahead([order, count](int32_t k) { return k <= count ? OrderItem(order, k) : nullptr; },
+                         &PrefetchBlockForContext, false);
     for (int32_t i = from; i < count; ++i) {
         if (count >= kFetchAheadFrom) {
             if (i + kResolveAhead < count) PrefetchBlockForMessage(OrderItem(order, i + kResolveAhead + 1));
-            // The context's address is worked out through its block's data handles.
-            PrefetchContextAddressAhead([order](int32_t k) { return OrderItem(order, k); }, i + 1);
+            ahead.Ahead(i + 1);
         }
         if (calls_[static_cast<size_t>(i)].epoch != epoch)
             planned = Resolve(calls_[static_cast<size_t>(i)], order, i + 1, epoch) && planned;
