@@ -182,6 +182,9 @@ void CBlock::RefreshAllClients() {
 }
 
 void CBlock::UpdateAllTables() {
+    // A run updates every block's tables after most of its phases: most blocks show none.
+    if (openDoc == nullptr && serverList == nullptr)
+        return;
     BlockDialogView& view = TheBlockDialogView();
     view.ForEachDialogPane(
         this,
