@@ -62,7 +62,10 @@ measure() {
     "${pin[@]}" "$build/app/korvan" --headless "$scratch/$(basename "$build").mok" >/dev/null 2>&1
     t1=$(date +%s.%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN {print "whole_s_N100", b - a}'
-    "${pin[@]}" "$b/bench_tank_debugging" 100000 1 translated |
+    # Three rounds in the process, each way's least: a process's first run of the model pays
+    # for what the process does once (its memory mapped, its code space made), which would
+    # fall on the plain way alone, run first.
+    "${pin[@]}" "$b/bench_tank_debugging" 100000 3 translated |
         awk '$1 == "translated" && $2 == "debug" && $3 == "least" {gsub(/\(/, "", $6); print "debugging_times", $6}'
 }
 
