@@ -1,8 +1,10 @@
 // bench/bench_tank.cpp
 // The tank model of the sample library run for 1,000,000 steps: time per step and per
 // block call (every block gets SIMULATE once per step). A plain timing tool; run it by
-// hand: bench_tank [steps] [interpreted|translated]. The model runs interpreted and then
-// translated to host code, or only the one named (for a profiler).
+// hand: bench_tank [steps] [interpreted|translated] [report]. The model runs interpreted and
+// then translated to host code, or only the one named (for a profiler); with "report", with
+// the model's report switched on (no file is chosen without a display: the blocks' calls
+// are made as for a report, and none is written).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     if (ws == nullptr || steps < 1) return 1;
     gActiveModelWorkSht = ws;
     gReportTraceSettings = ReportTraceSettings{};   // no report: only the run is timed
+    gReportTraceSettings.reportOn = argc > 3 && std::string(argv[3]) == "report";
     RunSetupValues setup = sample::TankRunSetup();
     setup.numSteps = steps;
     setup.endTime = setup.startTime + setup.deltaTime * (steps - 1);

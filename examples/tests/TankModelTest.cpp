@@ -31,6 +31,7 @@
 #include "model/libraries/OpenLibraries.h"
 #include "toolbox/files/Files.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/ResolvedCalls.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/blocks/ErrorReporter.h"
@@ -55,6 +56,7 @@
 namespace {
 
 std::string gReportFile;
+std::string gTraceFile;
 
 // The sample library copied into a scratch folder, open, with the program's resources,
 // the jump tables and the run-time error alert; a report file chosen without a dialog.
@@ -69,6 +71,7 @@ protected:
         std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library_);
         ASSERT_NE(sample::OpenSampleLibrary(library_), nullptr);
         gReportFile = folder_ + "/Report.txt";
+        gTraceFile = folder_ + "/Trace.txt";
         SetRunWindowApplication(reportDialog_);
         gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
         gReportTraceSettings = ReportTraceSettings{};
@@ -114,10 +117,12 @@ protected:
         return out;
     }
 
-    // The report file chosen without a dialog.
+    // The report and trace files chosen without a dialog.
     class ReportDialog : public RunWindowApplication {
     public:
-        std::string ChooseReportFile(const char*, const char*) override { return gReportFile; }
+        std::string ChooseReportFile(const char* prompt, const char*) override {
+            return std::string(prompt).find("report") != std::string::npos ? gReportFile : gTraceFile;
+        }
     } reportDialog_;
     std::unique_ptr<Program> program_;
     const testsupport::TempFolder temp_{"sample"};
@@ -265,6 +270,55 @@ TEST_F(TankModel, ALongRunThroughUnitsMadeForRunsEndsAsTheTankComputedHere) {
     }
     machine::gRunUnits = runUnits;
     machine::Machine::Get().SetTranslating(true);
+}
+
+// With the report and the trace both on, every block is shown at each call only the file
+// numbers it is marked for, and the numbers are given back after the call: the level's
+// display, marked for the trace alone, writes the level of every step into the trace and
+// no report line; every other block, marked for the report alone, writes no trace line.
+// The same with every block call going CallMod's whole way.
+TEST_F(TankModel, ATracedDisplayWritesTheLevelOfEveryStepBesideTheReport) {
+    const Boolean resolved = gResolvedBlockCalls;
+    for (const Boolean way : {Boolean{true}, Boolean{false}}) {
+        SCOPED_TRACE(way ? "resolved calls" : "CallMod's way");
+        gResolvedBlockCalls = way;
+        Build();
+        CBlock* level = sample::FindBlock(ws_, sample::kLevelDisplay);
+        ASSERT_NE(level, nullptr);
+        for (int32_t i = 1; i <= ws_->globalBlocks->GetNumItems(); ++i)
+            if (auto* block = static_cast<CBlock*>(ws_->globalBlocks->NthItem(i))) block->SetReportOn(block != level);
+        level->SetTraceOn(true);
+        gReportTraceSettings.traceOn = true;
+        RunSetupValues setup = sample::TankRunSetup();
+        EXPECT_FALSE(RunSimulation(ws_, setup));
+        EXPECT_EQ(gRunAlerts[0], 0);
+        EXPECT_TRUE(dialogs::AlertLog().empty()) << Alerts();
+        EXPECT_EQ(double{globals.SYSGLOBAL0_9[1]}, 0.0);   // given back after every call
+        EXPECT_EQ(double{globals.SYSGLOBAL0_9[2]}, 0.0);
+        const TankExpected e = ComputeTank(sample::TankParameters{}, setup);
+
+        // The trace: one line "Level<tab>value" at each step, the rest its headers.
+        const std::string trace = ReadAll(gTraceFile);
+        std::vector<double> traced;
+        std::istringstream lines(trace);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find('\t') == std::string::npos) continue;
+            ASSERT_EQ(line.rfind("Level\t", 0), 0u) << line;
+            traced.push_back(std::strtod(line.c_str() + 6, nullptr));
+        }
+        ASSERT_EQ(traced.size(), static_cast<size_t>(setup.numSteps)) << trace;
+        for (size_t k = 0; k < traced.size(); ++k) EXPECT_NEAR(traced[k], e.levels[k], 1e-9) << "step " << k;
+
+        const std::string report = ReadAll(gReportFile);
+        const std::map<std::string, double> rows =
+                ReportRows(report, report.find("Run 0\r\r\n") + std::string("Run 0\r\r\n").size());
+        EXPECT_EQ(rows.count("Level"), 0u) << report;
+        ASSERT_EQ(rows.count("Drained"), 1u) << report;
+        EXPECT_NEAR(rows.at("Drained"), e.drained, 1e-10 * (1 + e.drained));
+        DisposeModel();
+    }
+    gResolvedBlockCalls = resolved;
+    gReportTraceSettings.traceOn = false;
 }
 
 // The plotter of the tank model holds the level at the end of every step, read in place

@@ -83,14 +83,6 @@ public:
     SavedCall(const SavedCall&) = delete;
     SavedCall& operator=(const SavedCall&) = delete;
 
-    // For the call's length, the open report and trace file references of a block marked
-    // for them, else 0.
-    void ShowReportAndTrace(bool reportOn, bool traceOn) {
-        if (gReportOn)
-            globals.SYSGLOBAL0_9[1] = reportOn ? gReportRefNum : 0;
-        if (gTraceOn)
-            globals.SYSGLOBAL0_9[2] = traceOn ? gTraceRefNum : 0;
-    }
     // The block runs `message`.
     void Enter(int16_t message) {
         block_->currentMessage = message;
@@ -280,7 +272,7 @@ Boolean CBlock::CallMod(int16_t message, Boolean inRun, Boolean checkLimit) {
     const int32_t stackDepth = DebuggerStackDepth();
     {
         SavedCall saved(this);
-        saved.ShowReportAndTrace(reportOn != 0, traceOn != 0);
+        ShowReportAndTrace(*this);
         if (!gSimulation)
             LoadMod(message);
         saved.Enter(message);
@@ -415,6 +407,7 @@ Boolean CallResolved(CBlock* block, int16_t message, uint32_t code, uint32_t con
     CWorkSht* const model = gActiveModelWorkSht;
     {
         SavedCall saved(block);
+        ShowReportAndTrace(*block);
         saved.Enter(message);
         myEveryRa4 = context;
         if (code == 0) {
@@ -441,6 +434,13 @@ Boolean CallResolved(CBlock* block, int16_t message, uint32_t code, uint32_t con
 }
 
 }  // namespace
+
+void ShowReportAndTrace(const CBlock& block) {
+    if (gReportOn)
+        globals.SYSGLOBAL0_9[1] = block.reportOn != 0 ? gReportRefNum : 0;
+    if (gTraceOn)
+        globals.SYSGLOBAL0_9[2] = block.traceOn != 0 ? gTraceRefNum : 0;
+}
 
 Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords& words,
                              machine::EntryStretch& entries) {
@@ -508,6 +508,7 @@ QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::Ent
     return_ = saveReturn;
     globalsBase_ = GlobalsBase();
     hostRuns_ = entries.HostRuns();
+    filesOn_ = gReportOn || gTraceOn;
     // What SavedCall::Enter and CallGuardedBlockCode set for every call alike.
     gInBlock = true;
     messageCount = 0;

@@ -54,20 +54,26 @@ Boolean CallSimulateResolved(const ResolvedBlockCall& call, const BlockCallWords
 // subclasses) under the same conditions, for one of a pass of a run's phase messages: the
 // pass's entries share what `entries` makes ready, each entry checked as a first one.
 Boolean CallPhaseResolved(CBlock* block, int16_t message, const BlockCallWords& words, machine::EntryStretch& entries);
+
+// For the length of a call of `block`, the report and trace file numbers it is marked for
+// (SYSGLOBAL1 and SYSGLOBAL2), else 0; each only while its file is on.
+void ShowReportAndTrace(const CBlock& block);
 // block->DoStepSizeMsg(step, smallest) with its call made so.
 void StepSizeResolved(CBlock* block, double step, double* smallest, const BlockCallWords& words,
                       machine::EntryStretch& entries);
 
 // A stretch of a step's SIMULATE calls made while nothing that the checks between two calls
 // look at can change: when it begins there is no pause, stepping, memory reserve in use,
-// abort dialog or debugger stack (the caller has seen to report, trace, profile and shown
-// messages), and it lasts while block code runs no host code but the fast forms of system
+// abort dialog or debugger stack (the caller has seen to profile and shown messages), and it
+// lasts while block code runs no host code but the fast forms of system
 // functions. Those compute, store plotted points or keep the debugger's stack: what they can
 // change (memory, and so the memory reserve and the entries' epoch, and the debugger's
 // stack) is looked at around each call; the rest only host code changes, so it is checked
 // once. What every call sets alike (the block-code flag, the globals base, the message
 // count) is set once and given back when the stretch ends, on every way out; so is what the
-// machine sets alike for every entry (EntryStretch::CallHeld).
+// machine sets alike for every entry (EntryStretch::CallHeld). While the report or the trace
+// is on, each call shows its block the file numbers it is marked for, and gives back what
+// was there before, as CallMod does.
 class QuietSimulateCalls {
 public:
     QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries);
@@ -101,6 +107,9 @@ public:
     // Whether calls may go through such a run now: the stretch is open, its entries held, and
     // no host code ran in it.
     bool RunMayGo() const { return open_ && entries_.Held() && entries_.HostRuns() == hostRuns_; }
+    // The report or the trace was on as the stretch opened: its calls set the file numbers,
+    // which a run (model/run/SimulateRun.h) does not.
+    bool FilesOn() const { return filesOn_; }
     // The rest of a call that such a run handed back after its entry (`out`): as Simulate
     // ends it, with what the run kept as the call began (the block's message and executing
     // flag); or the rest of a call it handed back made through its entry
@@ -142,6 +151,7 @@ private:
     machine::EntryStretch& entries_;
     const BlockCallWords& words_;
     bool open_ = false;
+    bool filesOn_ = false;
     CBlock** enteredSlot_;   // the block of the innermost call under way, as BlockAtFault reads it
     Boolean inBlock_ = false;
     CBlock* entered_ = nullptr;
@@ -167,6 +177,8 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
     bool plain;   // no host code ran in the call
     {
         BlockBack back(block);
+        if (filesOn_) [[unlikely]]
+            ShowReportAndTrace(*block);
         block->currentMessage = SIMULATE;
         block->executing = 1;
         *enteredSlot_ = block;
@@ -193,7 +205,8 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
             entries_.CallHeld(plan, call.context, globalsBase_);
         globalError = 0;
         plain = entries_.HostRuns() == hostRuns_;
-        back.plain = plain;
+        // Block code may have written the file numbers: given back unless neither file is on.
+        back.plain = plain && !filesOn_;
     }
     if (plain && (!kDebuggedCode || stack_ == nullptr || stack_->numItems == 0)) [[likely]]
         return Outcome::kMade;

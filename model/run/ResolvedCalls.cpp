@@ -49,7 +49,7 @@ int64_t gStepsInLine = 0;
 int64_t ResolvedCalls::StepsInLine() { return gStepsInLine; }
 
 bool GeneralPathNeeded() {
-    if (gShowBlockMessages || gReportOn || gTraceOn || !gSimulation) return true;
+    if (gShowBlockMessages || !gSimulation) return true;
     if (gUseProfile && profile != nullptr) return true;
     CFastStack* stack = gActiveModelWorkSht != nullptr ? gActiveModelWorkSht->blockCallStack : nullptr;
     return stack != nullptr && stack->numItems != 0;   // a stack's count is its own field
@@ -197,8 +197,9 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         QuietSimulateCalls quiet(words, entries);
         if (!quiet.Open()) return;
         // Debugged calls go through the run where what their records stand on may hold; looked
-        // at once a stretch, as the loop is right whatever changes in it.
-        const bool runMayGo = useRun && (!kDebugged || DebuggedRunMayGo(quiet.Stack()));
+        // at once a stretch, as the loop is right whatever changes in it. A run sets no
+        // report or trace file numbers: with either file on, the loop makes the calls.
+        const bool runMayGo = useRun && !quiet.FilesOn() && (!kDebugged || DebuggedRunMayGo(quiet.Stack()));
         // Held before its first call, the stretch's run makes that call too.
         if (runMayGo) entries.Hold();
         for (; i < count; ++i) {

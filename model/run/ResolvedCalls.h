@@ -115,7 +115,8 @@ inline void SimulateRun::NextStepInLine(const ResolvedCalls& calls) {
 extern Boolean gResolvedBlockCalls;
 
 // Whether a block call now needs what the resolved path leaves out of CallMod (shown
-// messages, a report, trace or profile, the debugger's stack, a call outside a run).
+// messages, a profile, the debugger's stack, a call outside a run). The report and trace
+// file numbers a block is shown are set on both paths alike.
 bool GeneralPathNeeded();
 
 // What the resolved calls depend on: changes whenever a block is added or removed, code is

@@ -35,7 +35,8 @@ using machine::RunWord;
 
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
 // The report and trace file references need none: a run goes only while neither file is on
-// (GeneralPathNeeded), and only then do the loop's calls put them back after host code.
+// (QuietSimulateCalls::FilesOn), and only then do the loop's calls put them back after host
+// code alone.
 enum Slot : uint64_t { kMessage, kExecuting };
 
 // The lists of words a call is made with: a debugged call's list is one of those after
