@@ -3,11 +3,14 @@
 // new row before the stage that feeds it, which then reaches it a step late.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/resources/Resources.h"
+#include "examples/BlockValues.h"
 #include "examples/SampleModels.h"
 #include "machine/Machine.h"
 #include "model/blocks/AbortPoll.h"
@@ -48,6 +52,7 @@
 #include "model/run/ResolvedCalls.h"
 #include "model/run/SimulateRun.h"
 #include "model/run/RunLoop.h"
+#include "model/run/RunWindowApplication.h"
 #include "model/run/SimOrder.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CWorkSht.h"
@@ -278,6 +283,92 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
             }
     }
 }
+
+// With the report and the trace on, every block is shown at each call only the file numbers
+// it is marked for, on every path and in every form of run (in line, code, records): of a
+// constant's displays, those marked for the trace write a line at every step and the others
+// none, the report holds one line for each marked for it, and the numbers are given back
+// after every call. A run makes the calls, handing back those whose display writes.
+TEST_F(GainChain, EveryCallPathShowsEachBlockTheReportAndTraceFileNumbersItIsMarkedFor) {
+    class Files : public RunWindowApplication {
+    public:
+        explicit Files(std::string folder) : folder_(std::move(folder)) {}
+        std::string ChooseReportFile(const char* prompt, const char*) override {
+            return folder_ + (std::string(prompt).find("report") != std::string::npos ? "/report.txt" : "/trace.txt");
+        }
+
+    private:
+        std::string folder_;
+    } files(temp_.Path());
+    SetRunWindowApplication(files);
+    gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
+    const auto read = [this](const char* name) {
+        std::ifstream in(temp_.Path() + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // The lines holding a tab: "Shown k<tab>value".
+    const auto rows = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find('\t') != std::string::npos) out.push_back(line);
+        return out;
+    };
+    for (const int displays : {20, 200, 1100}) {
+        SCOPED_TRACE(testing::Message() << displays << " displays");
+        gActiveModelWorkSht = nullptr;
+        if (ws_ != nullptr) ws_->Dispose();
+        ws_ = new CWorkSht;
+        ws_->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+        CBlock* value = sample::PlaceBlock(ws_, "Constant", {10, 10}, "Value");
+        ASSERT_NE(value, nullptr);
+        ASSERT_TRUE(sample::SetNumber(value, "ConstantValue", 2.5));
+        std::vector<std::string> traced, reported;
+        for (int k = 1; k <= displays; ++k) {
+            const std::string label = "Shown " + std::to_string(k);
+            const Point at = {static_cast<int16_t>(60 + k % 40 * 30), static_cast<int16_t>(100 + k / 40 * 60)};
+            CBlock* shown = sample::PlaceBlock(ws_, "Display", at, label.c_str());
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(sample::Connect(ws_, value, 0, shown, 0));
+            shown->SetReportOn(k % 2 == 0);
+            shown->SetTraceOn(k % 3 == 0);
+            if (k % 2 == 0) reported.push_back(label + "\t2.50000000000\r");
+            if (k % 3 == 0) traced.push_back(label + "\t2.50000000000\r");
+        }
+        gActiveModelWorkSht = ws_;
+        std::vector<std::string> everyStep;
+        for (int32_t step = 0; step < kSteps; ++step) everyStep.insert(everyStep.end(), traced.begin(), traced.end());
+        std::sort(reported.begin(), reported.end());
+        for (const CallPath path : kCallPaths) {
+            SCOPED_TRACE(Named(path));
+            Take(path);
+            gReportTraceSettings.reportOn = gReportTraceSettings.traceOn = true;
+            // A display writing its line runs host code: a run hands its call back after the entry.
+            const auto afterEntry = [] {
+                return SimulateRun::HandedBack(SimulateRun::HandBack::kHostCode) +
+                       SimulateRun::HandedBack(SimulateRun::HandBack::kUnusualEnd);
+            };
+            const int64_t handedBack = afterEntry();
+            RunBuilt(kOrderFlow);
+            EXPECT_EQ(gRunAlerts[0], 0);
+            EXPECT_EQ(double{globals.SYSGLOBAL0_9[1]}, 0.0);
+            EXPECT_EQ(double{globals.SYSGLOBAL0_9[2]}, 0.0);
+            EXPECT_EQ(rows(read("trace.txt")), everyStep);
+            std::vector<std::string> report = rows(read("report.txt"));
+            std::sort(report.begin(), report.end());
+            EXPECT_EQ(report, reported);
+            if (ThroughARun(path)) {
+                EXPECT_GT(afterEntry(), handedBack);
+            }
+        }
+    }
+    gReportTraceSettings = ReportTraceSettings{};
+    gReportClock = nullptr;
+    ResetRunWindowApplication();
+}
+
 
 // A run's phase messages (check data, step size, init, final calculations, end) go to a
 // plain library block the resolved way, as a step's do, and to any other through CallMod:

@@ -509,6 +509,8 @@ QuietSimulateCalls::QuietSimulateCalls(const BlockCallWords& words, machine::Ent
     globalsBase_ = GlobalsBase();
     hostRuns_ = entries.HostRuns();
     filesOn_ = gReportOn || gTraceOn;
+    filesOutside_[0] = globals.SYSGLOBAL0_9[1];
+    filesOutside_[1] = globals.SYSGLOBAL0_9[2];
     // What SavedCall::Enter and CallGuardedBlockCode set for every call alike.
     gInBlock = true;
     messageCount = 0;
@@ -626,9 +628,11 @@ QuietSimulateCalls::Outcome QuietSimulateCalls::FinishHandedBack(CBlock* block, 
                                                                  bool debuggedCode, bool debugged) {
     bool plain;
     {
-        // A stretch goes only while neither the report nor the trace is on: their file
-        // references have nothing to be given back (GiveBackReportAndTrace).
-        BlockBack back(block, message, executing, globals.SYSGLOBAL0_9[1], globals.SYSGLOBAL0_9[2]);
+        // With neither the report nor the trace on, the file numbers have nothing to be given
+        // back (GiveBackReportAndTrace); with either, they go back to what every call of the
+        // stretch leaves them at.
+        BlockBack back(block, message, executing, filesOn_ ? filesOutside_[0] : globals.SYSGLOBAL0_9[1],
+                       filesOn_ ? filesOutside_[1] : globals.SYSGLOBAL0_9[2]);
         if (out.kind != machine::EntryRunOutcome::kMade) {
             entries_.FinishHandedBack(out);
             if (debugged && entries_.HostRuns() == hostRuns_) DebuggerCutEntryRecord(stack_, entries_);
@@ -638,7 +642,7 @@ QuietSimulateCalls::Outcome QuietSimulateCalls::FinishHandedBack(CBlock* block, 
         }
         globalError = 0;
         plain = entries_.HostRuns() == hostRuns_;
-        back.plain = plain;
+        back.plain = plain && !filesOn_;
     }
     if (plain && (!debuggedCode || stack_ == nullptr || stack_->numItems == 0)) return Outcome::kMade;
     return AfterHostCodeOrRecords();

@@ -31,6 +31,7 @@
 DEFINE_CLASS_INFO(CBlock, CWorkShtObj)
 
 uint64_t gSimulateFlagChanges = 0;
+uint64_t gReportMarkChanges = 0;
 
 namespace {
 constexpr int16_t kObjectNames = 200;

@@ -24,6 +24,10 @@ constexpr uint8_t kDefaultMessageLimit = 16;   // until the block type sets it
 constexpr int32_t kLabelLength = 15;
 constexpr char kUniversalConType = 15;
 
+// Counts changes of blocks' report and trace marks, so that a step's run made for the marks
+// as they stood is made again.
+extern uint64_t gReportMarkChanges;
+
 class CBlock : public CWorkShtObj {
     DECLARE_CLASS_INFO(CBlock)
 public:
@@ -58,9 +62,15 @@ public:
     virtual double GetIndexedConVal(int32_t con);
 
     Boolean GetReportOn() override { return reportOn; }
-    void SetReportOn(Boolean on) override { reportOn = on ? 1 : 0; }
+    void SetReportOn(Boolean on) override {
+        reportOn = on ? 1 : 0;
+        ++gReportMarkChanges;
+    }
     Boolean GetTraceOn() override { return traceOn; }
-    void SetTraceOn(Boolean on) override { traceOn = on ? 1 : 0; }
+    void SetTraceOn(Boolean on) override {
+        traceOn = on ? 1 : 0;
+        ++gReportMarkChanges;
+    }
 
     // Binding to the block type by name (BlockBinding.cpp).
     Boolean LinkModVocab() override;

@@ -107,9 +107,11 @@ public:
     // Whether calls may go through such a run now: the stretch is open, its entries held, and
     // no host code ran in it.
     bool RunMayGo() const { return open_ && entries_.Held() && entries_.HostRuns() == hostRuns_; }
-    // The report or the trace was on as the stretch opened: its calls set the file numbers,
-    // which a run (model/run/SimulateRun.h) does not.
+    // The report or the trace was on as the stretch opened: each call shows its block's file
+    // numbers (a run of the calls with them in its words), and gives back what they were as
+    // the stretch opened (FileNumberOutside), which every call of it leaves them at.
     bool FilesOn() const { return filesOn_; }
+    double FileNumberOutside(int which) const { return filesOutside_[which - 1]; }   // 1 report, 2 trace
     // The rest of a call that such a run handed back after its entry (`out`): as Simulate
     // ends it, with what the run kept as the call began (the block's message and executing
     // flag); or the rest of a call it handed back made through its entry
@@ -152,6 +154,7 @@ private:
     const BlockCallWords& words_;
     bool open_ = false;
     bool filesOn_ = false;
+    double filesOutside_[2] = {};
     CBlock** enteredSlot_;   // the block of the innermost call under way, as BlockAtFault reads it
     Boolean inBlock_ = false;
     CBlock* entered_ = nullptr;
@@ -176,7 +179,9 @@ QuietSimulateCalls::Simulate(const ResolvedBlockCall& call, machine::Machine::En
     --globals.abortCountdown;
     bool plain;   // no host code ran in the call
     {
-        BlockBack back(block);
+        BlockBack back = filesOn_ ? BlockBack(block, block->currentMessage, block->executing, filesOutside_[0],
+                                              filesOutside_[1])
+                                  : BlockBack(block);
         if (filesOn_) [[unlikely]]
             ShowReportAndTrace(*block);
         block->currentMessage = SIMULATE;

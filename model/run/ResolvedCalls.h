@@ -88,8 +88,17 @@ private:
 inline SimulateRun::Key SimulateRun::KeyNow(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,
                                             const BlockCallWords& words, const QuietSimulateCalls& quiet,
                                             bool debugged) {
-    return Key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
-               debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
+    Key key{calls.Resolutions(), count, current, words.reserveUsed, quiet.EnteredSlot(), quiet.GlobalsAddress(),
+            debugged ? quiet.Stack() : nullptr, count > gCodeRunLongest, debugged ? gBreakpointListChanges : 0};
+    if (quiet.FilesOn()) [[unlikely]] {
+        key.files = true;
+        key.marks = gReportMarkChanges;
+        key.shown[0] = gReportOn ? gReportRefNum : 0.0;
+        key.shown[1] = gTraceOn ? gTraceRefNum : 0.0;
+        key.outside[0] = quiet.FileNumberOutside(1);
+        key.outside[1] = quiet.FileNumberOutside(2);
+    }
+    return key;
 }
 
 inline bool SimulateRun::Ready(const ResolvedCalls& calls, int32_t count, CWorkShtObj** current,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 
@@ -34,13 +35,14 @@ namespace {
 using machine::RunWord;
 
 // The slots the run keeps a call's words in as it begins, for a hand back after the entry.
-// The report and trace file references need none: a run goes only while neither file is on
-// (QuietSimulateCalls::FilesOn), and only then do the loop's calls put them back after host
-// code alone.
+// The report and trace file numbers need none: every call leaves them as the stretch found
+// them (QuietSimulateCalls::FileNumberOutside).
 enum Slot : uint64_t { kMessage, kExecuting };
 
 // The lists of words a call is made with: a debugged call's list is one of those after
-// kDebuggedList, one for each set of lines its block's breakpoints are on.
+// kDebuggedList, one for each set of lines its block's breakpoints are on. With the report
+// or the trace on (no call debugged), a plain call's list is kPlainList plus 1 where its
+// block is marked for the report and 2 where for the trace.
 enum List : uint8_t { kPlainList, kDebuggedList };
 constexpr size_t kMostLists = 256;
 
@@ -151,6 +153,44 @@ void MakeBlockWords(void* owner, uint32_t object) {
     block->executing = 1;
 }
 
+// `plain` for a call with the report or the trace on: the file numbers of those that are on
+// shown just before the entry, as its block is marked for them (`marked`, List's bits), and
+// put back right after it to what they are outside the calls (`outside`, looked at as the
+// run begins), as CallMod shows and gives them back.
+RunWordList FileCallWords(const RunWordList& plain, uint8_t marked, const double outside[2]) {
+    struct File {
+        bool on;
+        double number;
+        uint8_t mark;
+    };
+    const File files[2] = {{gReportOn != 0, gReportRefNum, 1}, {gTraceOn != 0, gTraceRefNum, 2}};
+    const auto at = [](int which) {   // SYSGLOBAL1, SYSGLOBAL2: the globals are packed
+        return reinterpret_cast<uintptr_t>(&globals) + offsetof(globRec, SYSGLOBAL0_9) + 8 * static_cast<size_t>(which);
+    };
+    RunWordList list;
+    const auto add = [&list](const RunWord& w, uint8_t why = static_cast<uint8_t>(SimulateRun::HandBack::kLoopCall)) {
+        list.words.push_back(w);
+        list.reasons.push_back(why);
+    };
+    for (size_t k = 0; k < plain.words.size(); ++k) {
+        const bool entry = plain.words[k].kind == RunWord::kEntry;
+        for (int f = 0; entry && f < 2; ++f) {
+            if (!files[f].on) continue;
+            const double shown = (marked & files[f].mark) != 0 ? files[f].number : 0.0;
+            add({RunWord::kBackUnlessAsBegins, 8, false, RunWord::kValue, at(f + 1), std::bit_cast<uint64_t>(outside[f])});
+            add({RunWord::kSet, 8, false, RunWord::kValue, at(f + 1), std::bit_cast<uint64_t>(shown)});
+        }
+        add(plain.words[k], plain.reasons[k]);
+        for (int f = 0; entry && f < 2; ++f) {
+            // Stored whole: a settled word after the entry is one only host code changes, which
+            // a unit made for runs leaves out (block code may store into these).
+            if (files[f].on)
+                add({RunWord::kSet, 8, false, RunWord::kValue, at(f + 1), std::bit_cast<uint64_t>(outside[f])});
+        }
+    }
+    return list;
+}
+
 // Why each of CallWords' words hands a call back (the loop's call for those that do not).
 std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words) {
     using HandBack = SimulateRun::HandBack;
@@ -233,6 +273,9 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
     const machine::RunForm form = count > gCodeRunLongest                   ? machine::RunForm::kRecords
                                   : count <= gInlineRunLongest && !debugged ? machine::RunForm::kInline
                                                                              : machine::RunForm::kCode;
+    // The report and trace file numbers are shown by plain calls only (ResolvedCalls).
+    const bool files = quiet.FilesOn();
+    if (files && debugged) return false;
     // Debugged calls read their block's number from the block: a copy of its simulate flag
     // by call spares them no line.
     const bool byCall = form == machine::RunForm::kRecords && !debugged;
@@ -269,6 +312,11 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
             call.handBack = call.handBack || kDebuggedList + at >= kMostLists;
             list = static_cast<uint8_t>(std::min(kDebuggedList + at, kMostLists - 1));
         }
+        if (files && !call.handBack) {
+            const CBlock* const block = c[k].resolved.block;
+            list = static_cast<uint8_t>(kPlainList + (gReportOn && block->reportOn != 0 ? 1 : 0) +
+                                        (gTraceOn && block->traceOn != 0 ? 2 : 0));
+        }
         call.words = list;
         lists_.push_back(list);
         if (byCall) {
@@ -284,7 +332,11 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
                          : CallWords(epoch, current, words, quiet, !debugged);
     for (const HandBack why : WordReasons(plain.words)) plain.reasons.push_back(static_cast<uint8_t>(why));
     std::vector<RunWordList> lists{plain};
-    if (debugged) {
+    if (files) {
+        const double outside[2] = {quiet.FileNumberOutside(1), quiet.FileNumberOutside(2)};
+        lists.clear();
+        for (uint8_t marked = 0; marked < 4; ++marked) lists.push_back(FileCallWords(plain, marked, outside));
+    } else if (debugged) {
         const auto facts = static_cast<uint8_t>(HandBack::kDebuggerFacts);
         const auto records = static_cast<uint8_t>(HandBack::kRecords);
         lists = {PlainCallWordsBesideDebugged(plain, quiet.Stack(), records)};

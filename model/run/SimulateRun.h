@@ -98,6 +98,11 @@ private:
         CFastStack* stack = nullptr;   // a run with debugged calls: the debugger's stack
         bool records = false;          // a run of records (gCodeRunLongest)
         uint64_t breakpoints = 0;      // a run with debugged calls: the breakpoint lists' change count
+        // With the report or the trace on (QuietSimulateCalls::FilesOn): the marks' change
+        // count, and the file numbers each call shows and gives back.
+        bool files = false;
+        uint64_t marks = 0;
+        double shown[2] = {}, outside[2] = {};
         bool operator==(const Key&) const = default;
     };
     // The key of the calls as they stand (ResolvedCalls.h).
