@@ -285,10 +285,11 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
 }
 
 // With the report and the trace on, every block is shown at each call only the file numbers
-// it is marked for, on every path and in every form of run (in line, code, records): of a
-// constant's displays, those marked for the trace write a line at every step and the others
-// none, the report holds one line for each marked for it, and the numbers are given back
-// after every call. A run makes the calls, handing back those whose display writes.
+// it is marked for, on every path and in every form of run (in line, code, records), and with
+// the displays' code compiled with debugging: of a constant's displays, those marked for the
+// trace write a line at every step and the others none, the report holds one line for each
+// marked for it, and the numbers are given back after every call. A run makes the plain
+// calls, handing back those whose display writes.
 TEST_F(GainChain, EveryCallPathShowsEachBlockTheReportAndTraceFileNumbersItIsMarkedFor) {
     class Files : public RunWindowApplication {
     public:
@@ -316,8 +317,20 @@ TEST_F(GainChain, EveryCallPathShowsEachBlockTheReportAndTraceFileNumbersItIsMar
             if (line.find('\t') != std::string::npos) out.push_back(line);
         return out;
     };
-    for (const int displays : {20, 200, 1100}) {
-        SCOPED_TRACE(testing::Message() << displays << " displays");
+    struct Case {
+        int displays;
+        bool debugging;
+    };
+    // The debugging library last: it stays open.
+    for (const Case& test : {Case{20, false}, Case{200, false}, Case{1100, false}, Case{200, true}}) {
+        const int displays = test.displays;
+        SCOPED_TRACE(testing::Message() << displays << " displays" << (test.debugging ? ", debugging" : ""));
+        gActiveModelWorkSht = nullptr;
+        if (test.debugging) {
+            if (ws_ != nullptr) ws_->Dispose();
+            ws_ = nullptr;
+            ASSERT_TRUE(OpenDebuggingSample());
+        }
         gActiveModelWorkSht = nullptr;
         if (ws_ != nullptr) ws_->Dispose();
         ws_ = new CWorkSht;
@@ -359,7 +372,7 @@ TEST_F(GainChain, EveryCallPathShowsEachBlockTheReportAndTraceFileNumbersItIsMar
             std::vector<std::string> report = rows(read("report.txt"));
             std::sort(report.begin(), report.end());
             EXPECT_EQ(report, reported);
-            if (ThroughARun(path)) {
+            if (ThroughARun(path) && !test.debugging) {
                 EXPECT_GT(afterEntry(), handedBack);
             }
         }
