@@ -5,7 +5,8 @@
 # run's own work before and after them), building a 100,000-block
 # chain, saving and opening chains of 10,000 and 100,000 blocks (closing them too, and each
 # also as processor time, which a busy machine disturbs less), the whole program on the
-# 100-stage chain for 20,000 steps, and block code compiled with debugging against without.
+# 100-stage chain for 20,000 steps, the tank model's steps without and with its report on, and
+# block code compiled with debugging against without.
 # Each figure is taken in every round, min and median printed. Given a second build folder
 # (the program as it was, configured the same way), both are run alternately, round by
 # round, and printed side by side. The chain is timed after its first run, which translates
@@ -19,7 +20,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 now=${KORVAN_BUILD:-$top/build-rel}
 rounds=${1:-3}
 before=${2:-}
-targets=(bench_chain bench_adders bench_bigmodel bench_tank_debugging korvan)
+targets=(bench_chain bench_adders bench_bigmodel bench_tank bench_tank_debugging korvan)
 [ -f "$now/CMakeCache.txt" ] || cmake -S "$top" -B "$now" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$now" --parallel 3 --target "${targets[@]}" >/dev/null
 builds=("$now")
@@ -62,6 +63,13 @@ measure() {
     "${pin[@]}" "$build/app/korvan" --headless "$scratch/$(basename "$build").mok" >/dev/null 2>&1
     t1=$(date +%s.%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN {print "whole_s_N100", b - a}'
+    # The tank's steps, and with its report on (a bench_tank older than its "report" argument
+    # runs the plain way for both).
+    local w
+    for w in plain report; do
+        "${pin[@]}" "$b/bench_tank" 300000 translated $([ $w = report ] && echo report) |
+            awk -v w=$w '{match($0, /[0-9.]+ ns per step/); print (w == "report" ? "tank_report_ns" : "tank_ns"), substr($0, RSTART, RLENGTH - 12)}'
+    done
     # Three rounds in the process, each way's least: a process's first run of the model pays
     # for what the process does once (its memory mapped, its code space made), which would
     # fall on the plain way alone, run first.
@@ -130,6 +138,8 @@ rows = [
     ("processor time, closing a 10,000-block model, s", "cpu_close_s_N10000", ""),
     ("processor time, closing a 100,000-block model, s", "cpu_close_s_N100000", ""),
     ("whole program, chain N=100, 20,000 steps, s", "whole_s_N100", "keep"),
+    ("the tank model, translated, ns per step", "tank_ns", ""),
+    ("the tank model with its report on, translated, ns per step", "tank_report_ns", ""),
     ("debugged against plain block code (tank, translated), times", "debugging_times", "at most 1.3"),
 ]
 def cell(build, key):
