@@ -64,16 +64,16 @@ void StepSizeResolved(CBlock* block, double step, double* smallest, const BlockC
 
 // A stretch of a step's SIMULATE calls made while nothing that the checks between two calls
 // look at can change: when it begins there is no pause, stepping, memory reserve in use,
-// abort dialog or debugger stack (the caller has seen to profile and shown messages), and it
-// lasts while block code runs no host code but the fast forms of system
-// functions. Those compute, store plotted points or keep the debugger's stack: what they can
-// change (memory, and so the memory reserve and the entries' epoch, and the debugger's
-// stack) is looked at around each call; the rest only host code changes, so it is checked
-// once. What every call sets alike (the block-code flag, the globals base, the message
-// count) is set once and given back when the stretch ends, on every way out; so is what the
-// machine sets alike for every entry (EntryStretch::CallHeld). While the report or the trace
-// is on, each call shows its block the file numbers it is marked for, and gives back what
-// was there before, as CallMod does.
+// abort dialog or debugger stack (the caller has seen to profile and shown messages), and
+// it lasts while block code runs no host code but the fast forms of system functions. Those
+// compute, store plotted points or keep the debugger's stack: what they can change (memory,
+// and so the memory reserve and the entries' epoch, and the debugger's stack) is looked at
+// around each call; the rest only host code changes, so it is checked once. What every call
+// sets alike (the block-code flag, the globals base, the message count) is set once and
+// given back when the stretch ends, on every way out; so is what the machine sets alike for
+// every entry (EntryStretch::CallHeld). While the report or the trace is on, each call
+// shows its block the file numbers it is marked for, and gives back what was there before,
+// as CallMod does.
 class QuietSimulateCalls {
 public:
     QuietSimulateCalls(const BlockCallWords& words, machine::EntryStretch& entries);
