@@ -91,6 +91,18 @@ std::string Named(CallPath path) {
                                        : "resolved, run of records";
 }
 constexpr int32_t kSteps = 4;
+
+// The report and trace files chosen without a dialog: report.txt and trace.txt in `folder`.
+class ReportFiles : public RunWindowApplication {
+public:
+    explicit ReportFiles(std::string folder) : folder_(std::move(folder)) {}
+    std::string ChooseReportFile(const char* prompt, const char*) override {
+        return folder_ + (std::string(prompt).find("report") != std::string::npos ? "/report.txt" : "/trace.txt");
+    }
+
+private:
+    std::string folder_;
+};
 constexpr double kStep = 0.1;
 
 class GainChainRunner : public testing::Test {
@@ -291,16 +303,7 @@ TEST_F(GainChain, EveryCallPathGivesTheSameResult) {
 // marked for it, and the numbers are given back after every call. A run makes the plain
 // calls, handing back those whose display writes.
 TEST_F(GainChain, EveryCallPathShowsEachBlockTheReportAndTraceFileNumbersItIsMarkedFor) {
-    class Files : public RunWindowApplication {
-    public:
-        explicit Files(std::string folder) : folder_(std::move(folder)) {}
-        std::string ChooseReportFile(const char* prompt, const char*) override {
-            return folder_ + (std::string(prompt).find("report") != std::string::npos ? "/report.txt" : "/trace.txt");
-        }
-
-    private:
-        std::string folder_;
-    } files(temp_.Path());
+    ReportFiles files(temp_.Path());
     SetRunWindowApplication(files);
     gReportClock = [] { return 3786912000u; };   // 1 January 2024, 00:00
     const auto read = [this](const char* name) {
@@ -848,25 +851,42 @@ TEST_F(GainChain, EveryCallPathFollowsAnOrderChangedDuringARun) {
 }
 
 // A run-time error raised by block code in the middle of a step (stage 4's Integrator in
-// the third step) ends the run there, whichever way the step's calls go: the same message
-// naming that block and time, the stages before it updated for the step and the ones after
-// it not called.
+// the third step) ends the run there, whichever way the step's calls go, and with the report
+// on (every block marked for it) as with it off: the same message naming that block and
+// time, the stages before it updated for the step and the ones after it not called, and the
+// report's file number given back though the call did not end.
 TEST_F(GainChain, AnErrorInTheMiddleOfAStepStopsAtTheSameBlockAndTime) {
     const int stages = 6, failStage = 4, failStep = 2;
     const sample::GainChain c{stages, 0, false, 1.0, 0.5, 1.0};
     const uint32_t euler = RouteEulerToChangingEuler();
+    ReportFiles files(temp_.Path());
+    SetRunWindowApplication(files);
     gChange = [] { machine::Machine::Get().Abandon(machine::kErrorNoNumber, "stopped by the test"); };
     struct StoppedRun { std::string message; std::vector<double> outputs; };
     std::vector<StoppedRun> runs;
-    for (const CallPath path : kCallPaths) {
-        for (const bool translated : {true, false}) {
-            Take(path);
-            machine::Machine::Get().SetTranslating(translated);
-            gCallsBefore = failStep * stages + failStage - 1;
-            ASSERT_TRUE(BuildAndRun(c, 2, true));
-            runs.push_back({RunStoppedBy(), Outputs(stages)});
+    for (const bool report : {false, true})
+        for (const CallPath path : kCallPaths) {
+            for (const bool translated : {true, false}) {
+                SCOPED_TRACE(testing::Message() << Named(path) << (translated ? ", translated" : ", interpreted")
+                                                << (report ? ", the report on" : ""));
+                Take(path);
+                machine::Machine::Get().SetTranslating(translated);
+                gCallsBefore = failStep * stages + failStage - 1;
+                gActiveModelWorkSht = nullptr;
+                if (ws_ != nullptr) ws_->Dispose();
+                ws_ = sample::BuildGainChain(c);
+                ASSERT_NE(ws_, nullptr);
+                gActiveModelWorkSht = ws_;
+                for (int32_t i = 1; i <= ws_->globalBlocks->GetNumItems(); ++i)
+                    if (auto* block = static_cast<CBlock*>(ws_->globalBlocks->NthItem(i))) block->SetReportOn(report);
+                gReportTraceSettings.reportOn = report;
+                RunBuilt(2, true);
+                runs.push_back({RunStoppedBy(), Outputs(stages)});
+                EXPECT_EQ(double{globals.SYSGLOBAL0_9[1]}, 0.0);
+            }
         }
-    }
+    gReportTraceSettings = ReportTraceSettings{};
+    ResetRunWindowApplication();
     SetSlotTarget(50, euler);
     gChange = nullptr;
     gCallsBefore = -1;
