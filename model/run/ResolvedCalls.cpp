@@ -199,7 +199,7 @@ void ResolvedCalls::SendSimulate(CList* order, int32_t count, CWorkShtObj** curr
         // Debugged calls go through the run where what their records stand on may hold; looked
         // at once a stretch, as the loop is right whatever changes in it. A run shows the
         // report and trace file numbers in its plain calls only.
-        const bool runMayGo = useRun && (!kDebugged ? true : !quiet.FilesOn() && DebuggedRunMayGo(quiet.Stack()));
+        const bool runMayGo = useRun && (!kDebugged || (!quiet.FilesOn() && DebuggedRunMayGo(quiet.Stack())));
         // Held before its first call, the stretch's run makes that call too.
         if (runMayGo) entries.Hold();
         for (; i < count; ++i) {
