@@ -115,22 +115,35 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
         std::fprintf(stderr, "Korvan: a save of %s that was stopped before its end left a newer copy beside it: %s\n",
                      path.c_str(), copy.c_str());
     ModelDocument doc;
+    int errorsBeforeRead = ConsoleErrorsShown();
     CWorkSht* ws = ReadModel(path, &doc);
     if (ws == nullptr) return 1;
-    if (!sample::UnboundBlocks(ws).empty() && OpenProgramsSampleLibrary(programFolder)) {
+    // Only a model read without an error may have its blocks bound in the program's own
+    // library: one whose library was named missing or damaged is not run with another's code.
+    if (ConsoleErrorsShown() == errorsBeforeRead && !sample::UnboundBlocks(ws).empty() &&
+        OpenProgramsSampleLibrary(programFolder)) {
         ws->Dispose();
         doc = ModelDocument{};
+        errorsBeforeRead = ConsoleErrorsShown();
         ws = ReadModel(path, &doc);
         if (ws == nullptr) return 1;
     }
     int status = 0;
     const std::vector<std::string> unbound = sample::UnboundBlocks(ws);
     for (const std::string& b : unbound)
-        std::printf("Korvan: block %s has no block type in the open libraries\n", MacRomanForTerminal(b).c_str());
+        std::fprintf(stderr, "Korvan: block %s has no block type in the open libraries\n", MacRomanForTerminal(b).c_str());
     if (!unbound.empty()) {
         // A run without some of its blocks would give results that look right and are not.
-        std::printf("Korvan: the run of %s was not started: %zu block(s) have no block type\n", path.c_str(),
-                    unbound.size());
+        std::fprintf(stderr, "Korvan: the run of %s was not started: %zu block(s) have no block type\n", path.c_str(),
+                     unbound.size());
+        ws->Dispose();
+        return 1;
+    }
+    if (ConsoleErrorsShown() != errorsBeforeRead) {
+        // Neither would a run of a model that lost some of what it holds as it was read (its
+        // connections, its library, a block).
+        std::fprintf(stderr, "Korvan: the run of %s was not started: the model was not read as it was saved (the errors above)\n",
+                     path.c_str());
         ws->Dispose();
         return 1;
     }

@@ -86,6 +86,8 @@ void ReadBlockImage(CBlock* b, const uint8_t* image, BlockImageMarks* marks) {
     b->itsWindow = nullptr;
     marks->dynTables = Get32(image, kDynTables);
     b->dynTableList = nullptr;
+    // A stored name is at most 31 characters: a longer length is damage, not a name.
+    if (image[kTypeName] > 31) FailDamagedRecord();
     GetString(image, kTypeName, b->blockTypeName, 32);
     b->itsVocab = nullptr;
     b->libIndex = Get16(image, kLibIndex);
