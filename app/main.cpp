@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CrashFilter.h"
+#include "app/CKorvan2App.h"
 #include "app/HeadlessRun.h"
 #include "app/Program.h"
 #include "app/WindowedStart.h"
@@ -17,6 +18,8 @@
 #include "framework/core/ToolboxUtils.h"
 #include "runtime/links/DDELinks.h"
 #include "runtime/links/OutsideStatements.h"
+#include "examples/SampleProgram.h"
+#include "shell/ErrorWords.h"
 #include "shell/Preferences.h"
 #include "shell/StartupSwitches.h"
 #include "toolbox/files/Files.h"
@@ -72,8 +75,8 @@ int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
     SetPreferencesFolder(UserConfigurationFolder());
     int16_t prefsFile = -1;
     if (const OSErr err = GetPrefsFileRefNum(&prefsFile)) {
-        std::fprintf(stderr, "Korvan: cannot read the preferences in %s (error %d): the run uses the defaults\n",
-                     PreferencesFolder().c_str(), err);
+        std::fprintf(stderr, "Korvan: cannot read the preferences in %s: %s The run uses the defaults.\n",
+                     PreferencesFolder().c_str(), MacRomanForTerminal(ErrorInWords(err)).c_str());
         initializePreferences();
     }
     CopyPreferenceGlobals();
@@ -88,11 +91,32 @@ int RunHeadless(const std::string& folder, const StartupSwitches& switches) {
             status = 1;
             continue;
         }
+        // A library given before models is opened for them: their blocks find their block
+        // types in it as in any open library.
+        FInfo info{};
+        if (FSpGetFInfo(&document, &info) == noErr && DocumentKindOf(info.fdType, document.name) == DocumentKind::library) {
+            if (sample::OpenSampleLibrary(path) != nullptr) {
+                std::printf("Korvan: the library %s is open for the models after it\n", path.c_str());
+            } else {
+                std::fprintf(stderr, "Korvan: the library %s could not be opened\n", path.c_str());
+                status = 1;
+            }
+            continue;
+        }
         program->SetActiveModelFile(path);
         if (RunModelHeadless(path, folder) != 0) status = 1;
         program->SetActiveModelFile("");
     }
+    if (switches.documents.empty() && !switches.embedding) {
+        std::fprintf(stderr, "Korvan: no model was given, so nothing was run (see --help)\n");
+        status = 2;
+    }
     DisposePreferences();
+    // A report's path that never reached the terminal (a full disk, a closed pipe) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "Korvan: the program's messages could not be written to its output\n");
+        status = 1;
+    }
     return status;
 }
 

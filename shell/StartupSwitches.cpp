@@ -28,10 +28,15 @@ std::string SwitchWord(const std::string& arg) {
 
 StartupSwitches ReadStartupSwitches(int argc, const char* const* argv) {
     StartupSwitches s;
+    bool optionsEnd = false;   // after "--" every argument is a file, whatever it begins with
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::string word = SwitchWord(arg);
-        if (arg == "--help" || arg == "-h")
+        if (optionsEnd)
+            s.documents.push_back(arg);
+        else if (arg == "--")
+            optionsEnd = true;
+        else if (arg == "--help" || arg == "-h")
             s.help = true;
         else if (arg == "--version")
             s.version = true;
@@ -60,7 +65,8 @@ std::string StartupHelpText(const std::string& programName) {
            "of the preferences. With a display the program opens its window; a second start\n"
            "hands its files to the program already running for this user and ends.\n"
            "Without a display (no DISPLAY) or with --headless, it runs each model given\n"
-           "without windows and writes its report beside the model.\n"
+           "without windows and writes its report beside the model; a library given\n"
+           "opens for the models after it.\n"
            "\n"
            "Options:\n"
            "  --headless     run the models given without windows, even with a display\n"
@@ -69,6 +75,7 @@ std::string StartupHelpText(const std::string& programName) {
            "  Embedding      started for an embedded object: the window starts minimized\n"
            "  /RegServer     register the automation server for this user and end\n"
            "  /UnregServer   remove that registration and end\n"
+           "  --             the arguments after it are files, whatever they begin with\n"
            "\n"
            "Settings live in $XDG_CONFIG_HOME/korvan (else ~/.config/korvan): the\n"
            "preferences \"prefs.rsr\" and the window placement \"Korvan.INI\".\n";
