@@ -40,6 +40,7 @@
 #include "model/libraries/CLibsHandler.h"
 #include "model/libraries/OpenLibraries.h"
 #include "model/run/CTimeWindow.h"
+#include "model/run/ProfileFile.h"
 #include "model/run/RunWindowApplication.h"
 #include "runtime/links/IPCFunctions.h"
 #include "shell/help/CHelpBox.h"
@@ -249,6 +250,7 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
     InitRecentFileList();
     StartIdleChores();
     gAppHelpPath = (std::filesystem::path(programFolder) / "Help").string() + "/";
+    gProfilePath = (std::filesystem::path(programFolder) / "Profile.txt").string();
     // The help window is made once, hidden, and kept until the end.
     theHelpBox = new CHelpBox;
     theHelpBox->IHelpBox(this);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/ErrorAlert.h"
 #include "shell/ErrorWords.h"
 #include "toolbox/dialogs/AlertPresenter.h"
 #include "toolbox/dialogs/Dialogs.h"
@@ -24,17 +23,9 @@ public:
         std::fprintf(stderr, "Korvan: %s\n", MacRomanForTerminal(line).c_str());
         std::fflush(stderr);
         ++shown;
-        if (IsError(alert.alertID)) ++errors;
         return alert.defaultItem;
     }
     int shown = 0;
-    int errors = 0;
-
-private:
-    static bool IsError(int16_t id) {
-        return id == kProgramErrorAlert || id == kBlockDebugMsgAlert || id == kDebugBlockErrorAlert ||
-               id == kDebugBlockDebugMsgAlert;
-    }
 };
 
 ConsoleAlerts sConsole;
@@ -45,4 +36,3 @@ dialogs::AlertPresenter* sPrevious = nullptr;
 void InstallConsoleAlerts() { sPrevious = dialogs::SetAlertPresenter(&sConsole); }
 void RemoveConsoleAlerts() { dialogs::SetAlertPresenter(sPrevious); }
 int ConsoleAlertsShown() { return sConsole.shown; }
-int ConsoleErrorsShown() { return sConsole.errors; }

@@ -6,6 +6,3 @@ void InstallConsoleAlerts();
 void RemoveConsoleAlerts();
 // The alerts written so far: a run during which one was shown did not go as planned.
 int ConsoleAlertsShown();
-// Of those, the errors (the program's error alerts), which a note such as the one that
-// offers to convert an older model is not.
-int ConsoleErrorsShown();

@@ -28,6 +28,7 @@
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/worksheet/CWorkSht.h"
+#include "shell/ErrorAlert.h"
 #include "shell/ErrorWords.h"
 #include "toolbox/files/Files.h"
 #include "toolbox/text/TextUtils.h"
@@ -115,16 +116,16 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
         std::fprintf(stderr, "Korvan: a save of %s that was stopped before its end left a newer copy beside it: %s\n",
                      path.c_str(), copy.c_str());
     ModelDocument doc;
-    int errorsBeforeRead = ConsoleErrorsShown();
+    int errorsBeforeRead = NumberedErrorsShown();
     CWorkSht* ws = ReadModel(path, &doc);
     if (ws == nullptr) return 1;
     // Only a model read without an error may have its blocks bound in the program's own
     // library: one whose library was named missing or damaged is not run with another's code.
-    if (ConsoleErrorsShown() == errorsBeforeRead && !sample::UnboundBlocks(ws).empty() &&
+    if (NumberedErrorsShown() == errorsBeforeRead && !sample::UnboundBlocks(ws).empty() &&
         OpenProgramsSampleLibrary(programFolder)) {
         ws->Dispose();
         doc = ModelDocument{};
-        errorsBeforeRead = ConsoleErrorsShown();
+        errorsBeforeRead = NumberedErrorsShown();
         ws = ReadModel(path, &doc);
         if (ws == nullptr) return 1;
     }
@@ -139,7 +140,7 @@ int RunModelHeadless(const std::string& path, const std::string& programFolder) 
         ws->Dispose();
         return 1;
     }
-    if (ConsoleErrorsShown() != errorsBeforeRead) {
+    if (NumberedErrorsShown() != errorsBeforeRead) {
         // Neither would a run of a model that lost some of what it holds as it was read (its
         // connections, its library, a block).
         std::fprintf(stderr, "Korvan: the run of %s was not started: the model was not read as it was saved (the errors above)\n",

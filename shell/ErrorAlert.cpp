@@ -42,11 +42,14 @@ void Append(Str255 to, const unsigned char* from, size_t n) {
 }
 
 ErrorsToCaller* sErrorsToCaller = nullptr;
+int sNumberedErrors = 0;
 
 }  // namespace
 
 ErrorsToCaller::ErrorsToCaller() : outer_(sErrorsToCaller) { sErrorsToCaller = this; }
 ErrorsToCaller::~ErrorsToCaller() { sErrorsToCaller = outer_; }
+
+int NumberedErrorsShown() { return sNumberedErrors; }
 
 void error(int16_t number, ConstStr255Param text, Boolean speak) {
     if (gPrinting && gInBlock) return;
@@ -69,6 +72,7 @@ void error(int16_t number, ConstStr255Param text, Boolean speak) {
         return;
     }
 
+    if (number != 0) ++sNumberedErrors;
     if (useSpeech && speak) {
         Str255 spoken;
         spoken[0] = 0;

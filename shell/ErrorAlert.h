@@ -20,6 +20,10 @@ constexpr int16_t kErrorItemAbandon = 4;
 // message is empty or missing shows "Error failed.  Internal Problem.". Closing a block
 // alert with item 4 abandons the block's call (failure 1, message 1).
 void error(int16_t number, ConstStr255Param text, Boolean speak);
+// How many numbered errors (not notices of number 0, nor errors kept for a caller) have
+// been shown or spoken since the program started: a caller that did something knows from it
+// whether that went wrong.
+int NumberedErrorsShown();
 
 // While one stands, `error` shows nothing: it keeps the first message (Mac Roman, the
 // message and the extra text as the alert would show them) for another program whose

@@ -374,10 +374,11 @@ TEST_F(AppCommands, WebLinksGoToTheDesktopsOpener) {
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     const std::string saved = DesktopOpener();
     SetDesktopOpener(opener);
+    // Each item opens the page its name says (WebSite the site itself).
     const struct {
         int16_t item;
-        const unsigned char* url;
-    } cases[] = {{3, gUrl1}, {7, gUrl5}};
+        const char* page;
+    } cases[] = {{3, "korvan.example/"}, {4, "/updates/"}, {5, "/users/"}, {6, "/third-party/"}, {7, "/support/"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Help menu item " << c.item);
         std::filesystem::remove(got);
@@ -388,8 +389,8 @@ TEST_F(AppCommands, WebLinksGoToTheDesktopsOpener) {
             std::ifstream in(got);
             std::getline(in, text);
         }
-        ASSERT_GT(c.url[0], 0);
-        EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(c.url + 1), c.url[0]));
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.size() - text.rfind(c.page), std::string(c.page).size()) << text;
     }
     // No opener at all: the user is told.
     const size_t alerts = dialogs::AlertLog().size();

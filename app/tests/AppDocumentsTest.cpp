@@ -23,7 +23,9 @@
 #include "model/blocks/BlockCallState.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/OpenLibraries.h"
+#include "model/run/ProfileFile.h"
 #include "model/run/ReportTrace.h"
+#include "model/run/RunLoop.h"
 #include "model/run/RunWindowApplication.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/documents/CTextPane.h"
@@ -46,6 +48,9 @@
 #include "toolbox/stdfile/StandardFile.h"
 
 #include "app/tests/BuiltProgram.h"
+#include "examples/BlockValues.h"
+#include "examples/SampleProgram.h"
+#include "model/worksheet/CWorkSht.h"
 
 namespace {
 
@@ -397,6 +402,38 @@ TEST_F(AppDocuments, TheReportOfASimulationOpensAsATextWindowAtItsEnd) {
     Str255 title;
     report->window->GetTitle(title);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Text \"Tank Report.txt\"");
+}
+
+// A simulation run with Profile Block Code on shows the block profile in a text window at
+// its end, as it shows its report.
+TEST_F(AppDocuments, TheProfileOfAProfiledSimulationOpensAsATextWindowAtItsEnd) {
+    ASSERT_NE(sample::OpenSampleLibrary(std::string(KORVAN_BUILD_DIR) + "/Sample.lik"), nullptr);
+    CWorkSht* ws = new CWorkSht;
+    ws->IWorkSht(nullptr, nullptr, nullptr, nullptr, nullptr);
+    CBlock* source = sample::PlaceBlock(ws, "Constant", Point{40, 60}, "Source");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(sample::SetNumber(source, "ConstantValue", 2.0));
+    const std::string saved = gProfilePath;
+    gProfilePath = folder_.Path() + "/Profile.txt";
+    gReportTraceSettings = ReportTraceSettings{};
+    gUseProfile = true;
+    RunSetupValues setup;
+    setup.endTime = 1;
+    setup.numSteps = 2;
+    setup.numSims = 1;
+    const size_t alerts = dialogs::AlertLog().size();
+    EXPECT_FALSE(RunSimulation(ws, setup));
+    for (size_t k = alerts; k < dialogs::AlertLog().size(); ++k)
+        for (const auto& item : dialogs::AlertLog()[k].alert.items) ADD_FAILURE() << item.text;
+    gUseProfile = false;
+    gProfilePath = saved;
+    ws->Dispose();
+    sample::CloseLibraries();
+    ASSERT_EQ(TextWindows().size(), 1u);
+    Str255 title;
+    TextWindows()[0]->window->GetTitle(title);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Text \"Profile.txt\"");
+    EXPECT_NE(PaneText(TextWindows()[0]).find("Block profile"), std::string::npos) << PaneText(TextWindows()[0]);
 }
 
 // Size > Other... in a text window: the size typed into the other-size dialog becomes the

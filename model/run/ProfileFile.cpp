@@ -11,6 +11,7 @@
 #include "shell/documents/CTextDoc.h"
 
 std::string gProfilePath = "Profile.txt";
+bool gProfileWritten = false;
 
 namespace {
 
@@ -61,8 +62,8 @@ bool ProfileWrite(CWorkSht* ws) {
         std::fprintf(f, "\t\t\t\t\t\t\t\t\t\t\t     \t   --------------------");
         std::fprintf(f, "\n\t\t\t\t\t\t\t\t\t\t\t\t  %9.2f\t\t       %5.1f * \n", seconds, shares);
         std::fprintf(f, "\n%s\n%s", kFootnote, kUnits);
-        std::fclose(f);
+        gProfileWritten = std::fclose(f) == 0;
     }
     ProfileEnd();
-    return f != nullptr;
+    return f != nullptr && gProfileWritten;
 }

@@ -6,8 +6,10 @@
 
 class CWorkSht;
 
-// Where the profile is written.
+// Where the profile is written: Profile.txt in the program's folder.
 extern std::string gProfilePath;
+// Whether the last profile was written whole, so that the end of the simulation shows it.
+extern bool gProfileWritten;
 
 // Makes the zeroed table for the blocks of the model (`count` positions and the total).
 void ProfileStart(int32_t count);

@@ -25,6 +25,7 @@
 #include "blockcall/BlockMessages.h"
 #include "model/blocktypes/BlockTypeNames.h"
 #include "model/blocktypes/CVocab.h"
+#include "model/run/ProfileFile.h"
 #include "model/run/RunWindowApplication.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/OpenFiles.h"
@@ -331,6 +332,9 @@ void ReportTraceClose() {
         TheRunWindowApplication().ShowTextFile(gReportTraceSettings.reportPath);
     if (hadTrace && !gReportTraceSettings.tracePath.empty())
         TheRunWindowApplication().ShowTextFile(gReportTraceSettings.tracePath);
+    // So is the block profile of a profiled simulation.
+    if (gUseProfile && gProfileWritten) TheRunWindowApplication().ShowTextFile(gProfilePath);
+    gProfileWritten = false;
 }
 
 void WriteRunHeaders() {
