@@ -256,6 +256,7 @@ void CRunSetupDialog::Confirm(int32_t command) {
         CAbstractText* field = select == RunSetupField::endTime ? endItem
                                : select == RunSetupField::steps ? stepsItem
                                : select == RunSetupField::runs  ? runsItem
+                               : select == RunSetupField::seed  ? seedItem
                                                                 : nullptr;
         // The field to correct takes the keys, so the next thing typed replaces its value.
         if (field != nullptr) {

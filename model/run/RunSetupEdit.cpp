@@ -1,6 +1,7 @@
 // model/run/RunSetupEdit.cpp
 #include "model/run/RunSetupEdit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,14 +22,26 @@ double TextToReal(const std::string& text) {
     return str2numDouble(p);
 }
 
-int32_t TextToInteger(const std::string& text) {
-    Str255 p;
-    const size_t n = std::min<size_t>(text.size(), 255);
-    p[0] = static_cast<unsigned char>(n);
-    std::memcpy(p + 1, text.data(), n);
-    int32_t value = 0;
-    StringToNum(p, &value);
-    return value;
+// A whole number as typed: blanks around it, a sign and digits; empty text is 0, and a
+// number beyond a long is held at its end, so that the range checks still see it too large.
+// False for any other text, which the toolbox's conversion would read character by
+// character into a number nobody typed ("2 " as 4).
+bool TextToInteger(const std::string& text, int32_t* value) {
+    *value = 0;
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    if (first == std::string::npos) return true;
+    size_t at = first;
+    const bool negative = text[at] == '-';
+    if (text[at] == '+' || text[at] == '-') ++at;
+    if (at > last) return false;
+    int64_t magnitude = 0;
+    for (; at <= last; ++at) {
+        if (text[at] < '0' || text[at] > '9') return false;
+        magnitude = std::min<int64_t>(magnitude * 10 + (text[at] - '0'), int64_t{1} << 32);
+    }
+    const int64_t signed_ = negative ? -magnitude : magnitude;
+    *value = static_cast<int32_t>(std::clamp<int64_t>(signed_, INT32_MIN, INT32_MAX));
+    return true;
 }
 
 std::string IntegerText(int32_t value) { return std::to_string(value); }
@@ -133,8 +146,8 @@ int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetu
     *select = RunSetupField::none;
     startTime = TextToReal(texts.startTime);
     endTime = TextToReal(texts.endTime);
-    randomSeed = TextToInteger(texts.seed);
-    numSims = TextToInteger(texts.runs);
+    const bool seedIsANumber = TextToInteger(texts.seed, &randomSeed);
+    if (!TextToInteger(texts.runs, &numSims)) numSims = 0;   // refused below
     hoursInADay = Truncate(TextToReal(texts.hoursInADay));
     daysInAWeek = Truncate(TextToReal(texts.daysInAWeek));
     daysInAMonth = Truncate(TextToReal(texts.daysInAMonth));
@@ -143,7 +156,7 @@ int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetu
     timeUnits = texts.timeUnits;
     doc.enterDeltaTime = enterDeltaTime;
     if (enterDeltaTime == 0) {
-        numSteps = TextToInteger(texts.steps);
+        if (!TextToInteger(texts.steps, &numSteps)) numSteps = 0;   // refused below
         deltaTime = EvenStep(startTime, endTime, numSteps);
     } else {
         deltaTime = TextToReal(texts.steps);
@@ -179,6 +192,10 @@ int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetu
     if (numSims <= 0 || numSims >= 32768) {
         *select = RunSetupField::runs;
         return kRunSetupBadRuns;
+    }
+    if (!seedIsANumber) {
+        *select = RunSetupField::seed;
+        return kRunSetupBadSeed;
     }
     Save(texts, doc);
     return 0;

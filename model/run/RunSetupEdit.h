@@ -19,6 +19,7 @@ enum : int16_t {
     kRunSetupBadRuns = 66,
     kRunSetupEndNotAfterStart = 67,
     kRunSetupTooManySteps = 68,
+    kRunSetupBadSeed = 69,           // a seed that is not a whole number
     kRunSetupBadStepSize = 93,
     kRunSetupStepSizeTooSmall = 104,
     kRunSetupLeavingCustomOrder = 227,   // a warning: the choice is taken
@@ -33,7 +34,7 @@ constexpr int32_t kMaxRuns = 32767;
 constexpr int16_t kRunSetupFieldWidth = 12;
 
 // The field whose text a failed check selects.
-enum class RunSetupField { none, endTime, steps, runs };
+enum class RunSetupField { none, endTime, steps, runs, seed };
 
 // What the dialog's fields show; the tab-2 copies of start, end and runs are the
 // dialog's concern (it keeps them equal to these).

@@ -132,6 +132,49 @@ TEST_F(RunSetupEdit, ConfirmRefusesBadValuesAndSelectsTheField) {
     }
 }
 
+// The runs, the number of steps and the seed are whole numbers as typed, blanks around them
+// aside: any other text is refused with the field selected, never read as some other number
+// ("2 " read digit by digit would be 4 runs, "abc" 5451).
+TEST_F(RunSetupEdit, TheWholeNumberFieldsTakeOnlyWholeNumbers) {
+    struct Case {
+        const char *runs, *steps, *seed;
+        int16_t error;
+        RunSetupField select;
+        int32_t runsStored, stepsStored, seedStored;
+    } cases[] = {
+            {"2 ", "11", "", 0, RunSetupField::none, 2, 11, 0},
+            {" 3", " 21 ", "-7 ", 0, RunSetupField::none, 3, 21, -7},
+            {"+4", "11", "99999999999", 0, RunSetupField::none, 4, 11, 2147483647},
+            {"abc", "11", "", kRunSetupBadRuns, RunSetupField::runs, 0, 0, 0},
+            {"2x", "11", "", kRunSetupBadRuns, RunSetupField::runs, 0, 0, 0},
+            {"-", "11", "", kRunSetupBadRuns, RunSetupField::runs, 0, 0, 0},
+            {"2", "1e3", "", kRunSetupTooFewSteps, RunSetupField::steps, 0, 0, 0},
+            {"2", "11.5", "", kRunSetupTooFewSteps, RunSetupField::steps, 0, 0, 0},
+            {"2", "11", "12a", kRunSetupBadSeed, RunSetupField::seed, 0, 0, 0},
+            {"2", "11", "1 2", kRunSetupBadSeed, RunSetupField::seed, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "runs \"" << c.runs << "\" steps \"" << c.steps << "\" seed \"" << c.seed << "\"");
+        ModelDocRecord d;
+        d.enterDeltaTime = 0;
+        d.numRuns = 9;
+        Opened o(d);
+        o.texts.runs = c.runs;
+        o.texts.steps = c.steps;
+        o.texts.seed = c.seed;
+        RunSetupField select = RunSetupField::none;
+        EXPECT_EQ(o.Confirm(&select), c.error);
+        EXPECT_EQ(select, c.select);
+        if (c.error != 0) {
+            EXPECT_EQ(o.doc.numRuns, 9) << "a refused setup writes nothing";
+            continue;
+        }
+        EXPECT_EQ(o.doc.numRuns, c.runsStored);
+        EXPECT_EQ(o.doc.numSteps, c.stepsStored);
+        EXPECT_EQ(o.doc.randomSeed, c.seedStored);
+    }
+}
+
 TEST_F(RunSetupEdit, TooManyStepsAreCutToTheLimitAndASecondConfirmSucceeds) {
     ModelDocRecord d;
     d.enterDeltaTime = 0;
