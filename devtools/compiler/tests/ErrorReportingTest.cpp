@@ -25,6 +25,9 @@ TEST_F(CompileErrorAlert, ShowsTheMessageAndTheSymbol) {
         // The line is the offending token's, counted in the text.
         {"REAL x;\rREAL y;\r\rREAL x;", "This variable is already declared.|name x|Line 4.|"},
         {"ON simulate\r{\r    x = 1 / 0;\r}", "Division by zero.| |Line 3.|"},
+        // A CONSTANT is made from a literal only.
+        {"REAL x; CONSTANT K IS x;",
+         "The value of a CONSTANT must be a number or a string known when compiling.|name K|Line 1.|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.src);

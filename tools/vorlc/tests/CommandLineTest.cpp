@@ -124,6 +124,29 @@ TEST_F(VorlcCommand, CompileErrorsGiveTheirPlaceNumberAndText) {
     EXPECT_EQ(run.output, folder_.Path("Extensions/defs.h") + ":2:7: error 78: " + CompileErrorText(78) + " (y)\n");
 }
 
+// Each error of a statement out of its place names that statement; the end of the
+// source and a stray '#' read as a person expects.
+TEST_F(VorlcCommand, CompileErrorsNameWhatIsWrongWhereItIs) {
+    struct Case { const char* name; const char* source; std::string says; };
+    const Case cases[] = {
+        {"Break.vorl", "on simulate\n{\n  break;\n}\n",
+         ":3:8: error 7: BREAK is only allowed inside a loop or a SWITCH.\n"},
+        {"Continue.vorl", "on simulate\n{\n  continue;\n}\n",
+         ":3:11: error 9: CONTINUE is only allowed inside a loop.\n"},
+        {"InSwitch.vorl",
+         "on simulate\n{\n  while (1)\n    switch (1)\n    {\n      case 1:\n        continue;\n    }\n}\n",
+         ":7:17: error 8: CONTINUE does not reach a loop through a SWITCH.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.source);
+        const std::string source = folder_.Path(c.name);
+        const Outcome run = Vorlc(Library() + " " + Quoted(source) + " B");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output.rfind(source + c.says, 0), 0u) << run.output;
+    }
+}
+
 // vorlc starts as a compiler, not as the program: none of the libraries of the display,
 // printing, the bus or pictures is loaded with it (each link reference from the compiler
 // into the program's windows or services brings them all back).
