@@ -60,16 +60,21 @@ int WrongArguments(const std::string& problem) {
 }
 
 // The whole of a text file, with its line ends turned into the carriage returns of Vorl
-// texts and help texts; false when it is not a file that can be read.
+// texts and help texts; false when it is not a file that can be read. CR LF, LF and a
+// lone CR are each one line end, whichever system wrote the file.
 bool ReadText(const std::string& path, std::string& text) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string raw(std::istreambuf_iterator<char>(in), {});
     if (in.bad()) return false;
-    for (char& c : text)
-        if (c == '\n') c = '\r';
+    text.clear();
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        text += raw[i] == '\n' ? '\r' : raw[i];
+    }
     return true;
 }
 

@@ -147,6 +147,26 @@ TEST_F(VorlcCommand, CompileErrorsNameWhatIsWrongWhereItIs) {
     }
 }
 
+// CR LF, LF and a lone CR are each one line end: errors give the line an editor shows,
+// and the source kept in the library has the program's one carriage return per line.
+TEST_F(VorlcCommand, EveryKindOfLineEndIsOneLine) {
+    Write("Mixed.vorl", "REAL x;\r\nREAL y;\rREAL z;\n\r\nREAL x;\r\n");
+    Outcome run = Vorlc(Library() + " " + Quoted(folder_.Path("Mixed.vorl")) + " Mixed");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, folder_.Path("Mixed.vorl") + ":5:7: error 78: " + CompileErrorText(78) + " (x)\n");
+
+    Write("Good.vorl", "REAL y;\r\non simulate\r{\n  y = 1;\r\n}\r\n");
+    run = Vorlc(Library() + " " + Quoted(folder_.Path("Good.vorl")) + " Good");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const int16_t ref = OpenResFileAtPath(folder_.Path("Blocks.lik"), 1);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    Handle vorl = Get1NamedResource('VORL', reinterpret_cast<const unsigned char*>("\x04" "Good"));
+    ASSERT_NE(vorl, nullptr);
+    EXPECT_EQ(std::string(*vorl, GetHandleSize(vorl)), "REAL y;\ron simulate\r{\r  y = 1;\r}\r");
+    CloseResFile(ref);
+}
+
 // vorlc starts as a compiler, not as the program: none of the libraries of the display,
 // printing, the bus or pictures is loaded with it (each link reference from the compiler
 // into the program's windows or services brings them all back).
