@@ -476,8 +476,9 @@ std::string CompileErrorLine(const vorl::CompileErrorReport& error, const std::s
     }
     std::string line = file + ":" + std::to_string(error.line) + ":" + std::to_string(std::max<int32_t>(column, 1)) + ":";
     if (error.number != 0) line += " error " + std::to_string(error.number) + ":";
-    if (!error.message.empty()) line += " " + error.message;
-    if (!error.symbolName.empty()) line += " (" + error.symbolName + ")";
+    // The texts are the program's Mac Roman (the end of the source is "No Vorl\xAB Script").
+    if (!error.message.empty()) line += " " + MacRomanForTerminal(error.message);
+    if (!error.symbolName.empty()) line += " (" + MacRomanForTerminal(error.symbolName) + ")";
     return line;
 }
 

@@ -63,7 +63,7 @@ std::string CompileIntoLibrary(const std::vector<BlockTypeFiles>& blockTypes, bo
 // A compile error as one line, placed the way editors find it: the file (the source, or
 // the include file in the Extensions folder it lies in), the line and the column from 1,
 // then the error number (none for a syntax error, whose text says it all), the text and
-// the symbol it names.
+// the symbol it names, both in UTF-8.
 std::string CompileErrorLine(const vorl::CompileErrorReport& error, const std::string& sourceName,
                              const std::string& source);
 

@@ -53,10 +53,10 @@ TEST_F(ParserTest, AcceptedPrograms) {
 TEST_F(ParserTest, SyntaxErrorsGiveTheExpectedTokensAndPlace) {
     struct Case { const char* src; const char* message; int32_t offset; };
     const Case cases[] = {
-        {"", "Found No Vorl\xB4 Script, expecting: CONSTANT INTEGER ON PROCEDURE REAL STR15...", 0},
+        {"", "Found No Vorl\xAB Script, expecting: CONSTANT INTEGER ON PROCEDURE REAL STR15...", 0},
         {"ON simulate { x = 1; REAL y; }",
          "Found REAL, expecting: ++ -- <identifier> ABORT BREAK CONTINUE...", 21},
-        {"REAL x", "Found No Vorl\xB4 Script, expecting: , ;", 6},
+        {"REAL x", "Found No Vorl\xAB Script, expecting: , ;", 6},
         {"REAL x;\r  y;", "Found y, expecting: CONSTANT INTEGER ON PROCEDURE REAL STR15...", 10},
         {"ON simulate { x = (1; }", "Found ;, expecting: ) OR ||", 20},
         {"ON simulate { x = a < b < c; }", "Found <, expecting:", 24},
@@ -145,7 +145,7 @@ TEST_F(ParserTest, TheStackHoldsOneThousandTwentyFiveEntries) {
 
 TEST(TokenNames, CodesOutsideTheTablePrintAsQuestionMarks) {
     struct Case { int16_t code; const char* name; };
-    const Case cases[] = {{74, "||"}, {29, "No Vorl\xB4 Script"}, {76, "BoolPri"}, {126, "while2"},
+    const Case cases[] = {{74, "||"}, {29, "No Vorl\xAB Script"}, {76, "BoolPri"}, {126, "while2"},
                           {0, "???"}, {127, "???"}, {-3, "???"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

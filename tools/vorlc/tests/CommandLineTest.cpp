@@ -136,6 +136,8 @@ TEST_F(VorlcCommand, CompileErrorsNameWhatIsWrongWhereItIs) {
         {"InSwitch.vorl",
          "on simulate\n{\n  while (1)\n    switch (1)\n    {\n      case 1:\n        continue;\n    }\n}\n",
          ":7:17: error 8: CONTINUE does not reach a loop through a SWITCH.\n"},
+        // The end of the input is named in UTF-8, its accent an acute accent (U+00B4).
+        {"Empty.vorl", "", ":1:1: Found No Vorl\xC2\xB4 Script, expecting: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
