@@ -116,6 +116,8 @@ void OpenIncludeFile() {
     char word[8] = {};
     for (int i = 0; i < 7; ++i) {
         nextch();
+        // A '#' that starts no directive is reported on its own line, not the next.
+        if (ch == kEndOfInput || ch == 13) break;
         word[i] = static_cast<char>(std::toupper(ch));
     }
     if (std::string(word) != "INCLUDE") errorStr(kErrIncludeSyntax, nullptr, nullptr);

@@ -138,6 +138,8 @@ TEST_F(VorlcCommand, CompileErrorsNameWhatIsWrongWhereItIs) {
          ":7:17: error 8: CONTINUE does not reach a loop through a SWITCH.\n"},
         // The end of the input is named in UTF-8, its accent an acute accent (U+00B4).
         {"Empty.vorl", "", ":1:1: Found No Vorl\xC2\xB4 Script, expecting: "},
+        // '#' always starts an include directive; one that is none is blamed on its line.
+        {"Hash.vorl", "REAL x;\non simulate\n{\n  x = 1 # 2;\n}\n", ":4:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
