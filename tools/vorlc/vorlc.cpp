@@ -8,6 +8,7 @@
 #include "tools/vorlc/LibraryWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,17 @@ int ParseBlock(int argc, char** argv, int first, bool withLibrary, BlockArgs& ou
             a == "-a") {
             if (i + 1 >= argc) return WrongArguments(a + " needs a value");
             const std::string v = argv[++i];
-            if (a == "-c") files.connectors.push_back(v);
+            if (a == "-c") {
+                // Names in Vorl ignore case: ValueIn and valuein are one connector.
+                auto same = [&](const std::string& c) {
+                    return std::equal(c.begin(), c.end(), v.begin(), v.end(),
+                                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                                                  std::tolower(static_cast<unsigned char>(y)); });
+                };
+                if (std::any_of(files.connectors.begin(), files.connectors.end(), same))
+                    return WrongArguments("the connector " + v + " is given twice");
+                files.connectors.push_back(v);
+            }
             else if (a == "-i") {
                 vorlc::DialogItem item;
                 if (!vorlc::ParseDialogItem(v, item))

@@ -85,6 +85,7 @@ TEST_F(VorlcCommand, WrongArgumentsAreRefusedWithTheUsage) {
         {Quoted(folder_.Path()) + " " + source + " Gain", 1, "is a folder, not a library file"},
         {Library() + " " + source + " Gain -help " + Quoted(folder_.Path()), 1, "cannot read the help file"},
         {Library() + " " + source + " Gain -r " + Quoted(folder_.Path()), 1, "cannot open the resource file"},
+        {Library() + " " + source + " Gain -c ValueIn -c valuein", 2, "the connector valuein is given twice"},
         {Library() + " " + source + " Gain -- " + source, 2, "after --"},
         {Library() + " " + source + " Gain -- " + source + " Other -x", 2, "unknown option -x"},
         {Library() + " " + source + " Gain -- " + Quoted(folder_.Path("None.vorl")) + " Other", 1, "cannot read"},
