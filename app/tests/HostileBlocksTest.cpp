@@ -80,9 +80,13 @@ TEST_P(HostileBlock, StopsTheRunAndSaysWhereInTheReport) {
         EXPECT_NE(out.find(part), std::string::npos) << part;
     const std::string report = HostileReadAll(folder.Path(std::string(h.name) + " Report.txt"));
     SCOPED_TRACE(report);
-    EXPECT_NE(report.find("The run was stopped"), std::string::npos);
-    EXPECT_NE(report.find(h.message), std::string::npos);
-    EXPECT_NE(report.find("[0]" + std::string(h.name)), std::string::npos);
+    const size_t stopped = report.find("The run was stopped");
+    ASSERT_NE(stopped, std::string::npos);
+    // One line of the report: its fragments joined by spaces, ended by the report's CR LF.
+    const std::string line = report.substr(stopped, report.find("\r\n", stopped) - stopped);
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_NE(line.find(h.message), std::string::npos) << line;
+    EXPECT_NE(line.find(" Block [0]" + std::string(h.name)), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, HostileBlock, testing::ValuesIn(kHostile),

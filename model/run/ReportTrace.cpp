@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -315,10 +316,14 @@ void ReportTraceOpen() {
 
 void ReportTraceClose() {
     // A run that stopped early says so and where, so that its report never reads like
-    // a finished one.
-    if (!RunStoppedBy().empty())
+    // a finished one. The alert's fragments are on lines of their own; here they are one
+    // line, joined by spaces.
+    if (!RunStoppedBy().empty()) {
+        std::string where = RunStoppedBy();
+        std::replace(where.begin(), where.end(), '\r', ' ');
         for (OpenText& text : sFiles)
-            if (text.file != nullptr) WriteLine(text.file, Text(kFileTexts, kRunStopped) + RunStoppedBy());
+            if (text.file != nullptr) WriteLine(text.file, Text(kFileTexts, kRunStopped) + where);
+    }
     const bool hadReport = sFiles[0].file != nullptr;
     const bool hadTrace = sFiles[1].file != nullptr;
     Finish(sFiles[0], gReportTraceSettings.reportPath);

@@ -110,7 +110,8 @@ TEST_F(ReportFailures, AStoppedRunSaysSoAtTheEndOfItsReport) {
     const std::string path = folder_.Path("Stopped.txt");
     gChosen = path;
     ReportTraceOpen();
-    NoteRunStopped("Integer division by zero. Block [3]Divide, message SIMULATE, at time 2");
+    // As the error alert has it: the block on a line of its own.
+    NoteRunStopped("Integer division by zero.\rBlock [3]Divide, message SIMULATE, at time 2");
     NoteRunStopped("a later message");
     ReportTraceClose();
     EXPECT_EQ(ReadAll(path), "The run was stopped: Integer division by zero. Block [3]Divide, message SIMULATE, at time 2\r\n");
