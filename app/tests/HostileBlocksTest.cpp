@@ -62,6 +62,8 @@ const Hostile kHostile[] = {
      "Stack overflow", "SIMULATE"},
     {"Huge", "REAL big[];\ron simulate\r{\r    if (currentTime >= 2.0) MakeArray(big, 2000000000);\r}\r",
      "Not enough memory for the array", "SIMULATE"},
+    {"Connector", "REAL v;\ron simulate\r{\r    if (currentTime >= 2.0) v = GetIndexedConValue2(myBlockNumber(), 57);\r}\r",
+     "The connector number to read is outside the block's connectors.", "SIMULATE"},
 };
 
 class HostileBlock : public testing::TestWithParam<Hostile> {};

@@ -82,10 +82,20 @@ protected:
 };
 
 TEST_F(RuntimeErrors, EveryRaisedNumberHasItsMessage) {
-    // The numbers the reporter, the machine and the built families raise.
-    const int16_t numbers[] = {2, 26, 27, 28, 29, 30, 36, 37, 38, 39, 40, 41, 42, 43, 44, 58, 59, 60, 61, 62, 63,
-                               66, 71, 155, 156, 157, 158, 159, 160, 161, 162, 163, 169, 170, 171, 175, 184,
-                               200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 229};
+    // Every number of list 310 that the program posts: through postError and postErrorJmp,
+    // the library's RaiseRuntimeError and its families (global arrays, plotter, matrices,
+    // statistics, distributions), the machine, and the prefixes read with GetIndString.
+    // A number without its text stops a run with an empty message.
+    const int16_t numbers[] = {
+        2, 3, 4, 5, 6, 7, 8, 9, 11, 14, 15, 16, 18, 21, 22, 25, 26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 39,
+        40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 54, 55, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 70, 71,
+        72, 73, 74, 78, 79, 80, 81, 82, 84, 85, 87, 88, 89, 90, 91, 92, 94, 109, 110, 111, 112, 113, 114, 120, 122,
+        123, 125, 128, 129, 130, 131, 132, 133, 134, 135, 137, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151,
+        152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 168, 169, 170, 171, 174, 175,
+        176, 177, 178, 179, 181, 182, 183, 184, 185, 187, 188, 189, 190, 191, 193, 194, 195, 196, 197, 198, 199,
+        200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 218, 220, 221, 222,
+        223, 224, 225, 227, 228, 229, 231, 232, 233, 234, 240, 300
+    };
     for (int16_t n : numbers) {
         SCOPED_TRACE(n);
         Str255 text;
