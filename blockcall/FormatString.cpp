@@ -93,7 +93,12 @@ void Store(unsigned char* result, const std::string& text) {
 
 unsigned char* FormatStringReal(unsigned char* result, int32_t count, const unsigned char* format, double x1,
                                 double x2, double x3, double x4, double x5, double x6, double x7, double x8) {
-    if (count < 1 || !result) return result;
+    if (!result) return result;
+    // The result is a temporary of the compiled code that nothing else sets.
+    if (count < 1) {
+        result[0] = 0;
+        return result;
+    }
     const double x[8] = {x1, x2, x3, x4, x5, x6, x7, x8};
     Store(result, Format(CText(format), {true, std::min(count, 8), x, nullptr}));
     return result;
@@ -103,7 +108,11 @@ unsigned char* FormatString(unsigned char* result, int32_t count, const unsigned
                             const unsigned char* s1, const unsigned char* s2, const unsigned char* s3,
                             const unsigned char* s4, const unsigned char* s5, const unsigned char* s6,
                             const unsigned char* s7, const unsigned char* s8) {
-    if (count < 1 || !result) return result;
+    if (!result) return result;
+    if (count < 1) {
+        result[0] = 0;
+        return result;
+    }
     const std::string s[8] = {CText(s1), CText(s2), CText(s3), CText(s4), CText(s5), CText(s6), CText(s7), CText(s8)};
     Store(result, Format(CText(format), {false, std::min(count, 8), nullptr, s}));
     return result;

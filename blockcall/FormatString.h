@@ -4,7 +4,7 @@
 // comes from block code, so only conversions that fit the arguments' kind are made (e, f, g
 // and a for reals, s for strings, with flags, width and precision); any other conversion, or
 // one beyond the `count` arguments, stays in the text as written. The result is cut at 255
-// characters.
+// characters; a count below 1 gives the empty string.
 #include <cstdint>
 
 // Slot 1249.

@@ -1,6 +1,7 @@
 // blockcall/tests/NumberFormatTest.cpp
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -122,11 +123,18 @@ TEST_F(NumberFormat, FormattedPrintTakesOnlyMatchingConversions) {
     const auto wide = pstr("%255f|%255f");
     FormatStringReal(out, 2, wide.data(), 1, 2, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(out[0], 255);
-    // A count below 1 leaves the result as it was.
-    unsigned char kept[4] = {2, 'o', 'k', 0};
-    const auto f = pstr("%f");
-    FormatStringReal(kept, 0, f.data(), 1, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(P(kept), "ok");
+    // A count below 1 (an infinite real arrives as INT32_MIN) formats nothing: the result
+    // is a temporary of the caller's that nothing set, so it is made empty, never shown.
+    const auto f = pstr("%f"), s = pstr("%s");
+    for (int32_t count : {0, -1, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        unsigned char stale[4] = {2, 'o', 'k', 0};
+        FormatStringReal(stale, count, f.data(), 1, 0, 0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(P(stale), "");
+        unsigned char staleText[4] = {2, 'o', 'k', 0};
+        FormatString(staleText, count, s.data(), f.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(P(staleText), "");
+    }
 
     const auto a = pstr("ab"), b = pstr("cde"), fmt = pstr("[%s|%-4s|%f]");
     unsigned char text[256] = {};
