@@ -16,6 +16,7 @@ namespace {
 constexpr int32_t kErrorDivideByZero = 26;
 constexpr int32_t kErrorModByZero = 27;
 constexpr int32_t kErrorRoundDigits = 175;
+constexpr double kExactIntegers = 4503599627370496.0;   // 2^52: every double from here on is whole
 
 // Powers of ten 10^0 .. 10^308, and 10^0, 10^-1 .. 10^-307 followed by 0.
 constexpr int kPowers = 309;
@@ -143,8 +144,12 @@ double MyRound(double x, int32_t digits) {
 
 double fixDecimal(double x, int32_t places) {
     if (places < 1) return 0.0;
-    const int32_t m = TruncToInt32(std::nearbyint(std::pow(10.0, places)));
-    return std::floor(x * m) / m;
+    // A double scale: 10^places in 32 bits turns negative from 10 places on. Where x times
+    // the scale is beyond the exact integers (or infinite) x has no digits left to cut.
+    const double scale = places < kPowers ? PositivePowers()[places] : HUGE_VAL;
+    const double scaled = x * scale;
+    if (!(std::fabs(scaled) < kExactIntegers)) return x;
+    return std::floor(scaled) / scale;
 }
 
 void saneFONEG() {}

@@ -131,7 +131,17 @@ TEST(RealMath, MyRoundToSignificantDigits) {
 
 TEST(RealMath, FixDecimalCutsTowardMinusInfinity) {
     struct Case { double x; int32_t places; double expected; };
-    const Case cases[] = {{1.239, 2, 1.23}, {-1.231, 2, -1.24}, {5, 0, 0}, {5, -3, 0}, {2.5, 1, 2.5}};
+    const Case cases[] = {{1.239, 2, 1.23}, {-1.231, 2, -1.24}, {5, 0, 0}, {5, -3, 0}, {2.5, 1, 2.5},
+                          // 10 places and more: the scale no longer fits 32 bits.
+                          {1.23456, 10, 1.23456},   // the double lies a little above 1.23456
+                          {2.0 / 3.0, 12, 0.666666666666},
+                          {-2.0 / 3.0, 12, -0.666666666667},
+                          {12345.678901234567, 10, 12345.6789012345},
+                          // x times 10^places beyond the exact integers, or beyond the
+                          // doubles: no digit is left to cut.
+                          {-1.5, 20, -1.5},
+                          {1000.123, 400, 1000.123},
+                          {0.0, 400, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << " to " << c.places);
         EXPECT_DOUBLE_EQ(fixDecimal(c.x, c.places), c.expected);
