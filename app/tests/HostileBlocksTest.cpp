@@ -64,6 +64,11 @@ const Hostile kHostile[] = {
      "Not enough memory for the array", "SIMULATE"},
     {"Connector", "REAL v;\ron simulate\r{\r    if (currentTime >= 2.0) v = GetIndexedConValue2(myBlockNumber(), 57);\r}\r",
      "The connector number to read is outside the block's connectors.", "SIMULATE"},
+    // What the menus dim during a run, asked for by the running code.
+    {"SecondRun", "on simulate\r{\r    if (currentTime >= 2.0) ExecuteMenuCommand(6000);\r}\r",
+     "A simulation is already running.", "SIMULATE"},
+    {"CloseRunning", "on simulate\r{\r    if (currentTime >= 2.0) ExecuteMenuCommand(4);\r}\r",
+     "The model cannot be changed while it runs", "SIMULATE"},
 };
 
 class HostileBlock : public testing::TestWithParam<Hostile> {};

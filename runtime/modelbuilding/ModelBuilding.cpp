@@ -16,6 +16,8 @@
 #include "framework/core/CKorvanArray.h"
 #include "framework/core/CList.h"
 #include "framework/core/Failure.h"
+#include "framework/docs/CDocument.h"
+#include "framework/windows/CDirector.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/NameCompare.h"
@@ -33,6 +35,7 @@
 #include "runtime/messages/BlockNumbers.h"
 #include "runtime/modelbuilding/ModelBuildingWindows.h"
 #include "runtime/simcontrol/ModelDocument.h"
+#include "runtime/simcontrol/SimControl.h"
 #include "runtime/strings/MacRomanText.h"
 #include "shell/ErrorState.h"
 #include "shell/RecentFiles.h"
@@ -48,6 +51,7 @@ constexpr int16_t kArrowTool = 1;
 constexpr int32_t kPaletteSize = 256;
 constexpr int32_t kMenuQuit = 1;
 constexpr int32_t kFontCourier = 6100, kFontSystem = 6104;
+constexpr int32_t kRunSimulationCommand = 6000;   // Run > Run Simulation
 constexpr int16_t kFontFamilies[] = {22, 21, 20, 1, 0};   // commands 6100 to 6104
 constexpr int kNameCompareLength = 63;
 // A recent file matches a model name in this many first characters.
@@ -551,6 +555,13 @@ int32_t ActivateWorksheet(const unsigned char* modelName) {
 }
 
 void ExecuteMenuCommand(int32_t command) {
+    // What the menus dim while a model runs, refused as they are: a second run, and closing
+    // or reverting the model under the run.
+    if (gSimulation && command == kRunSimulationCommand) {
+        runtime::RaiseRuntimeError(kErrAlreadyRunning);
+        return;
+    }
+    if ((command == cmdClose || command == cmdRevert) && Refused(false)) return;
     if (command >= kFontCourier && command <= kFontSystem) {
         if (gActiveModelWorkSht == nullptr) return;
         const int16_t family = kFontFamilies[command - kFontCourier];
