@@ -47,7 +47,18 @@ Boolean CDocument::ConfirmClose(Boolean quitting) {
 }
 
 Boolean CDocument::Close(Boolean quitting) {
-    if (!ConfirmClose(quitting)) return false;
+    // A close asked for while this one's question is up (another program's request, served
+    // by the alert's loop) is refused: the document must outlive the question.
+    if (closeAsked) return false;
+    const Boolean confirmed = [&] {
+        closeAsked = true;
+        struct Asked {
+            Boolean& flag;
+            ~Asked() { flag = false; }   // also when the save the answer asked for fails
+        } asked{closeAsked};
+        return ConfirmClose(quitting);
+    }();
+    if (!confirmed) return false;
     if (file != nullptr) file->Close();
     return CDirector::Close(quitting);
 }

@@ -77,6 +77,7 @@ public:
     Boolean undone;             // lastTask is undone: the Undo item offers Redo
     CPrinter* printer;          // owned
     Boolean dirty;
+    Boolean closeAsked = false;   // Close is waiting for the answer to its question
     int16_t pageWidth;          // right edge of the printable page
     int16_t pageHeight;         // bottom edge of the printable page
     CPane* savedMainPane;       // held while a sub-director prints

@@ -219,6 +219,37 @@ TEST_F(Documents, ClosingWithChangesFollowsTheAlertsAnswer) {
     EXPECT_TRUE(dialogs::AlertLog().empty());
 }
 
+// A close asked for again while the first one's question is up (a request another program
+// makes, served by the alert's loop) is refused: the document outlives the question, which
+// then closes it once.
+TEST_F(Documents, AClosePendingItsQuestionRefusesASecondClose) {
+    // What the second close answered, kept outside the document, which the first frees.
+    static int innerClosed = -1;
+    class AskedTwice : public NoteDoc {
+    public:
+        Boolean ConfirmClose(Boolean quitting) override {
+            if (innerClosed == -1) {
+                innerClosed = -2;   // asked once
+                innerClosed = Close(quitting) != 0 ? 1 : 0;
+            }
+            return NoteDoc::ConfirmClose(quitting);
+        }
+    };
+    innerClosed = -1;
+    auto* doc = new AskedTwice;
+    doc->INoteDoc(owner_);
+    doc->Edit("edited");
+    const int before = Documents_();
+    dialogs::ClearAlertLog();
+    dialogs::QueueAlertAnswer(2);   // Don't Save
+    dialogs::QueueAlertAnswer(2);
+    EXPECT_TRUE(doc->Close(false));
+    EXPECT_EQ(innerClosed, 0) << "the second close waits for the first's answer";
+    EXPECT_EQ(dialogs::AlertLog().size(), 1u) << "one question";
+    EXPECT_EQ(Documents_(), before - 1);
+    dialogs::ClearAlertLog();
+}
+
 TEST_F(Documents, OpenFileReadsTheDocumentBack) {
     std::ofstream(temp_.Path("Existing"), std::ios::binary) << "from disk";
     SFReply reply{};
