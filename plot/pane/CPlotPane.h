@@ -1,5 +1,6 @@
 // plot/pane/CPlotPane.h
 #pragma once
+#include <algorithm>
 // The graph pane of one plotter: it shows a plot model, owns the objects that map the
 // model's values to the pane and draw axes, grids, ticks, labels, frame and traces, lays
 // out the plot area, records the whole plot as the model's current picture (replayed on
@@ -160,6 +161,9 @@ public:
     void DonePrinting() override;
     // The page's picture (slot 0 on page 1, slot n on page n).
     PicHandle PagePicture() const;
+    // The picture slot of the plot model a page shows, copies, clears and prints: page 1 the
+    // live graph (slot 0), each later page the pushed pictures from the newest (slot 1) on.
+    static int PictureSlotOfPage(int page) { return page <= 1 ? 0 : std::min(page - 1, 4); }
 
     // Zoom out and hand drawing (PlotTasks.cpp).
     Boolean backOff();

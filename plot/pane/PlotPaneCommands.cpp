@@ -217,8 +217,7 @@ void CPlotPane::UpdateMenus() {
 }
 
 PicHandle CPlotPane::PagePicture() const {
-    const int slot = page <= 1 ? 0 : std::min<int>(page, 4);
-    return plotModel->pictures[slot];
+    return plotModel->pictures[PictureSlotOfPage(page)];
 }
 
 void CPlotPane::cut() {
@@ -239,7 +238,7 @@ void CPlotPane::clear() {
         clearAllPlots();
         return;
     }
-    const int n = std::min<int>(page, 4);
+    const int n = PictureSlotOfPage(page);
     if (plotModel->pictures[n] == nullptr) return;
     KillPicture(plotModel->pictures[n]);
     for (int i = n; i < 4; ++i) plotModel->pictures[i] = plotModel->pictures[i + 1];

@@ -136,7 +136,7 @@ void CPlotPane::RecordOrReplay(const Rect& drawRect) {
         plotModel->graphDisplay = beyondPort;
         return;
     }
-    PicHandle shown = page == 1 ? current : (page >= 2 && page <= 4 ? plotModel->pictures[page] : nullptr);
+    PicHandle shown = page == 1 ? current : (page >= 2 && page <= 4 ? plotModel->pictures[PictureSlotOfPage(page)] : nullptr);
     if (shown != nullptr) {
         TextFace(normal);
         TextFont(0);

@@ -347,7 +347,7 @@ void CPlotBox::Paginate() {
     if (B > U) T += U - 1; else P = B;
     if (printPlotter) {
         for (int i = 2; i <= 4; ++i) {
-            if (plot->pictures[i] == nullptr) continue;
+            if (plot->pictures[CPlotPane::PictureSlotOfPage(i)] == nullptr) continue;
             if (B > U) T += U - 1;
             else if (P + B > U) { P = 0; T += U - (T % U) - 1; }
             else P += B;
@@ -396,7 +396,7 @@ void CPlotBox::PrintRestOfPage(int16_t) {
     }
     if (printPlotter && lastPicturePrinted >= 1 && lastPicturePrinted <= 4) {
         for (int16_t i = static_cast<int16_t>(lastPicturePrinted + 1); i <= 4; ++i) {
-            if (plot->pictures[i] == nullptr) { lastPicturePrinted = i; continue; }
+            if (plot->pictures[CPlotPane::PictureSlotOfPage(i)] == nullptr) { lastPicturePrinted = i; continue; }
             if (B > U) {
                 if (R == U) { printPicture(i, 2, 16); R -= B; } else { R = 0; }
             } else if (R >= B) {

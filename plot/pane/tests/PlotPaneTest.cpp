@@ -105,7 +105,7 @@ TEST_F(PlotPaneTest, ThePictureIsRecordedOnceAndReplayed) {
     EXPECT_TRUE(InkNear(200, 61)) << "recorded anew with the changed point";
 
     Erase();
-    pane->page = 2;   // no pushed picture in slot 2: nothing is drawn, nothing recorded
+    pane->page = 2;   // no picture pushed yet: nothing is drawn, nothing recorded
     pane->pictureStale = true;
     Draw(pane);
     EXPECT_EQ(InkIn(0, 0, 400, 300), 0);

@@ -703,10 +703,15 @@ TEST_F(PlotWindow, EveryRunOfSeveralKeepsItsGraphAsAPage) {
         return std::string(reinterpret_cast<const char*>(*p), static_cast<size_t>(GetHandleSize(reinterpret_cast<Handle>(p))));
     };
     EXPECT_NE(bytes(plot->pictures[1]), bytes(plot->pictures[2])) << "the runs' graphs differ";
-    // The page corner turns to them: page 2 shows the newest pushed picture.
+    // The page corner turns to them: page 2 shows the newest pushed picture (the run before
+    // the last), page 3 the one before it, and nothing hides either.
     auto* pane = static_cast<CPlotBox*>(plot->plotWindow)->plotPane;
     pane->flipPage(Point{5, 10});
     EXPECT_EQ(pane->page, 2);
+    EXPECT_EQ(pane->PagePicture(), plot->pictures[1]) << "the second run's graph";
+    pane->flipPage(Point{5, 10});
+    EXPECT_EQ(pane->page, 3);
+    EXPECT_EQ(pane->PagePicture(), plot->pictures[2]) << "the first run's graph";
 }
 
 TEST_F(PlotWindow, ClearingTheLivePlotDropsItsData) {
