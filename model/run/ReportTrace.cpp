@@ -229,6 +229,17 @@ void OpenChosen(int16_t prompt, int16_t defaultName, OpenText& text, std::string
 // the part written is removed and `announced` (the path the run gives out) is emptied.
 // The file takes its name while it is still open and locked, so that no other run takes
 // it for an abandoned one in between.
+// Closes a file nothing was written into: its part goes, and the name it was to take keeps
+// what it held.
+void DiscardUnwritten(OpenText& text, std::string& announced) {
+    if (text.file == nullptr || std::ftell(text.file) != 0) return;
+    std::fclose(text.file);
+    text.file = nullptr;
+    unlink(text.temporary.c_str());
+    sUnfinished[&text - sFiles][0] = 0;
+    announced.clear();
+}
+
 void Finish(OpenText& text, std::string& announced) {
     if (text.file == nullptr) return;
     int err = 0;
@@ -315,6 +326,13 @@ void ReportTraceOpen() {
 }
 
 void ReportTraceClose() {
+    // A simulation refused before its first run began (a block type without code, a
+    // structure window open) wrote nothing, not even a run's headers: such a file goes, the
+    // file it was to replace stays as it was, and no empty report is shown.
+    if (RunStoppedBy().empty()) {
+        DiscardUnwritten(sFiles[0], gReportTraceSettings.reportPath);
+        DiscardUnwritten(sFiles[1], gReportTraceSettings.tracePath);
+    }
     // A run that stopped early says so and where, so that its report never reads like
     // a finished one. The alert's fragments are on lines of their own; here they are one
     // line, joined by spaces.

@@ -2,6 +2,10 @@
 // Blocks with code see the report and trace file numbers only when they are marked.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include <filesystem>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -251,6 +255,31 @@ TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
     EXPECT_TRUE(gReportMarksSeen.empty());
     EXPECT_FALSE(gSimulation);
     EXPECT_EQ(globals.CURRENTSIM, -1);
+}
+
+// A run refused before it began writes no report: the files it chose are left as they were
+// (an earlier report stays whole, a new name is not made), and the program knows of none.
+TEST_F(ReportMarks, ARunRefusedBeforeItBeganLeavesTheChosenFilesAsTheyWere) {
+    BlockTypeDescription s;
+    s.name = "Uncompiled";
+    s.items = {{5, 1, "V"}};
+    AddType(s);
+    Read();
+    Place("Marked", {0, 0});
+    Place("Uncompiled", {0, 100});
+    const std::string report = FileFor("report", ""), trace = FileFor("trace", "");
+    std::ofstream(report, std::ios::binary) << "an earlier report";
+    std::filesystem::remove(trace);
+    RunSetupValues setup;
+    setup.numSteps = 2;
+    EXPECT_TRUE(RunSimulation(ws_, setup));
+    EXPECT_EQ(gRunAlerts[0], kRunErrNoCode);
+    std::ifstream in(report, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier report");
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    EXPECT_TRUE(gReportTraceSettings.reportPath.empty());
+    EXPECT_TRUE(gReportTraceSettings.tracePath.empty());
+    std::filesystem::remove(report);
 }
 
 }  // namespace
