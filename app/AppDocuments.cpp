@@ -15,6 +15,7 @@
 #include "framework/core/ToolboxUtils.h"
 #include "framework/views/CPane.h"
 #include "model/blocks/BlockCallState.h"
+#include "model/files/ModelFileKinds.h"
 #include "model/libraries/CLibrary.h"
 #include "model/libraries/CLibsHandler.h"
 #include "modelwindow/CWorkShtDoc.h"
@@ -36,24 +37,13 @@ constexpr int16_t kNotAnOpenableFileError = 270;
 
 // The older library formats and the current one.
 constexpr OSType kLibraryTypes[] = {'KVTL', 'KV2L', 'AD09', kLibraryType};
-constexpr OSType kModelTypes[] = {'KV2S', 'KVTS', 'AD08'};
 constexpr OSType kTextTypes[] = {'TEXT', 'HTML'};
-// Types that name no format of their own: their ".mok" files are models.
-constexpr OSType kLooseTypes[] = {'TEXT', 'BINA', 'pBIN', '?\?\?\?'};
 
 template <size_t N>
 bool Among(OSType type, const OSType (&types)[N]) {
     for (OSType t : types)
         if (t == type) return true;
     return false;
-}
-
-bool EndsInModelExtension(ConstStr255Param name) {
-    static const char kExtension[] = ".mok";
-    if (name[0] < 4) return false;
-    for (int i = 0; i < 4; ++i)
-        if (std::tolower(name[name[0] - 3 + i]) != kExtension[i]) return false;
-    return true;
 }
 
 // The automatic library search is on while a library opens from a file, whatever the
@@ -101,13 +91,12 @@ void OpenLibraryFile(const SFReply* reply) {
 }  // namespace
 
 DocumentKind DocumentKindOf(OSType fileType, ConstStr255Param fileName) {
-    if (Among(fileType, kLooseTypes) && EndsInModelExtension(fileName)) return DocumentKind::model;
+    if (IsModelFile(fileType, fileName)) return DocumentKind::model;
     if (Among(fileType, kTextTypes)) {
         const std::string name(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
         return IsIncludeFileName(name) ? DocumentKind::include : DocumentKind::text;
     }
     if (Among(fileType, kLibraryTypes)) return DocumentKind::library;
-    if (Among(fileType, kModelTypes)) return DocumentKind::model;
     return DocumentKind::other;
 }
 

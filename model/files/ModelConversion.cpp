@@ -2,23 +2,14 @@
 #include "model/files/ModelConversion.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "model/files/ModelFileKinds.h"
 
 namespace {
 
 constexpr unsigned char kModelExtension[] = ".mok";
 constexpr int kExtensionLength = 4;
-
-bool EndsInModelExtension(ConstStr255Param name) {
-    int length = name[0];
-    if (length < kExtensionLength || name[length - 3] != '.')
-        return false;
-    for (int i = 1; i < kExtensionLength; ++i)
-        if (std::tolower(name[length - 3 + i]) != kModelExtension[i])
-            return false;
-    return true;
-}
 
 }  // namespace
 

@@ -436,6 +436,16 @@ bool PathNamesModel(ConstStr255Param topic, ConstStr255Param name) {
     return myCompare(name, file, 63, false);
 }
 
+// The path of an open model's file: the data operations find it by the path's file name.
+bool PathOfOpenModel(ConstStr255Param topic) {
+    for (CWorkSht* ws : OpenModels()) {
+        Str255 name;
+        WorksheetName(ws, name);
+        if (PathNamesModel(topic, name)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ConnectTest(ConstStr255Param topic, std::string* why) {
@@ -446,25 +456,26 @@ bool ConnectTest(ConstStr255Param topic, std::string* why) {
         WorksheetName(ws, name);
         if (IUEqualString(name, topic) == 0) return true;
     }
-    // The path of an open model's file: the data operations find it by the path's file name.
-    for (CWorkSht* ws : OpenModels()) {
-        Str255 name;
-        WorksheetName(ws, name);
-        if (PathNamesModel(topic, name)) return true;
-    }
+    if (PathOfOpenModel(topic)) return true;
     // A path of a model file: opened as a document. A topic that names no file that opens
-    // is the caller's mistake: it hears so in words at once, and no dialog or alert comes
-    // up on the user's screen for it (not even one to find the model).
+    // as a model is the caller's mistake: it hears so in words at once, and no dialog,
+    // alert or other document comes up on the user's screen for it (not even one to find
+    // the model).
     if (topic[0] == 0) return false;
     ErrorsToCaller errors;
-    const int32_t opened = OpenKorvanFile(topic);
-    if (opened == 0) return true;
+    const int32_t opened = OpenKorvanModelFile(topic);
+    // Served only once it is an open model by that name.
+    if (opened == 0 && PathOfOpenModel(topic)) return true;
     if (why == nullptr) return false;
-    if (opened == kOpenNeedsWindows)
+    if (opened == kNotAModelFile)
+        *why = "\"" + DdeMac(topic) + "\" is not a model file";
+    else if (opened == kOpenNeedsWindows)
         *why = "Korvan runs without windows and opens no model for a partner: it serves only the models "
                "it has open (" + DdeMac(topic) + ")";
     else if (!errors.First().empty())
         *why = "The model \"" + DdeMac(topic) + "\" could not be opened: " + errors.First();
+    else if (opened == 0)
+        *why = "The file \"" + DdeMac(topic) + "\" did not open as a model";
     else
         *why = "No model \"" + DdeMac(topic) + "\" is open, and no model file of that name could be opened (" +
                ErrorInWords(static_cast<OSErr>(opened)) + ")";

@@ -22,6 +22,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/NameCompare.h"
 #include "model/blocktypes/RunFlags.h"
+#include "model/files/ModelFileKinds.h"
 #include "model/files/ModelFileRecords.h"
 #include "model/hblocks/CHBlock.h"
 #include "model/libraries/CLibrary.h"
@@ -459,7 +460,11 @@ int32_t createHBlock(const unsigned char* name) {
     return made != nullptr ? made->globalIndex - 1 : kBuildNotMade;
 }
 
-int32_t OpenKorvanFile(const unsigned char* path) {
+namespace {
+
+// Opens the file at `path` as the Open command would; with `modelsOnly`, a file that is no
+// model opens nothing and answers kNotAModelFile.
+int32_t OpenFileAt(const unsigned char* path, bool modelsOnly) {
     if (path == nullptr || path[0] == 0) return fnfErr;
     int32_t result = 0;
     TRY {
@@ -490,7 +495,8 @@ int32_t OpenKorvanFile(const unsigned char* path) {
                 reply.good = true;
                 reply.vRefNum = wd;
                 reply.fType = info.fdType;
-                if (gApplication != nullptr) gApplication->OpenDocument(&reply);
+                if (modelsOnly && !IsModelFile(info.fdType, reply.fName)) result = kNotAModelFile;
+                else if (gApplication != nullptr) gApplication->OpenDocument(&reply);
                 else result = kOpenNeedsWindows;
             }
         }
@@ -500,6 +506,12 @@ int32_t OpenKorvanFile(const unsigned char* path) {
     } ENDTRY
     return result;
 }
+
+}  // namespace
+
+int32_t OpenKorvanFile(const unsigned char* path) { return OpenFileAt(path, false); }
+
+int32_t OpenKorvanModelFile(const unsigned char* path) { return OpenFileAt(path, true); }
 
 namespace {
 

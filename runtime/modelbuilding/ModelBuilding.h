@@ -64,6 +64,10 @@ int32_t createHBlock(const unsigned char* name);
 // where nothing opens a model document.
 constexpr int32_t kOpenNeedsWindows = -1;
 int32_t OpenKorvanFile(const unsigned char* path);
+// The same for a file that must be a model (a link partner's topic): a text or any other
+// document is not opened, and answers kNotAModelFile.
+constexpr int32_t kNotAModelFile = -2;
+int32_t OpenKorvanModelFile(const unsigned char* path);
 // A link partner asked for a model that is not open (no slot): when `name` is the file
 // name of one of the recent files, that file is opened by its command (1555 to 1557);
 // otherwise the user is asked where the model is and the chosen file is opened. 0 when a
