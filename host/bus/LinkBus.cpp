@@ -276,9 +276,9 @@ void HandleCall(DBusMessage* call) {
     const char* second = nullptr;
     if (m == "Request") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
-        std::string text;
-        if (server->Request(topic, first, &text)) ReplyString(call, text);
-        else ReplyError(call, kNotProcessedError, "no data for this item");
+        std::string text, refused;
+        if (server->Request(topic, first, &text, &refused)) ReplyString(call, text);
+        else ReplyError(call, kNotProcessedError, refused.empty() ? "no data for this item" : refused.c_str());
     } else if (m == "Poke") {
         if (!StringArgs(call, &first, &second, 2)) return;
         std::string refused;

@@ -46,8 +46,9 @@ public:
     // A client opens a conversation on `topic`: true accepts it. A refusal may give its
     // reason in words in `why`; the client then gets them as an error.
     virtual bool Connect(int32_t conversation, const std::string& topic, std::string* why) = 0;
-    // The item's value as text; false when there is none.
-    virtual bool Request(const std::string& topic, const std::string& item, std::string* text) = 0;
+    // The item's value as text; false when there is none, with the reason in words in `why`
+    // when the item is the caller's mistake.
+    virtual bool Request(const std::string& topic, const std::string& item, std::string* text, std::string* why) = 0;
     // True when the text was taken; false refuses it, with the reason in words in `why`.
     virtual bool Poke(const std::string& topic, const std::string& item, const std::string& text,
                       std::string* why) = 0;

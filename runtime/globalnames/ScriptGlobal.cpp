@@ -1,8 +1,10 @@
 // runtime/globalnames/ScriptGlobal.cpp
 #include "runtime/globalnames/ScriptGlobal.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
@@ -42,10 +44,12 @@ constexpr int32_t Step(Kind k) { return k == Kind::Long ? 4 : k == Kind::Real ? 
 unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
 // The first characters of `text` (from `from`) equal the upper-case `prefix`, letter case
-// aside; a text shorter than the prefix is compared only as far as it goes.
-bool PrefixTest(ConstStr255Param text, int from, const char* prefix) {
+// aside. A text shorter than the prefix is compared only as far as it goes, unless `whole`
+// asks for all of the prefix.
+bool PrefixTest(ConstStr255Param text, int from, const char* prefix, bool whole) {
     const int n = static_cast<int>(std::strlen(prefix));
     const int have = text[0] - from;
+    if (whole && have < n) return false;
     const int compared = have < n ? have : n;
     for (int i = 0; i < compared; ++i)
         if (Upper(text[1 + from + i]) != static_cast<unsigned char>(prefix[i])) return false;
@@ -77,44 +81,90 @@ void RealToText(double v, Str255 value) {
     value[0] = static_cast<unsigned char>(length);
 }
 
-}  // namespace
+// The global a name gives: its family and kind, and the text of its number.
+struct Named {
+    const GlobalFamily* family = nullptr;
+    Str255 number = {};
+};
 
-int32_t scriptGlobal(uint8_t set, ConstStr255Param name, Str255 value) {
+// False when the name belongs to no family. With `whole`, every prefix must be there in
+// full.
+bool ParseName(ConstStr255Param name, bool whole, Named* named) {
     Family family;
     int rest;
-    if (PrefixTest(name, 0, "ZRDGLOBAL")) {
+    if (PrefixTest(name, 0, "ZRDGLOBAL", whole)) {
         family = Family::Zrd;
         rest = 9;
-    } else if (PrefixTest(name, 0, "SYSGLOBAL")) {
+    } else if (PrefixTest(name, 0, "SYSGLOBAL", whole)) {
         family = Family::Sys;
         rest = 9;
-    } else if (PrefixTest(name, 0, "GLOBAL")) {
+    } else if (PrefixTest(name, 0, "GLOBAL", whole)) {
         family = Family::Plain;
         rest = 6;
     } else {
-        return 0;
+        return false;
     }
     Kind kind = Kind::Real;
-    if (PrefixTest(name, rest, "INT")) {
+    if (PrefixTest(name, rest, "INT", whole)) {
         kind = Kind::Long;
         rest += 3;
-    } else if (PrefixTest(name, rest, "STR")) {
+    } else if (PrefixTest(name, rest, "STR", whole)) {
         kind = Kind::String;
         rest += 3;
     }
-    Str255 numberText;
     const int length = name[0] > rest ? name[0] - rest : 0;
-    numberText[0] = static_cast<unsigned char>(length);
-    std::memcpy(numberText + 1, name + 1 + rest, static_cast<size_t>(length));
-    int32_t number;
-    StringToNum(numberText, &number);
-
-    const GlobalFamily* f = nullptr;
+    named->number[0] = static_cast<unsigned char>(length);
+    std::memcpy(named->number + 1, name + 1 + rest, static_cast<size_t>(length));
     for (const GlobalFamily& candidate : kFamilies)
-        if (candidate.family == family && candidate.kind == kind) f = &candidate;
-    unsigned char* field = Field(*f, number);
+        if (candidate.family == family && candidate.kind == kind) named->family = &candidate;
+    return true;
+}
 
-    switch (kind) {
+// The number of decimal digits only, and at least one; -1 for other text or a number
+// larger than any family's.
+int32_t DigitsNumber(ConstStr255Param text) {
+    constexpr int32_t kBeyondEveryFamily = 1000;
+    int32_t n = 0;
+    for (int i = 1; i <= text[0]; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        n = n * 10 + (text[i] - '0');
+        if (n > kBeyondEveryFamily) return -1;
+    }
+    return text[0] > 0 ? n : -1;
+}
+
+// The text of `value` without the blanks and line ends around it.
+std::string Trimmed(ConstStr255Param value) {
+    std::string text(reinterpret_cast<const char*>(value + 1), value[0]);
+    const char* blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The text is a number that the kind of global holds.
+bool IsNumberFor(Kind kind, const std::string& text) {
+    if (text.empty()) return false;
+    if (kind == Kind::Long) {
+        size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+        if (i == text.size() || text.size() - i > 10) return false;
+        for (size_t j = i; j < text.size(); ++j)
+            if (text[j] < '0' || text[j] > '9') return false;
+        const long long v = std::strtoll(text.c_str(), nullptr, 10);
+        return v >= INT32_MIN && v <= INT32_MAX;
+    }
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
+
+// Reads or writes the global's field (none when its number is out of range).
+void Access(uint8_t set, const Named& named, Str255 value) {
+    int32_t number;
+    StringToNum(named.number, &number);
+    const GlobalFamily& f = *named.family;
+    unsigned char* field = Field(f, number);
+    switch (f.kind) {
     case Kind::Long: {
         int32_t v;
         StringToNum(value, &v);
@@ -141,5 +191,29 @@ int32_t scriptGlobal(uint8_t set, ConstStr255Param name, Str255 value) {
         }
         break;
     }
+}
+
+}  // namespace
+
+int32_t scriptGlobal(uint8_t set, ConstStr255Param name, Str255 value) {
+    Named named;
+    if (!ParseName(name, false, &named)) return 0;
+    Access(set, named, value);
+    return 1;
+}
+
+int32_t strictScriptGlobal(uint8_t set, ConstStr255Param name, Str255 value) {
+    Named named;
+    if (!ParseName(name, true, &named) || Field(*named.family, DigitsNumber(named.number)) == nullptr) return 0;
+    if (!set || named.family->kind == Kind::String) {
+        Access(set, named, value);
+        return 1;
+    }
+    const std::string text = Trimmed(value);
+    if (!IsNumberFor(named.family->kind, text)) return kNotANumber;
+    Str255 number;
+    number[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(number + 1, text.data(), text.size());
+    Access(set, named, number);
     return 1;
 }

@@ -82,6 +82,16 @@ void DdeToP(const std::string& mac, unsigned char* p, size_t room = 255) {
     std::memcpy(p + 1, mac.data(), n);
 }
 
+// A topic or item from another program, in the program's string: false when it does not
+// fit, for cut short it would name another model, file or item.
+constexpr const char* kTooLong = "the name is too long (more than 255 bytes)";
+bool FromPartner(const std::string& utf8, Str255 p) {
+    const std::string mac = Utf8ToMacRoman(utf8);
+    if (mac.size() > 255) return false;
+    DdeToP(mac, p);
+    return true;
+}
+
 void WorksheetName(CWorkSht* ws, Str255 name) {
     name[0] = 0;
     if (ws != nullptr) ws->GetName(name);
@@ -272,25 +282,26 @@ class Service : public host::bus::LinkServer {
 public:
     bool Connect(int32_t, const std::string& topic, std::string* why) override {
         Str255 t;
-        DdeToP(Utf8ToMacRoman(topic), t);
+        if (!FromPartner(topic, t)) return Refuse(why, kTooLong);
         std::string macWhy;
         if (ConnectTest(t, &macWhy)) return true;
         *why = MacRomanToUtf8(macWhy);
         return false;
     }
-    bool Request(const std::string& topic, const std::string& item, std::string* text) override {
+    bool Request(const std::string& topic, const std::string& item, std::string* text, std::string* why) override {
         Str255 t, i;
-        DdeToP(Utf8ToMacRoman(topic), t);
-        DdeToP(Utf8ToMacRoman(item), i);
-        std::string mac;
-        if (!getRequestData(t, i, false, &mac)) return false;
+        if (!FromPartner(topic, t) || !FromPartner(item, i)) return Refuse(why, kTooLong);
+        std::string mac, macWhy;
+        if (!getRequestData(t, i, false, &mac, &macWhy)) {
+            *why = MacRomanToUtf8(macWhy);
+            return false;
+        }
         *text = MacRomanToUtf8(mac);
         return true;
     }
     bool Poke(const std::string& topic, const std::string& item, const std::string& text, std::string* why) override {
         Str255 t, i;
-        DdeToP(Utf8ToMacRoman(topic), t);
-        DdeToP(Utf8ToMacRoman(item), i);
+        if (!FromPartner(topic, t) || !FromPartner(item, i)) return Refuse(why, kTooLong);
         const std::string mac = Utf8ToMacRoman(text);
         std::string macWhy;
         if (pokeData(t, i, mac.data(), static_cast<int32_t>(mac.size()), &macWhy)) return true;
@@ -314,21 +325,16 @@ public:
     }
     bool StartAdvise(int32_t conversation, const std::string& topic, const std::string& item) override {
         Str255 t, i;
-        DdeToP(Utf8ToMacRoman(topic), t);
-        DdeToP(Utf8ToMacRoman(item), i);
-        return startAdviseLoop(conversation, t, i);
+        return FromPartner(topic, t) && FromPartner(item, i) && startAdviseLoop(conversation, t, i);
     }
     void StopAdvise(int32_t conversation, const std::string& topic, const std::string& item) override {
         Str255 t, i;
-        DdeToP(Utf8ToMacRoman(topic), t);
-        DdeToP(Utf8ToMacRoman(item), i);
-        stopAdviseLoop(conversation, t, i);
+        if (FromPartner(topic, t) && FromPartner(item, i)) stopAdviseLoop(conversation, t, i);
     }
     bool AdviseData(int32_t conversation, const std::string& topic, const std::string& item,
                     std::string* text) override {
         Str255 t, i;
-        DdeToP(Utf8ToMacRoman(topic), t);
-        DdeToP(Utf8ToMacRoman(item), i);
+        if (!FromPartner(topic, t) || !FromPartner(item, i)) return false;
         std::string mac;
         if (!getAdviseData(conversation, t, i, &mac)) return false;
         *text = MacRomanToUtf8(mac);
@@ -337,9 +343,7 @@ public:
     void AdviseArrived(int32_t conversation, const std::string& topic, const std::string& item,
                        const std::string& text) override {
         Str255 t, i;
-        DdeToP(Utf8ToMacRoman(topic), t);
-        DdeToP(Utf8ToMacRoman(item), i);
-        dealWithAdviseData(conversation, i, t, Utf8ToMacRoman(text));
+        if (FromPartner(topic, t) && FromPartner(item, i)) dealWithAdviseData(conversation, i, t, Utf8ToMacRoman(text));
     }
     void Disconnected(int32_t conversation) override { closeGlobalConversation(conversation, false); }
     std::vector<std::string> Topics() override {
@@ -350,6 +354,12 @@ public:
             names.push_back(MacRomanToUtf8(std::string(reinterpret_cast<const char*>(name + 1), name[0])));
         }
         return names;
+    }
+
+private:
+    static bool Refuse(std::string* why, const char* words) {
+        if (why != nullptr) *why = words;
+        return false;
     }
 };
 
@@ -490,6 +500,14 @@ bool IsSystemTopic(ConstStr255Param topic) {
     return myCompare(topic, system, 6, false);
 }
 
+std::string NoGlobalText(ConstStr255Param item) {
+    return "\"" + DdeMac(item) + "\" is no predefined global and names no block's item (name:block)";
+}
+
+std::string NotANumberText(ConstStr255Param item, ConstStr255Param field) {
+    return "\"" + DdeMac(field) + "\" in the item \"" + DdeMac(item) + "\" is not a number";
+}
+
 }  // namespace
 
 CWorkSht* findTheDoc(ConstStr255Param topic) {
@@ -507,19 +525,25 @@ CWorkSht* findTheDoc(ConstStr255Param topic) {
     return nullptr;
 }
 
-bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBasedFlag, std::string* text) {
-    Str255 name;
+bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBasedFlag, std::string* text,
+                    std::string* why) {
+    const auto refuse = [&](const std::string& words) {
+        if (why != nullptr) *why = words;
+        return false;
+    };
+    Str255 name, notANumber;
     int32_t block = -1, firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     Boolean oneBased = false;
-    dissectAdviseItem(item, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
+    if (!dissectAdviseItem(item, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased, notANumber))
+        return refuse(NotANumberText(item, notANumber));
     // A predefined global, whatever the topic.
     Str255 value = {};
     const unsigned char* globalName = block == -1 ? item : name;
-    if (scriptGlobal(0, globalName, value) != 0) {
+    if (strictScriptGlobal(0, globalName, value) != 0) {
         *text = DdeMac(value);
         return true;
     }
-    if (block == -1) return false;
+    if (block == -1) return refuse(NoGlobalText(item));
     CWorkSht* ws = findTheDoc(topic);
     if (ws == nullptr) return false;
     const bool counted = oneBased && oneBasedFlag;
@@ -586,22 +610,20 @@ bool pokeData(ConstStr255Param topic, ConstStr255Param item, const char* bytes, 
         if (why != nullptr) *why = words;
         return false;
     };
-    Str255 name;
+    Str255 name, notANumber;
     int32_t block = -1, firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     Boolean oneBased = false;
-    dissectAdviseItem(item, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
+    if (!dissectAdviseItem(item, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased, notANumber))
+        return refuse(NotANumberText(item, notANumber));
     Str255 text;
     const size_t length = bytes == nullptr ? 0 : strnlen(bytes, static_cast<size_t>(std::max(count, 0)));
     // A value item takes what a string holds; only a table takes the whole text.
     DdeToP(std::string(bytes != nullptr ? bytes : "", std::min<size_t>(length, 255)), text);
     const unsigned char* globalName = block == -1 ? item : name;
-    Str255 probe = {};
-    if (scriptGlobal(0, globalName, probe) != 0) {
-        scriptGlobal(1, globalName, text);
-        return true;
-    }
-    if (block == -1)
-        return refuse("\"" + DdeMac(item) + "\" is no predefined global and names no block's item (name:block)");
+    const int32_t set = strictScriptGlobal(1, globalName, text);
+    if (set == kNotANumber) return refuse("\"" + DdeMac(text) + "\" is not a number for " + DdeMac(globalName));
+    if (set != 0) return true;
+    if (block == -1) return refuse(NoGlobalText(item));
     CWorkSht* ws = findTheDoc(topic);
     if (ws == nullptr)
         return refuse(IsSystemTopic(topic) ? std::string("No model is open") : "No model \"" + DdeMac(topic) + "\" is open");
@@ -633,8 +655,9 @@ bool startAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Pa
     Str255 name;
     int32_t block = -1, firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     Boolean oneBased = false;
-    dissectAdviseItem(linkString, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
-    if (block == -1) return false;
+    if (!dissectAdviseItem(linkString, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased) ||
+        block == -1)
+        return false;
     CBlock* b = LinkedBlock(ws, block, oneBased);
     if (b == nullptr || !NamesVariable(b, name)) return false;
     if (findServerMatch(b, conversation, linkString) < 0) {
@@ -665,8 +688,9 @@ void stopAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Par
     Str255 name;
     int32_t block = -1, firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     Boolean oneBased = false;
-    dissectAdviseItem(linkString, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
-    CBlock* b = block == -1 ? nullptr : LinkedBlock(ws, block, oneBased);
+    const bool numbers =
+        dissectAdviseItem(linkString, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
+    CBlock* b = block == -1 || !numbers ? nullptr : LinkedBlock(ws, block, oneBased);
     if (b == nullptr) return;
     const int32_t index = findServerMatch(b, conversation, linkString);
     AdviseSlot s;
@@ -681,8 +705,9 @@ bool getAdviseData(int32_t conversation, ConstStr255Param topic, ConstStr255Para
     Str255 name;
     int32_t block = -1, firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     Boolean oneBased = false;
-    dissectAdviseItem(linkString, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
-    CBlock* b = block == -1 ? nullptr : LinkedBlock(ws, block, oneBased);
+    const bool numbers =
+        dissectAdviseItem(linkString, name, &block, &firstRow, &lastRow, &firstColumn, &lastColumn, &oneBased);
+    CBlock* b = block == -1 || !numbers ? nullptr : LinkedBlock(ws, block, oneBased);
     if (b == nullptr) return false;
     const int32_t index = findServerMatch(b, conversation, linkString);
     AdviseSlot s;

@@ -57,8 +57,10 @@ CWorkSht* findTheDoc(ConstStr255Param topic);
 // True accepts a partner's topic; a refusal for a model that cannot be opened here gives
 // its reason in Mac Roman words in `why`.
 bool ConnectTest(ConstStr255Param topic, std::string* why = nullptr);
-// Text of a request: false when there is no data.
-bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBased, std::string* text);
+// Text of a request: false when there is no data, with the reason in Mac Roman words in
+// `why` where the item is the caller's mistake.
+bool getRequestData(ConstStr255Param topic, ConstStr255Param item, Boolean oneBased, std::string* text,
+                    std::string* why = nullptr);
 // Posts the served items of the open models whose values changed since they were last
 // sent (by block code, a dialog, a poke): one advise per change. Called while idle.
 void PostServedChanges();

@@ -1,6 +1,7 @@
 // runtime/links/LinkStrings.cpp
 #include "runtime/links/LinkStrings.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "toolbox/utilities/NumberStrings.h"
@@ -24,10 +25,24 @@ bool Field(ConstStr255Param s, int32_t* at, Str255 field, bool* endedByColon) {
     return true;
 }
 
-int32_t Number(ConstStr255Param text) {
-    int32_t n = 0;
-    StringToNum(text, &n);
-    return n;
+// A field's number: an optional sign and decimal digits that fit 32 bits; an empty field
+// is 0. False for anything else, which would name another block or cell.
+bool Number(ConstStr255Param text, int32_t* n) {
+    *n = 0;
+    int i = 1;
+    const bool negative = text[0] > 0 && text[1] == '-';
+    if (text[0] > 0 && (text[1] == '-' || text[1] == '+')) ++i;
+    if (i > text[0]) return i == 1;
+    int64_t v = 0;
+    for (; i <= text[0]; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > int64_t{INT32_MAX} + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return false;
+    *n = static_cast<int32_t>(v);
+    return true;
 }
 
 void AppendNumber(Str255 s, int32_t n) {
@@ -51,8 +66,8 @@ void growAdviseItem(Str255 result, ConstStr255Param itemName, int32_t block, int
     AppendNumber(result, lastColumn);
 }
 
-void dissectAdviseItem(ConstStr255Param s, Str255 itemName, int32_t* block, int32_t* firstRow, int32_t* lastRow,
-                       int32_t* firstColumn, int32_t* lastColumn, Boolean* oneBased) {
+bool dissectAdviseItem(ConstStr255Param s, Str255 itemName, int32_t* block, int32_t* firstRow, int32_t* lastRow,
+                       int32_t* firstColumn, int32_t* lastColumn, Boolean* oneBased, Str255 notANumber) {
     int32_t colon = 0;
     for (int32_t i = 1; i <= s[0]; ++i)
         if (s[i] == ':') {
@@ -61,8 +76,14 @@ void dissectAdviseItem(ConstStr255Param s, Str255 itemName, int32_t* block, int3
         }
     if (colon == 0) {
         *block = -1;
-        return;
+        return true;
     }
+    bool numbers = true;
+    const auto number = [&](ConstStr255Param field, int32_t* n) {
+        if (Number(field, n) || !numbers) return;
+        numbers = false;
+        if (notANumber != nullptr) std::memcpy(notANumber, field, field[0] + 1u);
+    };
     itemName[0] = static_cast<unsigned char>(colon - 1);
     std::memcpy(itemName + 1, s + 1, static_cast<size_t>(colon - 1));
     int32_t at = colon + 1;
@@ -74,11 +95,11 @@ void dissectAdviseItem(ConstStr255Param s, Str255 itemName, int32_t* block, int3
         std::memmove(field + 1, field + 2, field[0] - 1u);
         --field[0];
     }
-    *block = Number(field);
+    number(field, block);
     Field(s, &at, field, &colonAfter);
-    *firstRow = Number(field);
+    number(field, firstRow);
     Field(s, &at, field, &colonAfter);
-    *firstColumn = Number(field);
+    number(field, firstColumn);
     *lastRow = *firstRow;
     *lastColumn = *firstColumn;
     // The long form: two more fields, the first of them ended by a colon.
@@ -86,10 +107,11 @@ void dissectAdviseItem(ConstStr255Param s, Str255 itemName, int32_t* block, int3
     Str255 next;
     bool nextColon = false;
     if (colonAfter && Field(s, &look, next, &nextColon) && nextColon) {
-        *lastRow = Number(next);
+        number(next, lastRow);
         Field(s, &look, field, &colonAfter);
-        *lastColumn = Number(field);
+        number(field, lastColumn);
     }
+    return numbers;
 }
 
 }  // namespace runtime

@@ -12,8 +12,11 @@ namespace runtime {
 // Builds the full-form link string; `block` is counted from 0.
 void growAdviseItem(Str255 result, ConstStr255Param itemName, int32_t block, int32_t firstRow, int32_t lastRow,
                     int32_t firstColumn, int32_t lastColumn, Boolean oneBased);
-// Parses a link string. Without a ":" the block is -1 and nothing else is set.
-void dissectAdviseItem(ConstStr255Param linkString, Str255 itemName, int32_t* block, int32_t* firstRow,
-                       int32_t* lastRow, int32_t* firstColumn, int32_t* lastColumn, Boolean* oneBased);
+// Parses a link string. Without a ":" the block is -1 and nothing else is set. False when
+// the block, a row or a column is not a number (an empty one is 0); the first such field
+// goes to `notANumber` when it is given.
+bool dissectAdviseItem(ConstStr255Param linkString, Str255 itemName, int32_t* block, int32_t* firstRow,
+                       int32_t* lastRow, int32_t* firstColumn, int32_t* lastColumn, Boolean* oneBased,
+                       Str255 notANumber = nullptr);
 
 }  // namespace runtime

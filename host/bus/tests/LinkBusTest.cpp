@@ -25,7 +25,7 @@ using namespace host::bus;
 class FakeServer : public LinkServer {
 public:
     bool Connect(int32_t, const std::string& topic, std::string*) override { return topic != "Nowhere"; }
-    bool Request(const std::string& topic, const std::string& item, std::string* text) override {
+    bool Request(const std::string& topic, const std::string& item, std::string* text, std::string*) override {
         if (item == "Missing") return false;
         *text = topic + "/" + item;
         return true;

@@ -2,6 +2,7 @@
 // Reading and writing the numbered user globals by name, with values as text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -110,6 +111,55 @@ TEST_F(ScriptGlobalTest, OtherNamesAreNotGlobals) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(Write(name, "1"), 0);
     }
+}
+
+// Another program's names and texts are taken only whole: a name that merely starts like
+// a family, a number beyond it or text that is no number of the global's kind changes nothing
+// (the same names from block code keep their old reading, above).
+TEST_F(ScriptGlobalTest, FromAnotherProgramOnlyWholeNamesAndNumbersAreTaken) {
+    struct Case {
+        const char* name;
+        const char* value;
+        int32_t result;
+    };
+    const Case taken[] = {
+        {"GLOBALINT1", " 42\r\n", 1},   {"globalint2", "-2147483648", 1}, {"GLOBAL19", "1.5e3", 1},
+        {"SYSGLOBALINT29", "+7", 1},     {"ZRDGLOBALSTR6", " as sent ", 1}, {"GLOBAL03", "3", 1},
+    };
+    for (const Case& c : taken) {
+        SCOPED_TRACE(c.name);
+        PText v(c.value);
+        EXPECT_EQ(strictScriptGlobal(1, PText(c.name).s, v.s), c.result);
+    }
+    EXPECT_EQ(globals.GLOBALINT0_9[1], 42);
+    EXPECT_EQ(globals.GLOBALINT0_9[2], INT32_MIN);
+    EXPECT_EQ(globals.GLOBAL10_19[9], 1500.0);
+    EXPECT_EQ(globals.SYSGLOBALINT20_29[9], 7);
+    EXPECT_EQ(Read("ZRDGLOBALSTR6"), " as sent ");
+    EXPECT_EQ(Read("GLOBAL3"), "3");
+
+    static unsigned char before[sizeof(globRec)];
+    std::memcpy(before, &globals, sizeof before);
+    const Case refused[] = {
+        {"", "1", 0},           {"G", "1", 0},           {"S", "1", 0},          {"GLOBALI1", "1", 0},
+        {"GLOBAL20", "1", 0},   {"GLOBALINT10", "1", 0}, {"GLOBALfoo", "1", 0},  {"GLOBAL-1", "1", 0},
+        {"GLOBAL1x", "1", 0},   {"GLOBALSTR", "1", 0},   {"GLOBAL99999999999", "1", 0},
+        {"GLOBALINT1", "abc", kNotANumber},             {"GLOBALINT2", "99999999999999", kNotANumber},
+        {"GLOBALINT3", "2147483648", kNotANumber},      {"GLOBALINT4", "1.5", kNotANumber},
+        {"GLOBAL2", "hello", kNotANumber},              {"GLOBAL2", "", kNotANumber},
+        {"SYSGLOBAL0", "1.5x", kNotANumber},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+        PText v(c.value);
+        EXPECT_EQ(strictScriptGlobal(1, PText(c.name).s, v.s), c.result);
+        if (c.result == 0) {
+            PText read("untouched");
+            EXPECT_EQ(strictScriptGlobal(0, PText(c.name).s, read.s), 0);
+            EXPECT_EQ(read.Text(), "untouched");
+        }
+    }
+    EXPECT_EQ(std::memcmp(before, &globals, sizeof before), 0);
 }
 
 }  // namespace

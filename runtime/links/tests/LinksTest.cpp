@@ -106,6 +106,29 @@ TEST(LinkStrings, AreBuiltAndParsedInTheirFullAndShortForms) {
     EXPECT_EQ(r, 9) << "nothing else is set without a colon";
 }
 
+// A block, row or column that is not a number would name another block or cell: the
+// parse says so and gives the field as sent.
+TEST(LinkStrings, FieldsThatAreNoNumbersAreReportedAsSent) {
+    const struct {
+        const char* link;
+        const char* field;   // null: every field is a number
+    } cases[] = {
+        {"InitialLevel:#1,:0:0", "1,"}, {"ConstantValue:#0a:0:0", "0a"}, {"Value:##0:0:0", "#0"},
+        {"Value:#0:x:y", "x"},          {"Value:#0:0:-", "-"},           {"Table1:#0:0:0:5:2x:", "2x"},
+        {"Value:#99999999999:0:0", "99999999999"},
+        {"Value:#0:-1:+2", nullptr},    {"Value:#0::", nullptr},         {"Value:#2147483647", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        Str255 name, bad = {};
+        int32_t block, r1, r2, c1, c2;
+        Boolean oneBased;
+        EXPECT_EQ(runtime::dissectAdviseItem(P(c.link), name, &block, &r1, &r2, &c1, &c2, &oneBased, bad),
+                  c.field == nullptr);
+        EXPECT_EQ(Text(bad), c.field != nullptr ? c.field : "");
+    }
+}
+
 // The open models as the model window would list them; activating one makes it the model
 // that block code and the dialog-variable services work on.
 class TwoModels : public ModelBuildingWindows {
@@ -358,6 +381,62 @@ TEST_F(Links, WhatTheServiceCannotServeIsRefusedAndChangesNothing) {
     EXPECT_EQ(runtime::KorvanDDEExecute(0, P("x")), -1);
     EXPECT_EQ(runtime::KorvanDDEDisconnect(c), 0);
     EXPECT_FALSE(runtime::DDECheckConversation(c));
+}
+
+// A partner gets what it named as it sent it, or a refusal in words that changes nothing:
+// a name that is only the start of a global's, a global number beyond its family, text
+// that is no number for a numeric global, a block that is no number, and a topic or item
+// that the program's strings would cut short (to A's path, or to GLOBALINT0).
+TEST_F(Links, WhatAPartnerDidNotNameWholeIsRefusedInWordsAndChangesNothing) {
+    ASSERT_TRUE(sample::SetNumber(BlockOf(a_), "Value", 5.0));
+    const char* watched[] = {"GLOBAL0", "GLOBAL2", "GLOBALINT0", "GLOBALINT1", "GLOBALINT2", "SYSGLOBALINT0",
+                             "ZRDGLOBALINT0"};
+    const auto values = [&] {
+        std::string all;
+        for (const char* name : watched) {
+            Str255 value = {};
+            scriptGlobal(0, P(name), value);
+            all += Text(value) + ";";
+        }
+        return all;
+    };
+    const std::string before = values();
+    const std::string topic = host::bus::TopicPathOf("A.mok");
+    const std::string pathOfA = "/" + std::string(248, 'd') + "/A.mok";
+    ASSERT_EQ(pathOfA.size(), 255u);
+    const std::string longTopic = host::bus::TopicPathOf(pathOfA + "XYZ/none.mok");
+    const std::string longItem = "GLOBALINT" + std::string(299, '0') + "1";
+    const struct {
+        std::string path, method;
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {topic, "Poke", {"", "4242"}, "\"\" is no predefined global"},
+        {topic, "Poke", {"G", "4242"}, "\"G\" is no predefined global"},
+        {topic, "Poke", {"S", "4242"}, "\"S\" is no predefined global"},
+        {topic, "Poke", {"GLOBALINT10", "1"}, "\"GLOBALINT10\" is no predefined global"},
+        {topic, "Request", {"GLOBAL20"}, "\"GLOBAL20\" is no predefined global"},
+        {topic, "Request", {""}, "\"\" is no predefined global"},
+        {topic, "Poke", {"GLOBALINT1", "abc"}, "\"abc\" is not a number for GLOBALINT1"},
+        {topic, "Poke", {"GLOBALINT2", "99999999999999"}, "\"99999999999999\" is not a number for GLOBALINT2"},
+        {topic, "Poke", {"GLOBAL2", "hello"}, "\"hello\" is not a number for GLOBAL2"},
+        {topic, "Poke", {"Value:#1&:0:0", "9"}, "\"1&\" in the item \"Value:#1&:0:0\" is not a number"},
+        {topic, "Request", {"Value:#1&:0:0"}, "\"1&\" in the item \"Value:#1&:0:0\" is not a number"},
+        {topic, "Poke", {longItem, "9"}, "the name is too long"},
+        {longTopic, "Request", {"Value:#0:0:0"}, "the name is too long"},
+        {longTopic, "Connect", {}, "the name is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + (c.args.empty() ? "" : c.args[0].substr(0, 40)));
+        const std::string answer = RunOutside(Gdbus(c.path, c.method, c.args));
+        EXPECT_NE(answer.find("org.korvan.Link1.Error.NotProcessed"), std::string::npos) << answer;
+        EXPECT_NE(answer.find(c.said), std::string::npos) << answer;
+    }
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(sample::Number(BlockOf(a_), "Value"), 5.0);
+    // Blanks and line ends around a number are no part of it.
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Poke", {"GLOBALINT1", " 42\r\n"})), "()");
+    EXPECT_EQ(RunOutside(Gdbus(topic, "Request", {"globalint1"})), "('42',)");
 }
 
 TEST_F(Links, SharedConversationsAreCountedAndEndWithTheirLastUser) {
