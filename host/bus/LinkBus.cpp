@@ -102,7 +102,7 @@ constexpr const char* kLinkBusIntrospection =
     "<node>\n"
     " <interface name=\"org.korvan.Link1\">\n"
     "  <method name=\"Connect\"><arg type=\"b\" direction=\"out\"/></method>\n"
-    "  <method name=\"Disconnect\"/>\n"
+    "  <method name=\"Disconnect\"><arg type=\"b\" direction=\"out\"/></method>\n"
     "  <method name=\"Request\"><arg name=\"item\" type=\"s\" direction=\"in\"/>"
     "<arg name=\"text\" type=\"s\" direction=\"out\"/></method>\n"
     "  <method name=\"Poke\"><arg name=\"item\" type=\"s\" direction=\"in\"/>"

@@ -5,6 +5,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -226,6 +227,68 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
     dbus_connection_unref(outside);
     EXPECT_EQ(answers, "org.freedesktop.DBus.Error.UnknownObject;org.korvan.Link1.Error.NotProcessed;"
                        "org.freedesktop.DBus.Error.InvalidArgs;");
+}
+
+// A generic client reads from introspection what each method gives back: the replies hold
+// just that.
+TEST_F(LinkBus, EachReplyHoldsWhatIntrospectionDeclares) {
+    DBusError err;
+    dbus_error_init(&err);
+    DBusConnection* outside = dbus_connection_open_private(bus_.Address().c_str(), &err);
+    ASSERT_NE(outside, nullptr);
+    ASSERT_TRUE(dbus_bus_register(outside, &err));
+    const std::string name = BusNameOf("Fake");
+    const std::string path = TopicPathOf("System");
+    std::atomic<bool> done{false};
+    std::string xml;
+    std::vector<std::string> replies;   // a reply's signature, or the error's name
+    std::thread caller([&] {
+        const auto call = [&](const char* interface, const char* method, const char* item) {
+            DBusMessage* m = dbus_message_new_method_call(name.c_str(), path.c_str(), interface, method);
+            if (item != nullptr) dbus_message_append_args(m, DBUS_TYPE_STRING, &item, DBUS_TYPE_INVALID);
+            DBusError e;
+            dbus_error_init(&e);
+            DBusMessage* reply = dbus_connection_send_with_reply_and_block(outside, m, 20000, &e);
+            dbus_message_unref(m);
+            dbus_error_free(&e);
+            return reply;
+        };
+        if (DBusMessage* r = call("org.freedesktop.DBus.Introspectable", "Introspect", nullptr)) {
+            const char* text = nullptr;
+            if (dbus_message_get_args(r, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) xml = text;
+            dbus_message_unref(r);
+        }
+        for (const char* method : {"Connect", "StartAdvise", "StopAdvise", "Disconnect"}) {
+            const bool takesItem = std::string(method).find("Advise") != std::string::npos;
+            DBusMessage* r = call(kInterface, method, takesItem ? "Level" : nullptr);
+            replies.push_back(r == nullptr ? "no reply" : dbus_message_get_signature(r));
+            if (r != nullptr) dbus_message_unref(r);
+        }
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+    while (!done && std::chrono::steady_clock::now() < until) ServeBus(10);
+    caller.join();
+    dbus_connection_close(outside);
+    dbus_connection_unref(outside);
+    // The out arguments' types of each method, as declared.
+    const auto declared = [&](const std::string& method) {
+        const size_t from = xml.find("<method name=\"" + method + "\"");
+        if (from == std::string::npos) return std::string("undeclared");
+        const size_t to = std::min(xml.find("</method>", from), xml.find("<method ", from + 1));
+        std::string types;
+        for (size_t at = xml.find("<arg ", from); at < to; at = xml.find("<arg ", at + 1)) {
+            const std::string arg = xml.substr(at, xml.find('>', at) - at);
+            if (arg.find("direction=\"out\"") == std::string::npos) continue;
+            const size_t type = arg.find("type=\"") + 6;
+            types += arg.substr(type, arg.find('"', type) - type);
+        }
+        return types;
+    };
+    const std::vector<std::string> methods = {"Connect", "StartAdvise", "StopAdvise", "Disconnect"};
+    ASSERT_EQ(replies.size(), methods.size());
+    for (size_t i = 0; i < methods.size(); ++i) EXPECT_EQ(replies[i], declared(methods[i])) << methods[i];
+    EXPECT_EQ(replies, (std::vector<std::string>{"b", "b", "", "b"}));
 }
 
 TEST_F(LinkBus, APartnerThatNeverAnswersTimesOutWithinTheTimeOut) {
