@@ -94,6 +94,16 @@ protected:
         ClearBlockTypeNames();
         BlockFixture::TearDown();
     }
+    // A marked block and one of a block type that has no code, which refuses the run.
+    void PlaceMarkedAndUncompiled() {
+        BlockTypeDescription s;
+        s.name = "Uncompiled";
+        s.items = {{5, 1, "V"}};
+        AddType(s);
+        Read();
+        Place("Marked", {0, 0});
+        Place("Uncompiled", {0, 100});
+    }
     int16_t program_ = 0;
     ReportDialog dialog_;
 };
@@ -240,14 +250,8 @@ TEST_F(ReportMarks, TheOptimizerBlockGetsItsRunItemsMessage) {
 namespace {
 
 TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
-    BlockTypeDescription s;
-    s.name = "Uncompiled";
-    s.items = {{5, 1, "V"}};
-    AddType(s);
-    Read();
     gReportTraceSettings = ReportTraceSettings{};
-    Place("Marked", {0, 0});
-    Place("Uncompiled", {0, 100});
+    PlaceMarkedAndUncompiled();
     RunSetupValues setup;
     setup.numSteps = 2;
     EXPECT_TRUE(RunSimulation(ws_, setup));
@@ -260,13 +264,7 @@ TEST_F(ReportMarks, ABlockTypeWithoutCodeEndsTheRunBeforeAnyMessage) {
 // A run refused before it began writes no report: the files it chose are left as they were
 // (an earlier report stays whole, a new name is not made), and the program knows of none.
 TEST_F(ReportMarks, ARunRefusedBeforeItBeganLeavesTheChosenFilesAsTheyWere) {
-    BlockTypeDescription s;
-    s.name = "Uncompiled";
-    s.items = {{5, 1, "V"}};
-    AddType(s);
-    Read();
-    Place("Marked", {0, 0});
-    Place("Uncompiled", {0, 100});
+    PlaceMarkedAndUncompiled();
     const std::string report = FileFor("report", ""), trace = FileFor("trace", "");
     std::ofstream(report, std::ios::binary) << "an earlier report";
     std::filesystem::remove(trace);
