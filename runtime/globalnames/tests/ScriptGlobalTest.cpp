@@ -131,10 +131,11 @@ TEST_F(ScriptGlobalTest, FromAnotherProgramOnlyWholeNamesAndNumbersAreTaken) {
         PText v(c.value);
         EXPECT_EQ(strictScriptGlobal(1, PText(c.name).s, v.s), c.result);
     }
-    EXPECT_EQ(globals.GLOBALINT0_9[1], 42);
-    EXPECT_EQ(globals.GLOBALINT0_9[2], INT32_MIN);
-    EXPECT_EQ(globals.GLOBAL10_19[9], 1500.0);
-    EXPECT_EQ(globals.SYSGLOBALINT20_29[9], 7);
+    // Copies: the record is packed, and a reference to a field may be misaligned.
+    EXPECT_EQ(int32_t{globals.GLOBALINT0_9[1]}, 42);
+    EXPECT_EQ(int32_t{globals.GLOBALINT0_9[2]}, INT32_MIN);
+    EXPECT_EQ(double{globals.GLOBAL10_19[9]}, 1500.0);
+    EXPECT_EQ(int32_t{globals.SYSGLOBALINT20_29[9]}, 7);
     EXPECT_EQ(Read("ZRDGLOBALSTR6"), " as sent ");
     EXPECT_EQ(Read("GLOBAL3"), "3");
 
