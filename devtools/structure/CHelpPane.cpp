@@ -135,6 +135,9 @@ void CHelpPane::Draw(Rect* area) {
 void CHelpPane::Activate() {
     UseHelpTextSettings();
     CEditStyleUndo::Activate();
+    // Activated with its window, the pane shows no caret unless it takes the keys: typing
+    // goes to the gopher, and one caret shows where.
+    if (gGopher != this && macTE != nullptr) TEDeactivate(macTE);
 }
 
 void CHelpPane::Deactivate() {

@@ -120,6 +120,16 @@ TEST_F(StructureWindow, OpensTheBlockTypeWithItsSourceAndHelpAndCountsAsOpen) {
     EXPECT_NE(Text(title).find("Constant (SAMPLE.LIK)"), std::string::npos) << Text(title);
     EXPECT_TRUE(doc->codeValid);
     EXPECT_FALSE(doc->dirty) << "nothing changed yet";
+    // One caret, where the keys go, also after the window is activated again.
+    doc->itsScriptPane->BecomeGopher(true);   // as a click in the source makes it
+    for (int activations = 0; activations < 2; ++activations) {
+        if (activations == 1) {
+            doc->window->Deactivate();
+            doc->window->Activate();
+        }
+        ASSERT_EQ(gGopher, doc->itsScriptPane);
+        EXPECT_EQ((**doc->itsHelpPane->macTE).active, 0) << "the description shows no caret";
+    }
     // Open again: the same window comes forward.
     EXPECT_EQ(Open("Constant"), doc);
     EXPECT_EQ(gStructureWindowsOpen, 1);
