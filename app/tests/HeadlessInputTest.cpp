@@ -2,7 +2,7 @@
 // What a run without windows makes of input that is not what it should be: a model that
 // lost part of itself as it was read is not run, and says so on stderr with a failure
 // status; a library given on the command line opens for the models after it; no model, a
-// "--" before the files and an output that cannot be written.
+// "--" before the files, a model named as a folder and an output that cannot be written.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -151,6 +151,12 @@ TEST(HeadlessInput, NoModelOptionsEndAndAnOutputThatCannotBeWritten) {
     const HeadlessEnd dashed = RunHeadlessApart(folder, {"--headless", "--", folder.Path("-Tank.mok")});
     EXPECT_EQ(dashed.status, 0) << dashed.out << dashed.err;
     EXPECT_NE(dashed.out.find("-Tank.mok ended"), std::string::npos) << dashed.out;
+
+    // A model named as a folder is not the model the name would be without the slash.
+    const HeadlessEnd slashed = RunHeadlessApart(folder, {"--headless", folder.Path("Tank.mok") + "/"});
+    EXPECT_EQ(slashed.status, 1);
+    EXPECT_NE(slashed.err.find("could not be read: The file was not found."), std::string::npos) << slashed.err;
+    EXPECT_EQ(slashed.out.find("running"), std::string::npos) << slashed.out;
 
     // The report's path that never reached the terminal.
     const HeadlessEnd full = RunHeadlessApart(folder, {"--headless", folder.Path("Tank.mok")}, "/dev/full");

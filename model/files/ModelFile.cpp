@@ -518,6 +518,9 @@ void FailUnlessModelFileKind(const std::string& path) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ELOOP) Failure(kModelFileError, ModelFileMessage(kMsgLinkLoops));
+        // "Model.mok/": a file named as a folder is no file here, whatever the rest of the
+        // path would find without the slash.
+        if (errno == ENOTDIR) Failure(fnfErr, 0);
         return;
     }
     if (S_ISDIR(st.st_mode)) Failure(kModelFileError, ModelFileMessage(kMsgFolderNotModel));
