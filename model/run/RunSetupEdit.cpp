@@ -30,17 +30,9 @@ bool TextToInteger(const std::string& text, int32_t* value) {
     *value = 0;
     const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
     if (first == std::string::npos) return true;
-    size_t at = first;
-    const bool negative = text[at] == '-';
-    if (text[at] == '+' || text[at] == '-') ++at;
-    if (at > last) return false;
-    int64_t magnitude = 0;
-    for (; at <= last; ++at) {
-        if (text[at] < '0' || text[at] > '9') return false;
-        magnitude = std::min<int64_t>(magnitude * 10 + (text[at] - '0'), int64_t{1} << 32);
-    }
-    const int64_t signed_ = negative ? -magnitude : magnitude;
-    *value = static_cast<int32_t>(std::clamp<int64_t>(signed_, INT32_MIN, INT32_MAX));
+    int64_t typed = 0;
+    if (!WholeNumberText(std::string_view(text).substr(first, last - first + 1), &typed)) return false;
+    *value = static_cast<int32_t>(std::clamp<int64_t>(typed, INT32_MIN, INT32_MAX));
     return true;
 }
 

@@ -146,12 +146,8 @@ std::string Trimmed(ConstStr255Param value) {
 bool IsNumberFor(Kind kind, const std::string& text) {
     if (text.empty()) return false;
     if (kind == Kind::Long) {
-        size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-        if (i == text.size() || text.size() - i > 10) return false;
-        for (size_t j = i; j < text.size(); ++j)
-            if (text[j] < '0' || text[j] > '9') return false;
-        const long long v = std::strtoll(text.c_str(), nullptr, 10);
-        return v >= INT32_MIN && v <= INT32_MAX;
+        int64_t v = 0;
+        return WholeNumberText(text, &v) && v >= INT32_MIN && v <= INT32_MAX;
     }
     char* end = nullptr;
     std::strtod(text.c_str(), &end);

@@ -29,18 +29,11 @@ bool Field(ConstStr255Param s, int32_t* at, Str255 field, bool* endedByColon) {
 // is 0. False for anything else, which would name another block or cell.
 bool Number(ConstStr255Param text, int32_t* n) {
     *n = 0;
-    int i = 1;
-    const bool negative = text[0] > 0 && text[1] == '-';
-    if (text[0] > 0 && (text[1] == '-' || text[1] == '+')) ++i;
-    if (i > text[0]) return i == 1;
+    if (text[0] == 0) return true;
     int64_t v = 0;
-    for (; i <= text[0]; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > int64_t{INT32_MAX} + 1) return false;
-    }
-    if (negative) v = -v;
-    if (v > INT32_MAX) return false;
+    if (!WholeNumberText(std::string_view(reinterpret_cast<const char*>(text + 1), text[0]), &v) || v < INT32_MIN ||
+        v > INT32_MAX)
+        return false;
     *n = static_cast<int32_t>(v);
     return true;
 }

@@ -1,6 +1,7 @@
 // toolbox/utilities/NumberStrings.cpp
 #include "toolbox/utilities/NumberStrings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,4 +21,17 @@ void StringToNum(ConstStr255Param theString, int32_t* theNum) {
     uint32_t v = 0;
     for (; i <= theString[0]; ++i) v = v * 10 + static_cast<uint32_t>(theString[i] - '0');
     *theNum = static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+bool WholeNumberText(std::string_view text, int64_t* value) {
+    constexpr int64_t kHeld = int64_t{1} << 32;
+    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    int64_t magnitude = 0;
+    for (size_t j = i; j < text.size(); ++j) {
+        if (text[j] < '0' || text[j] > '9') return false;
+        magnitude = std::min(magnitude * 10 + (text[j] - '0'), kHeld);
+    }
+    *value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
 }

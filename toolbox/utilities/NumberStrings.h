@@ -1,6 +1,9 @@
 // toolbox/utilities/NumberStrings.h
 #pragma once
 // Whole numbers to and from decimal text, as the Toolbox converts them.
+#include <cstdint>
+#include <string_view>
+
 #include "toolbox/MacTypes.h"
 
 void NumToString(int32_t theNum, Str255 theString);
@@ -8,3 +11,7 @@ void NumToString(int32_t theNum, Str255 theString);
 // '0'), in 32 bits that wrap: text that is no number gives what this rule makes of it,
 // as callers of the Toolbox expect.
 void StringToNum(ConstStr255Param theString, int32_t* theNum);
+// Text that is a whole number as a person writes one: an optional sign and at least one
+// decimal digit, nothing else around them. `value` gets it, held at 2^32 either way beyond
+// that, which every 32-bit range check still sees too large; false for any other text.
+bool WholeNumberText(std::string_view text, int64_t* value);

@@ -79,6 +79,31 @@ TEST(NumberStrings, BothWays) {
     EXPECT_EQ(n, 0);
 }
 
+// Text a person wrote as a whole number, and only that: no blanks, no other characters, a
+// number too large for any 32-bit field held where a range check sees it.
+TEST(NumberStrings, WholeNumberTextTakesOnlyASignAndDigits) {
+    const struct {
+        const char* text;
+        bool taken;
+        int64_t value;
+    } cases[] = {
+            {"0", true, 0},           {"+7", true, 7},        {"-2147483648", true, -2147483648LL},
+            {"2147483647", true, 2147483647LL},               {"99999999999999", true, int64_t{1} << 32},
+            {"-99999999999999", true, -(int64_t{1} << 32)},   {"", false, 0},
+            {"-", false, 0},          {"+", false, 0},        {"2 ", false, 0},
+            {" 2", false, 0},         {"1a", false, 0},       {"1.5", false, 0},
+            {"1e3", false, 0},        {"--1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t value = 12345;
+        EXPECT_EQ(WholeNumberText(c.text, &value), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
 TEST(DateTime, CalendarAroundTheEndsOfTheCount) {
     struct Case { uint32_t secs; DateTimeRec d; };
     const Case cases[] = {
