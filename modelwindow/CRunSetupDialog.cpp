@@ -253,7 +253,8 @@ void CRunSetupDialog::Confirm(int32_t command) {
     const int16_t failed = edit.Confirm(texts, itsDoc->document.doc, &select);
     SetText(stepsItem, texts.steps);
     if (failed != 0) {
-        CAbstractText* field = select == RunSetupField::endTime ? endItem
+        CAbstractText* field = select == RunSetupField::startTime ? startItem
+                               : select == RunSetupField::endTime ? endItem
                                : select == RunSetupField::steps ? stepsItem
                                : select == RunSetupField::runs  ? runsItem
                                : select == RunSetupField::seed  ? seedItem

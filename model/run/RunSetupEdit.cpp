@@ -38,6 +38,24 @@ bool TextToInteger(const std::string& text, int32_t* value) {
 
 std::string IntegerText(int32_t value) { return std::to_string(value); }
 
+// A real field as typed, blanks around it aside. The text the field shows for `shown` gives
+// `shown` itself rather than the number rounded to the field's width, so that confirming
+// again without a change changes nothing. Empty text is NoValue, which the checks report.
+// False for any other text: the program's number reader would take "0.5.1" as 0.5 and
+// "1.0.0000001" as 1 without a word.
+bool TextToReal(const std::string& text, double shown, double* value) {
+    if (text == RunSetupNumberText(shown)) {
+        *value = shown;
+        return true;
+    }
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    if (first == std::string::npos) {
+        *value = TextToReal(std::string());
+        return true;
+    }
+    return RealNumberText(std::string_view(text).substr(first, last - first + 1), value);
+}
+
 // Real-to-integer conversions of the dialog truncate toward zero; beyond the range of a
 // long the value is held at its end, so that the range checks still see it too large.
 int32_t Truncate(double value) {
@@ -96,10 +114,10 @@ void RunSetupEdit::Show(const ModelDocRecord& doc, RunSetupTexts& texts) {
 
 int16_t RunSetupEdit::SwitchToStepSize(RunSetupTexts& texts) {
     if (enterDeltaTime == 0) {
-        startTime = TextToReal(texts.startTime);
-        endTime = TextToReal(texts.endTime);
-        numSteps = Truncate(TextToReal(texts.steps));
-        if (numSteps < 1) return kRunSetupTooFewSteps;
+        // Times that are no numbers give no step size; the confirm checks report them.
+        if (!TextToReal(texts.startTime, startTime, &startTime)) startTime = TextToReal(std::string());
+        if (!TextToReal(texts.endTime, endTime, &endTime)) endTime = TextToReal(std::string());
+        if (!TextToInteger(texts.steps, &numSteps) || numSteps < 1) return kRunSetupTooFewSteps;
         deltaTime = EvenStep(startTime, endTime, numSteps);
         texts.steps = RunSetupNumberText(deltaTime);
     }
@@ -109,12 +127,11 @@ int16_t RunSetupEdit::SwitchToStepSize(RunSetupTexts& texts) {
 
 int16_t RunSetupEdit::SwitchToSteps(RunSetupTexts& texts) {
     if (enterDeltaTime != 0) {
-        startTime = TextToReal(texts.startTime);
-        endTime = TextToReal(texts.endTime);
-        deltaTime = TextToReal(texts.steps);
-        // A step size of zero or below gives no count: the field shows none, and the
-        // confirm checks report it.
-        if (deltaTime > 0) {
+        if (!TextToReal(texts.startTime, startTime, &startTime)) startTime = TextToReal(std::string());
+        if (!TextToReal(texts.endTime, endTime, &endTime)) endTime = TextToReal(std::string());
+        // A step size of zero or below, or no number, gives no count: the field shows none,
+        // and the confirm checks report it.
+        if (TextToReal(texts.steps, deltaTime, &deltaTime) && deltaTime > 0) {
             numSteps = Truncate((endTime - startTime) / deltaTime + 1.5);
             texts.steps = IntegerText(numSteps);
         } else {
@@ -136,8 +153,16 @@ int16_t RunSetupEdit::ChooseOrder(int32_t order) {
 
 int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetupField* select) {
     *select = RunSetupField::none;
-    startTime = TextToReal(texts.startTime);
-    endTime = TextToReal(texts.endTime);
+    const double noValue = TextToReal(std::string());
+    RunSetupField badTime = RunSetupField::none;
+    if (!TextToReal(texts.endTime, endTime, &endTime)) {
+        endTime = noValue;   // refused below
+        badTime = RunSetupField::endTime;
+    }
+    if (!TextToReal(texts.startTime, startTime, &startTime)) {
+        startTime = noValue;
+        badTime = RunSetupField::startTime;
+    }
     const bool seedIsANumber = TextToInteger(texts.seed, &randomSeed);
     if (!TextToInteger(texts.runs, &numSims)) numSims = 0;   // refused below
     hoursInADay = Truncate(TextToReal(texts.hoursInADay));
@@ -151,7 +176,10 @@ int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetu
         if (!TextToInteger(texts.steps, &numSteps)) numSteps = 0;   // refused below
         deltaTime = EvenStep(startTime, endTime, numSteps);
     } else {
-        deltaTime = TextToReal(texts.steps);
+        if (!TextToReal(texts.steps, deltaTime, &deltaTime)) {
+            *select = RunSetupField::steps;
+            return kRunSetupBadStepSize;
+        }
         if (!(deltaTime > 0)) return kRunSetupBadStepSize;
         numSteps = Truncate((endTime - startTime) / deltaTime + 1.5);
         if (numSteps < 2) numSteps = 2;
@@ -161,7 +189,10 @@ int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetu
         if (std::isfinite(deltaTime) && !mNoValue(deltaTime)) texts.steps = RunSetupNumberText(deltaTime);
     }
     const double sum = startTime + endTime;
-    if (mNoValue(sum) || std::isinf(sum) || std::isnan(sum)) return kRunSetupBadTimes;
+    if (mNoValue(sum) || std::isinf(sum) || std::isnan(sum)) {
+        *select = badTime;
+        return kRunSetupBadTimes;
+    }
     if (endTime <= startTime) {
         *select = RunSetupField::endTime;
         return kRunSetupEndNotAfterStart;

@@ -14,13 +14,13 @@ struct ModelDocRecord;
 
 // Error messages of the dialog (the program's error list).
 enum : int16_t {
-    kRunSetupBadTimes = 64,       // start or end time missing or infinite
+    kRunSetupBadTimes = 64,       // start or end time missing, infinite or not a number
     kRunSetupTooFewSteps = 65,
     kRunSetupBadRuns = 66,
     kRunSetupEndNotAfterStart = 67,
     kRunSetupTooManySteps = 68,
     kRunSetupBadSeed = 69,           // a seed that is not a whole number
-    kRunSetupBadStepSize = 93,
+    kRunSetupBadStepSize = 93,       // also a step size that is not a number
     kRunSetupStepSizeTooSmall = 104,
     kRunSetupLeavingCustomOrder = 227,   // a warning: the choice is taken
 };
@@ -34,7 +34,7 @@ constexpr int32_t kMaxRuns = 32767;
 constexpr int16_t kRunSetupFieldWidth = 12;
 
 // The field whose text a failed check selects.
-enum class RunSetupField { none, endTime, steps, runs, seed };
+enum class RunSetupField { none, startTime, endTime, steps, runs, seed };
 
 // What the dialog's fields show; the tab-2 copies of start, end and runs are the
 // dialog's concern (it keeps them equal to these).

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 void NumToString(int32_t theNum, Str255 theString) {
     if (theString == nullptr) return;
@@ -33,5 +35,30 @@ bool WholeNumberText(std::string_view text, int64_t* value) {
         magnitude = std::min(magnitude * 10 + (text[j] - '0'), kHeld);
     }
     *value = text[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+bool RealNumberText(std::string_view text, double* value) {
+    const auto digits = [&](size_t& i) {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    size_t mantissa = digits(i);
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        ++i;
+        mantissa += digits(i);
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        if (digits(i) == 0) return false;
+    }
+    if (i != text.size()) return false;
+    std::string copy(text);
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    *value = std::strtod(copy.c_str(), nullptr);
     return true;
 }

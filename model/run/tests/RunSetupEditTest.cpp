@@ -175,6 +175,76 @@ TEST_F(RunSetupEdit, TheWholeNumberFieldsTakeOnlyWholeNumbers) {
     }
 }
 
+// The times and the step size are one real number as typed (a comma counts as a point):
+// text the program's reader would take in part ("0.5.1" as 0.5) is refused with its field
+// selected.
+TEST_F(RunSetupEdit, TheRealFieldsTakeOnlyWholeRealNumbers) {
+    struct Case {
+        const char *start, *end, *step;
+        int16_t error;
+        RunSetupField select;
+        double endStored, stepStored;
+    } cases[] = {
+            {"0", " 20 ", "2", 0, RunSetupField::none, 20.0, 2.0},
+            {"0", "2,5", "0,5", 0, RunSetupField::none, 2.5, 0.5},
+            {"-1e1", "1E3", "+10", 0, RunSetupField::none, 1000.0, 10.0},
+            {"0", "1.0.0000001", "1", kRunSetupBadTimes, RunSetupField::endTime, 0, 0},
+            {"0.5.1", "10", "1", kRunSetupBadTimes, RunSetupField::startTime, 0, 0},
+            {"0", "10x", "1", kRunSetupBadTimes, RunSetupField::endTime, 0, 0},
+            {"0", "10", "0.5.1", kRunSetupBadStepSize, RunSetupField::steps, 0, 0},
+            {"0", "10", "1e", kRunSetupBadStepSize, RunSetupField::steps, 0, 0},
+            {"0", "10", ".", kRunSetupBadStepSize, RunSetupField::steps, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start \"" << c.start << "\" end \"" << c.end << "\" step \"" << c.step << "\"");
+        Opened o;
+        o.texts.startTime = c.start;
+        o.texts.endTime = c.end;
+        o.texts.steps = c.step;
+        RunSetupField select = RunSetupField::none;
+        EXPECT_EQ(o.Confirm(&select), c.error);
+        EXPECT_EQ(select, c.select);
+        if (c.error != 0) {
+            EXPECT_EQ(o.doc.endTime, 10.0) << "a refused setup writes nothing";
+            continue;
+        }
+        EXPECT_EQ(o.doc.endTime, c.endStored);
+        EXPECT_EQ(o.doc.timeStep, c.stepStored);
+    }
+    // Switching to a number of steps does not read a step size out of such text either.
+    Opened o;
+    o.texts.steps = "0.5.1";
+    EXPECT_EQ(o.edit.SwitchToSteps(o.texts), 0);
+    EXPECT_EQ(o.texts.steps, "") << "no count for a step size that is no number";
+}
+
+// The fields show reals rounded to their width; confirming again without a change keeps
+// the values confirmed before instead of reading back the rounded text.
+TEST_F(RunSetupEdit, ConfirmingAgainUnchangedKeepsTheStepAndTheTimes) {
+    Opened o;
+    o.texts.endTime = "15";
+    o.texts.steps = "1.234567e-7";
+    ASSERT_EQ(o.Confirm(), 0);
+    // 15 / 1.234567e-7 + 1.5, truncated: 121,500,090.4 + ...
+    const int32_t steps = static_cast<int32_t>(15.0 / 1.234567e-7 + 1.5);
+    EXPECT_EQ(o.doc.numSteps, steps);
+    const double step = o.doc.timeStep;
+    EXPECT_DOUBLE_EQ(step, 15.0 / (steps - 1));
+    o.doc.endTime = 1.0 / 3.0;   // a time the field cannot show in full
+    o.doc.startTime = 0.0;
+    o.edit.Show(o.doc, o.texts);
+    ASSERT_NE(o.texts.endTime, "0.333333333333333") << "the field rounds";
+    ASSERT_EQ(o.Confirm(), 0);
+    EXPECT_EQ(o.doc.endTime, 1.0 / 3.0);
+    const int32_t shorter = o.doc.numSteps;
+    const double shorterStep = o.doc.timeStep;
+    o.edit.Show(o.doc, o.texts);
+    ASSERT_EQ(o.Confirm(), 0);
+    EXPECT_EQ(o.doc.numSteps, shorter);
+    EXPECT_EQ(o.doc.timeStep, shorterStep);
+    EXPECT_EQ(o.doc.endTime, 1.0 / 3.0);
+}
+
 TEST_F(RunSetupEdit, TooManyStepsAreCutToTheLimitAndASecondConfirmSucceeds) {
     ModelDocRecord d;
     d.enterDeltaTime = 0;
