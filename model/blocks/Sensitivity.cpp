@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "blockcall/Trampoline.h"
 #include "framework/core/CanFail.h"
@@ -28,6 +29,7 @@
 #include "toolbox/memory/Arena.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/text/PascalStrings.h"
 #include "toolbox/utilities/DateTime.h"
 
 namespace {
@@ -66,6 +68,9 @@ Ptr DialogNumberAt(CBlock* block, int32_t offset) {
     if (start < 4 || offset < start || int64_t{offset} + 8 > end) return nullptr;
     return *data0 + offset;
 }
+
+// Whether cell (row, column) of a values file's text holds a number, and the number.
+bool CellHoldsNumber(Handle text, int32_t row, int32_t column, double* number = nullptr);
 
 }  // namespace
 
@@ -164,6 +169,15 @@ double CBlock::readFromFile(ConstStr255Param fileName, int32_t row, int32_t colu
         if (FSRead(refNum, &count, *text) != noErr || count != size) Failure(kSilentCancel, 0);
         HUnlock(text);
         value = getValueFromFile(text, row, column);
+        // The value 0 stands for a cell that holds no number, so that the run goes on as
+        // it always has; the modeller hears which line and column the run needed.
+        if (!CellHoldsNumber(text, row, column)) {
+            const std::string where = FromPascal(fileName) + ": line " + std::to_string(row + 1) + ", column " +
+                                      std::to_string(column + 1) + " holds no number, so the value 0 was used.";
+            Str255 said;
+            ToPascal(where, said);
+            error(kSenseFileError, said, false);
+        }
         DisposeHandle(text);
         text = nullptr;
     } CATCH {
@@ -176,6 +190,15 @@ double CBlock::readFromFile(ConstStr255Param fileName, int32_t row, int32_t colu
 }
 
 double CBlock::getValueFromFile(Handle text, int32_t row, int32_t column) {
+    double value = 0.0;
+    if (!CellHoldsNumber(text, row, column, &value)) value = 0.0;
+    InitCursor();
+    return value;
+}
+
+namespace {
+
+bool CellHoldsNumber(Handle text, int32_t row, int32_t column, double* number) {
     const int32_t size = text != nullptr && *text != nullptr ? GetHandleSize(text) : 0;
     const unsigned char* bytes = size > 0 ? reinterpret_cast<const unsigned char*>(*text) : nullptr;
     Str255 cell;
@@ -201,7 +224,9 @@ double CBlock::getValueFromFile(Handle text, int32_t row, int32_t column) {
         }
     }
     double value = 0.0;
-    if (testNoValueAndConvert(cell, &value, nullptr)) value = 0.0;
-    InitCursor();
-    return value;
+    const bool held = !testNoValueAndConvert(cell, &value, nullptr);
+    if (number != nullptr) *number = value;
+    return held;
 }
+
+}  // namespace

@@ -311,7 +311,12 @@ TEST_F(Sensitivity, FileValuesComeRowByRunFromTheModelsFolderTree) {
         StoreSensitivity(block_, FileRecord("values.txt", c.column));
         EXPECT_EQ(Runs(block_, 5, false), c.runs);
     }
-    EXPECT_TRUE(AlertTexts().empty());
+    // Each run that found no number in its cell was told so, naming the line and column;
+    // the others said nothing: 1 + 2 + 1 + 5 cells were missing.
+    ASSERT_EQ(AlertTexts().size(), 9u);
+    EXPECT_NE(AlertTexts()[0].find("values.txt: line 5, column 2 holds no number"), std::string::npos)
+            << AlertTexts()[0];
+    EXPECT_NE(AlertTexts()[2].find("line 5, column 3"), std::string::npos) << AlertTexts()[2];
 }
 
 TEST_F(Sensitivity, AFileMissingFromTheModelsFolderIsLookedForInTheProgramsFolder) {
