@@ -275,10 +275,11 @@ inline void PrefetchTakesPart(CKorvanArray* blocks, int32_t i, int32_t n) {
 #pragma GCC diagnostic pop
 }
 
-// A block reported in the BLOCKREPORT phase: marked, of a block type, and not reported
-// yet in this run.
+// A block reported in the BLOCKREPORT phase: a library block, marked, of a block type, and
+// not reported yet in this run. A hierarchical block takes no part: it would pass the
+// message on to the blocks inside it, which the global block array reports themselves.
 bool TakesPart(CWorkShtObj* obj) {
-    if (!member(obj, CBlock)) return false;
+    if (!member(obj, CBlock) || obj->objKind == kObjHBlock) return false;
     auto* b = static_cast<CBlock*>(obj);
     return b->itsVocab != nullptr && b->GetReportOn() && b->reportSent == 0;
 }

@@ -4,6 +4,9 @@
 // gives the same results as the model did before.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "examples/BlockValues.h"
 #include "examples/SampleModels.h"
@@ -13,6 +16,8 @@
 #include "model/blocktypes/BlockHeader.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/hblocks/CHBlock.h"
+#include "model/run/ReportTrace.h"
+#include "model/run/tests/ReportFileAnswer.h"
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
@@ -20,6 +25,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "runtime/simcontrol/SimControl.h"
+#include "testsupport/TempPath.h"
 #include "toolbox/memory/Memory.h"
 
 namespace {
@@ -127,6 +133,41 @@ TEST_F(MakeHBlock, TheDemandBlocksBecomeOneBlockWithOneOutputAndTheRunIsUnchange
     ws_ = doc_->worksheet;
     const auto reopened = Run();
     EXPECT_DOUBLE_EQ(reopened.first, before.first);
+}
+
+std::string sReportPath;
+
+// The report lists each marked block once, also where it sits inside a hierarchical block:
+// the hierarchical block passes no report message on to the blocks the run reports itself.
+TEST_F(MakeHBlock, MarkedBlocksInsideReportOnceEach) {
+    sReportPath = testsupport::TempPath("hblock_report.txt");
+    const runtest::ReportFileAnswer dialog([](const char*, const char*) { return sReportPath; });
+    gReportTraceSettings = ReportTraceSettings{};
+    gReportTraceSettings.reportOn = true;
+    ws_->UnselectAll();
+    for (const char* label : {sample::kTank, sample::kLevelDisplay}) {
+        CBlock* b = Block(label);
+        ASSERT_NE(b, nullptr) << label;
+        b->SelectWkObj(false, true);
+    }
+    const unsigned char name[] = "\x05" "Inner";
+    ASSERT_NE(pane_->MakeIntoHBlock(name), nullptr);
+    Run();
+    gReportTraceSettings = ReportTraceSettings{};
+    std::ifstream in(sReportPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string report = text.str();
+    const auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = report.find(line); at != std::string::npos; at = report.find(line, at + 1)) ++n;
+        return n;
+    };
+    // The sample tank's report: the tank's two lines, the level shown, what drained, the alarm.
+    EXPECT_EQ(count("Tank level\t"), 1u) << report;
+    EXPECT_EQ(count("Tank spilled\t"), 1u) << report;
+    EXPECT_EQ(count("Level\t"), 1u) << report;
+    EXPECT_EQ(count("Drained\t"), 1u) << report;
 }
 
 TEST_F(MakeHBlock, AnEmptySelectionGivesABlockWithoutConnectorsAtThePlacePoint) {
