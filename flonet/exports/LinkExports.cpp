@@ -40,18 +40,49 @@ void Beep() {
     for (int i = 0; i < 10; ++i) std::fputc('\a', stderr);
 }
 
-// A link whose area, inertia or imposed flow is not a finite number would carry NaN into
-// every equation it touches; such an array is refused whole. `what` names the export.
-bool FiniteInputs(EngineState& e, const BlockReal* a, bool readsFlow, const char* what) {
+// The inputs the link's flow equation is built from. One that is not a finite number would
+// carry NaN into every equation the link touches; a negative form loss or inertia would
+// drive the flow against the pressure difference; a running pump needs its speed ratio
+// (element 54 / element 53)^2 x (element 56 / element 55)^2. Such an array is refused
+// whole, in words. `what` names the export.
+bool AcceptableInputs(EngineState& e, const BlockReal* a, bool readsFlow, const char* what) {
+    const std::string link = std::string(what) + ": link " + std::to_string(TruncateToInt(a[la::kId]));
+    const auto refuse = [&](const std::string& why) {
+        ReportProblem(e, link + " " + why + "; the link is not changed");
+        return false;
+    };
     struct Field { int index; const char* name; };
-    constexpr Field kFields[] = {{la::kAREA, "AREA"}, {la::kI, "I"}, {la::kW, "W"}};
+    constexpr Field kFields[] = {{la::kRVLVSET, "RVLVSET"}, {la::kK, "K"},         {la::kAREA, "AREA"},
+                                 {la::kI, "I"},             {la::kELEV, "ELEV"},   {la::kW, "W"},
+                                 {la::kPUMPA, "PUMPA"},     {la::kPUMPB, "PUMPB"}, {la::kIPUMP, "IPUMP"},
+                                 {la::kRGHNESS, "RGHNESS"}};
     for (const Field& f : kFields) {
         if (f.index == la::kW && !readsFlow) continue;
-        if (std::isfinite(a[f.index])) continue;
-        ReportProblem(e, std::string(what) + ": link " + std::to_string(TruncateToInt(a[la::kId])) + " has " +
-                             f.name + " = " + std::to_string(a[f.index]) + ", not a number; the link is not changed");
-        return false;
+        if (!std::isfinite(a[f.index]))
+            return refuse(std::string("has ") + f.name + " = " + std::to_string(a[f.index]) + ", not a number");
     }
+    if (a[la::kK] < 0)
+        return refuse("has a form loss K = " + std::to_string(a[la::kK]) +
+                      " below 0, which would drive its flow against the pressure difference");
+    if (a[la::kI] < 0)
+        return refuse("has an inertia I = " + std::to_string(a[la::kI]) +
+                      " below 0, which would drive its flow against the pressure difference");
+    if (HeldPumpOn(a[la::kIPUMP]) == 0) return true;
+    // A running pump reads its speed ratio from elements 53..56 and its kind from 57 (above
+    // 0 a quadratic pump, else a curve pump with head coefficients 39..45).
+    constexpr int kKind = 57;
+    for (int i = 53; i <= kKind; ++i)
+        if (!std::isfinite(a[i]))
+            return refuse("runs as a pump but its element " + std::to_string(i) + " = " + std::to_string(a[i]) +
+                          ", not a number");
+    if (a[53] == 0 || a[55] == 0)
+        return refuse("runs as a pump but its speed ratio (element 54 / element 53)^2 x (element 56 / element 55)^2 "
+                      "divides by 0: element 53 = " + std::to_string(a[53]) + ", element 55 = " + std::to_string(a[55]));
+    if (a[kKind] <= 0)
+        for (int i = la::kPCURVE; i <= la::kPCURVE + 6; ++i)
+            if (!std::isfinite(a[i]))
+                return refuse("runs as a curve pump but its head coefficient element " + std::to_string(i) + " = " +
+                              std::to_string(a[i]) + ", not a number");
     return true;
 }
 
@@ -95,7 +126,7 @@ int32_t Register(BlockReal* a, const LinkKind& kind, bool readsCourant) {
                              std::to_string(kLastTableIndex) + " links");
         return e.status = kStatusBadLinkInput;
     }
-    if (!FiniteInputs(e, a, true, "registration")) return e.status = kStatusBadLinkInput;
+    if (!AcceptableInputs(e, a, true, "registration")) return e.status = kStatusBadLinkInput;
     const int j = ++e.counters.registeredLinks;
     LinkRow& l = e.links[j];
     a[la::kId] = LinkIdOfIndex(j);
@@ -122,7 +153,7 @@ StepResult Step(BlockReal* a, BlockReal* out, const LinkKind& kind, bool writesX
     EngineState& e = TheEngine();
     const int j = LinkRowOfId(a[la::kId]);
     if (j == 0) return StepResult::kBadId;
-    if (!FiniteInputs(e, a, a[la::kWFIX] == 1.0, "step")) return StepResult::kBadInput;
+    if (!AcceptableInputs(e, a, a[la::kWFIX] == 1.0, "step")) return StepResult::kBadInput;
     LinkRow& l = e.links[j];
     l.fromNodeId = a[la::kFR];
     l.FR = Int(a[la::kFR]) - kNodeIdBase;

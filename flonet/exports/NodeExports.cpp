@@ -74,13 +74,16 @@ void ReadTransfer(NodeRow& node, const BlockReal* x) {
     node.TXC2 = x[ax::kTXC2];
 }
 
-// A node whose size, or whose given pressure or enthalpy, is not a finite number would carry
-// NaN into every equation it touches; such an array is refused whole. P and H are read from
-// the array at registration and, per step, only for a node that is not interior.
+// A node whose size, elevation or heat input, or whose given pressure, enthalpy or gas
+// fractions, is not a finite number would carry NaN into every equation it touches; such an
+// array is refused whole. The state (P, H, GFRAC, GFRACB) is read from the array at
+// registration and, per step, only for a node that is not interior.
 bool FiniteInputs(EngineState& e, const BlockReal* a, bool readsState, const char* what) {
     struct Field { int index; const char* name; bool state; };
-    constexpr Field kFields[] = {
-        {na::kAV, "AV", false}, {na::kVOLUME, "VOLUME", false}, {na::kP, "P", true}, {na::kH, "H", true}};
+    constexpr Field kFields[] = {{na::kAV, "AV", false},        {na::kVOLUME, "VOLUME", false},
+                                 {na::kZN, "ZN", false},        {na::kQ, "Q", false},
+                                 {na::kP, "P", true},           {na::kH, "H", true},
+                                 {na::kGFRAC, "GFRAC", true},   {na::kGFRACB, "GFRACB", true}};
     for (const Field& f : kFields) {
         if ((f.state && !readsState) || std::isfinite(a[f.index])) continue;
         ReportProblem(e, std::string(what) + ": node " + std::to_string(Int(a[na::kId])) + " has " + f.name +

@@ -49,8 +49,9 @@ inline int NodeRowOfId(double id) {
 constexpr int32_t kStatusOk = 1000;
 constexpr int32_t kStatusBadLinkId = -2000;       // Link5, chemLink5, the link SimStarts
 constexpr int32_t kStatusBadNodeId = -1;          // chemNode5
-// A link or node export refused its array (a full table, or a pressure, enthalpy or size
-// that is not a finite number); the engine's message log says which.
+// A link or node export refused its array (a full table, an input that is not a finite
+// number, a negative loss or inertia, a pump without a speed ratio); the engine's message
+// log says which.
 constexpr int32_t kStatusBadLinkInput = kStatusBadLinkId;
 constexpr int32_t kStatusBadNodeInput = kStatusBadNodeId;
 constexpr int32_t kStatusBadLinkCode = -99990;    // Transmitter5

@@ -110,7 +110,8 @@ TEST(Exports, LinkRegistrationHoldsItsInputs) {
         link[linkarray::kRVLVSET] = c.opening;
         link[linkarray::kIPUMP] = c.pumpOn;
         link[linkarray::kPMPEFF] = c.eff;
-        c.pump ? PumpSimInit5(link) : LinkSimInit5(link);
+        for (int i = 53; i <= 56; ++i) link[i] = 1;   // a running pump's speed ratio
+        ASSERT_EQ(c.pump ? PumpSimInit5(link) : LinkSimInit5(link), kStatusOk);
         const LinkRow& l = TheEngine().links[LinkRowOfId(link[0])];
         EXPECT_EQ(l.RVLVSET, c.wantOpening);
         EXPECT_EQ(l.IPUMP, c.wantPumpOn);

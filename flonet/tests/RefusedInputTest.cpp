@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "flonet/fluids/PropertyPackage.h"
 #include "flonet/output/OutputFiles.h"
@@ -46,23 +47,50 @@ protected:
     }
 };
 
-TEST_F(Network, StepsRefuseArraysWithValuesThatAreNotNumbers) {
+TEST_F(Network, StepsRefuseArraysWithValuesTheFlowEquationCannotTake) {
     EngineState& e = TheEngine();
-    // Which array, which element, which value; the status the export returns.
+    // Which array, which elements set to what; the status the export returns and the words
+    // its message holds.
     enum Export { kLink5, kPump5, kNode5, kChemNode5 };
-    struct Case { Export call; int arrayIndex; int element; double value; int32_t status; };
+    struct Set { int element; double value; };
+    struct Case { Export call; int arrayIndex; std::vector<Set> set; int32_t status; const char* words; };
     const Case cases[] = {
-        {kLink5, 0, linkarray::kAREA, kNaN, kStatusBadLinkInput},
-        {kLink5, 1, linkarray::kI, kInf, kStatusBadLinkInput},
-        {kPump5, 0, linkarray::kAREA, -kInf, kStatusBadLinkInput},
-        {kNode5, 0, nodearray::kVOLUME, kNaN, kStatusBadNodeInput},
-        {kNode5, 1, nodearray::kP, kNaN, kStatusBadNodeInput},       // a boundary gives its P...
-        {kNode5, 2, nodearray::kH, kInf, kStatusBadNodeInput},       // ...and its H
-        {kChemNode5, 0, nodearray::kAV, kInf, kStatusBadNodeInput},
-        {kNode5, 0, nodearray::kP, kNaN, kStatusOk},                 // an interior node's P is an output
+        {kLink5, 0, {{linkarray::kAREA, kNaN}}, kStatusBadLinkInput, "AREA = nan, not a number"},
+        {kLink5, 1, {{linkarray::kI, kInf}}, kStatusBadLinkInput, "I = inf, not a number"},
+        {kPump5, 0, {{linkarray::kAREA, -kInf}}, kStatusBadLinkInput, "AREA = -inf, not a number"},
+        {kLink5, 0, {{linkarray::kK, kNaN}}, kStatusBadLinkInput, "K = nan, not a number"},
+        {kLink5, 1, {{linkarray::kRVLVSET, kNaN}}, kStatusBadLinkInput, "RVLVSET = nan"},
+        {kLink5, 0, {{linkarray::kELEV, kInf}}, kStatusBadLinkInput, "ELEV = inf"},
+        {kLink5, 0, {{linkarray::kRGHNESS, kNaN}}, kStatusBadLinkInput, "RGHNESS = nan"},
+        {kPump5, 1, {{linkarray::kPUMPA, kNaN}}, kStatusBadLinkInput, "PUMPA = nan"},
+        {kPump5, 1, {{linkarray::kPUMPB, -kInf}}, kStatusBadLinkInput, "PUMPB = -inf"},
+        {kPump5, 1, {{linkarray::kIPUMP, kNaN}}, kStatusBadLinkInput, "IPUMP = nan"},
+        // A negative loss or inertia turns the flow against the pressure difference.
+        {kLink5, 0, {{linkarray::kK, -1}}, kStatusBadLinkInput, "form loss K = -1.000000 below 0"},
+        {kLink5, 1, {{linkarray::kI, -1}}, kStatusBadLinkInput, "inertia I = -1.000000 below 0"},
+        // A running pump's speed ratio (e54 / e53)^2 x (e56 / e55)^2 needs e53 and e55.
+        {kPump5, 0, {{linkarray::kIPUMP, 1}, {53, 0}, {54, 0}, {55, 0}, {56, 0}}, kStatusBadLinkInput,
+         "speed ratio (element 54 / element 53)^2 x (element 56 / element 55)^2 divides by 0"},
+        {kLink5, 0, {{linkarray::kIPUMP, 0.5}, {55, 0}}, kStatusBadLinkInput, "element 55 = 0.000000"},
+        {kLink5, 0, {{linkarray::kIPUMP, 1}, {54, kNaN}}, kStatusBadLinkInput, "element 54 = nan"},
+        {kLink5, 0, {{linkarray::kIPUMP, 1}, {57, 0}, {40, kInf}}, kStatusBadLinkInput,
+         "curve pump but its head coefficient element 40 = inf"},
+        {kNode5, 0, {{nodearray::kVOLUME, kNaN}}, kStatusBadNodeInput, "VOLUME = nan, not a number"},
+        {kNode5, 1, {{nodearray::kP, kNaN}}, kStatusBadNodeInput, "P = nan"},    // a boundary gives its P...
+        {kNode5, 2, {{nodearray::kH, kInf}}, kStatusBadNodeInput, "H = inf"},    // ...and its H
+        {kNode5, 2, {{nodearray::kGFRAC, kNaN}}, kStatusBadNodeInput, "GFRAC = nan"},
+        {kChemNode5, 0, {{nodearray::kAV, kInf}}, kStatusBadNodeInput, "AV = inf"},
+        {kNode5, 0, {{nodearray::kZN, kNaN}}, kStatusBadNodeInput, "ZN = nan"},
+        {kChemNode5, 1, {{nodearray::kQ, -kInf}}, kStatusBadNodeInput, "Q = -inf"},
+        // Taken: an interior node's P is an output; a pump that is off reads no speed ratio;
+        // no loss and no inertia are values the flow equation takes.
+        {kNode5, 0, {{nodearray::kP, kNaN}}, kStatusOk, ""},
+        {kLink5, 0, {{53, 0}, {55, 0}}, kStatusOk, ""},
+        {kLink5, 1, {{linkarray::kK, 0}, {linkarray::kI, 0}}, kStatusOk, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "export " << c.call << " array " << c.arrayIndex << " element " << c.element);
+        SCOPED_TRACE(testing::Message() << "export " << c.call << " array " << c.arrayIndex << " element "
+                                        << c.set[0].element);
         const auto before = std::make_unique<EngineState>(e);
         const long messages = e.messages.count;
         double out[2];
@@ -70,28 +98,34 @@ TEST_F(Network, StepsRefuseArraysWithValuesThatAreNotNumbers) {
         int32_t status = 0;
         if (c.call == kLink5 || c.call == kPump5) {
             auto a = net.link[c.arrayIndex];
-            a[c.element] = c.value;
+            for (const Set& set : c.set) a[set.element] = set.value;
             status = c.call == kLink5 ? Link5(a.data(), out, 0, 0, 0, 1) : Pump5(a.data(), out);
         } else {
             auto a = net.node[c.arrayIndex];
-            a[c.element] = c.value;
+            for (const Set& set : c.set) a[set.element] = set.value;
             status = c.call == kNode5 ? Node5(a.data(), 1, 1, net.aux[c.arrayIndex].data())
                                       : chemNode5(a.data(), 1, ca, phi, 1, 0);
         }
         EXPECT_EQ(status, c.status);
-        if (c.status == kStatusOk) continue;
+        if (c.status == kStatusOk) {
+            net.Exchange();   // the arrays' own values back in the tables
+            continue;
+        }
         EXPECT_EQ(e.messages.count, messages + 1);
-        EXPECT_TRUE(Contains(e.messages.last, "not a number")) << e.messages.last;
+        EXPECT_TRUE(Contains(e.messages.last, c.words)) << e.messages.last;
         // The refused array changed nothing.
         for (int n = 1; n <= 3; ++n) {
             EXPECT_EQ(e.nodes[n].P, before->nodes[n].P);
             EXPECT_EQ(e.nodes[n].H, before->nodes[n].H);
             EXPECT_EQ(e.nodes[n].VOLUME, before->nodes[n].VOLUME);
             EXPECT_EQ(e.nodes[n].AV, before->nodes[n].AV);
+            EXPECT_EQ(e.nodes[n].ZN, before->nodes[n].ZN);
         }
         for (int j = 1; j <= 2; ++j) {
             EXPECT_EQ(e.links[j].AREA, before->links[j].AREA);
             EXPECT_EQ(e.links[j].I, before->links[j].I);
+            EXPECT_EQ(e.links[j].K, before->links[j].K);
+            EXPECT_EQ(e.links[j].IPUMP, before->links[j].IPUMP);
         }
     }
     // The network still steps to finite values.
@@ -115,6 +149,16 @@ TEST(Registration, RefusesValuesThatAreNotNumbersAndFullTables) {
     link[linkarray::kW] = kInf;
     EXPECT_EQ(PumpSimInit5(link), kStatusBadLinkInput);
     link[linkarray::kW] = 0;
+    link[linkarray::kIPUMP] = 1;   // a running pump whose speed ratio elements 53..56 are 0
+    EXPECT_EQ(PumpSimInit5(link), kStatusBadLinkInput);
+    EXPECT_TRUE(Contains(e.messages.last, "registration: link 0 runs as a pump")) << e.messages.last;
+    link[linkarray::kIPUMP] = 0;
+    link[linkarray::kK] = -0.5;
+    EXPECT_EQ(LinkSimInit5(link), kStatusBadLinkInput);
+    EXPECT_TRUE(Contains(e.messages.last, "form loss K = -0.500000 below 0")) << e.messages.last;
+    link[linkarray::kK] = 0;
+    EXPECT_EQ(link[0], 0);
+    EXPECT_EQ(e.counters.registeredLinks, 0);
 
     double node[90] = {}, aux[40] = {};
     node[nodearray::kH] = kNaN;
