@@ -167,7 +167,7 @@ int32_t Exec5(BlockReal* p) {
         WriteInputDeck(e);
         net.inputDeckPending = false;
     }
-    if (!AdvanceTimeStep(e)) e.status = kStatusSingularSystem;
+    if (!AdvanceTimeStep(e)) e.status = kStatusStepFailed;
     TheOutputFiles().Flush();
     return e.status;
 }

@@ -43,9 +43,13 @@ BandedSystem::Result BandedSystem::Solve() {
     int info = 0;
     dgbsv_(&fN, &fKL, &fKU, &nrhs, fBand.data(), &fLd, fPivots.data(), fRhs.data(), &fN, &info);
     if (info != 0) return Result::kSingular;
+    return FirstNotFinite() != 0 ? Result::kNotFinite : Result::kSolved;
+}
+
+int BandedSystem::FirstNotFinite() const {
     for (int i = 0; i < fN; ++i)
-        if (!std::isfinite(fRhs[i])) return Result::kSingular;
-    return Result::kSolved;
+        if (!std::isfinite(fRhs[i])) return i + 1;
+    return 0;
 }
 
 }  // namespace flonet

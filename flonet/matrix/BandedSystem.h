@@ -10,7 +10,7 @@ namespace flonet {
 
 class BandedSystem {
 public:
-    enum class Result { kSolved, kSingular, kEmpty };
+    enum class Result { kSolved, kSingular, kNotFinite, kEmpty };
 
     // NEQ equations and half band h (at least 1); zeroes everything.
     void Resize(int equations, int halfBand);
@@ -25,9 +25,12 @@ public:
     double Coefficient(int r, int c) const;
     double Rhs(int r) const { return fRhs[r - 1]; }
 
-    // Solves in place. On kSolved Solution() holds x; on kSingular (a zero pivot, or a
-    // result that is not finite) the solution is not to be used.
+    // Solves in place. On kSolved Solution() holds x; on kSingular (a zero pivot) or
+    // kNotFinite (an entry of x that is not a finite number, which FirstNotFinite names)
+    // the solution is not to be used.
     Result Solve();
+    // The first row, from 1, whose solution entry is not a finite number; 0 when none is.
+    int FirstNotFinite() const;
     double Solution(int r) const { return fRhs[r - 1]; }
 
 private:

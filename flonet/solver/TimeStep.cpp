@@ -82,6 +82,51 @@ void UpdateFlows(EngineState& e) {
     }
 }
 
+std::string IdText(double id) { return std::to_string(TruncateToInt(id)); }
+
+// What goes wrong in a step that cannot be taken, in words, for the step's report.
+std::string NotFinite(const std::string& what, double value) {
+    return what + " = " + std::to_string(value) + ", not a finite number";
+}
+
+// The first link whose momentum coefficients are not finite numbers, in words; empty when
+// every link's are.
+std::string NonFiniteFlowEquation(const EngineState& e) {
+    for (int j = 1; j <= e.LinkCount(); ++j) {
+        const LinkRow& l = e.links[j];
+        if (std::isfinite(l.ADMIT) && std::isfinite(l.BCONST) && std::isfinite(l.WPRED)) continue;
+        return "the flow equation of link " + IdText(l.id) + " has no finite value (ADMIT " +
+               std::to_string(l.ADMIT) + ", BCONST " + std::to_string(l.BCONST) +
+               "): its flow has grown beyond range, or a value it is built from, of the link or of its "
+               "end nodes, is 0 where it divides or is not a finite number";
+    }
+    return "";
+}
+
+// The node whose pressure (odd) or enthalpy (even) is row r of the step's system.
+std::string SolutionEntry(const EngineState& e, int r) {
+    const int equation = (r + 1) / 2;
+    for (int n = 1; n <= e.NodeCount(); ++n)
+        if (e.nodes[n].equation == equation)
+            return std::string(r % 2 == 1 ? "the pressure" : "the enthalpy") + " of node " + IdText(e.nodes[n].id);
+    return "row " + std::to_string(r);
+}
+
+// The first pressure, enthalpy (and, once the properties are evaluated, density) of a node,
+// or flow of a link, that is not a finite number, in words; empty when all are finite.
+std::string NonFiniteState(const EngineState& e, bool densities) {
+    for (int n = 1; n <= e.NodeCount(); ++n) {
+        const NodeRow& node = e.nodes[n];
+        const std::string name = "node " + IdText(node.id);
+        if (!std::isfinite(node.P)) return NotFinite(name + " a pressure P", node.P);
+        if (!std::isfinite(node.H)) return NotFinite(name + " an enthalpy H", node.H);
+        if (densities && !std::isfinite(node.D)) return NotFinite(name + " a density D", node.D);
+    }
+    for (int j = 1; j <= e.LinkCount(); ++j)
+        if (!std::isfinite(e.links[j].W)) return NotFinite("link " + IdText(e.links[j].id) + " a flow W", e.links[j].W);
+    return "";
+}
+
 }  // namespace
 
 bool AdvanceTimeStep(EngineState& e) {
@@ -108,19 +153,30 @@ bool AdvanceTimeStep(EngineState& e) {
         MomentumCoefficients(e, j);
         inBand = AssembleLinkElement(e, j) && inBand;
     }
+    // A step that cannot be taken leaves every row as it was, and says why.
+    const auto notTaken = [&](const std::string& why) {
+        saved.Restore(e);
+        ReportProblem(e, "at time " + std::to_string(s.TIME) + " " + why + "; the step is not taken");
+        return false;
+    };
+    // Values that are not finite numbers would reach every result through the solve; with
+    // no node to solve for, they would reach the flows unseen.
+    if (const std::string why = NonFiniteFlowEquation(e); !why.empty()) return notTaken(why);
     const BandedSystem::Result result = inBand ? e.system.Solve() : BandedSystem::Result::kSingular;
     if (result == BandedSystem::Result::kSingular) {
-        saved.Restore(e);
         ++e.network.singularSteps;
-        ReportProblem(e, "the network's equations cannot be solved at time " + std::to_string(s.TIME) +
-                             " (a node or link without volume, area or flow leaves one undetermined); "
-                             "the step is not taken");
-        return false;
+        return notTaken("the network's equations cannot be solved (a node or link without volume, area or "
+                        "flow leaves one undetermined)");
     }
+    if (result == BandedSystem::Result::kNotFinite)
+        return notTaken("the solution for " + SolutionEntry(e, e.system.FirstNotFinite()) +
+                        " is not a finite number (a coefficient of its equations, from a node's "
+                        "properties or a link joined to it, is not finite)");
 
     UpdatePressureEnthalpy(e);
     UpdateGasMixtureNodes(e);
     UpdateFlows(e);
+    if (const std::string why = NonFiniteState(e, false); !why.empty()) return notTaken("the step gives " + why);
     LinkDonorProperties(e);
     TransportGasFraction(e);
     TransportSpecies(e);
@@ -129,6 +185,7 @@ bool AdvanceTimeStep(EngineState& e) {
     TransportLevelFraction(e);
     UpdateNodeStates(e);
     ClampNodeState(e);
+    if (const std::string why = NonFiniteState(e, true); !why.empty()) return notTaken("the step gives " + why);
     UpdateReferenceDensity(e);
     UpdateSpeciesLinkValues(e);
     MeanNodeFlows(e);

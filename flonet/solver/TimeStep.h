@@ -7,8 +7,10 @@
 
 namespace flonet {
 
-// Advances the network by DT. Returns false when the step's linear system could not be
-// solved; the step is then not taken: every node and link row is as it was before it.
+// Advances the network by DT. Returns false, with the reason reported in words, when the
+// step's linear system could not be solved or a coefficient, pressure, enthalpy, density or
+// flow of the step is not a finite number; the step is then not taken: every node and link
+// row is as it was before it.
 bool AdvanceTimeStep(EngineState& engine);
 
 // The opening of check valve j: the flap share adds to the block's opening once the

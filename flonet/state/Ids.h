@@ -57,9 +57,10 @@ constexpr int32_t kStatusBadNodeInput = kStatusBadNodeId;
 constexpr int32_t kStatusBadLinkCode = -99990;    // Transmitter5
 constexpr int32_t kStatusBadNodeCode = -99991;
 constexpr int32_t kStatusNotAnId = -99992;
-// Exec5: the step's linear system could not be solved (a zero pivot or a result that is not
-// finite); the whole step is undone, the network stays as it was before it.
-constexpr int32_t kStatusSingularSystem = -3000;
+// Exec5: the step could not be taken (its linear system has a zero pivot, or a coefficient
+// or a result of the step is not a finite number); the whole step is undone, the network
+// stays as it was before it.
+constexpr int32_t kStatusStepFailed = -3000;
 // ExecSimInit5, ExecSimReady5 and every later Exec5: the fluid-property package is the
 // property method but a fluid the network needs has no reference data.
 constexpr int32_t kStatusNoFluidData = -3100;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "flonet/output/OutputFiles.h"
 #include "flonet/tests/ExportNetwork.h"
@@ -104,7 +106,7 @@ TEST(TimeStep, ASingularSystemIsReportedAndTheStepIsNotTaken) {
     const long messages = e.messages.count;
     net.time += net.settings.DT;
     auto exec = net.settings.Exec(net.time);
-    EXPECT_EQ(Exec5(exec.data()), kStatusSingularSystem);
+    EXPECT_EQ(Exec5(exec.data()), kStatusStepFailed);
     EXPECT_EQ(e.network.singularSteps, 1);
     EXPECT_EQ(e.messages.count, messages + 1);
     EXPECT_NE(e.messages.last.find("cannot be solved"), std::string::npos) << e.messages.last;
@@ -139,6 +141,73 @@ TEST(TimeStep, ASingularSystemIsReportedAndTheStepIsNotTaken) {
     EXPECT_EQ(net.Step(), kStatusOk);
     EXPECT_TRUE(std::isfinite(net.link[1][linkarray::kW]));
     EXPECT_TRUE(std::isfinite(e.nodes[1].P));
+}
+
+// A link with neither loss nor inertia has no finite flow (its admittance is 1 / 0): the
+// step is not taken and says which link, both when a node has equations and when none has,
+// where nothing but the flow would show it.
+TEST(TimeStep, AFlowEquationWithoutAFiniteValueFailsTheStep) {
+    WorkingFolder folder;
+    struct Case { const char* name; std::vector<NodeSpec> nodes; std::vector<LinkSpec> links; };
+    const Case cases[] = {
+        {"two boundaries", {{100, 100, 1, 1, kBoundaryNode}, {90, 100, 1, 1, kBoundaryNode}}, {{0, 1, 0.05, 0, 0}}},
+        {"a volume between boundaries",
+         {{100, 600, 10, 1}, {150, 600, 1, 1, kBoundaryNode}, {20, 600, 1, 1, kBoundaryNode}},
+         {{1, 0}, {0, 2, 0.05, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportNetwork net;
+        net.Build(c.nodes, c.links);
+        ASSERT_EQ(net.lastStatus, kStatusOk);
+        EngineState& e = TheEngine();
+        const auto before = std::make_unique<EngineState>(e);
+        const long messages = e.messages.count;
+        EXPECT_EQ(net.Step(), kStatusStepFailed);
+        EXPECT_EQ(e.messages.count, messages + 1);
+        const std::string link = std::to_string(int(net.link.back()[linkarray::kId]));
+        EXPECT_NE(e.messages.last.find("the flow equation of link " + link + " has no finite value"), std::string::npos)
+            << e.messages.last;
+        EXPECT_NE(e.messages.last.find("the step is not taken"), std::string::npos) << e.messages.last;
+        for (int n = 1; n <= e.NodeCount(); ++n) EXPECT_EQ(e.nodes[n].P, before->nodes[n].P) << n;
+        for (int j = 1; j <= e.LinkCount(); ++j) EXPECT_EQ(e.links[j].W, before->links[j].W) << j;
+        net.Exchange();
+        for (const auto& l : net.link) EXPECT_TRUE(std::isfinite(l[linkarray::kW]));
+    }
+}
+
+// One link between two boundaries settles where the pressure difference, plus the head of
+// a running pump scaled by its speed ratio (e54 / e53)^2 x (e56 / e55)^2, balances the form
+// loss: with the step's flow offset, W (W + 0.1) = 2 A^2 rho gc 144 (dP + r PUMPA) / K.
+TEST(TimeStep, ALinkSettlesAtItsFormLossWithAndWithoutAPump) {
+    WorkingFolder folder;
+    const double gc = double(32.2f), A = 0.05, K = 1.0;
+    struct Case { double IPUMP, PUMPA, e53, e54, e55, e56; };
+    const Case cases[] = {
+        {0, 0, 1, 1, 1, 1},          // a plain pipe
+        {1, 10, 1, 1, 1, 1},         // a pump at its rated speed: r = 1
+        {1, 10, 2, 1, 1, 1},         // r = (1 / 2)^2 = 0.25
+        {1, 10, 1, 3, 2, 1},         // r = 3^2 x (1 / 2)^2 = 2.25
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "IPUMP " << c.IPUMP << " slots " << c.e53 << " " << c.e54 << " " << c.e55
+                                        << " " << c.e56);
+        ExportNetwork net;
+        net.Build({{100, 100, 1, 1, kBoundaryNode}, {90, 100, 1, 1, kBoundaryNode}}, {{0, 1, A, 1, K}});
+        ASSERT_EQ(net.lastStatus, kStatusOk);
+        auto& l = net.link[0];
+        l[linkarray::kIPUMP] = c.IPUMP;
+        l[linkarray::kPUMPA] = c.PUMPA;
+        l[57] = 1;   // a quadratic pump: head PUMPA + PUMPB W^2 / rho, here PUMPB 0
+        l[53] = c.e53, l[54] = c.e54, l[55] = c.e55, l[56] = c.e56;
+        for (int step = 0; step < 400; ++step) ASSERT_EQ(net.Step(), kStatusOk) << step;
+        net.Exchange();
+        const double r = std::pow(c.e54 / c.e53, 2) * std::pow(c.e56 / c.e55, 2);
+        const double rho = net.node[0][nodearray::kD];   // the flow is from node 0: its density
+        const double X = 2 * A * A * rho * gc * 144 * (10 + r * c.PUMPA) / K;
+        const double W = (-0.1 + std::sqrt(0.01 + 4 * X)) / 2;
+        EXPECT_NEAR(l[linkarray::kW], W, 1e-9 * W) << "rho " << rho;
+    }
 }
 
 TEST(TimeStep, BandWidthFollowsTheEquationNumbering) {
