@@ -2,6 +2,7 @@
 // The executive block's exports: start of a run, topology, end of registration, one time
 // step per call, end of a run, and the fluid choice.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +29,39 @@ void ReadBounds(RunSettings& s, const BlockReal* p) {
     s.HMAX = p[10];
     s.GMAX = p[11];
     s.GLIMIT = Int(p[12]);
+}
+
+// A run setting the step cannot work with: a bound, the relaxation factor, the flow-limit
+// factor or the time step that is not a finite number, a time step not above 0, or a lower
+// bound above its upper bound. The setting is named in words and true returned when one is
+// refused; `dt` is checked only when the export reads one.
+struct RunValues {
+    const char* what;
+    double WLIMFAC, LAG, PMIN, PMAX, HMIN, HMAX;
+    bool readsDT;
+    double DT;
+};
+bool RefuseRunValues(EngineState& e, const RunValues& v) {
+    const auto refuse = [&](const std::string& why) {
+        ReportProblem(e, std::string(v.what) + ": " + why + "; the run settings are not taken");
+        e.status = kStatusRunRefused;
+        return true;
+    };
+    struct Field { const char* name; double value; };
+    const Field fields[] = {{"DT", v.readsDT ? v.DT : 1.0}, {"WLIMFAC", v.WLIMFAC}, {"LAG", v.LAG},
+                            {"PMIN", v.PMIN}, {"PMAX", v.PMAX}, {"HMIN", v.HMIN}, {"HMAX", v.HMAX}};
+    for (const Field& f : fields)
+        if (!std::isfinite(f.value))
+            return refuse(std::string("the run setting ") + f.name + " = " + std::to_string(f.value) +
+                          " is not a finite number");
+    if (v.readsDT && v.DT <= 0) return refuse("the time step DT = " + std::to_string(v.DT) + " is not above 0");
+    if (v.PMIN > v.PMAX)
+        return refuse("the pressure bounds PMIN = " + std::to_string(v.PMIN) + " and PMAX = " + std::to_string(v.PMAX) +
+                      " leave no pressure between them");
+    if (v.HMIN > v.HMAX)
+        return refuse("the enthalpy bounds HMIN = " + std::to_string(v.HMIN) + " and HMAX = " + std::to_string(v.HMAX) +
+                      " leave no enthalpy between them");
+    return false;
 }
 
 // The fluid reference files, slot by slot.
@@ -129,6 +163,7 @@ int32_t ExecTopology5() {
 int32_t ExecSimReady5(BlockReal* p) {
     EngineState& e = TheEngine();
     e.status = kStatusOk;
+    if (RefuseRunValues(e, {"network set-up", p[0], p[3], p[7], p[8], p[9], p[10], false, 0.0})) return e.status;
     RunSettings& s = e.settings;
     s.WLIMFAC = p[0];
     s.IFRIC = Int(p[1]);
@@ -141,6 +176,7 @@ int32_t ExecSimReady5(BlockReal* p) {
     if (!FluidDataPresent(e, NodeFluids(e), "network set-up")) return e.status;
     e.network.stoppedStatus = 0;
     ReadyNetwork(e);
+    e.network.setUp = true;
     e.network.inputDeckPending = true;
     return e.status;
 }
@@ -151,6 +187,11 @@ int32_t Exec5(BlockReal* p) {
     RunSettings& s = e.settings;
     NetworkSettings& net = e.network;
     if (net.stoppedStatus != 0) return e.status = net.stoppedStatus;
+    if (!net.setUp) {
+        ReportProblem(e, "time step: the network has not been set up (ExecSimReady5 comes first); the step is not taken");
+        return e.status = kStatusRunRefused;
+    }
+    if (RefuseRunValues(e, {"time step", s.WLIMFAC, p[5], p[7], p[8], p[9], p[10], true, p[2]})) return e.status;
     for (int i = 0; i <= 16; ++i) net.runSettings[i] = p[i];
     s.DT = p[2];
     s.TIME = p[3];

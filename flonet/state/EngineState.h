@@ -203,6 +203,7 @@ struct NetworkSettings {
     long singularSteps = 0;                  // steps whose linear system could not be solved
     // Set when the run cannot go on (fluid data missing): every Exec5 returns it unchanged.
     int32_t stoppedStatus = 0;
+    bool setUp = false;                      // ExecSimReady5 has set the network up this run
     std::array<double, 17> runSettings{};    // the last run settings array read
 };
 

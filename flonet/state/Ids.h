@@ -64,6 +64,10 @@ constexpr int32_t kStatusStepFailed = -3000;
 // ExecSimInit5, ExecSimReady5 and every later Exec5: the fluid-property package is the
 // property method but a fluid the network needs has no reference data.
 constexpr int32_t kStatusNoFluidData = -3100;
+// ExecSimReady5 or Exec5 refused its run settings array (a value that is not a finite
+// number, a time step not above 0, a lower bound above its upper bound), or Exec5 came
+// before ExecSimReady5 set the network up; nothing is changed.
+constexpr int32_t kStatusRunRefused = -3200;
 // ExecTopology5: the link already has a to-node when a second node names it first inlet.
 inline int32_t StatusLinkConnectedTwice(int32_t linkId) { return 6000 - linkId; }
 

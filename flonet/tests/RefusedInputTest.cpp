@@ -133,6 +133,67 @@ TEST_F(Network, StepsRefuseArraysWithValuesTheFlowEquationCannotTake) {
     for (int n = 1; n <= 3; ++n) EXPECT_TRUE(std::isfinite(e.nodes[n].P) && std::isfinite(e.nodes[n].D)) << n;
 }
 
+// The executive refuses run settings the step cannot work with, in words, and changes
+// nothing: the network, the settings and the step's time stay as they were.
+TEST_F(Network, RunSettingsTheStepCannotWorkWithAreRefused) {
+    EngineState& e = TheEngine();
+    enum Export { kReady, kExec };
+    struct Set { int index; double value; };
+    struct Case { Export call; std::vector<Set> set; const char* words; };
+    const Case cases[] = {
+        {kExec, {{2, 0.0}}, "time step: the time step DT = 0.000000 is not above 0"},
+        {kExec, {{2, -0.1}}, "DT = -0.100000 is not above 0"},
+        {kExec, {{2, kNaN}}, "the run setting DT = nan is not a finite number"},
+        {kExec, {{5, kNaN}}, "LAG = nan is not a finite number"},
+        {kExec, {{7, kInf}}, "PMIN = inf"},
+        {kExec, {{8, kNaN}}, "PMAX = nan"},
+        {kExec, {{10, -kInf}}, "HMAX = -inf"},
+        {kExec, {{7, 3000}, {8, 1}}, "PMIN = 3000.000000 and PMAX = 1.000000 leave no pressure between them"},
+        {kExec, {{9, 1500}, {10, 1}}, "HMIN = 1500.000000 and HMAX = 1.000000 leave no enthalpy between them"},
+        {kReady, {{3, kNaN}}, "network set-up: the run setting LAG = nan is not a finite number"},
+        {kReady, {{0, kInf}}, "WLIMFAC = inf"},
+        {kReady, {{7, 3000}, {8, 1}}, "network set-up: the pressure bounds PMIN = 3000.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "export " << c.call << " index " << c.set[0].index);
+        net.Exchange();
+        const auto before = std::make_unique<EngineState>(e);
+        const long messages = e.messages.count;
+        auto p = c.call == kExec ? net.settings.Exec(net.time + net.settings.DT) : net.settings.Ready();
+        for (const Set& set : c.set) p[set.index] = set.value;
+        EXPECT_EQ(c.call == kExec ? Exec5(p.data()) : ExecSimReady5(p.data()), kStatusRunRefused);
+        EXPECT_EQ(e.messages.count, messages + 1);
+        EXPECT_TRUE(Contains(e.messages.last, c.words)) << e.messages.last;
+        EXPECT_TRUE(Contains(e.messages.last, "the run settings are not taken")) << e.messages.last;
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(e.nodes[n].P, before->nodes[n].P);
+            EXPECT_EQ(e.nodes[n].H, before->nodes[n].H);
+            EXPECT_EQ(e.nodes[n].D, before->nodes[n].D);
+        }
+        for (int j = 1; j <= 2; ++j) EXPECT_EQ(e.links[j].W, before->links[j].W);
+        const RunSettings &now = e.settings, &was = before->settings;
+        EXPECT_EQ(now.DT, was.DT);
+        EXPECT_EQ(now.TIME, was.TIME);
+        EXPECT_EQ(now.LAG, was.LAG);
+        EXPECT_EQ(now.WLIMFAC, was.WLIMFAC);
+        EXPECT_EQ(now.PMIN, was.PMIN);
+        EXPECT_EQ(now.PMAX, was.PMAX);
+        EXPECT_EQ(now.HMAX, was.HMAX);
+        EXPECT_EQ(e.network.runSettings, before->network.runSettings);
+    }
+    // The network still steps.
+    ASSERT_EQ(net.Step(), kStatusOk);
+    EXPECT_TRUE(std::isfinite(e.nodes[1].P));
+
+    // A step before the network is set up: a new run that has not reached ExecSimReady5.
+    auto init = net.settings.Init();
+    ExecSimInit5(init.data());
+    auto exec = net.settings.Exec(net.settings.DT);
+    EXPECT_EQ(Exec5(exec.data()), kStatusRunRefused);
+    EXPECT_TRUE(Contains(e.messages.last, "the network has not been set up (ExecSimReady5 comes first)"))
+        << e.messages.last;
+}
+
 TEST(Registration, RefusesValuesThatAreNotNumbersAndFullTables) {
     WorkingFolder folder;
     double init[17] = {0, 0, 0.01};
