@@ -322,12 +322,19 @@ int32_t Transmitter5(BlockReal* t) {
     e.status = kStatusOk;
     const int32_t id = Int(t[0]);
     const int code = Int(t[1]);
+    // An id of the right kind that names no registered row has no value to give.
+    const auto noRow = [&](const char* kind) {
+        ReportProblem(e, "Transmitter5: " + std::string(kind) + " id " + std::to_string(id) +
+                             " names no registered " + kind + "; nothing is read");
+        return e.status = kStatusBadLinkId;
+    };
     if (IsLinkId(id)) {
         const int j = LinkRowOfId(t[0]);
+        if (j == 0 || !e.links[j].registered) return noRow("link");
         const LinkRow& l = e.links[j];
         if (code == 0) {
             t[2] = l.QLINK;
-            if (IsNodeId(Int(l.fromNodeId))) t[3] = e.nodes[NodeRowOfId(l.fromNodeId)].D;
+            if (const int from = NodeRowOfId(l.fromNodeId); from != 0) t[3] = e.nodes[from].D;
         } else if (code == 11) {
             t[2] = l.QLINK;
         } else {
@@ -336,7 +343,9 @@ int32_t Transmitter5(BlockReal* t) {
         return e.status;
     }
     if (!IsNodeId(id)) return e.status = kStatusNotAnId;
-    const NodeRow& n = e.nodes[NodeRowOfId(t[0])];
+    const int row = NodeRowOfId(t[0]);
+    if (row == 0 || !e.nodes[row].registered) return noRow("node");
+    const NodeRow& n = e.nodes[row];
     switch (code) {
         case 1: t[2] = n.P; break;
         case 2: t[2] = n.TF; break;

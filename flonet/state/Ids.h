@@ -47,7 +47,9 @@ inline int NodeRowOfId(double id) {
 
 // The flonet status word: every export that reports status starts it at kStatusOk.
 constexpr int32_t kStatusOk = 1000;
-constexpr int32_t kStatusBadLinkId = -2000;       // Link5, chemLink5, the link SimStarts
+// Link5, chemLink5, the link SimStarts; also Transmitter5 for an id beyond the tables or of
+// a row never registered.
+constexpr int32_t kStatusBadLinkId = -2000;
 constexpr int32_t kStatusBadNodeId = -1;          // chemNode5
 // A link or node export refused its array (a full table, an input that is not a finite
 // number, a negative loss or inertia, a pump without a speed ratio); the engine's message

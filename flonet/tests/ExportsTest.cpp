@@ -58,14 +58,22 @@ TEST_F(StatusTable, TransmitterCodes) {
     const struct { double id, code; int32_t status; } cases[] = {
         {10001, 5, kStatusBadLinkCode}, {20001, 11, kStatusBadNodeCode}, {20001, 0, kStatusBadNodeCode},
         {5, 1, kStatusNotAnId},         {10001, 11, kStatusOk},          {20001, 800, kStatusOk},
+        // Ids beyond the tables, and ids of rows never registered, have no value to give.
+        {11500, 0, kStatusBadLinkId},   {19999, 11, kStatusBadLinkId},   {10002, 0, kStatusBadLinkId},
+        {21500, 1, kStatusBadLinkId},   {25000, 6, kStatusBadLinkId},    {20003, 1, kStatusBadLinkId},
     };
     for (const auto& c : cases) {
         double u[4] = {c.id, c.code, -7, -7};
         EXPECT_EQ(Transmitter5(u), c.status) << c.id << " " << c.code;
         if (c.status != kStatusOk) {
             EXPECT_EQ(u[2], -7);
+            EXPECT_EQ(u[3], -7);
         }
     }
+    double unknown[4] = {21499, 1, -7, -7};
+    EXPECT_EQ(Transmitter5(unknown), kStatusBadLinkId);
+    EXPECT_NE(TheEngine().messages.last.find("node id 21499 names no registered node"), std::string::npos)
+        << TheEngine().messages.last;
     double v[4] = {20001, 800, -7, 0};
     Transmitter5(v);
     EXPECT_EQ(v[2], 0);
