@@ -212,7 +212,8 @@ std::string TraceValues(const std::string& trace) {
 class FlowNetworkRuns : public FlowNetworkModel {
 protected:
     // Runs a model of the block; the report and the trace of the run.
-    std::pair<std::string, std::string> RunNetwork(double tankPressure, double outletPressure, int32_t steps = 100) {
+    std::pair<std::string, std::string> RunNetwork(double tankPressure, double outletPressure, int32_t steps = 100,
+                                                   double deltaTime = 0.01) {
         if (ws_ != nullptr) {
             gActiveModelWorkSht = nullptr;   // the blocks placed next are not the last model's
             ws_->Dispose();
@@ -223,7 +224,7 @@ protected:
         gActiveModelWorkSht = ws_;
         RunSetupValues setup;
         setup.endTime = 0.01 * (steps - 1);
-        setup.deltaTime = 0.01;
+        setup.deltaTime = deltaTime;
         setup.numSteps = steps;
         gReportTraceSettings = ReportTraceSettings{};
         gReportTraceSettings.reportOn = gReportTraceSettings.traceOn = true;
@@ -304,6 +305,26 @@ TEST_F(FlowNetworkRuns, NothingFlowsBetweenEqualPressuresAndTheTankSettlesAtTheO
     CBlock* network = sample::FindBlock(ws_, "Network");
     EXPECT_NEAR(sample::StaticReal(network, "pressure"), kOutletPressure, 0.5);
     EXPECT_NEAR(sample::StaticReal(network, "flow"), 0.0, 0.5);
+}
+
+// A time step the engine refuses (here the run's step of 0 s, as a stored model may carry)
+// ends the steps at once with the engine's answer in words: the trace holds the start time
+// and the heading of the step that ended, and the block keeps the state before it.
+TEST_F(FlowNetworkRuns, AStepTheEngineRefusesEndsTheStepsInWords) {
+    const auto run = RunNetwork(kTankPressure, kOutletPressure, 10, 0.0);
+    std::string alerts;
+    for (const auto& a : dialogs::AlertLog())
+        for (const auto& item : a.alert.items) alerts += item.text + " ";
+    EXPECT_NE(alerts.find("Tank network: the fluid-network engine failed a time step at time 0 (status -3200: the "
+                          "run settings were refused). The run stops."),
+              std::string::npos)
+        << alerts;
+    EXPECT_EQ(TraceValues(run.second),
+              "Network pressure\t80.0000000000\r\nNetwork flow\t0.00000000000\r\n"
+              "----------------------- Step 1  -----------------------\r\n");
+    CBlock* network = sample::FindBlock(ws_, "Network");
+    EXPECT_EQ(sample::StaticReal(network, "steps"), 0.0);
+    EXPECT_EQ(sample::StaticReal(network, "pressure"), kTankPressure);
 }
 
 }  // namespace
