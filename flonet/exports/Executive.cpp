@@ -34,7 +34,7 @@ void ReadBounds(RunSettings& s, const BlockReal* p) {
 // A run setting the step cannot work with: a bound, the relaxation factor, the flow-limit
 // factor or the time step that is not a finite number, a time step not above 0, or a lower
 // bound above its upper bound. The setting is named in words and true returned when one is
-// refused; `dt` is checked only when the export reads one.
+// refused; DT is checked only when the export reads one (`readsDT`).
 struct RunValues {
     const char* what;
     double WLIMFAC, LAG, PMIN, PMAX, HMIN, HMAX;
