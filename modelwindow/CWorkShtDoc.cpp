@@ -558,12 +558,13 @@ Boolean CWorkShtDoc::NoRoomOnDisk(const std::string& folder, Boolean countOld) {
     return needed >= available;
 }
 
-// The reason a save failed, after message 25: what the file system said.
-static void ShowSaveFailed(OSErr err, int32_t message) {
+// What could not be done (message 25 a save, 86 the new file of a Save As), then the one
+// reason the file system gave.
+static void ShowSaveFailed(OSErr err, int32_t message, int16_t what = kSaveFailedError) {
     const std::string words = " " + FailureInWords(err, message);
     Str255 text;
     PStringOf(words.substr(0, 255), text);
-    error(kSaveFailedError, text, false);
+    error(what, text, false);
 }
 
 // A model saved is a document the user worked on: it heads the recent files.
@@ -664,7 +665,13 @@ Boolean CWorkShtDoc::SaveAsPath(const std::string& aPath) {
         ShowSaveFailed(dskFulErr, 0);
         return false;
     }
-    // The model takes the new file and name only once it is written there: a refused or
+    // Whether the new file can be made there is known before the model takes its name: a
+    // folder that cannot be written is said at once, the window keeping its name.
+    if (const OSErr err = CanMakeModelFileAt(aPath); err != noErr) {
+        ShowSaveFailed(err, 0, kCannotWriteError);
+        return false;
+    }
+    // The model keeps the new file and name only once it is written there: a refused or
     // failed save leaves it with the file and the name it had.
     const std::string oldPath = path;
     Str255 oldName;

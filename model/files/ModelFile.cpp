@@ -432,6 +432,22 @@ std::string WriteModelFile(const std::string& givenPath, CWorkSht* worksheet, co
     return note;
 }
 
+OSErr CanMakeModelFileAt(const std::string& givenPath) {
+    const std::string path = SaveTarget(givenPath);
+    FSSpec target;
+    const OSErr found = PathToFSSpec(path, &target);
+    if (found != noErr && found != fnfErr) return found;
+    struct stat old{};
+    if (found == noErr && stat(path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) return notAFileErr;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string probe = (folder.empty() ? std::string(".") : folder) + "/" + kScratchPrefix + "XXXXXX" + kScratchSuffix;
+    const int fd = mkstemps(probe.data(), static_cast<int>(std::strlen(kScratchSuffix)));
+    if (fd < 0) return MacErrorFromErrno(errno, dirNFErr);
+    close(fd);
+    unlink(probe.c_str());
+    return noErr;
+}
+
 void WriteModelFileInPlace(const std::string& givenPath, CWorkSht* worksheet, const ModelDocument& document) {
     const std::string path = SaveTarget(givenPath);
     FSSpec target;

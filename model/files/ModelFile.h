@@ -106,6 +106,10 @@ std::string WriteModelFile(const std::string& path, CWorkSht* worksheet, const M
 // volume has no room for the scratch file beside it. A failure part way leaves the file
 // damaged; the failure is raised.
 void WriteModelFileInPlace(const std::string& path, CWorkSht* worksheet, const ModelDocument& document);
+// Whether WriteModelFile could make the model's file at `path`, found without writing it:
+// the folder must take a new file (a scratch file is made there and removed at once), and
+// no folder or other non-file may stand at the path. noErr, or the file system's error.
+OSErr CanMakeModelFileAt(const std::string& path);
 CWorkSht* ReadModelFile(const std::string& path, ModelDocument* document);
 // The bytes a save would write now (through a scratch file of the temporary folder, gone
 // again at once), to tell whether anything the file holds has changed; empty when they

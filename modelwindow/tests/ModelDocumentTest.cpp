@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <sched.h>
 #include <signal.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -330,6 +332,89 @@ TEST_F(ModelWindow, AFailedSaveAsKeepsTheOtherFileAndTheModelsOwnNameAndFile) {
         EXPECT_EQ(Title(doc), "Tank.mok");
         EXPECT_EQ(Bytes(tank_), original);
         EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{});
+    }
+}
+
+// Sees each alert as the user would, with the model's window behind it: its text and the
+// window's title at that moment.
+class AlertWitness : public dialogs::AlertPresenter {
+public:
+    explicit AlertWitness(CWorkShtDoc* doc) : doc_(doc), previous_(dialogs::SetAlertPresenter(this)) {}
+    ~AlertWitness() override { dialogs::SetAlertPresenter(previous_); }
+    int16_t Present(const dialogs::AlertRequest& alert) override {
+        std::string text;
+        for (const auto& item : alert.items) text += item.text + "|";
+        texts.push_back(text);
+        titles.push_back(Title(doc_));
+        return alert.defaultItem;
+    }
+    std::vector<std::string> texts, titles;
+
+private:
+    CWorkShtDoc* doc_;
+    dialogs::AlertPresenter* previous_;
+};
+
+// A folder that takes no new file while the object lives: immutable for root, whom
+// permissions do not stop, and without write permission for anyone else.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const std::string& path) : path_(path) { made_ = Set(true); }
+    ~UnwritableFolder() { Set(false); }
+    bool Made() const { return made_; }
+
+private:
+    bool Set(bool unwritable) {
+        if (geteuid() != 0) return chmod(path_.c_str(), unwritable ? 0555 : 0755) == 0;
+        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool set = false;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            set = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0) close(fd);
+        return set;
+    }
+
+    std::string path_;
+    bool made_ = false;
+};
+
+// A model in a folder that takes no new file. Save As there says so at once, before the
+// model takes the new name: behind the alert and after it the window keeps the model's
+// name, and the model its file. The message gives the one reason the file system gave,
+// and nothing is written.
+TEST_F(ModelWindow, SavingIntoAFolderThatCannotBeWrittenKeepsTheNameAndGivesTheReason) {
+    const std::string locked = folder_.Path("locked");
+    std::filesystem::create_directory(locked);
+    const std::string model = locked + "/Tank.mok";
+    std::filesystem::copy_file(tank_, model);
+    ASSERT_TRUE(app_->OpenModelPath(model));
+    CWorkShtDoc* doc = gActiveModelDoc;
+    const std::vector<char> original = Bytes(model);
+    const UnwritableFolder unwritable(locked);
+    if (!unwritable.Made()) GTEST_SKIP() << "this file system cannot make a folder unwritable";
+    const struct {
+        const char* what;
+        std::function<Boolean()> save;
+        const char* said;
+    } cases[] = {
+        {"Save As", [&] { return doc->SaveAsPath(locked + "/x.mok"); },
+         "The model file could not be written. You do not have permission to open the file. (-54)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertWitness witness(doc);
+        EXPECT_FALSE(c.save());
+        ASSERT_EQ(witness.texts.size(), 1u) << "one alert";
+        EXPECT_EQ(witness.titles[0], "Tank.mok") << "the window behind the alert keeps its name";
+        EXPECT_NE(witness.texts[0].find(c.said), std::string::npos) << witness.texts[0];
+        EXPECT_EQ(Title(doc), "Tank.mok");
+        EXPECT_EQ(doc->path, model);
+        EXPECT_EQ(Bytes(model), original);
+        EXPECT_EQ(ScratchFilesIn(locked), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(locked + "/x.mok"));
     }
 }
 
