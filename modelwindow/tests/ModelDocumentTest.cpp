@@ -383,8 +383,8 @@ private:
 
 // A model in a folder that takes no new file. Save As there says so at once, before the
 // model takes the new name: behind the alert and after it the window keeps the model's
-// name, and the model its file. The message gives the one reason the file system gave,
-// and nothing is written.
+// name, and the model its file. Save says so too. Each message gives the one reason
+// the file system gave, and nothing is written.
 TEST_F(ModelWindow, SavingIntoAFolderThatCannotBeWrittenKeepsTheNameAndGivesTheReason) {
     const std::string locked = folder_.Path("locked");
     std::filesystem::create_directory(locked);
@@ -402,6 +402,8 @@ TEST_F(ModelWindow, SavingIntoAFolderThatCannotBeWrittenKeepsTheNameAndGivesTheR
     } cases[] = {
         {"Save As", [&] { return doc->SaveAsPath(locked + "/x.mok"); },
          "The model file could not be written. You do not have permission to open the file. (-54)"},
+        {"Save", [&] { return doc->DoSave(); },
+         "The model could not be saved. You do not have permission to open the file. (-54)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
