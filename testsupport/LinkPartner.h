@@ -47,12 +47,24 @@ public:
     // A method of the topic's object with the item as its argument (none when empty);
     // true when the program answered with success (and, for a yes-or-no answer, yes).
     bool Call(const std::string& topic, const char* method, const std::string& item = {}) {
+        return item.empty() ? CallWith(topic, method, {}) : CallWith(topic, method, {item});
+    }
+    bool Advise(const std::string& topic, const std::string& item) {
+        return Call(topic, "Connect") && Call(topic, "StartAdvise", item);
+    }
+    bool Poke(const std::string& topic, const std::string& item, const std::string& text) {
+        return CallWith(topic, "Poke", {item, text});
+    }
+    // A method with these string arguments, answered as Call's.
+    bool CallWith(const std::string& topic, const char* method, const std::vector<std::string>& args) {
         if (connection_ == nullptr) return false;
         DBusMessage* call = dbus_message_new_method_call(destination_.c_str(), host::bus::TopicPathOf(topic).c_str(),
                                                          host::bus::kInterface, method);
         if (call == nullptr) return false;
-        const char* text = item.c_str();
-        if (!item.empty()) dbus_message_append_args(call, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+        for (const std::string& arg : args) {
+            const char* text = arg.c_str();
+            dbus_message_append_args(call, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+        }
         dbus_uint32_t serial = 0;
         dbus_connection_send(connection_, call, &serial);
         dbus_message_unref(call);
@@ -63,9 +75,6 @@ public:
             Pump();
         }
         return answers_.count(serial) != 0 && answers_[serial];
-    }
-    bool Advise(const std::string& topic, const std::string& item) {
-        return Call(topic, "Connect") && Call(topic, "StartAdvise", item);
     }
 
     // Reads what has arrived.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -47,7 +48,10 @@ struct State {
     int32_t nextConversation = kFirstConversation;
     std::map<int32_t, ServedConversation> served;
     std::map<int32_t, ClientConversation> clients;
-    std::vector<AdviseLoop> loops;
+    // The advise loops by their item folded to lower case (items are compared without
+    // regard to ASCII case): a post, a start or a stop looks at the loops of its own item,
+    // however many others there are.
+    std::map<std::string, std::vector<AdviseLoop>> loops;
     std::deque<DBusMessage*> inbox;   // what arrived, handled outside libdbus's dispatch
 };
 
@@ -79,6 +83,13 @@ std::string Escape(const std::string& text) {
             out += hex[c & 15];
         }
     }
+    return out;
+}
+
+std::string Folded(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return out;
 }
 
@@ -196,12 +207,29 @@ int32_t ServedFor(const std::string& client, const std::string& topic, std::stri
     return id;
 }
 
-void DropServed(int32_t id) {
+// The loops on `item`, without regard to ASCII case.
+const std::vector<AdviseLoop>& LoopsOn(const std::string& item) {
+    static const std::vector<AdviseLoop> none;
+    const auto found = S().loops.find(Folded(item));
+    return found != S().loops.end() ? found->second : none;
+}
+
+// Removes the loops of conversation `id` on `item` (every item when null) that `also` accepts.
+template <typename Also>
+void DropLoops(int32_t id, const std::string* item, Also also) {
     auto& loops = S().loops;
-    for (size_t i = 0; i < loops.size();) {
-        if (loops[i].conversation == id) loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
-        else ++i;
+    for (auto entry = item != nullptr ? loops.find(Folded(*item)) : loops.begin(); entry != loops.end();) {
+        std::vector<AdviseLoop>& list = entry->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const AdviseLoop& l) { return l.conversation == id && also(l); }),
+                   list.end());
+        entry = list.empty() ? loops.erase(entry) : std::next(entry);
+        if (item != nullptr) break;
     }
+}
+
+void DropServed(int32_t id) {
+    DropLoops(id, nullptr, [](const AdviseLoop&) { return true; });
     S().served.erase(id);
 }
 
@@ -294,29 +322,19 @@ void HandleCall(DBusMessage* call) {
         const std::string item = first;
         // A second start on an item already advised keeps its one loop: the program reuses
         // the item's slot and only sends the present value again.
-        auto& loops = S().loops;
+        std::vector<AdviseLoop>& loops = S().loops[Folded(item)];
         const bool advised = std::any_of(loops.begin(), loops.end(), [&](const AdviseLoop& l) {
             return l.conversation == id && l.item == item;
         });
         if (!advised) loops.push_back(AdviseLoop{id, topic, item});
         const bool accepted = server->StartAdvise(id, topic, item);
-        if (!accepted && !advised) {
-            for (size_t i = loops.size(); i-- > 0;)
-                if (loops[i].conversation == id && loops[i].item == item) {
-                    loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-        }
+        // (The list is looked up again: accepting may have started or stopped other loops.)
+        if (!accepted && !advised) DropLoops(id, &item, [&](const AdviseLoop& l) { return l.item == item; });
         ReplyBool(call, accepted);
     } else if (m == "StopAdvise") {
         if (!StringArgs(call, &first, nullptr, 1)) return;
         const std::string item = first;
-        auto& loops = S().loops;
-        for (size_t i = 0; i < loops.size();) {
-            if (loops[i].conversation == id && loops[i].item == item)
-                loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
-            else ++i;
-        }
+        DropLoops(id, &item, [&](const AdviseLoop& l) { return l.item == item; });
         server->StopAdvise(id, topic, item);
         Send(dbus_message_new_method_return(call));
     } else {
@@ -778,8 +796,8 @@ bool ConversationInfo(int32_t conversation, std::string* service, std::string* t
 
 std::vector<int32_t> AdvisingConversations(const std::string& topic, const std::string& item) {
     std::vector<int32_t> conversations;
-    for (const AdviseLoop& loop : S().loops)
-        if (SameText(loop.topic, topic) && SameText(loop.item, item) &&
+    for (const AdviseLoop& loop : LoopsOn(item))
+        if (SameText(loop.topic, topic) &&
             std::find(conversations.begin(), conversations.end(), loop.conversation) == conversations.end())
             conversations.push_back(loop.conversation);
     return conversations;
@@ -787,9 +805,8 @@ std::vector<int32_t> AdvisingConversations(const std::string& topic, const std::
 
 std::vector<std::string> AdvisedTopics(const std::string& item) {
     std::vector<std::string> topics;
-    for (const AdviseLoop& loop : S().loops)
-        if (SameText(loop.item, item) &&
-            std::none_of(topics.begin(), topics.end(), [&](const std::string& t) { return SameText(t, loop.topic); }))
+    for (const AdviseLoop& loop : LoopsOn(item))
+        if (std::none_of(topics.begin(), topics.end(), [&](const std::string& t) { return SameText(t, loop.topic); }))
             topics.push_back(loop.topic);
     return topics;
 }
@@ -804,9 +821,9 @@ bool PostAdvise(const std::string& topic, const std::string& item, int32_t* erro
     }
     if (S().server == nullptr) return true;
     // A copy: answering may run code that starts or stops loops.
-    const std::vector<AdviseLoop> loops = S().loops;
+    const std::vector<AdviseLoop> loops = LoopsOn(item);
     for (const AdviseLoop& loop : loops) {
-        if (!SameText(loop.topic, topic) || !SameText(loop.item, item)) continue;
+        if (!SameText(loop.topic, topic)) continue;
         auto conv = S().served.find(loop.conversation);
         if (conv == S().served.end()) continue;
         const std::string client = conv->second.client;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/CKorvanArray.h"
@@ -80,7 +82,72 @@ void SetCount(Handle h, const Layout& layout) {
     if (layout.header >= 0) Put(reinterpret_cast<uint8_t*>(*h), layout.header, static_cast<int32_t>(layout.slots.size()));
 }
 
+// A stored text equals `text` as myCompare sees it, on `limit` characters.
+bool SameStored(const uint8_t* p, int32_t at, int32_t room, ConstStr255Param text, int16_t limit) {
+    Str255 stored;
+    GetText(p, at, room, stored);
+    return myCompare(stored, text, limit, false);
+}
+
+bool IsServerSlotFor(const uint8_t* p, ConstStr255Param linkString) {
+    return p[kActiveAt] != 0 && Get(p, kKindAt) == kLinkServer && p[kLinkAt] == linkString[0] &&
+           SameStored(p, kLinkAt, 256, linkString, 255);
+}
+
+// A link string with ASCII letters in lower case: equal strings as myCompare sees them
+// mostly share it (accented letters of two cases do not, and are found by looking).
+std::string FoldedLink(const unsigned char* text) {
+    std::string out(reinterpret_cast<const char*>(text + 1), text[0]);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
 }  // namespace
+
+struct AdviseSlotScope::Lookup {
+    CBlock* block = nullptr;
+    Handle h = nullptr;
+    int32_t size = 0;
+    Layout layout;
+    bool indexed = false;
+    std::unordered_map<std::string, int32_t> servers;   // folded link string: first active server slot
+    Lookup* outer = nullptr;
+};
+
+namespace {
+
+AdviseSlotScope::Lookup* sInnermost = nullptr;
+
+// The open lookup of the block's list while the list is as it found it; null otherwise.
+AdviseSlotScope::Lookup* LookupOf(CBlock* block, Handle h) {
+    for (AdviseSlotScope::Lookup* l = sInnermost; l != nullptr; l = l->outer)
+        if (l->block == block) return l->h == h && l->size == GetHandleSize(h) ? l : nullptr;
+    return nullptr;
+}
+
+// Where the slots of `h` stand: as the open lookup found them, or walked now into `scratch`.
+const Layout& LayoutOf(CBlock* block, Handle h, Layout& scratch) {
+    if (AdviseSlotScope::Lookup* l = LookupOf(block, h)) return l->layout;
+    scratch = Walk(h);
+    return scratch;
+}
+
+}  // namespace
+
+AdviseSlotScope::AdviseSlotScope(CBlock* block) : lookup_(std::make_unique<Lookup>()) {
+    lookup_->block = block;
+    lookup_->h = ListBytes(block);
+    lookup_->size = lookup_->h != nullptr ? GetHandleSize(lookup_->h) : 0;
+    lookup_->layout = Walk(lookup_->h);
+    lookup_->outer = sInnermost;
+    sInnermost = lookup_.get();
+}
+
+AdviseSlotScope::~AdviseSlotScope() {
+    // Scopes end in the order they began.
+    sInnermost = lookup_->outer;
+}
 
 int32_t AdviseSlotCount(CBlock* block) { return static_cast<int32_t>(Walk(ListBytes(block)).slots.size()); }
 
@@ -88,7 +155,8 @@ bool HasAdviseList(CBlock* block) { return ListBytes(block) != nullptr; }
 
 bool GetAdviseSlot(CBlock* block, int32_t index, AdviseSlot* slot) {
     Handle h = ListBytes(block);
-    const Layout layout = Walk(h);
+    Layout scratch;
+    const Layout& layout = LayoutOf(block, h, scratch);
     if (index < 0 || index >= static_cast<int32_t>(layout.slots.size())) return false;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(*h) + layout.slots[static_cast<size_t>(index)];
     *slot = AdviseSlot{};
@@ -117,7 +185,8 @@ bool GetAdviseSlot(CBlock* block, int32_t index, AdviseSlot* slot) {
 
 void PutAdviseSlot(CBlock* block, int32_t index, const AdviseSlot& slot) {
     Handle h = ListBytes(block);
-    const Layout layout = Walk(h);
+    Layout scratch;
+    const Layout& layout = LayoutOf(block, h, scratch);
     if (index < 0 || index >= static_cast<int32_t>(layout.slots.size())) return;
     uint8_t* p = reinterpret_cast<uint8_t*>(*h) + layout.slots[static_cast<size_t>(index)];
     Put(p, kConvAt, slot.conversation);
@@ -142,33 +211,61 @@ void PutAdviseSlot(CBlock* block, int32_t index, const AdviseSlot& slot) {
     p[kGlobalAt] = slot.globalArray;
 }
 
+// The slots are compared where they are stored: one look through the list for each call.
+
 int32_t findMatch(CBlock* block, int32_t conversation, ConstStr255Param linkString, int32_t blockNumber,
                   ConstStr255Param itemName) {
-    AdviseSlot s;
-    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
-        if (s.active != 0 && s.conversation == conversation && s.block == blockNumber &&
-            myCompare(s.itemName, itemName, 63, false) && myCompare(s.linkString, linkString, 255, false))
-            return i;
-    return -1;
-}
-
-int32_t findServerMatch(CBlock* block, int32_t, ConstStr255Param linkString) {
-    AdviseSlot s;
-    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
-        if (s.active == 0 || s.kind != kLinkServer || !myCompare(s.linkString, linkString, 255, false)) continue;
-        if (std::find(linkString + 1, linkString + 1 + linkString[0], '#') == linkString + 1 + linkString[0]) {
-            s.oneBased = 1;
-            PutAdviseSlot(block, i, s);
-        }
-        return i;
+    Handle h = ListBytes(block);
+    if (h == nullptr) return -1;
+    Layout scratch;
+    const Layout& layout = LayoutOf(block, h, scratch);
+    for (size_t i = 0; i < layout.slots.size(); ++i) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(*h) + layout.slots[i];
+        if (p[kActiveAt] != 0 && Get(p, kConvAt) == conversation && Get(p, kBlockAt) == blockNumber &&
+            SameStored(p, kItemNameAt, 64, itemName, 63) && SameStored(p, kLinkAt, 256, linkString, 255))
+            return static_cast<int32_t>(i);
     }
     return -1;
 }
 
+int32_t findServerMatch(CBlock* block, int32_t, ConstStr255Param linkString) {
+    Handle h = ListBytes(block);
+    if (h == nullptr) return -1;
+    Layout scratch;
+    const Layout& layout = LayoutOf(block, h, scratch);
+    const auto slotAt = [&](size_t i) { return reinterpret_cast<uint8_t*>(*h) + layout.slots[i]; };
+    int32_t index = -1;
+    if (AdviseSlotScope::Lookup* lookup = LookupOf(block, h)) {
+        if (!lookup->indexed) {
+            for (size_t i = 0; i < layout.slots.size(); ++i) {
+                const uint8_t* p = slotAt(i);
+                if (p[kActiveAt] == 0 || Get(p, kKindAt) != kLinkServer) continue;
+                Str255 link;
+                GetText(p, kLinkAt, 256, link);
+                lookup->servers.emplace(FoldedLink(link), static_cast<int32_t>(i));
+            }
+            lookup->indexed = true;
+        }
+        // A slot changed since is not in the index, or no longer what it says: then look.
+        const auto found = lookup->servers.find(FoldedLink(linkString));
+        if (found != lookup->servers.end() && IsServerSlotFor(slotAt(static_cast<size_t>(found->second)), linkString))
+            index = found->second;
+    }
+    for (size_t i = 0; index < 0 && i < layout.slots.size(); ++i)
+        if (IsServerSlotFor(slotAt(i), linkString)) index = static_cast<int32_t>(i);
+    if (index >= 0 &&
+        std::find(linkString + 1, linkString + 1 + linkString[0], '#') == linkString + 1 + linkString[0])
+        slotAt(static_cast<size_t>(index))[kOneBasedAt] = 1;
+    return index;
+}
+
 int32_t findFirstEmpty(CBlock* block) {
-    AdviseSlot s;
-    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
-        if (s.active == 0) return i;
+    Handle h = ListBytes(block);
+    if (h == nullptr) return -1;
+    Layout scratch;
+    const Layout& layout = LayoutOf(block, h, scratch);
+    for (size_t i = 0; i < layout.slots.size(); ++i)
+        if (reinterpret_cast<const uint8_t*>(*h)[layout.slots[i] + kActiveAt] == 0) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -267,15 +364,15 @@ bool LinksNeverKept(CBlock* block) {
 
 bool tryDeletingAdviseData(CBlock* block) {
     if (!HasAdviseList(block)) return false;
-    AdviseSlot s;
     if (LinksNeverKept(block)) {
         // Its code makes its links anew: those of the file are never restored, and live
         // ones end at both ends rather than being left without a slot.
         deleteAdviseBlock(block);
         return false;
     }
-    for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
-        if (s.active != 0) return true;
+    Handle h = ListBytes(block);
+    for (int32_t at : Walk(h).slots)
+        if (reinterpret_cast<const uint8_t*>(*h)[at + kActiveAt] != 0) return true;
     static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
     return false;
 }

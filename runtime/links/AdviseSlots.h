@@ -6,6 +6,7 @@
 // string names a linked dialog item or table range: "Item:#block:row:col:lastrow:lastcol:"
 // with the block counted from 0 after "#", or from 1 without it.
 #include <cstdint>
+#include <memory>
 
 #include "runtime/links/LinkStrings.h"
 #include "toolbox/MacTypes.h"
@@ -52,6 +53,22 @@ int32_t findMatch(CBlock* block, int32_t conversation, ConstStr255Param linkStri
 // the slot one-based.
 int32_t findServerMatch(CBlock* block, int32_t conversation, ConstStr255Param linkString);
 int32_t findFirstEmpty(CBlock* block);
+
+// While one lives, the slots of the block's list are reached where one look through the
+// list found them (as long as the list keeps its size), and its active server slots by
+// their link strings: going through every slot, or posting each one's change, costs one
+// look through the list in all rather than one for each slot. Nothing else changes.
+class AdviseSlotScope {
+public:
+    explicit AdviseSlotScope(CBlock* block);
+    ~AdviseSlotScope();
+    AdviseSlotScope(const AdviseSlotScope&) = delete;
+    AdviseSlotScope& operator=(const AdviseSlotScope&) = delete;
+    struct Lookup;
+
+private:
+    std::unique_ptr<Lookup> lookup_;
+};
 // Enters a link on block `blockNumber` of the model `worksheet` (null: none): the slot's
 // index, or -1 for no model, no block or a link that exists already.
 int32_t FillAdviseSlot(CWorkSht* worksheet, int32_t conversation, ConstStr255Param linkString,

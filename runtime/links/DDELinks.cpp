@@ -592,6 +592,8 @@ std::string ServedText(CBlock* block, const AdviseSlot& s) {
 void PostChangesOf(CWorkSht* ws, CBlock* block) {
     Str255 topic;
     WorksheetName(ws, topic);
+    // Each post looks its slot up again (to answer the partner): one look for all of them.
+    const AdviseSlotScope slots(block);
     AdviseSlot s;
     for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
         if (s.active == 0 || s.kind != kLinkServer) continue;
@@ -768,6 +770,7 @@ void checkLinks(CBlock* block, ConstStr255Param itemName) {
     CWorkSht* top = ModelWorksheetOf(block);
     Str255 topic;
     WorksheetName(top, topic);
+    const AdviseSlotScope slots(block);
     AdviseSlot s;
     for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
         if (s.active == 0 || s.kind != kLinkServer || !myCompare(s.itemName, itemName, 31, false)) continue;
@@ -1267,6 +1270,7 @@ void dealWithAdviseData(int32_t conversation, ConstStr255Param linkString, Const
     std::vector<std::pair<CWorkSht*, CBlock*>> blocks;
     ForEachLinkedBlock([&](CWorkSht* ws, CBlock* block) { blocks.emplace_back(ws, block); });
     for (auto [ws, block] : blocks) {
+        const AdviseSlotScope slots(block);
         AdviseSlot s;
         for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i)
             if (s.active != 0 && s.conversation == conversation && myCompare(s.linkString, linkString, 255, false))
