@@ -269,6 +269,29 @@ int32_t findFirstEmpty(CBlock* block) {
     return -1;
 }
 
+void DropStoppedSlotsAtEnd(CBlock* block) {
+    Handle h = ListBytes(block);
+    if (h == nullptr) return;
+    const Layout layout = Walk(h);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    int32_t end = GetHandleSize(h);
+    size_t kept = layout.slots.size();
+    for (; kept > 0; --kept) {
+        const int32_t at = layout.slots[kept - 1];
+        const uint8_t* p = bytes + at;
+        // Another record after the slot stays as it was written, and so does the slot.
+        if (at + Get(bytes, at - 4) != end || p[kActiveAt] != 0 || Get(p, kKindAt) == kLinkClient) break;
+        end = at - 8;
+    }
+    if (kept == layout.slots.size()) return;
+    if (kept == 0 && layout.header == 8 && end == layout.header + Get(bytes, 4)) {
+        static_cast<CKeptRecords*>(block->keptRecords)->Drop(kKeptAdvise);
+        return;
+    }
+    SetHandleSize(h, end);
+    if (layout.header >= 0) Put(reinterpret_cast<uint8_t*>(*h), layout.header, static_cast<int32_t>(kept));
+}
+
 CBlock* LinkedBlock(CWorkSht* worksheet, int32_t blockNumber, bool oneBased) {
     if (worksheet == nullptr || worksheet->globalBlocks == nullptr) return nullptr;
     const int32_t index = oneBased ? blockNumber : blockNumber + 1;

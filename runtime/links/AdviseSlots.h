@@ -69,6 +69,12 @@ public:
 private:
     std::unique_ptr<Lookup> lookup_;
 };
+
+// Drops the stopped slots at the end of the block's list (a client slot stays, active or
+// not: it is the user's link, tried again when the model is read), and the list once no
+// slot is left, so that links that came and went leave nothing in the model's file. A
+// slot that stays keeps its index, which block code may hold as a link number.
+void DropStoppedSlotsAtEnd(CBlock* block);
 // Enters a link on block `blockNumber` of the model `worksheet` (null: none): the slot's
 // index, or -1 for no model, no block or a link that exists already.
 int32_t FillAdviseSlot(CWorkSht* worksheet, int32_t conversation, ConstStr255Param linkString,

@@ -276,6 +276,11 @@ std::vector<CWorkSht*> OpenModels() {
     return models;
 }
 
+// Whether a partner still advises `item` of the block's server link.
+bool StillAdvised(CBlock* block, const std::string& item);
+// The server slots that no partner advises any more stop (after a conversation ended).
+void EndUnadvisedServerLinks();
+
 // --- The bus's calls into the program -------------------------------------------------------------
 
 class Service : public host::bus::LinkServer {
@@ -345,7 +350,12 @@ public:
         Str255 t, i;
         if (FromPartner(topic, t) && FromPartner(item, i)) dealWithAdviseData(conversation, i, t, Utf8ToMacRoman(text));
     }
-    void Disconnected(int32_t conversation) override { closeGlobalConversation(conversation, false); }
+    void Disconnected(int32_t conversation) override {
+        closeGlobalConversation(conversation, false);
+        // A server link is lost with the conversation of its partner (its loops are gone
+        // from the bus already); its slot is stopped, to be reused, not kept for good.
+        EndUnadvisedServerLinks();
+    }
     std::vector<std::string> Topics() override {
         std::vector<std::string> names;
         for (CWorkSht* ws : OpenModels()) {
@@ -696,9 +706,14 @@ void stopAdviseLoop(int32_t conversation, ConstStr255Param topic, ConstStr255Par
     if (b == nullptr) return;
     const int32_t index = findServerMatch(b, conversation, linkString);
     AdviseSlot s;
-    if (index >= 0 && GetAdviseSlot(b, index, &s)) {
+    // Partners that advise the same item share its slot: it stops with the last of them.
+    if (index >= 0 && GetAdviseSlot(b, index, &s) && !StillAdvised(b, Utf8(s.linkString))) {
         s.active = 0;
         PutAdviseSlot(b, index, s);   // the panes keep their served mark
+        Str255 name;
+        WorksheetName(ws, name);
+        LastSent().erase(SentKey(name, s.linkString));
+        DropStoppedSlotsAtEnd(b);
     }
 }
 
@@ -1390,6 +1405,41 @@ std::vector<std::string> ServedTopics(CBlock* block, const std::string& item) {
         if (names) topics.push_back(advised);
     }
     return topics;
+}
+
+// Whether a partner still advises `item` of a block's server link: on its model's name,
+// the path of its file, or "System" (whichever model is in front: a link made while this
+// one was is kept rather than ended too soon).
+bool StillAdvised(CBlock* block, const std::string& item) {
+    Str255 name;
+    WorksheetName(ModelWorksheetOf(block), name);
+    for (const std::string& advised : host::bus::AdvisedTopics(item)) {
+        Str255 topic;
+        DdeToP(Utf8ToMacRoman(advised), topic);
+        if (IsSystemTopic(topic) ||
+            (name[0] > 0 && (myCompare(name, topic, 63, false) || PathNamesModel(topic, name))))
+            return true;
+    }
+    return false;
+}
+
+void EndUnadvisedServerLinks() {
+    ForEachLinkedBlock([](CWorkSht* ws, CBlock* block) {
+        Str255 topic;
+        WorksheetName(ws, topic);
+        {
+            const AdviseSlotScope slots(block);
+            AdviseSlot s;
+            for (int32_t i = 0; GetAdviseSlot(block, i, &s); ++i) {
+                if (s.active == 0 || s.kind != kLinkServer || StillAdvised(block, Utf8(s.linkString))) continue;
+                // Stopped as the partner's advise stop would have stopped it.
+                s.active = 0;
+                PutAdviseSlot(block, i, s);
+                LastSent().erase(SentKey(topic, s.linkString));
+            }
+        }
+        DropStoppedSlotsAtEnd(block);
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <functional>
 #include <cstring>
@@ -828,6 +829,94 @@ TEST_F(Links, ABlockThatMakesItsOwnLinksKeepsNoneOfThem) {
     EXPECT_FALSE(runtime::tryDeletingAdviseData(ownRead));
     EXPECT_FALSE(runtime::HasAdviseList(ownRead));
     EXPECT_TRUE(runtime::tryDeletingAdviseData(BlockOf(a_)));
+}
+
+// The '*ADI' records (one per link slot) a saved model file holds.
+size_t SlotRecordsIn(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int32_t tag = '*ADI';
+    const std::string stored(reinterpret_cast<const char*>(&tag), 4);
+    size_t count = 0;
+    for (size_t at = bytes.find(stored); at != std::string::npos; at = bytes.find(stored, at + 1)) ++count;
+    return count;
+}
+
+// A partner's advise loops end with it, however it goes (it leaves the bus, ends its
+// conversation, or stops each loop): their slots are not kept, so the model saved then
+// holds only the links that are still there, the user's own hot link and the item that
+// another partner still advises. That partner, who shares the item's slot, is still fed.
+TEST_F(Links, APartnersLoopsEndWithItAndLeaveNothingInTheModel) {
+    constexpr int kLoops = 50;
+    const std::string shared = "Value:#0:0:0";
+    const std::string path = folder_.Path("A.mok");
+    const struct {
+        const char* how;
+        std::function<void(std::unique_ptr<testsupport::LinkPartner>&)> go;
+    } cases[] = {
+        {"it leaves the bus", [](std::unique_ptr<testsupport::LinkPartner>& p) { p.reset(); }},
+        {"it ends its conversation", [](std::unique_ptr<testsupport::LinkPartner>& p) {
+             EXPECT_TRUE(p->Call("A.mok", "Disconnect"));
+         }},
+        {"it stops each loop", [](std::unique_ptr<testsupport::LinkPartner>& p) {
+             for (int i = 0; i < kLoops; ++i)
+                 EXPECT_TRUE(p->Call("A.mok", "StopAdvise", "Value:#0:" + std::to_string(i) + ":" + std::to_string(i)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (a_ == nullptr) a_ = NewModel("A.mok", "Source");
+        if (b_ == nullptr) b_ = NewModel("B.mok", "Receiver");
+        // The user's hot link: B's Level feeds A's Value, in A's block's first slot.
+        gActiveModelWorkSht = a_;
+        const int32_t fedA = runtime::KorvanDDEConnect(P("Korvan"), P("B.mok"), true);
+        ASSERT_EQ(runtime::KorvanDDEAdvise(fedA, P("Level:#0:0:0"), 0, P("Value"), 0, 0, 0, 0), 1);
+        auto many = std::make_unique<testsupport::LinkPartner>([this] { Serve(1); });
+        testsupport::LinkPartner other([this] { Serve(1); });
+        for (int i = 0; i < kLoops; ++i)
+            ASSERT_TRUE(many->Advise("A.mok", "Value:#0:" + std::to_string(i) + ":" + std::to_string(i)));
+        ASSERT_TRUE(other.Advise("A.mok", shared));
+        Serve();
+        ASSERT_EQ(runtime::AdviseSlotCount(BlockOf(a_)), 1 + kLoops);
+        ModelDocument saved;
+        WriteModelFile(path, a_, saved);
+        EXPECT_EQ(SlotRecordsIn(path), 1u + kLoops) << "while the loops are there, the model holds them";
+
+        c.go(many);
+        Serve();
+        ASSERT_EQ(runtime::AdviseSlotCount(BlockOf(a_)), 2);
+        AdviseSlot fed, served;
+        ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(a_), 0, &fed));
+        EXPECT_EQ(fed.kind, runtime::kLinkClient);
+        EXPECT_EQ(fed.active, 1);
+        ASSERT_TRUE(runtime::GetAdviseSlot(BlockOf(a_), 1, &served));
+        EXPECT_EQ(Text(served.linkString), shared);
+        EXPECT_EQ(served.kind, runtime::kLinkServer);
+        EXPECT_EQ(served.active, 1) << "the other partner still advises it";
+        WriteModelFile(path, a_, saved);
+        EXPECT_EQ(SlotRecordsIn(path), 2u);
+
+        const auto heardAll = [&] {
+            for (int pass = 0; pass < 20; ++pass) {
+                Serve(1);
+                other.Pump();
+            }
+            return other.Advises().size();
+        };
+        const size_t heard = heardAll();
+        ASSERT_GE(heard, 1u) << "the item's value at once";
+        EXPECT_TRUE(other.Poke("A.mok", shared, "7"));
+        ASSERT_GT(heardAll(), heard) << "the partner that stays is fed";
+        EXPECT_EQ(other.Advises().back(), shared + "=7");
+
+        // A loop started now takes the place of those that went.
+        testsupport::LinkPartner later([this] { Serve(1); });
+        ASSERT_TRUE(later.Advise("A.mok", "Value:#0:9:9"));
+        EXPECT_EQ(runtime::AdviseSlotCount(BlockOf(a_)), 3);
+        runtime::KorvanDDEDisconnect(fedA);
+        Close(a_);
+        Close(b_);
+    }
 }
 
 // A partner may advise many items at once. Accepting one more loop costs what the first
