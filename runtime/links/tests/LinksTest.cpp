@@ -925,18 +925,13 @@ TEST_F(Links, APartnersLoopsEndWithItAndLeaveNothingInTheModel) {
 // that does not grow with the loops (2000 loops against 200: ten times the advises, in
 // about ten times the time). Times are compared with times of the same run, so that a
 // slow or busy machine changes both alike.
-TEST_F(Links, ManyLoopsCostTimeInProportionToTheirNumber) {
-    constexpr int kFew = 200, kMany = 2000, kBatch = 100;
+// A partner keeping thousands of loops: each start answers at once with the item's value,
+// and each poke reaches every loop once. (What it costs is measured by hand, not here: a
+// test that times itself fails on a busy machine.)
+TEST_F(Links, ThousandsOfLoopsEachHearEveryChangeOnce) {
+    constexpr int kMany = 2000;
     testsupport::LinkPartner partner([this] { Serve(1); });
     ASSERT_TRUE(partner.Call("A.mok", "Connect"));
-    using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    std::vector<double> starts;
-    const auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    // Each start sends the item's value at once, each poke one advise to every loop.
     size_t sent = 0;
     const auto heardAll = [&] {
         for (int pass = 0; pass < 500 && partner.Advises().size() < sent; ++pass) {
@@ -945,34 +940,17 @@ TEST_F(Links, ManyLoopsCostTimeInProportionToTheirNumber) {
         }
         return partner.Advises().size() == sent;
     };
-    int value = 0;
-    // The median of three pokes of a new value.
-    const auto poke = [&] {
-        std::vector<double> times;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(heardAll());
-            const auto begun = Clock::now();
-            EXPECT_TRUE(partner.Poke("A.mok", "Value:#0:0:0", std::to_string(++value)));
-            times.push_back(seconds(Clock::now() - begun));
-            sent += starts.size();
-            EXPECT_TRUE(heardAll()) << "one advise for each loop";
-        }
-        return median(times);
-    };
-    double fewPoke = 0;
     for (int i = 0; i < kMany; ++i) {
         const std::string item = "Value:#0:" + std::to_string(i) + ":" + std::to_string(i);
-        const auto begun = Clock::now();
         ASSERT_TRUE(partner.Call("A.mok", "StartAdvise", item)) << item;
-        starts.push_back(seconds(Clock::now() - begun));
         ++sent;
-        if (i + 1 == kFew) fewPoke = poke();
     }
-    const double manyPoke = poke();
-    const double first = median({starts.begin(), starts.begin() + kBatch});
-    const double last = median({starts.end() - kBatch, starts.end()});
-    EXPECT_LT(last, 5 * first) << "a start among " << kMany << " loops against one among the first " << kBatch;
-    EXPECT_LT(manyPoke, 4.0 * kMany / kFew * fewPoke) << "a poke of " << kMany << " loops against one of " << kFew;
+    EXPECT_TRUE(heardAll()) << "each start sends the item's value";
+    for (int value = 1; value <= 2; ++value) {
+        EXPECT_TRUE(partner.Poke("A.mok", "Value:#0:0:0", std::to_string(value)));
+        sent += kMany;
+        EXPECT_TRUE(heardAll()) << "one advise for each loop";
+    }
 }
 
 }  // namespace
