@@ -12,9 +12,9 @@ class CDrawList;
 class IconConnectorOwner {
 public:
     virtual ~IconConnectorOwner() = default;
-    // A new row named `name` (empty: a free default name, an output's when `output`) at
-    // `index` (0 or past the end: appended); answers its number, 0 when none was made.
-    virtual int16_t AddNewConnector(int16_t index, ConstStr255Param name, Boolean output = false) = 0;
+    // A new row named `name` (empty: a free default name) at `index` (0 or past the end:
+    // appended); answers its number, 0 when none was made.
+    virtual int16_t AddNewConnector(int16_t index, ConstStr255Param name) = 0;
     virtual void DeleteConnector(int16_t connectorNumber) = 0;
     // Whether connector `connectorNumber` may take connector type `type`.
     virtual Boolean ChangeConnectorType(int16_t connectorNumber, int16_t type) = 0;

@@ -194,9 +194,7 @@ Boolean CDrawList::DoTheClick(Point p, int16_t modifiers, int32_t when, CDrawObj
         r = Rect{static_cast<int16_t>(p.v - 5), static_cast<int16_t>(p.h - 5), static_cast<int16_t>(p.v + 1),
                  static_cast<int16_t>(p.h + 1)};
         static const unsigned char kNoName[1] = {0};
-        // The output tools (value and item) make outputs, named as outputs.
-        const Boolean output = tool == kToolFirstConnector + 1 || tool == kToolLastConnector;
-        const int16_t number = owner->AddNewConnector(0, kNoName, output);
+        const int16_t number = owner->AddNewConnector(0, kNoName);
         if (number <= 0) return false;
         owner->ChangeConnectorType(number, tool);
         o = MakeObject(static_cast<uint8_t>(tool));

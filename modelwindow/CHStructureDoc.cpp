@@ -570,11 +570,11 @@ void CHStructureDoc::WriteHBlockType(CVocab* vocab, Boolean toLibrary) {
 
 // --- Connectors ----------------------------------------------------------------------------------
 
-int16_t CHStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name, Boolean output) {
+int16_t CHStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
     const int16_t count = itsConnectorPane != nullptr ? itsConnectorPane->count : ConnectorCount();
     // 0 or past the end: after the others.
     if (index < 1 || index > count) index = static_cast<int16_t>(count + 1);
-    const int16_t number = CStructureDoc::AddNewConnector(index, name, output);
+    const int16_t number = CStructureDoc::AddNewConnector(index, name);
     Str255 given;
     if (number >= 1 && number <= itsConnectorPane->count)
         CopyPString(itsConnectorPane->names[number], given);

@@ -43,7 +43,7 @@ public:
     void NotifyClean(CTask* task) override;
     void SetDirty() override;
     Boolean DoSave() override;
-    int16_t AddNewConnector(int16_t index, ConstStr255Param name, Boolean output = false) override;
+    int16_t AddNewConnector(int16_t index, ConstStr255Param name) override;
     void ChangeName() override;
     Boolean DoSaveBlockAs(CLibrary* library, ConstStr255Param name) override;
     void DoRevert() override;

@@ -161,18 +161,18 @@ bool CConnectorPane::NameInTable(ConstStr255Param name) const {
     return false;
 }
 
-void CConnectorPane::GetNewName(Str255 name, Boolean output) {
+void CConnectorPane::GetNewName(Str255 name) {
     for (int i = 1;; ++i) {
-        ToPascal("Con" + std::to_string(i) + (output ? "Out" : "In"), name);
+        ToPascal("Con" + std::to_string(i) + "In", name);
         if (!NameInTable(name) && !structureDoc->NameTaken(name, -1)) return;
     }
 }
 
-int16_t CConnectorPane::AddNewConnector(int16_t position, ConstStr255Param name, Str255 newName, Boolean output) {
+int16_t CConnectorPane::AddNewConnector(int16_t position, ConstStr255Param name, Str255 newName) {
     Str255 taken;
     int16_t row;
     if (name == nullptr) {
-        GetNewName(taken, output);
+        GetNewName(taken);
         row = static_cast<int16_t>(count + 1);
     } else {
         CopyPString(name, taken);

@@ -32,11 +32,11 @@ public:
     virtual void UpdateDisplay();
     // A new handle with the names in the 'CLST' layout.
     virtual Handle MakeCLST();
-    // The first "Con<n>In" (an output's: "Con<n>Out") no other name of the block takes.
-    virtual void GetNewName(Str255 name, Boolean output = false);
+    // The first "Con<n>In" no other name of the block takes.
+    virtual void GetNewName(Str255 name);
     // Without a name, a new connector named by GetNewName is appended; with one, the
     // connector is inserted at `position`. Answers its row.
-    virtual int16_t AddNewConnector(int16_t position, ConstStr255Param name, Str255 newName, Boolean output = false);
+    virtual int16_t AddNewConnector(int16_t position, ConstStr255Param name, Str255 newName);
     // Removes connector `number` (from the icon's connector object); other numbers change nothing.
     virtual void DeleteConnector(int16_t number);
     virtual void StartEditCon(Point hitPt, int16_t modifierKeys, int32_t when);

@@ -120,9 +120,9 @@ public:
     // later items move down one and the pane goes to the end of the dialog pane's list.
     virtual void DeleteDlgItem(CView* itemPane, Handle itemData, Handle recordData, int16_t* recordFound);
     // The connector list changes through these.
-    // A connector named `name` (empty: the first free "Con%dIn", or "Con%dOut" for an
-    // output) at `index` (0 or past the end: appended); answers its number.
-    int16_t AddNewConnector(int16_t index, ConstStr255Param name, Boolean output = false) override;
+    // A connector named `name` (empty: the first free "Con%dIn") at `index` (0 or past the
+    // end: appended); answers its number.
+    virtual int16_t AddNewConnector(int16_t index, ConstStr255Param name);
     // Removes connector `connectorNumber` (the number an icon's connector object carries);
     // any other number changes nothing.
     virtual void DeleteConnector(int16_t connectorNumber);

@@ -199,7 +199,7 @@ int16_t CStructureDoc::AddToConnectorList(int16_t index, ConstStr255Param name) 
     return number;
 }
 
-int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name, Boolean output) {
+int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name) {
     const int16_t count = ConnectorCount();
     // Connector numbers are one byte in the icon's connector objects.
     if (count >= kMaxConnectorNumber) {
@@ -211,7 +211,7 @@ int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name, Boo
     if (itsConnectorPane != nullptr) {
         // The connector list pane names and places it.
         Str255 made;
-        number = itsConnectorPane->AddNewConnector(index, name[0] != 0 ? name : nullptr, made, output);
+        number = itsConnectorPane->AddNewConnector(index, name[0] != 0 ? name : nullptr, made);
         TakeConnectorList();
         itsConnectorPane->UpdateDisplay();
         itsConnectorPane->ChangeSelection(number);
@@ -220,7 +220,7 @@ int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name, Boo
         number = AddToConnectorList(index, name);
     }
 
-    // Its record in the header: on the icon's right edge, below the others.
+    // Its record in the header: an input on the icon's right edge, below the others.
     if (parmCopy != nullptr && GetHandleSize(parmCopy) >= parm::kHeaderSize) {
         const int32_t at = parm::kHeaderSize + parm::kConnectorSize * (number - 1);
         const int16_t headerCount = parm::Get16(*parmCopy, parm::kNumConnectors);
@@ -234,7 +234,7 @@ int16_t CStructureDoc::AddNewConnector(int16_t index, ConstStr255Param name, Boo
         }
         const int16_t top = static_cast<int16_t>(2 + kConnectorSpacing * (number - 1));
         auto* r = reinterpret_cast<uint8_t*>(*parmCopy) + at;
-        r[0] = output ? 1 : 0;   // the in/out byte
+        r[0] = 0;
         r[1] = 0;
         parm::Put16(r, 2, top);
         parm::Put16(r, 4, static_cast<int16_t>(right - kConnectorSide));

@@ -91,8 +91,9 @@ TEST_F(ConnectorPane, AddsAndDeletesConnectors) {
     EXPECT_EQ(Names(pane), (std::vector<std::string>{"FlowOut", "Con3In", "Con2In", "Con5In"}));
     EXPECT_EQ(host.connectorsChanged, 1);
     EXPECT_EQ(pane->names[5][0], 0) << "the last entry is emptied";
-    pane->AddNewConnector(0, nullptr, name, true);
-    EXPECT_EQ(FromPascal(name), "Con1Out") << "an output is named as an output";
+    // A new connector is an input, named with the first number free again.
+    pane->AddNewConnector(0, nullptr, name);
+    EXPECT_EQ(FromPascal(name), "Con1In");
 }
 
 TEST_F(ConnectorPane, RenamingFollowsTheConnectorNameRules) {

@@ -355,14 +355,16 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
     EXPECT_EQ(std::string(reinterpret_cast<char*>(structure->itsConnectorPane->names[2] + 1),
                           structure->itsConnectorPane->names[2][0]), "Con1In");
 
-    // The value output tool makes an output, named as one.
+    // The item connector tool makes an item connector, an input named as one too.
     TheDrawHost().SelectTool(14);
     const Point d = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 16), static_cast<int16_t>(picture.left + 80)});
     testsupport::PushClick(frame, d.h, d.v);
     pump(60);
     ASSERT_EQ(structure->itsConnectorPane->count, 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(structure->itsConnectorPane->names[3] + 1),
-                          structure->itsConnectorPane->names[3][0]), "Con1Out");
+                          structure->itsConnectorPane->names[3][0]), "Con2In");
+    ASSERT_NE(icon->GetConnectorObj(3), nullptr);
+    EXPECT_EQ(icon->GetConnectorObj(3)->kind, 14);
 
     // The block type's own output connector dragged away with the arrow leaves nothing of
     // itself where it was: right of the body's edge the place is white again.
@@ -651,8 +653,9 @@ std::vector<CBlock*> BlocksOf(CWorkSht* ws, CVocab* vocab) {
 }
 
 // A block author makes a block type with real keys and clicks: Develop > New Block Type
-// named in the save-block dialog, an input and an output made with the icon's connector
-// tools, code that doubles the input typed, compiled, saved and closed. Dragged from the
+// named in the save-block dialog, two value connectors made with the icon's connector tool
+// and the second renamed as the output, code that doubles the input typed, compiled, saved
+// and closed. Dragged from the
 // library window into the tank model between the tank's level and a new display marked for
 // the report, it runs with Ctrl+R: the report shows the doubled level. The model saved with
 // Ctrl+S runs headless with the same result.
@@ -705,21 +708,30 @@ TEST(StructureWindowOnScreen, ANewDoublingBlockTypeIsMadePlacedBetweenTwoBlocksA
     testsupport::PushClick(frame, inCode.h, inCode.v);
     screen.Pump(20);
 
-    // An input and an output, each made by a click with its tool on an edge of the icon.
+    // Two value connectors, each made by a click with the value connector tool on an edge of
+    // the icon; both are inputs until the second is renamed in the connector list: its row
+    // clicked, the new name typed over the old and Return.
     ASSERT_GT(doc->IconEditor()->itsDrawList->GetNumItems(), 0);
     const Rect square = doc->IconEditor()->itsDrawList->ObjectAt(1)->bounds;
     const auto middleV = static_cast<int16_t>((square.top + square.bottom) / 2);
-    ClickTool(frame, 13);
-    screen.Pump(10);
-    const Point inputAt = OnScreen(doc->IconEditor(), Point{middleV, static_cast<int16_t>(square.left + 2)});
-    testsupport::PushClick(frame, inputAt.h, inputAt.v);
-    screen.Pump(20);
-    ClickTool(frame, 14);
-    screen.Pump(10);
-    const Point outputAt = OnScreen(doc->IconEditor(), Point{middleV, static_cast<int16_t>(square.right - 4)});
-    testsupport::PushClick(frame, outputAt.h, outputAt.v);
-    screen.Pump(20);
+    for (const int16_t h : {static_cast<int16_t>(square.left + 2), static_cast<int16_t>(square.right - 4)}) {
+        ClickTool(frame, 13);
+        screen.Pump(10);
+        const Point at = OnScreen(doc->IconEditor(), Point{middleV, h});
+        testsupport::PushClick(frame, at.h, at.v);
+        screen.Pump(20);
+    }
     ASSERT_EQ(doc->itsConnectorPane->count, 2) << "two connector rows";
+    const Point secondRow = OnScreen(doc->itsConnectorPane, Point{18, 20});
+    testsupport::PushClick(frame, secondRow.h, secondRow.v);
+    screen.Pump(10);
+    testsupport::PushText(frame, "Con1Out");
+    testsupport::PushKey(frame, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    screen.Pump(20);
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(doc->itsConnectorPane->names[2] + 1), doc->itsConnectorPane->names[2][0]),
+              "Con1Out");
+    ASSERT_NE(doc->IconEditor()->GetConnectorObj(2), nullptr);
+    EXPECT_EQ(doc->IconEditor()->GetConnectorObj(2)->variant, 1) << "an output now";
 
     // The code: one line typed after the opening brace of the template's handler.
     auto text = [&] { return std::string(reinterpret_cast<const char*>(code->Text()), code->textLength); };
