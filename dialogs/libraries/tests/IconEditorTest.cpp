@@ -35,6 +35,7 @@
 #include "modelwindow/CWorksheetPrinter.h"
 #include "shell/DrawColor.h"
 #include "testsupport/PrintToPdf.h"
+#include "testsupport/ProgramResources.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
@@ -499,6 +500,82 @@ TEST_F(IconEditor, TheSavedIconOpensAgainAsItWasDrawn) {
     EXPECT_EQ(con->kind, 13);
     EXPECT_EQ(con->variant, 1);
     EXPECT_EQ(static_cast<uint8_t>((*v->blockHeader)[parm::kHeaderSize + parm::kConnectorSize]), 1) << "an output";
+}
+
+// The four connector tools make the four connector types, each an input named Con<n>In;
+// a name ending in Out makes an output, one ending in In an input again, and the saved
+// header records both. On a worksheet the value output wires to the sample blocks'
+// universal inputs and to a value input, but not to an item input.
+TEST_F(IconEditor, EachConnectorToolMakesAnInputOfItsTypeThatItsNameCanMakeAnOutput) {
+    const Rect picture = list_->ObjectAt(1)->bounds;
+    const uint8_t tools[] = {13, 14, 15, 16, 13};
+    for (int i = 0; i < 5; ++i) {
+        gDrawTool = tools[i];
+        Click(Point{static_cast<int16_t>(picture.top + 10 + 15 * i), static_cast<int16_t>(picture.right + 20)});
+    }
+    ASSERT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const int16_t number = static_cast<int16_t>(i + 2);
+        CDrawObj* con = editor_->GetConnectorObj(number);
+        ASSERT_NE(con, nullptr);
+        EXPECT_EQ(con->kind, tools[i]) << "the type is the tool";
+        EXPECT_EQ(con->variant, 0) << "an input";
+        Str255 name;
+        doc_->GetConnectorName(number, name);
+        EXPECT_EQ(Text(name), "Con" + std::to_string(i + 1) + "In");
+    }
+
+    // Renamed in the connector list as a person does: the name typed, then Return.
+    CConnectorPane* pane = doc_->itsConnectorPane;
+    auto rename = [&](int16_t row, const std::string& text) {
+        pane->ChangeSelection(row);
+        pane->StartEditCon(Point{}, 0, 0);
+        pane->conNameEdit->SetTextPtr(text.data(), static_cast<int32_t>(text.size()));
+        pane->conNameEdit->TypeChar(13, 0);
+        EXPECT_FALSE(pane->IsEditing()) << text;
+    };
+    rename(2, "LevelOut");
+    rename(4, "FlowOut");
+    EXPECT_EQ(editor_->GetConnectorObj(4)->variant, 1);
+    rename(4, "FlowIn");
+    EXPECT_EQ(editor_->GetConnectorObj(2)->variant, 1) << "the value connector is an output";
+    EXPECT_EQ(editor_->GetConnectorObj(4)->variant, 0) << "the universal one an input again";
+
+    saveNoCompile = false;
+    ASSERT_TRUE(doc_->DoSave());
+    CVocab* vocab = Vocab(library_, "Constant");
+    ASSERT_EQ(vocab->NumConnectors(), 6);
+    const uint8_t outputs[] = {1, 0, 0, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const auto* record =
+            reinterpret_cast<const uint8_t*>(*vocab->blockHeader) + parm::kHeaderSize + parm::kConnectorSize * (i + 1);
+        EXPECT_EQ(record[0], outputs[i]) << "the in/out byte";
+        EXPECT_EQ(record[1], tools[i]) << "the connector type";
+    }
+
+    // The placed blocks of the type have the connectors as saved.
+    CWorkSht* ws = model_->worksheet;
+    CBlock* source = sample::FindBlock(ws, sample::kInflowBase);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->numCons, 6);
+    EXPECT_EQ(source->GetConType(1), 13);
+    EXPECT_NE(source->GetConInOut(1), 0);
+    CBlock* other = sample::PlaceBlock(ws, "Constant", Point{300, 300}, "Other");
+    CBlock* add = sample::PlaceBlock(ws, "Add", Point{300, 400}, "Sum");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(add, nullptr);
+    ASSERT_EQ(add->GetConType(0), 15) << "the sample blocks' connectors are universal";
+    dialogs::ClearAlertLog();
+    EXPECT_TRUE(sample::Connect(ws, source, 1, add, 0)) << "value output to a universal input";
+    EXPECT_TRUE(sample::Connect(ws, source, 1, other, 5)) << "value output to a value input";
+    EXPECT_TRUE(dialogs::AlertLog().empty()) << testsupport::LastAlertText();
+    EXPECT_FALSE(sample::Connect(ws, source, 1, other, 2)) << "value output to an item input";
+    Str255 differ;
+    GetIndString(differ, 300, 87);
+    ASSERT_GT(differ[0], 0);
+    EXPECT_NE(testsupport::LastAlertText().find(Text(differ)), std::string::npos) << testsupport::LastAlertText();
 }
 
 // A named picture of the icon is stored with its name as bytes: the library holds the
