@@ -13,6 +13,7 @@
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
+#include "model/worksheet/WorksheetView.h"
 
 namespace {
 
@@ -207,6 +208,9 @@ unsigned char CWorkSht::CutWire(const NetRec2* wire) {
     CWorkShtObj* a = wire->objA;
     CWorkShtObj* b = wire->objB;
     net->RemoveNet(index);
+    // A command chosen from the menus finds some other port current: the erasing goes
+    // into this worksheet's pane, not across the screen.
+    if (pane != nullptr) TheWorksheetView().PreparePane(pane);
     DrawWire(nullptr, wire, kWireErase, false, false);
     net->SetNodeInOut(a->GetConInOut(wire->conA));
     net->SetNodeConType(a->GetConType(wire->conA));

@@ -87,8 +87,9 @@ void CWorkSht::SelectWire(const NetRec2* wire) {
     }
     if (selectedWires->GetNetIndex(wire) == 0)
         selectedWires->AppendNet(wire);
-    DrawWire(nullptr, wire, kWireDraw, true, false);
     WorksheetView& view = TheWorksheetView();
+    if (pane != nullptr) view.PreparePane(pane);
+    DrawWire(nullptr, wire, kWireDraw, true, false);
     if (view.ColorScreen() && pane != nullptr) {
         const RGBColor color = view.GetColor(netattr::ColorIndex(wire->attributes));
         view.SelectColor(&color);
@@ -100,6 +101,7 @@ void CWorkSht::UnselectWire(const NetRec2* wire) {
     if (selectedWires == nullptr)
         return;
     selectedWires->RemoveTheNet(wire);
+    if (pane != nullptr) TheWorksheetView().PreparePane(pane);
     DrawWire(nullptr, wire, kWireErase, true, false);
     if (selectedWires->GetNumItems() == 0)
         __ForgetObject(selectedWires);

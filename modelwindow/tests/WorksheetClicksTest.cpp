@@ -4,7 +4,9 @@
 // selecting by rubber band. Each change must be undone and redone exactly: the model file
 // written afterwards has the same bytes as before the change (or after it).
 #include <functional>
+#include <vector>
 
+#include "framework/core/CBureaucrat.h"
 #include "framework/core/CKorvanArray.h"
 #include "framework/views/CView.h"
 #include "framework/windows/CDesktop.h"
@@ -28,6 +30,7 @@
 #include "shell/Grid.h"
 #include "toolbox/menus/Menus.h"
 #include "toolbox/quickdraw/QuickDraw.h"
+#include "toolbox/quickdraw/Screen.h"
 
 namespace {
 
@@ -382,6 +385,40 @@ TEST_F(WorksheetClicks, AColourGivenToTwoConnectionsIsUndoneForEachOnItsOwn) {
     }
     const FileBytes after = Saved();
     ExpectUndoRedo(before, after);
+}
+
+// A command chosen from the menu bar while the mouse rested away from the worksheet finds
+// the event loop's own port current, the whole screen's. Clearing a block erases its
+// connections in its window, and nothing drawn outside the window changes.
+TEST_F(WorksheetClicks, ABlockClearedFromTheMenuBarErasesItsWiresOnlyInItsWindow) {
+    CWorkShtObj* block = nullptr;
+    for (int32_t i = 1; i <= ws_->objects->GetNumItems() && block == nullptr; ++i)
+        if (CWorkShtObj* o = Object(i); o != nullptr && o->objKind == kObjLibraryBlock && o->wireCount > 0) block = o;
+    ASSERT_NE(block, nullptr);
+    Click(Middle(block->modWhere));
+    ASSERT_TRUE(block->selected);
+    // The window far to the right and down: the wires' pane coordinates, taken as the
+    // screen's, fall on the empty desktop.
+    doc_->window->Move(360, 260);
+    host::Headless().PostMouseMove(20, 400);
+    Pump();
+    const RgnHandle window = reinterpret_cast<WindowPeek>(doc_->window->GetMacPort())->strucRgn;
+    const std::vector<uint32_t> before(ScreenPixels(), ScreenPixels() + ScreenWidth() * ScreenHeight());
+    const int32_t wires = WireCount();
+
+    gGopher->DoCommand(21);   // as the menu bar hands over Clear
+
+    EXPECT_LT(WireCount(), wires);
+    int changed = 0;
+    Point first{0, 0};
+    for (int16_t v = 20; v < ScreenHeight(); ++v)   // below the menu bar, which a command may redraw
+        for (int16_t h = 0; h < ScreenWidth(); ++h) {
+            if (PtInRgn(Point{v, h}, window)) continue;
+            const size_t at = static_cast<size_t>(v) * ScreenWidth() + h;
+            if ((ScreenPixels()[at] & 0xFFFFFF) == (before[at] & 0xFFFFFF)) continue;
+            if (changed++ == 0) first = Point{v, h};
+        }
+    EXPECT_EQ(changed, 0) << "pixels outside the window changed, the first at " << first.h << "," << first.v;
 }
 
 TEST_F(WorksheetClicks, ClearChosenFromAConnectionsRightClickMenuCutsIt) {
