@@ -110,7 +110,9 @@ void CDrawListPane::IDrawListPane(int16_t h, int16_t v, int16_t width, int16_t h
     resize->IResizeBox(itsScroll, aDoc, aDoc, itsScroll, kResizeBoth, 60, 90);
     IPanorama(itsScroll, aDoc, kIconCanvasSide, kIconCanvasSide, 0, 0, sizELASTIC, sizELASTIC, false, false);
     itsScroll->InstallPanorama(this);
-    FitToEnclFrame(true, true);
+    // Inside the scroll pane's frame and bars: the canvas, erased as it is drawn, would
+    // otherwise wipe out the bars and the frame lines it shares with the panes beside it.
+    FitToEnclosure(true, true);
     wantsClicks = true;
     itsDrawList = nullptr;
     MakeDrawList();

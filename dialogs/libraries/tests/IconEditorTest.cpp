@@ -22,6 +22,8 @@
 #include "draw/DrawTools.h"
 #include "draw/tools/CToolsDir.h"
 #include "examples/SampleModels.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/controls/CScrollPane.h"
 #include "framework/core/CTask.h"
 #include "framework/text/TabText.h"
 #include "framework/views/CPanorama.h"
@@ -228,6 +230,36 @@ TEST_F(IconEditor, ARectangleAndAConnectorDrawnAndSavedAreWhatThePlacedBlockDraw
     EXPECT_EQ(beyond, 0) << "nothing below the shadow";
 }
 
+// A connector put on the icon redraws the canvas, which erases what it covers: the icon's
+// scroll bars and the frame lines it shares with the connector list and the description
+// stay drawn around it.
+TEST_F(IconEditor, AConnectorPutOnTheIconLeavesItsScrollBarsAndTheirFramesDrawn) {
+    const Rect picture = list_->ObjectAt(1)->bounds;
+    gDrawTool = 16;
+    Click(Point{static_cast<int16_t>(picture.bottom + 10), static_cast<int16_t>(picture.left + 20)});
+    ASSERT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2})) << "the click made a connector";
+
+    CScrollPane* scroll = editor_->itsScroll;
+    ASSERT_TRUE(scroll->vertBar != nullptr && scroll->horizBar != nullptr);
+    struct Bar {
+        const char* name;
+        CScrollBar* bar;
+        bool vertical;
+    };
+    for (const Bar& b : {Bar{"vertical", scroll->vertBar, true}, Bar{"horizontal", scroll->horizBar, false}}) {
+        SCOPED_TRACE(b.name);
+        Rect r;
+        b.bar->FrameToGlobalR(&b.bar->frame, &r);
+        const int16_t midH = static_cast<int16_t>((r.left + r.right) / 2), midV = static_cast<int16_t>((r.top + r.bottom) / 2);
+        // Its outline on both long sides, where it meets the canvas and the pane beside it.
+        const Point sides[2] = {b.vertical ? Point{midV, r.left} : Point{r.top, midH},
+                                b.vertical ? Point{midV, static_cast<int16_t>(r.right - 1)}
+                                           : Point{static_cast<int16_t>(r.bottom - 1), midH}};
+        for (const Point& p : sides) EXPECT_EQ(ScreenAt(p), 0x000000u) << "outline at " << p.h << "," << p.v;
+        EXPECT_NE(ScreenAt(Point{midV, midH}), 0xFFFFFFu) << "its track, not the canvas's white";
+    }
+}
+
 // A library built before block types kept their icon's objects: the editor starts from
 // the stored picture and the header's connectors, and placed blocks draw their pictures
 // with no animation objects.
@@ -288,11 +320,11 @@ TEST_F(IconEditorOfAnOlderLibrary, ShowsTheStoredPictureAndTheHeadersConnectors)
 }
 
 TEST_F(IconEditor, ADeletedConnectorRenumbersTheOthersAndItsUndoBringsItsRowBack) {
-    // Two more connectors, 2 and 3, to the right of the picture.
+    // Two more connectors, 2 and 3, below the picture.
     const Rect picture = list_->ObjectAt(1)->bounds;
     for (int i = 0; i < 2; ++i) {
         gDrawTool = 14;
-        Click(Point{static_cast<int16_t>(picture.top + 10 + 15 * i), static_cast<int16_t>(picture.right + 20)});
+        Click(Point{static_cast<int16_t>(picture.bottom + 8 + 15 * i), static_cast<int16_t>(picture.left + 20)});
     }
     ASSERT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2, 3}));
     CDrawObj* second = editor_->GetConnectorObj(2);

@@ -357,7 +357,7 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
 
     // The item connector tool makes an item connector, an input named as one too.
     TheDrawHost().SelectTool(14);
-    const Point d = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 16), static_cast<int16_t>(picture.left + 80)});
+    const Point d = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 32), static_cast<int16_t>(picture.left + 4)});
     testsupport::PushClick(frame, d.h, d.v);
     pump(60);
     ASSERT_EQ(structure->itsConnectorPane->count, 3);
@@ -373,7 +373,7 @@ TEST(StructureWindowOnScreen, TheIconEditorDrawsARectangleAndAConnectorWhereTheM
     ASSERT_NE(output, nullptr);
     const Rect was = output->bounds;
     const Point from = OnScreen(icon, Point{static_cast<int16_t>(was.top + 3), static_cast<int16_t>(was.left + 3)});
-    const Point to = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 50), static_cast<int16_t>(picture.left + 20)});
+    const Point to = OnScreen(icon, Point{static_cast<int16_t>(picture.bottom + 36), static_cast<int16_t>(picture.left + 30)});
     testsupport::PushMouse(frame, SDL_MOUSEMOTION, from.h, from.v);
     testsupport::PushMouse(frame, SDL_MOUSEBUTTONDOWN, from.h, from.v);
     for (int k = 1; k <= 6; ++k)
@@ -464,7 +464,7 @@ TEST(StructureWindowOnScreen, AnAuthorEditsCompilesSavesAndRunsTheMultiplyBlockT
     // the keyboard again.
     const Point codeTop = OnScreen(code, Point{4, 40});
     testsupport::PushClick(frame, codeTop.h, codeTop.v);
-    const Point iconAt = OnScreen(doc->IconEditor(), Point{90, 90});
+    const Point iconAt = OnScreen(doc->IconEditor(), Point{75, 75});
     testsupport::PushClick(frame, iconAt.h, iconAt.v);
     screen.Pump(10);
     testsupport::PushClick(frame, codeTop.h, codeTop.v);
