@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <sstream>
@@ -1069,6 +1070,65 @@ TEST_F(NotebookClones, ClonesOnTheNotebookReachTheRunTheReportAndTheSavedModel) 
     StoreLevel(tank, levelOffset, 1.5);
     EXPECT_EQ(Text(NumberClone()), "1.5");
     EXPECT_EQ(GetClientCount(Book()->cloneList), 2);
+}
+
+// A block dialog shows a caret only in the field that takes the keys: when it opens, when it
+// comes to the front again after its value was typed into a clone on the notebook (the
+// canvas kept the keys when the clone tool was put down: no field shows one), and after a
+// click into its value field. Its static texts and its label field show none.
+TEST_F(NotebookClones, TheDialogOfAnEditedCloneShowsOneCaretWhereTheKeysGo) {
+    CBlock* constant = Named("Constant");
+    ASSERT_NE(constant, nullptr);
+    CNotebookDoc* book = OpenNotebook();
+    ASSERT_NE(book, nullptr);
+    Arrange(book);
+    CKorvanDlgDoc* doc = Open(constant);
+    ASSERT_NE(doc, nullptr);
+    doc->itsDialog->Move(330, 60);
+    Pump();
+    // The texts of the dialog's window, and those showing a caret or a selection.
+    std::vector<CEditText*> texts;
+    std::function<void(CView*)> collect = [&](CView* v) {
+        if (auto* t = dynamic_cast<CEditText*>(v)) texts.push_back(t);
+        for (int32_t i = 1; v->subviews != nullptr && i <= v->subviews->GetNumItems(); ++i)
+            collect(static_cast<CView*>(v->subviews->NthItem(i)));
+    };
+    collect(doc->itsDialog);
+    ASSERT_GE(texts.size(), 3u) << "a static text, the value and the label";
+    // The texts showing a caret or a selection; each must be the one that takes the keys.
+    auto shownAtTheGopher = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<CEditText*> shown;
+        for (CEditText* t : texts) {
+            if (t->macTE == nullptr || (*t->macTE)->active == 0) continue;
+            shown.push_back(t);
+            EXPECT_EQ(static_cast<CBureaucrat*>(t), gGopher) << "a caret in \"" << Text(t) << "\", which takes no keys";
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownAtTheGopher("opened").size(), 1u) << "the value field, selected";
+
+    CDialogTextKorvan* value = nullptr;
+    for (CEditText* t : texts)
+        if (auto* f = dynamic_cast<CDialogTextKorvan*>(t); f != nullptr && f->itsBlock == constant) value = f;
+    ASSERT_NE(value, nullptr);
+    DragItem(doc, value->viewID, Point{320, 40});
+    CDialogTextKorvan* clone = NotebookField(constant);
+    ASSERT_NE(clone, nullptr);
+    TypeInto(clone, "0.45\r");
+    EXPECT_EQ(Text(value), "0.45") << "the dialog's field follows its clone";
+
+    doc->itsDialog->Select();   // as a click on its title
+    Pump();
+    ASSERT_TRUE(doc->itsDialog->IsActive());
+    EXPECT_LE(shownAtTheGopher("in front again").size(), 1u);
+    testsupport::PostClickIn(value, 5);
+    Pump();
+    EXPECT_EQ(gGopher, static_cast<CBureaucrat*>(value));
+    const std::vector<CEditText*> shown = shownAtTheGopher("the value field clicked");
+    EXPECT_EQ(shown, std::vector<CEditText*>{value});
+    doc->DlgOK(true);
+    Pump();
 }
 
 // On the notebook the arrow of both drags the selected clones by their outline, with a

@@ -195,11 +195,15 @@ void CEditText::HideSelection(Boolean hide, Boolean redraw) {
     PenHidden pen(!redraw);
     if (hide) {
         TEDeactivate(macTE);
-    } else {
+    } else if (ShowsSelection()) {
         TEActivate(macTE);
         if (redraw) gSleepTime = 0;   // the caret shows at once
     }
 }
+
+// One caret in a window, where typing goes: a text shows its caret or selection only while
+// it is active and takes the keys, and a text that cannot be selected never does.
+Boolean CEditText::ShowsSelection() const { return active && wantsClicks && gGopher == this; }
 
 void CEditText::TypeChar(unsigned char theChar, int16_t modifiers) {
     (void)modifiers;
@@ -478,8 +482,7 @@ void CEditText::DonePrinting() {
 void CEditText::Activate() {
     CView::Activate();
     Prepare();
-    // A text that cannot be selected has neither a caret nor a selection to show.
-    if (wantsClicks) TEActivate(macTE);
+    if (ShowsSelection()) TEActivate(macTE);
     gEditText = this;
     LongPt corner{frame.top, frame.left};
     FrameToEncl(&corner);

@@ -89,6 +89,8 @@ public:
     void PerformEditCommand(int32_t theCommand) override;
     void TypeChar(unsigned char theChar, int16_t modifiers) override;
     void HideSelection(Boolean hide, Boolean redraw) override;
+    // Active, selectable and taking the keys: the caret or selection shows.
+    Boolean ShowsSelection() const;
 
     // Dragging the selection out and dropping text in (EditTextDragDrop.cpp).
     Boolean ReadyToDrag(Point windowPt) override;

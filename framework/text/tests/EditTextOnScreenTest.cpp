@@ -44,7 +44,7 @@ TEST(EditTextOnScreen, ShowsTextAndAnInvertedSelection) {
     const std::string text = "Edit text in a pane\rwith a second line";
     pane->SetTextPtr(text.data(), static_cast<int32_t>(text.size()));
     pane->SetSelection(5, 9, false);   // "text"
-    pane->HideSelection(false, true);
+    pane->BecomeGopher(true);          // as a click into it: taking the keys, it shows the selection
     pane->Prepare();
     Rect all{};
     pane->FrameToQDR(&pane->aperture, &all);
