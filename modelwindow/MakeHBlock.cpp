@@ -41,7 +41,10 @@ constexpr int16_t kHelpResource = 950;
 constexpr int16_t kMachineType = 2;
 constexpr uint8_t kTypeMark = 0x54;   // 'T'
 constexpr int16_t kGrowSides = 100, kGrowEnds = 20;
-constexpr int16_t kLabelInset = 10, kLabelRaise = 7, kLabelBottom = 22, kMakeHBlockLabelHeight = 12, kLabelCharWidth = 7;
+constexpr int16_t kLabelInset = 10, kLabelRaise = 7, kLabelBottom = 22;
+// A label is a framed bold string of its own font and size, as the connectors added in a
+// structure window get: without style runs it would take whatever font its window's port holds.
+constexpr int16_t kLabelFont = 3, kLabelSize = 9, kLabelFace = 1;
 constexpr int16_t kConPitch = 8, kConFirst = 21, kConSize = 6, kIconEdge = 14;
 constexpr int16_t kMinCorner = 20;
 enum Side : int16_t { kTop = 0, kLeft = 1, kBottom = 2, kRight = 3 };
@@ -109,13 +112,6 @@ private:
     int16_t current_;
 };
 
-void SetHBlockText(CTextBlock* text, const Str255 s) {
-    __ForgetHandle(text->text);
-    text->text = NewHandle(s[0]);
-    FailNIL(text->text);
-    std::memcpy(*text->text, s + 1, s[0]);
-}
-
 int32_t SelectedCount(CWorkSht* ws) {
     int32_t count = 0;
     for (int32_t i = 1; ws->objects != nullptr && i <= ws->objects->GetNumItems(); ++i)
@@ -171,11 +167,11 @@ CTextBlock* CWorkShtPane::AddNewHCon(int32_t n, NetRec2*, Boolean, Boolean isOut
     case kBottom: anchor = Point{static_cast<int16_t>(frame->bottom - kLabelBottom), at.h}; break;
     default: anchor = Point{static_cast<int16_t>(at.v - kLabelRaise), static_cast<int16_t>(frame->right - kLabelInset)}; break;
     }
-    Rect r = {anchor.v, anchor.h, static_cast<int16_t>(anchor.v + kMakeHBlockLabelHeight),
-              static_cast<int16_t>(anchor.h + kLabelCharWidth * label[0])};
+    // The string block measures the frame from the anchor in the label's own font.
+    const Rect r = {anchor.v, anchor.h, anchor.v, anchor.h};
     auto* text = new CConTextBlock;
     text->ITextBlock(&r, worksheet);
-    SetHBlockText(text, label);
+    text->MakeStringBlock(label, kLabelFont, kLabelSize, kLabelFace, true);
     return text;
 }
 

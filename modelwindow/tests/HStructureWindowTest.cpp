@@ -654,3 +654,59 @@ TEST_F(HStructureWindow, TheConnectorListRenamesAndSelectsTheConnectorTextsInsid
 }
 
 }  // namespace
+
+namespace {
+
+// The connector label that Make Hierarchical leaves inside shows in its own bold 9 point
+// face on one line, whichever window draws it: the block's window and the structure
+// window give the label the same frame, one line tall and wide enough for the name.
+TEST_F(HStructureWindow, TheConnectorLabelLooksTheSameInTheBlockWindowAndTheStructureWindow) {
+    CTextBlock* label = nullptr;
+    CWorkSht* inner = block_->Inner();
+    for (int32_t i = 1; i <= inner->objects->GetNumItems(); ++i)
+        if (auto* o = static_cast<CWorkShtObj*>(inner->objects->NthItem(i)); o != nullptr && member(o, CConTextBlock))
+            label = static_cast<CTextBlock*>(o);
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(HStructureText(label), "Con1Out");
+
+    // Each window lays the label out afresh in its own port.
+    auto drawnIn = [&](CWorkShtPane* pane) {
+        label->CloseTextAnimation();
+        pane->Prepare();
+        Rect all;
+        LongRect f = pane->aperture;
+        pane->FrameToQDR(&f, &all);
+        pane->Draw(&all);
+        return label->modWhere;
+    };
+    block_->DoubleClick(Point{0, 0}, 0, 0, false);
+    auto* window = dynamic_cast<CHWorkShtDoc*>(block_->itsWindow);
+    ASSERT_NE(window, nullptr);
+    const Rect inBlockWindow = drawnIn(window->pane);
+    window->Dispose();
+    CHStructureDoc* doc = Open(block_);
+    ASSERT_NE(doc, nullptr);
+    const Rect inStructure = drawnIn(doc->itsWorkShtPane);
+
+    // One line of font 3, 9 point bold, inside the framed border (border and shadow: 2 pixels on
+    // the top and left, twice that on the bottom and right).
+    doc->itsWorkShtPane->Prepare();
+    TextFont(3);
+    TextSize(9);
+    TextFace(bold);
+    FontInfo info;
+    GetFontInfo(&info);
+    const int lineHeight = info.ascent + info.descent + info.leading;
+    const int nameWidth = TextWidth("Con1Out", 0, 7);
+    TextFont(1);
+    TextSize(12);
+    TextFace(0);
+    for (const Rect& r : {inBlockWindow, inStructure}) {
+        EXPECT_EQ(r.bottom - r.top, lineHeight + 3 * 2) << "one line";
+        EXPECT_GE(r.right - r.left, nameWidth + 3 * 2) << "the whole name";
+    }
+    EXPECT_EQ(inStructure.right - inStructure.left, inBlockWindow.right - inBlockWindow.left);
+    EXPECT_EQ(inStructure.bottom - inStructure.top, inBlockWindow.bottom - inBlockWindow.top);
+}
+
+}  // namespace
