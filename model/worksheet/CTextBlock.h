@@ -7,6 +7,7 @@
 #include "framework/text/TextBoxWorksheet.h"
 #include "model/worksheet/CConnectObj.h"
 #include "model/worksheet/NetRec2.h"
+#include "toolbox/textedit/TextEdit.h"
 
 class CList;
 
@@ -36,9 +37,11 @@ public:
     int32_t GetSize(Boolean withPicture) override;
 
     // Layout and drawing (TextLayout.cpp). OpenText lays the text out, fits the frame's
-    // height to it and, unless drawing straight into the port, records the picture.
+    // height to it and, unless drawing straight into the port, records the picture. The
+    // two hooks let a subclass fit the layout box: before the text is laid out, and once
+    // its styled text is in `te`.
     virtual void FixTextWrapBox(Rect*) {}
-    virtual void FixTextWrapConTextRect(Rect*) {}
+    virtual void FixTextWrapConTextRect(Rect*, TEHandle) {}
     virtual void OpenText(Boolean direct);
     void DrawBlockText(const Rect* area, Boolean printing) override;
     void Draw(const Rect* area, Boolean printing) override { DrawBlockText(area, printing); }
@@ -130,6 +133,10 @@ public:
     // Messages reaching the text from inside travel on along the parent's outer net.
     void ReceiveConnectorMsg(int16_t mode, int16_t con) override;
     void MakeParentHBlockFirst() override;
+    // A connector's name stays on one line: the box is widened before layout, then its
+    // right edge, and the frame's, fitted to the laid-out name.
+    void FixTextWrapBox(Rect* box) override;
+    void FixTextWrapConTextRect(Rect* box, TEHandle te) override;
     // The block's own connectors cannot be deleted from inside.
     void ClearCmd() override;
     // Another object of the worksheet that holds a node shows the name `typed`.

@@ -12,6 +12,7 @@
 #include "shell/ErrorAlert.h"
 #include "shell/NameChecks.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/textedit/TextEdit.h"
 
 namespace {
 constexpr int16_t kMsgConnectorTextKept = 89;
@@ -21,6 +22,8 @@ constexpr int16_t kMsgDirectionChanged = 99;
 constexpr int16_t kMsgNameTaken = 35;
 constexpr int32_t kNameChars = 32;
 constexpr unsigned char kTypedLimit = 31;
+constexpr int16_t kNoWrapRoom = 50;
+constexpr int16_t kNameEndRoom = 3;
 }  // namespace
 
 std::string TextObjectName(const unsigned char* chars, int32_t length) {
@@ -128,3 +131,15 @@ void CConTextBlock::MakeParentHBlockFirst() {
 }
 
 void CConTextBlock::ClearCmd() { error(kMsgConnectorTextKept, nullptr, false); }
+
+void CConTextBlock::FixTextWrapBox(Rect* box) { box->right = static_cast<int16_t>(box->right + kNoWrapRoom); }
+
+void CConTextBlock::FixTextWrapConTextRect(Rect* box, TEHandle te) {
+    TESetAlignment(teFlushLeft, te);
+    (**te).crOnly = -1;
+    TECalText(te);
+    const Point end = TEGetPoint((**te).teLength, te);
+    const int16_t unwidened = static_cast<int16_t>(box->right - kNoWrapRoom);
+    box->right = static_cast<int16_t>(end.h + kNameEndRoom);
+    modWhere.right = static_cast<int16_t>(modWhere.right + box->right - unwidened);
+}

@@ -149,7 +149,7 @@ void CTextBlock::OpenText(Boolean direct) {
         HLock(text);
         TEStyleInsert(*text, length, reinterpret_cast<StScrpHandle>(style), te);
         HUnlock(text);
-        FixTextWrapConTextRect(&r);
+        FixTextWrapConTextRect(&r, te);
     } else if (length >= 1 && length < kTextLayoutLimit && style == nullptr) {
         HLock(text);
         TEInsert(*text, length, te);

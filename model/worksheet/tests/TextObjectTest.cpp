@@ -173,6 +173,38 @@ TEST_F(TextObjects, LayoutFitsTheFrameToTheTextAndDropsADamagedStyle) {
                        static_cast<int16_t>(f.left + 25)}), 20) << "the shadow under it";
 }
 
+// A connector's name never wraps: in a frame too narrow for it (as a label of an older
+// model may have), a connector text lays it out on one line and fits the frame's width to
+// it, where a plain text of the same frame breaks it over several lines.
+TEST_F(TextObjects, AConnectorNameStaysOnOneLineAndTheFrameFitsIt) {
+    const unsigned char name[] = "\x0c" "FlowValueOut";
+    auto narrow = [&](CTextBlock* t, int16_t top) {
+        const Rect frame{top, 10, top, 10};
+        t->ITextBlock(&frame, ws_);
+        t->MakeStringBlock(name, 3, 9, bold, true);
+        t->modWhere.right = static_cast<int16_t>(t->modWhere.left + 24);
+        t->OpenText(false);
+        return t->modWhere;
+    };
+    const Rect plain = narrow(new CTextBlock, 0);
+    const Rect con = narrow(new CConTextBlock, 60);
+
+    TextFont(3);
+    TextSize(9);
+    TextFace(bold);
+    FontInfo info;
+    GetFontInfo(&info);
+    const int lineHeight = info.ascent + info.descent + info.leading;
+    const int width = TextWidth(name, 1, name[0]);
+    TextFont(1);
+    TextSize(12);
+    TextFace(0);
+    // Border and shadow: 2 pixels on the top and left, 4 on the bottom and right.
+    EXPECT_GT(plain.bottom - plain.top, 2 * lineHeight + 6) << "a plain text wraps";
+    EXPECT_EQ(con.bottom - con.top, lineHeight + 6) << "one line";
+    EXPECT_EQ(con.right - con.left, 2 + width + 3 + 4) << "the frame ends 3 pixels after the name";
+}
+
 TEST_F(TextObjects, ThePlaceholderOfAMissingBlockJoinsNothingAndNamesTheType) {
     Rect frame = {10, 10, 50, 60};
     CTextBlock* t = new CTextBlock;
