@@ -473,6 +473,9 @@ void CVariablesPane::Draw(Rect* area) {
     EraseRect(area);
     if (dbugHandle != nullptr && *dbugHandle == nullptr) LoadResource(dbugHandle);
     CGridSelectorFix::Draw(area);
+    // In the condition dialog each list shows the operand it holds, also while the other
+    // list or a text field has the keyboard.
+    if (embedded && selection != 0 && !IsActive()) HiliteItem(selection, kHiliteOn);
     if (!embedded) {
         RGBForeColor(&kVariablesPaneGrey);
         MoveTo(divider, area->top);

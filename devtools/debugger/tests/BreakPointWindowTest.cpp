@@ -199,6 +199,20 @@ protected:
         for (char c : text) host::Headless().PostKey(0, static_cast<uint8_t>(c));
         Serve();
     }
+    // Whether the row of `name` is drawn highlighted on the screen: the pixel just inside
+    // the cell's left edge, where no letter reaches, is inverted.
+    bool Highlighted(CVariablesPane* list, const char* name) {
+        Str255 p;
+        ToP(p, name);
+        const int16_t item = list->GetItemFromName(p);
+        if (item <= 0) return false;
+        Rect box;
+        list->FindItemBox(item, &box);
+        list->Prepare();
+        Point at{static_cast<int16_t>((box.top + box.bottom) / 2), static_cast<int16_t>(box.left + 1)};
+        LocalToGlobal(&at);
+        return (ScreenPixels()[at.v * ScreenWidth() + at.h] & 0xFFFFFF) == 0;
+    }
     std::string Expression() { return Text(dialog_->expression); }
     const uint8_t* R() { return reinterpret_cast<const uint8_t*>(*record_); }
 
@@ -282,6 +296,31 @@ TEST_F(ConditionDialog, ClearLeavesTheTimeAndCancelRestoresTheRecord) {
     ClickButton(cmdCancel);
     EXPECT_EQ(dialog_->dismissCommand, cmdCancel);
     EXPECT_EQ(std::vector<uint8_t>(R(), R() + breakpoint::kMinimumSize), before) << "byte for byte";
+}
+
+// Each list shows the operand it holds while the other list or a text field has the
+// keyboard, and a dialog opened again shows the stored names picked.
+TEST_F(ConditionDialog, BothListsShowThePickedNames) {
+    Pick(dialog_->leftList, "inflow");
+    EXPECT_TRUE(Highlighted(dialog_->leftList, "inflow"));
+    ClickButton(breakpoint::kLess);
+    Pick(dialog_->rightList, "outflow");
+    Type(dialog_->thresholdField, "3");
+    EXPECT_TRUE(Highlighted(dialog_->leftList, "inflow")) << "after the other list and a field took the keyboard";
+    EXPECT_TRUE(Highlighted(dialog_->rightList, "outflow"));
+    EXPECT_FALSE(Highlighted(dialog_->leftList, "outflow")) << "only the picked row";
+    ClickButton(cmdOK);
+    ASSERT_EQ(dialog_->dismissCommand, cmdOK);
+    dialog_->Dispose();
+
+    dialog_ = new CBreakCondition;
+    dialog_->Build(record_);
+    dialog_->BeginModalDialog();
+    dialog_->TheDialog()->Show();
+    dialog_->BeginDialog();
+    Serve();
+    EXPECT_TRUE(Highlighted(dialog_->leftList, "inflow")) << "opened again";
+    EXPECT_TRUE(Highlighted(dialog_->rightList, "outflow")) << "opened again";
 }
 
 }  // namespace
