@@ -448,6 +448,8 @@ void CBreakPointPane::DoDoubleClick() {
         // The next stop looks the operands up again.
         std::memset(*record + breakpoint::kLeftCache, 0, 8);
         dialog->Dispose();
+        // The margins mark a conditional breakpoint otherwise than a plain one.
+        RefreshDebuggers(itsDoc->RecordBlock(record));
         if (itsDoc->window != nullptr) itsDoc->window->Select();
         Refresh();
         return;
