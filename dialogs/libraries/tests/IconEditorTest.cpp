@@ -543,7 +543,8 @@ TEST_F(IconEditor, EachConnectorToolMakesAnInputOfItsTypeThatItsNameCanMakeAnOut
     const uint8_t tools[] = {13, 14, 15, 16, 13};
     for (int i = 0; i < 5; ++i) {
         gDrawTool = tools[i];
-        Click(Point{static_cast<int16_t>(picture.top + 10 + 15 * i), static_cast<int16_t>(picture.right + 20)});
+        // Below the picture, inside the canvas's visible part.
+        Click(Point{static_cast<int16_t>(picture.bottom + 10), static_cast<int16_t>(picture.left + 4 + 12 * i)});
     }
     ASSERT_EQ(ConnectorNumbers(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     for (int i = 0; i < 5; ++i) {
