@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,25 @@ protected:
     // Lets signals sent to this program arrive.
     void Serve() {
         for (int i = 0; i < 10; ++i) ServeBus(10);
+    }
+    // Makes `calls` on a connection of another program's, on a thread of its own, while
+    // this one serves the bus.
+    void FromOutside(const std::function<void(DBusConnection*)>& calls) {
+        DBusError err;
+        dbus_error_init(&err);
+        DBusConnection* outside = dbus_connection_open_private(bus_.Address().c_str(), &err);
+        ASSERT_NE(outside, nullptr);
+        ASSERT_TRUE(dbus_bus_register(outside, &err));
+        std::atomic<bool> done{false};
+        std::thread caller([&] {
+            calls(outside);
+            done = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+        while (!done && std::chrono::steady_clock::now() < until) ServeBus(10);
+        caller.join();
+        dbus_connection_close(outside);
+        dbus_connection_unref(outside);
     }
 
     testsupport::TempFolder folder_{"linkbus"};
@@ -191,15 +211,9 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
     EXPECT_EQ(server_.pokedBytes, 10u * 1024 * 1024);
 
     // Calls from outside that the interface does not know.
-    DBusError err;
-    dbus_error_init(&err);
-    DBusConnection* outside = dbus_connection_open_private(bus_.Address().c_str(), &err);
-    ASSERT_NE(outside, nullptr);
-    ASSERT_TRUE(dbus_bus_register(outside, &err));
     const std::string name = BusNameOf("Fake");
-    std::atomic<bool> done{false};
     std::string answers;
-    std::thread caller([&] {
+    FromOutside([&](DBusConnection* outside) {
         const char* item = "x";
         for (const char* path : {"/org/korvan/Link/_ZZ", "/org/korvan/Link/Nowhere", "/org/korvan/Link/System"}) {
             DBusMessage* call = dbus_message_new_method_call(name.c_str(), path, kInterface, "Request");
@@ -218,13 +232,7 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
             if (reply != nullptr) dbus_message_unref(reply);
             dbus_error_free(&e);
         }
-        done = true;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(70);
-    while (!done && std::chrono::steady_clock::now() < until) ServeBus(10);
-    caller.join();
-    dbus_connection_close(outside);
-    dbus_connection_unref(outside);
     EXPECT_EQ(answers, "org.freedesktop.DBus.Error.UnknownObject;org.korvan.Link1.Error.NotProcessed;"
                        "org.freedesktop.DBus.Error.InvalidArgs;");
 }
@@ -232,17 +240,11 @@ TEST_F(LinkBus, RefusalsAndMalformedCallsGetTheirAnswers) {
 // A generic client reads from introspection what each method gives back: the replies hold
 // just that.
 TEST_F(LinkBus, EachReplyHoldsWhatIntrospectionDeclares) {
-    DBusError err;
-    dbus_error_init(&err);
-    DBusConnection* outside = dbus_connection_open_private(bus_.Address().c_str(), &err);
-    ASSERT_NE(outside, nullptr);
-    ASSERT_TRUE(dbus_bus_register(outside, &err));
     const std::string name = BusNameOf("Fake");
     const std::string path = TopicPathOf("System");
-    std::atomic<bool> done{false};
     std::string xml;
     std::vector<std::string> replies;   // a reply's signature, or the error's name
-    std::thread caller([&] {
+    FromOutside([&](DBusConnection* outside) {
         const auto call = [&](const char* interface, const char* method, const char* item) {
             DBusMessage* m = dbus_message_new_method_call(name.c_str(), path.c_str(), interface, method);
             if (item != nullptr) dbus_message_append_args(m, DBUS_TYPE_STRING, &item, DBUS_TYPE_INVALID);
@@ -264,13 +266,7 @@ TEST_F(LinkBus, EachReplyHoldsWhatIntrospectionDeclares) {
             replies.push_back(r == nullptr ? "no reply" : dbus_message_get_signature(r));
             if (r != nullptr) dbus_message_unref(r);
         }
-        done = true;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(70);
-    while (!done && std::chrono::steady_clock::now() < until) ServeBus(10);
-    caller.join();
-    dbus_connection_close(outside);
-    dbus_connection_unref(outside);
     // The out arguments' types of each method, as declared.
     const auto declared = [&](const std::string& method) {
         const size_t from = xml.find("<method name=\"" + method + "\"");
