@@ -50,7 +50,7 @@ bool TextToReal(const std::string& text, double shown, double* value) {
     }
     const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
     if (first == std::string::npos) {
-        *value = TextToReal(std::string());
+        *value = DOUBLENANU;
         return true;
     }
     return RealNumberText(std::string_view(text).substr(first, last - first + 1), value);
@@ -67,6 +67,12 @@ int32_t Truncate(double value) {
 
 double EvenStep(double start, double end, int32_t steps) {
     return steps < 2 ? end - start : (end - start) / (steps - 1);
+}
+
+// The start and end times as typed; one that is no number is NoValue.
+void TimesFrom(const RunSetupTexts& texts, double* start, double* end) {
+    if (!TextToReal(texts.startTime, *start, start)) *start = DOUBLENANU;
+    if (!TextToReal(texts.endTime, *end, end)) *end = DOUBLENANU;
 }
 
 }  // namespace
@@ -115,8 +121,7 @@ void RunSetupEdit::Show(const ModelDocRecord& doc, RunSetupTexts& texts) {
 int16_t RunSetupEdit::SwitchToStepSize(RunSetupTexts& texts) {
     if (enterDeltaTime == 0) {
         // Times that are no numbers give no step size; the confirm checks report them.
-        if (!TextToReal(texts.startTime, startTime, &startTime)) startTime = TextToReal(std::string());
-        if (!TextToReal(texts.endTime, endTime, &endTime)) endTime = TextToReal(std::string());
+        TimesFrom(texts, &startTime, &endTime);
         if (!TextToInteger(texts.steps, &numSteps) || numSteps < 1) return kRunSetupTooFewSteps;
         deltaTime = EvenStep(startTime, endTime, numSteps);
         texts.steps = RunSetupNumberText(deltaTime);
@@ -127,8 +132,7 @@ int16_t RunSetupEdit::SwitchToStepSize(RunSetupTexts& texts) {
 
 int16_t RunSetupEdit::SwitchToSteps(RunSetupTexts& texts) {
     if (enterDeltaTime != 0) {
-        if (!TextToReal(texts.startTime, startTime, &startTime)) startTime = TextToReal(std::string());
-        if (!TextToReal(texts.endTime, endTime, &endTime)) endTime = TextToReal(std::string());
+        TimesFrom(texts, &startTime, &endTime);
         // A step size of zero or below, or no number, gives no count: the field shows none,
         // and the confirm checks report it.
         if (TextToReal(texts.steps, deltaTime, &deltaTime) && deltaTime > 0) {
@@ -153,14 +157,13 @@ int16_t RunSetupEdit::ChooseOrder(int32_t order) {
 
 int16_t RunSetupEdit::Confirm(RunSetupTexts& texts, ModelDocRecord& doc, RunSetupField* select) {
     *select = RunSetupField::none;
-    const double noValue = TextToReal(std::string());
     RunSetupField badTime = RunSetupField::none;
     if (!TextToReal(texts.endTime, endTime, &endTime)) {
-        endTime = noValue;   // refused below
+        endTime = DOUBLENANU;   // refused below
         badTime = RunSetupField::endTime;
     }
     if (!TextToReal(texts.startTime, startTime, &startTime)) {
-        startTime = noValue;
+        startTime = DOUBLENANU;
         badTime = RunSetupField::startTime;
     }
     const bool seedIsANumber = TextToInteger(texts.seed, &randomSeed);
