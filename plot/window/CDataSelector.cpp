@@ -171,12 +171,17 @@ void CDataSelector::getTitle(int32_t absRow, int32_t col, Str255 text, Boolean d
 
 void CDataSelector::DrawItem(int32_t visRow, int32_t col, int32_t absRow, Rect* box, int16_t just) {
     if (col < 1 || col > numCols || absRow < 1 || absRow > numRows) return;
+    Prepare();
+    // The graph above leaves the window's colour as the port's background when it has
+    // drawn; a plot window's cells are white.
+    if (!clone) BackColor(whiteColor);
+    // The whole cell, not only the text's box: a cell redrawn as its selection goes would
+    // keep the selection's colour in the margins the time column leaves beside its text.
+    EraseRect(box);
     int16_t format = 0;
     const double v = getValue(visRow, col, absRow, true, &format);
     Prepare();
     fixFont(1);
-    // The graph above leaves the window's colour as the port's background when it has
-    // drawn; a plot window's cells are white.
     if (!clone) BackColor(whiteColor);
     const int32_t code = isItNanD(v);
     if (code == kCellBlank || code == 1) return;

@@ -930,6 +930,32 @@ Point MouseOver(CPane* pane, LongPt at) {
     return wind;
 }
 
+// Selected cells are shown inverted; when the selection goes, each cell is drawn again
+// whole, the margins beside the time column's numbers too.
+TEST_F(PlotWindow, ASelectionThatGoesLeavesTheTimeColumnWhite) {
+    CDataSelector* table = static_cast<CDataSelector*>(box_->dataTable);
+    box_->plotWindow->Select();
+    table->DoCommand(kCmdSelectAll);
+    for (int i = 0; i < 5; ++i) app_->Process1Event();
+    ASSERT_GT(table->selTop, 0);
+    // The black pixels of the first two points' time cells, left of their numbers.
+    auto marginInk = [&] {
+        table->Prepare();
+        int n = 0;
+        for (int32_t absRow = 3; absRow <= 4; ++absRow) {
+            Rect box{};
+            table->FindItemBox(absRow - table->vpos(), 1, absRow, &box);
+            for (int16_t v = static_cast<int16_t>(box.top + 1); v < box.bottom - 1; ++v)
+                for (int16_t h = static_cast<int16_t>(box.left + 1); h < box.left + 10; ++h) n += GetPixel(h, v) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(marginInk(), 0) << "the selection is shown";
+    table->Deselect();
+    for (int i = 0; i < 5; ++i) app_->Process1Event();
+    EXPECT_EQ(marginInk(), 0);
+}
+
 std::string Caption() {
     return std::string(reinterpret_cast<const char*>(gCpChore->captionText + 1), gCpChore->captionText[0]);
 }
