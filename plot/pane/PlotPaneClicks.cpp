@@ -288,20 +288,29 @@ void CPlotPane::zapStick() {
     stickShown = false;
     GrafPtr port;
     GetPort(&port);
-    const Rect box = (**port->clipRgn).rgnBBox;
-    if (box.top < 41 && box.bottom >= height - 50) return;
-    const Rect plotRect = plotModel->axes.plotRect;
-    PenPat(&gCarbonGray);
-    PenMode(patXor);
-    if (box.top > 40 && box.bottom > 40) {
-        MoveTo(stickPosition, 40);
-        LineTo(stickPosition, std::min<int16_t>(box.top, plotRect.bottom));
+    // What the redraw paints is the clip within the visible region (during an update the
+    // visible region is only the part to update); the stick's pixels outside it stay on
+    // screen and are taken down here by drawing the stick once more over just them.
+    const Rect stick{40, stickPosition, static_cast<int16_t>(height - 50 + 1), static_cast<int16_t>(stickPosition + 1)};
+    RgnHandle painted = NewRgn();
+    SectRgn(port->clipRgn, port->visRgn, painted);
+    RgnHandle left = NewRgn();
+    RectRgn(left, &stick);
+    DiffRgn(left, painted, left);
+    if (!EmptyRgn(left)) {
+        RgnHandle savedVis = NewRgn(), savedClip = NewRgn();
+        CopyRgn(port->visRgn, savedVis);
+        CopyRgn(port->clipRgn, savedClip);
+        CopyRgn(left, port->visRgn);
+        ClipRect(&stick);
+        drawStick();
+        CopyRgn(savedVis, port->visRgn);
+        SetClip(savedClip);
+        DisposeRgn(savedVis);
+        DisposeRgn(savedClip);
     }
-    if (box.top < height - 50 && box.bottom < height - 50) {
-        MoveTo(stickPosition, std::max<int16_t>(box.bottom, plotRect.top));
-        LineTo(stickPosition, static_cast<int16_t>(height - 50));
-    }
-    plotterCleanHouse();
+    DisposeRgn(left);
+    DisposeRgn(painted);
 }
 
 namespace {

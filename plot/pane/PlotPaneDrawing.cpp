@@ -119,6 +119,9 @@ void CPlotPane::Draw(Rect* area) {
     }
     Rect drawRect = paneRect;
     if (printing) drawRect = Rect{0, 0, height, width};
+    // The readout line is drawn by exclusive-or: painted over, it would come back where it
+    // stood at the next move of the mouse.
+    if (!printing && stickShown) zapStick();
     RecordOrReplay(drawRect);
     if (systemBackground)
         TheShellForWindows().SetSystemBackground();

@@ -956,6 +956,50 @@ TEST_F(PlotWindow, ASelectionThatGoesLeavesTheTimeColumnWhite) {
     EXPECT_EQ(marginInk(), 0);
 }
 
+// The readout line follows the mouse over the graph. A redraw of the graph, whole or in
+// part, takes it down first: the next move leaves nothing where it stood.
+TEST_F(PlotWindow, TheReadoutLineLeavesNothingBehindARedraw) {
+    box_->plotWindow->Select();
+    const Rect p = plot_->axes.plotRect;
+    const int16_t middle = static_cast<int16_t>((p.top + p.bottom) / 2);
+    const int16_t a = static_cast<int16_t>(p.left + (p.right - p.left) / 3);
+    const int16_t b = static_cast<int16_t>(p.left + 2 * (p.right - p.left) / 3);
+    auto column = [&](int16_t h) {
+        pane_->Prepare();
+        std::vector<bool> ink;
+        for (int16_t v = static_cast<int16_t>(p.top + 1); v < p.bottom; ++v) ink.push_back(GetPixel(h, v));
+        return ink;
+    };
+    auto mouseTo = [&](int16_t h) {
+        MouseOver(pane_, LongPt{middle, h});
+        int32_t sleep = 600;
+        pane_->Dawdle(&sleep);
+    };
+    // As the window redraws what it is told to: an update of the area, erased first.
+    auto redraw = [&](const Rect* area) {
+        pane_->pictureStale = true;
+        pane_->Prepare();
+        if (area != nullptr) pane_->RefreshRect(area);
+        else pane_->Refresh();
+        for (int i = 0; i < 5; ++i) app_->Process1Event();
+    };
+    redraw(nullptr);
+    const std::vector<bool> clean = column(a);
+    mouseTo(a);
+    ASSERT_TRUE(pane_->stickShown);
+    ASSERT_NE(column(a), clean) << "the line stands under the mouse";
+    redraw(nullptr);
+    mouseTo(b);
+    EXPECT_EQ(column(a), clean) << "after a whole redraw";
+
+    mouseTo(a);
+    ASSERT_NE(column(a), clean);
+    const Rect upperHalf{p.top, p.left, middle, p.right};
+    redraw(&upperHalf);
+    mouseTo(b);
+    EXPECT_EQ(column(a), clean) << "after a redraw of the upper half";
+}
+
 std::string Caption() {
     return std::string(reinterpret_cast<const char*>(gCpChore->captionText + 1), gCpChore->captionText[0]);
 }
