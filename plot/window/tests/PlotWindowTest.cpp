@@ -159,6 +159,30 @@ TEST_F(PlotWindow, TableColumnWidthsSurviveSavingAndReopeningTheModel) {
     EXPECT_EQ(reopened->GetColumnWidth(3), kPlotTableColumnWidth) << "a column never resized keeps the usual width";
 }
 
+// Closing the plot window keeps the plotter and its points; opening the block shows them
+// again, and so it does in the model saved and opened again.
+TEST_F(PlotWindow, OpeningThePlotterBlockShowsItsGraphAgain) {
+    CBlock* block = plot_->itsBlock;
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(plot_->Signal(0)->pointCount, 101);
+    const double lastLevel = plot_->GetPt(0, 100);
+    box_->Close(false);
+    ASSERT_EQ(plot_->plotWindow, nullptr);
+    block->DoubleClick(Point{0, 0}, 0, 0, false);
+    EXPECT_NE(plot_->plotWindow, nullptr) << "the window is back";
+
+    ASSERT_TRUE(gActiveModelDoc->DoSave());
+    while (gActiveModelDoc != nullptr) gActiveModelDoc->Dispose();
+    ASSERT_TRUE(app_->OpenModelPath(folder_.Path() + "/Tank.mok"));
+    CGrafData* plot = PlotterOf(gActiveModelDoc->worksheet);
+    ASSERT_NE(plot, nullptr) << "the plotter was saved with the model";
+    ASSERT_EQ(plot->plotWindow, nullptr);
+    plot->itsBlock->DoubleClick(Point{0, 0}, 0, 0, false);
+    ASSERT_NE(plot->plotWindow, nullptr) << "the reopened model's graph is shown";
+    ASSERT_EQ(plot->Signal(0)->pointCount, 101);
+    EXPECT_EQ(plot->GetPt(0, 100), lastLevel);
+}
+
 TEST_F(PlotWindow, AGraphCloneDrawsOnWhiteOnAWorksheetAndOnTheWindowColourElsewhere) {
     struct Place {
         CView* enclosure;
