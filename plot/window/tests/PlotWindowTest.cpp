@@ -614,9 +614,11 @@ TEST_F(PlotWindow, TheDataPagesPrintEveryRowOnce) {
                 w.xMax < header.xMin || w.xMax > header.xMax)
                 continue;
             ++times[w.text];
-            for (const testsupport::PdfWord& f : words)
-                if (f.page == w.page && f.yMin >= footerTop - 1.0)
+            for (const testsupport::PdfWord& f : words) {
+                if (f.page == w.page && f.yMin >= footerTop - 1.0) {
                     EXPECT_FALSE(testsupport::PrintedOver(w, f)) << "row " << w.text << " over the footer";
+                }
+            }
         }
     }
     EXPECT_GE(dataPages, 2);
