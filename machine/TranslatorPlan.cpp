@@ -435,20 +435,64 @@ void Emitter::PlanReturns(const std::vector<size_t>& order, const std::vector<bo
 
 namespace {
 
+constexpr size_t kNone = SIZE_MAX;
+
+// Instructions by an address of theirs (where they begin, or end), in a table of open
+// addressing made in one allocation. A unit is made many times in a run and looks up each
+// address only once or twice: a hash map's nodes, one allocation each, cost more than the
+// lookups. An address put again names the later instruction, as a map's [] keeps it.
+class AddressTable {
+public:
+    // Room for `most` addresses.
+    explicit AddressTable(size_t most) {
+        while ((size_t{1} << bits_) < 2 * most) ++bits_;   // half empty: a search soon meets an empty slot
+        slots_.assign(size_t{1} << bits_, Slot{});
+    }
+    void Put(uint32_t addr, size_t k) {
+        size_t s = Home(addr);
+        while (slots_[s].k != kNone && slots_[s].addr != addr) s = Next(s);
+        slots_[s] = Slot{addr, k};
+    }
+    // The instruction at `addr`, or kNone.
+    size_t Find(uint32_t addr) const {
+        for (size_t s = Home(addr); slots_[s].k != kNone; s = Next(s)) {
+            if (slots_[s].addr == addr) return slots_[s].k;
+        }
+        return kNone;
+    }
+    bool Holds(uint32_t addr) const { return Find(addr) != kNone; }
+
+private:
+    struct Slot {
+        uint32_t addr = 0;
+        size_t k = kNone;   // kNone: empty
+    };
+    size_t Home(uint32_t addr) const { return static_cast<uint32_t>(addr * 2654435769u) >> (32 - bits_); }
+    size_t Next(size_t s) const { return (s + 1) & (slots_.size() - 1); }
+    int bits_ = 4;
+    std::vector<Slot> slots_;
+};
+
+// The instructions by where they begin.
+AddressTable ByStart(const std::vector<Ins>& ins) {
+    AddressTable at(ins.size());
+    for (size_t k = 0; k < ins.size(); ++k) at.Put(ins[k].addr, k);
+    return at;
+}
+
 // The returns a call of the function at `target` may come back by, within the unit's
 // instructions so far (`at` by address): every return reachable from the function's start
 // through fall-through, branches and the calls it makes whose return sites the unit holds.
 // Empty where a way leads out of what the unit holds.
-std::vector<size_t> ReturnsOf(const std::vector<Ins>& ins, const std::unordered_map<uint32_t, size_t>& at,
-                              uint32_t target) {
+std::vector<size_t> ReturnsOf(const std::vector<Ins>& ins, const AddressTable& at, uint32_t target) {
     std::vector<size_t> rets, work;
     std::vector<bool> seen(ins.size(), false);
     const auto visit = [&](uint32_t addr) {
-        const auto it = at.find(addr);
-        if (it == at.end()) return false;
-        if (!seen[it->second]) {
-            seen[it->second] = true;
-            work.push_back(it->second);
+        const size_t k = at.Find(addr);
+        if (k == kNone) return false;
+        if (!seen[k]) {
+            seen[k] = true;
+            work.push_back(k);
         }
         return true;
     };
@@ -481,8 +525,8 @@ std::vector<size_t> ReturnsOf(const std::vector<Ins>& ins, const std::unordered_
 // call returns to, with that depth.
 std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     std::vector<Ins> ins;
-    std::unordered_set<uint32_t> seen;
-    seen.reserve(kMaxUnitInstructions);
+    // The instructions read so far, by address.
+    AddressTable at(kMaxUnitInstructions);
     std::vector<std::pair<uint32_t, int>> work{{entry, 0}};
     auto codeAt = [&](uint32_t a) {
         return a != 0 && !(a - b.hostLo < b.hostSpan) && a - b.lo <= b.span && 96 <= b.span - (a - b.lo);
@@ -492,9 +536,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     // The calls of functions the unit holds whole, once all else is read: the code after each,
     // reached from the function's returns with their one depth. False where there is none new.
     std::unordered_set<uint32_t> returnSites;
-    std::unordered_map<uint32_t, size_t> at;   // the instructions read so far, by address
     const auto addReturnSites = [&] {
-        for (size_t k = at.size(); k < ins.size(); ++k) at.emplace(ins[k].addr, k);
         // Each function's returns once a round, however many calls of it wait: the unit
         // grows by a site or so a round, and many calls of one long function would
         // otherwise walk it again for each call in each round.
@@ -502,7 +544,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
         for (size_t k = 0; k < ins.size(); ++k) {
             const Ins& call = ins[k];
             const uint32_t site = call.addr + call.len;
-            if (call.op.kind != OpKind::CallRel || call.form != Form::Plain || seen.contains(site) ||
+            if (call.op.kind != OpKind::CallRel || call.form != Form::Plain || at.Holds(site) ||
                 returnSites.contains(site) || !codeAt(site))
                 continue;
             auto known = returnsOf.find(call.target);
@@ -520,7 +562,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
     while (ins.size() < kMaxUnitInstructions && (!work.empty() || addReturnSites())) {
         const auto [addr, depth] = work.back();
         work.pop_back();
-        if (seen.contains(addr) || !codeAt(addr)) continue;
+        if (at.Holds(addr) || !codeAt(addr)) continue;
         Ins i;
         i.addr = addr;
         i.depthIn = depth;
@@ -529,7 +571,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
             i.form = Form::Interpret;
             i.ends = true;
             if (ins.empty()) return {};
-            seen.insert(addr);
+            at.Put(addr, ins.size());
             ins.push_back(i);
             continue;
         }
@@ -566,7 +608,7 @@ std::vector<Ins> Discover(uint32_t entry, const GuestBounds& b) {
             break;
         default: break;
         }
-        seen.insert(addr);
+        at.Put(addr, ins.size());
         ins.push_back(i);
         if (!i.ends) work.emplace_back(addr + i.len, i.depthOut);
         if (i.hasTarget) work.emplace_back(i.target, i.depthIn);
@@ -601,8 +643,6 @@ uint32_t RegistersWritten(const Op& op) {
 
 namespace {
 
-constexpr size_t kNone = SIZE_MAX;
-
 // Each instruction's way on, as the unit's own instructions: the one at its fall-through
 // and the one at its branch target (kNone where the unit holds none there). The passes
 // below go over the unit until nothing changes, and look these up at every step.
@@ -611,13 +651,8 @@ struct WaysOn {
 };
 
 WaysOn WaysOnOf(const std::vector<Ins>& ins) {
-    std::unordered_map<uint32_t, size_t> at;
-    at.reserve(ins.size());
-    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
-    const auto find = [&](uint32_t addr) {
-        const auto it = at.find(addr);
-        return it != at.end() ? it->second : kNone;
-    };
+    const AddressTable at = ByStart(ins);
+    const auto find = [&](uint32_t addr) { return at.Find(addr); };
     WaysOn ways{std::vector<size_t>(ins.size(), kNone), std::vector<size_t>(ins.size(), kNone)};
     for (size_t k = 0; k < ins.size(); ++k) {
         ways.next[k] = find(ins[k].addr + ins[k].len);
@@ -668,26 +703,50 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
     if (b.compiledAt == nullptr || b.trampoline == 0 || b.kept[0] == nullptr || b.kept[1] == nullptr ||
         b.kept[2] == nullptr)
         return;
-    std::unordered_map<uint32_t, size_t> byEnd;
-    byEnd.reserve(ins.size());
     std::vector<bool> landing(ins.size(), false);
-    std::unordered_map<uint32_t, size_t> at;
-    at.reserve(ins.size());
-    for (size_t k = 0; k < ins.size(); ++k) at[ins[k].addr] = k;
+    const AddressTable at = ByStart(ins);
     for (size_t k = 0; k < ins.size(); ++k) {
         if (ins[k].returnSite) landing[k] = true;
         if (ins[k].form == Form::Interpret) continue;
-        byEnd[ins[k].addr + ins[k].len] = k;
         if (ins[k].hasTarget) {
-            if (const auto it = at.find(ins[k].target); it != at.end()) landing[it->second] = true;
+            if (const size_t t = at.Find(ins[k].target); t != kNone) landing[t] = true;
         }
     }
     // The instruction that ends where each begins (kNone: none), looked up once: the walks
     // back through straight code below take it at every step.
-    std::vector<size_t> before(ins.size(), kNone);
+    AddressTable byEnd(ins.size());
     for (size_t k = 0; k < ins.size(); ++k) {
-        if (const auto it = byEnd.find(ins[k].addr); it != byEnd.end()) before[k] = it->second;
+        if (ins[k].form != Form::Interpret) byEnd.Put(ins[k].addr + ins[k].len, k);
     }
+    std::vector<size_t> before(ins.size(), kNone);
+    for (size_t k = 0; k < ins.size(); ++k) before[k] = byEnd.Find(ins[k].addr);
+    // The walk back from an instruction through straight code to the last that wrote a
+    // register, kept for each instruction it passed: the calls of debugged code, one before
+    // every statement, mostly share the base register of a frame set once, and would each
+    // walk back to it again. kNone: the walk ends without a writer; kUnwalked: not yet walked.
+    constexpr size_t kUnwalked = kNone - 1;
+    std::array<std::vector<size_t>, 8> writer;
+    const auto lastWriter = [&](size_t from, int reg) {
+        std::vector<size_t>& found = writer[static_cast<size_t>(reg)];
+        if (found.empty()) found.assign(ins.size(), kUnwalked);
+        std::vector<size_t> path;
+        size_t j = from, w = kNone;
+        for (;;) {
+            if (found[j] != kUnwalked) {
+                w = found[j];
+                break;
+            }
+            path.push_back(j);
+            if (RegistersWritten(ins[j].op) >> reg & 1) {
+                w = j;
+                break;
+            }
+            if (landing[j] || before[j] == kNone) break;
+            j = before[j];
+        }
+        for (const size_t p : path) found[p] = w;
+        return w;
+    };
     // A 4-byte field the unit may address absolutely.
     const auto field = [&](uint32_t a) {
         return a - b.lo <= b.span && 4 <= b.span - (a - b.lo) && a + 4 <= 0x80000000u;
@@ -704,18 +763,12 @@ void ResolveCompiled(std::vector<Ins>& ins, const GuestBounds& b) {
         if (lea.kind != OpKind::Lea || lea.reg != EAX || lea.base != c.base || lea.index != kNoReg) continue;
         // What the base register holds: back through straight code to the instruction that
         // wrote it last.
+        // (Straight code runs to lower addresses only: the walk never meets the call itself.)
         bool known = b.registers != nullptr;
         uint32_t guess = known ? b.registers[c.base] : 0;
-        size_t j = before[k];
-        for (size_t n = 0; n < kMaxUnitInstructions; ++n) {
-            const Ins& w = ins[j];
-            if (w.addr != call.addr && (RegistersWritten(w.op) >> c.base & 1)) {
-                known = w.op.kind == OpKind::MovRI && w.op.reg == c.base;
-                guess = w.op.imm;
-                break;
-            }
-            if (landing[j] || before[j] == kNone) break;
-            j = before[j];
+        if (const size_t w = lastWriter(before[k], c.base); w != kNone) {
+            known = ins[w].op.kind == OpKind::MovRI && ins[w].op.reg == c.base;
+            guess = ins[w].op.imm;
         }
         const uint32_t trampolineAt = guess + static_cast<uint32_t>(c.disp);
         const uint32_t fieldAt = guess + static_cast<uint32_t>(lea.disp);
