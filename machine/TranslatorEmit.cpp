@@ -1177,9 +1177,16 @@ std::vector<uint8_t> Emitter::Emit() {
     // Where units that go on in this one come in: the guest state is in place, the flags
     // in the record.
     body_ = a_.Size();
-    std::vector<size_t> order(ins_.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
+    // The instructions in address order, as at_ holds them: a unit reads each address once.
+    // (Sorted, where some address held two.)
+    std::vector<size_t> order;
+    order.reserve(ins_.size());
+    for (const auto& [addr, k] : at_) order.push_back(k);
+    if (order.size() != ins_.size()) {
+        order.resize(ins_.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return ins_[x].addr < ins_[y].addr; });
+    }
     // The entry is the first instruction in address order only by chance: else jump to it.
     if (order[0] != 0) Label(a_.Jmp32(), 0, false);
     // Where branches land: only there must the instruction count be brought up to date
