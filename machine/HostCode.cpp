@@ -11,6 +11,13 @@
 
 namespace machine {
 
+void HostAsm::Enlarge(size_t n) {
+    room_ = std::max(2 * room_, n_ + n + 4096);
+    auto larger = std::make_unique_for_overwrite<uint8_t[]>(room_);
+    if (n_ != 0) std::memcpy(larger.get(), b_.get(), n_);
+    b_ = std::move(larger);
+}
+
 void HostAsm::Rex(bool w, int reg, int index, int base, bool force) {
     const uint8_t rex = static_cast<uint8_t>(0x40 | (w ? 8 : 0) | (reg & 8 ? 4 : 0) | (index & 8 ? 2 : 0) | (base & 8 ? 1 : 0));
     if (rex != 0x40 || force) B(rex);

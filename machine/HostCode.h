@@ -5,6 +5,9 @@
 // first and then made executable; they are never writable and executable at once.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace machine {
@@ -14,13 +17,15 @@ enum HostReg : uint8_t { RAX, RCX, RDX, RBX, RSP_, RBP, RSI, RDI, R8, R9, R10, R
 
 class HostAsm {
 public:
-    size_t Size() const { return b_.size(); }
-    const std::vector<uint8_t>& Bytes() const { return b_; }
+    size_t Size() const { return n_; }
+    std::vector<uint8_t> Bytes() const { return {b_.get(), b_.get() + n_}; }
 
-    void B(uint8_t v) { b_.push_back(v); }
-    void B(std::initializer_list<uint8_t> v) { b_.insert(b_.end(), v); }
-    void D32(uint32_t v) {
-        for (int k = 0; k < 4; ++k) b_.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    // Made in place where called: the bytes of a list are then a constant's few stores.
+    [[gnu::always_inline]] void B(uint8_t v) { *Grow(1) = v; }
+    [[gnu::always_inline]] void B(std::initializer_list<uint8_t> v) { std::memcpy(Grow(v.size()), v.begin(), v.size()); }
+    [[gnu::always_inline]] void D32(uint32_t v) {
+        uint8_t* const at = Grow(4);
+        for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(v >> (8 * k));
     }
     // A REX prefix when any field needs one (w: 64-bit operand; r, x, b: high registers).
     void Rex(bool w, int reg, int index, int base, bool force = false);
@@ -44,11 +49,22 @@ public:
 
 private:
     size_t Rel() {
-        const size_t at = b_.size();
+        const size_t at = n_;
         D32(0);
         return at;
     }
-    std::vector<uint8_t> b_;
+    // Room for `n` more bytes at the end, where they go. A unit emits tens of thousands of
+    // bytes a few at a time: a vector's insert of each few costs more than the bytes.
+    [[gnu::always_inline]] uint8_t* Grow(size_t n) {
+        if (n_ + n > room_) [[unlikely]]
+            Enlarge(n);
+        uint8_t* const at = b_.get() + n_;
+        n_ += n;
+        return at;
+    }
+    void Enlarge(size_t n);
+    std::unique_ptr<uint8_t[]> b_;   // the code in its first n_ bytes, of room_
+    size_t n_ = 0, room_ = 0;
 };
 
 // Executable copies of finished host code, in chunks of pages. A page is writable or
