@@ -21,6 +21,13 @@ void SetDirectorActive(CWindow* w, Boolean on) {
     if (CDirector* d = static_cast<CDirector*>(w->GetSupervisor())) d->active = on;
 }
 
+bool HoldsMacWindow(CList* list, WindowPtr macWindow) {
+    if (list == nullptr || macWindow == nullptr) return false;
+    for (int32_t i = 1; i <= list->GetNumItems(); ++i)
+        if (MacOf(static_cast<CWindow*>(list->NthItem(i))) == macWindow) return true;
+    return false;
+}
+
 }  // namespace
 
 void CFWDesktop::IFWDesktop(CBureaucrat* aSupervisor) {
@@ -153,7 +160,14 @@ void CFWDesktop::SelectWind(CWindow* theWindow) {
             }
         }
     }
-    LMSetCurActivate(nullptr);
+    // The desktop has activated its own windows itself: the toolbox's activate event for one
+    // of them would come twice. One owed to a window outside the desktop (a dialog the program
+    // runs by itself, such as the run status window, which an alert deactivated and which
+    // lights its buttons again only on that event) still goes to that window.
+    const WindowPtr pending = LMGetCurActivate();
+    if (pending == nullptr || IsSystemWindow(pending) || HoldsMacWindow(windows, pending) ||
+        HoldsMacWindow(floats, pending))
+        LMSetCurActivate(nullptr);
 }
 
 void CFWDesktop::ShowWind(CWindow* theWindow) {

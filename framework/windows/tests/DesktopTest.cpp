@@ -1,5 +1,8 @@
 // The desktop's window order, selection, modal blocking and clicks, headless.
+#include <vector>
+
 #include "framework/windows/tests/WindowTestSupport.h"
+#include "toolbox/dialogs/DialogManager.h"
 #include "toolbox/sound/Sound.h"
 
 using windowtest::ContentOrigin;
@@ -109,6 +112,45 @@ TEST_F(DesktopTest, AnUpdateEventIsServedOnlyForFrameworkWindows) {
     WindowPtr other = NewWindow(nullptr, &bounds, kTitle, true, documentProc, nullptr, false, 7);
     EXPECT_EQ(CWindow::FromMacWindow(other), nullptr);
     DisposeWindow(other);
+}
+
+// The desktop activates its own windows itself and drops the toolbox's activate event for
+// them; one that the toolbox owes a dialog outside the desktop (a status window the program
+// runs by itself, deactivated by an alert that has gone since) reaches that dialog still.
+TEST_F(DesktopTest, SelectingAWindowLeavesTheActivateOwedToADialogOutsideTheDesktop) {
+    WindowDirector* doc = Open(Rect{80, 20, 200, 200});
+    WindowDirector* other = Open(Rect{100, 60, 220, 260});
+    static const unsigned char kTitle[1] = {0};
+    constexpr int16_t kFloatingProc = 1985;
+    const Rect statusBounds{380, 60, 440, 400};
+    DialogPtr status = NewDialog(nullptr, &statusBounds, kTitle, true, kFloatingProc, reinterpret_cast<WindowPtr>(-1),
+                                 false, 0, nullptr);
+    SelectWindow(status);
+    struct Seen {
+        std::vector<WindowPtr> activated, deactivated;
+    };
+    auto drain = [] {
+        Seen seen;
+        EventRecord e;
+        while (GetNextEvent(activMask, &e))
+            (e.modifiers & activeFlag ? seen.activated : seen.deactivated).push_back(reinterpret_cast<WindowPtr>(e.message));
+        return seen;
+    };
+    drain();
+
+    const Rect alertBounds{150, 150, 250, 450};
+    DialogPtr alert = NewDialog(nullptr, &alertBounds, kTitle, true, dBoxProc, reinterpret_cast<WindowPtr>(-1), false,
+                                0, nullptr);
+    EXPECT_EQ(drain().deactivated, std::vector<WindowPtr>{status}) << "the alert takes the front from the status window";
+    DisposeDialog(alert);
+    doc->window->Select();   // as the debugger's window comes forward at a stop
+
+    const Seen after = drain();
+    EXPECT_EQ(after.activated, std::vector<WindowPtr>{status});
+    EXPECT_TRUE(after.deactivated.empty());
+    EXPECT_TRUE(doc->window->IsActive());
+    EXPECT_FALSE(other->window->IsActive());
+    DisposeDialog(status);
 }
 
 TEST_F(DesktopTest, ZoomingOutFillsTheFrameBelowTheBarsAndZoomingInGoesBack) {

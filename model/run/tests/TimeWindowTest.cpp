@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/core/AppHooks.h"
+#include "framework/windows/CFWDesktop.h"
+#include "framework/windows/tests/WindowTestSupport.h"
 #include "host/display/HeadlessDisplay.h"
 #include "model/blocks/BlockCallState.h"
 #include "blockcall/BlockMessages.h"
@@ -19,6 +21,8 @@
 #include "model/blocks/AbortPoll.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/ProgramResources.h"
+#include "toolbox/dialogs/AlertPresenter.h"
+#include "toolbox/dialogs/WindowAlertPresenter.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -114,6 +118,11 @@ protected:
         EventRecord event;
         for (int i = 0; i < 20; ++i)
             if (GetNextEvent(everyEvent, &event)) timeWindow->DoDialogEvent(&event);
+    }
+    // Hands the window the activate events that wait, as the application's loop does.
+    void ServeActivates() {
+        EventRecord event;
+        while (GetNextEvent(activMask, &event)) timeWindow->DoDialogEvent(&event);
     }
     // One real poll of the abort poll, a little later than the last.
     void Poll() {
@@ -268,6 +277,43 @@ TEST_F(TimeWindow, StatusTextsAndAnEmptyCurrentTime) {
     SetPort(saved);
     EXPECT_EQ(corner.h, 60);
     EXPECT_EQ(corner.v, desktop.bottom);
+}
+
+// An alert over a run takes the front from the window, which dims its buttons. When the
+// alert has gone and another window comes forward (the debugger's, at a stop the user chose
+// to debug), the window still gets its activate event and the run's buttons are live again.
+TEST_F(TimeWindow, TheButtonsComeBackAfterAnAlertAndAWindowBroughtForward) {
+    auto* owner = new windowtest::TopOwner;
+    owner->IDirectorOwner(nullptr);
+    gGopher = owner;
+    auto* desktop = new CFWDesktop;
+    gDesktop = desktop;
+    desktop->IFWDesktop(owner);
+    auto* debugger = new windowtest::WindowDirector;
+    debugger->IWindowDirector(owner, Rect{60, 300, 200, 600});
+    auto* model = new windowtest::WindowDirector;   // the model's window, the top one
+    model->IWindowDirector(owner, Rect{40, 10, 300, 280});
+    dialogs::WindowAlertPresenter alerts;
+    dialogs::AlertPresenter* previous = dialogs::SetAlertPresenter(&alerts);
+
+    Open(4, true);
+    ServeActivates();
+    ASSERT_TRUE(Active(kTimeItemPause));
+    host::Headless().PostKey(0x24, 0x0D);   // Return: the alert's default button
+    CautionAlert(kAbortAlert, nullptr);
+    EXPECT_FALSE(Active(kTimeItemPause)) << "dimmed under the alert";
+    debugger->window->Select();
+    ServeActivates();
+    EXPECT_EQ(ItemText(kTimeItemPause), "Pause");
+    EXPECT_TRUE(Active(kTimeItemPause));
+    EXPECT_TRUE(Active(kTimeItemFaster));
+    EXPECT_TRUE(Active(kTimeItemSlower));
+
+    dialogs::SetAlertPresenter(previous);
+    CloseTimeWindow();
+    owner->Dispose();
+    __ForgetObject(gDesktop);
+    gGopher = nullptr;
 }
 
 }  // namespace
