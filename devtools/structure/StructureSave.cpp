@@ -275,7 +275,10 @@ Boolean CStructureDoc::WriteBlockType(Boolean inLibrary, Boolean noCode, uint8_t
     p[parm::kBlockKind] = 0;
     parm::Put16(p, parm::kVersion, parm::kCurrentVersion);
     if (modifiedTime != 0) parm::Put32(p, parm::kModifiedDate, static_cast<int32_t>(modifiedTime));
-    parm::Put32(p, parm::kCompileDate, static_cast<int32_t>(compiledTime));
+    // A block type left without code was not compiled as it stands: no compile date, as
+    // for one never compiled (a copy would keep its original's, and the library window
+    // would show a compile with no platform).
+    parm::Put32(p, parm::kCompileDate, noCode ? 0 : static_cast<int32_t>(compiledTime));
     parm::Put16(p, parm::kConMsgBase, parmWord12);
     p[parm::kHasAnimation] = IconHasAnimation() ? 1 : 0;
     p[15] = 0;

@@ -27,6 +27,7 @@
 #include "shell/ByteOrder.h"
 #include "examples/SampleModels.h"
 #include "model/blocktypes/BlockHeader.h"
+#include "model/libraries/LibraryBlockTypes.h"
 #include "model/run/RunLoop.h"
 #include "devtools/structure/CScriptPane.h"
 #include "framework/fastedit/CScrptScrollP.h"
@@ -240,6 +241,60 @@ TEST_F(StructureWindow, CompileThenSaveKeepsTheFreshCodeAndTheBlockRuns) {
     ASSERT_TRUE(doc->Close(false));
     EXPECT_EQ(AlertsShown(kStructureCloseAlert), 0) << "closing asks nothing";
     EXPECT_EQ(RunTankInflowBase(), before + 500);
+}
+
+// A block type saved without code carries no compile date: its row in the library window
+// says when it was modified and nothing of a compile, as a block type never compiled does.
+// Saved with its fresh code it shows the compile and this computer's platform.
+TEST_F(StructureWindow, OnlyABlockTypeSavedWithCodeShowsACompileDate) {
+    auto row = [](CVocab* v) {
+        Str255 text;
+        BlockDateLine(v, text);
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    };
+    struct Case {
+        const char* what;
+        const char* opened;
+        const char* saved;   // the block type saved, the one opened when null
+        bool edit, compile;
+        int16_t closeAnswer;   // the close prompt's button, 0 when it does not ask
+    };
+    const Case cases[] = {
+        {"saved under another name, closed with Save Uncompiled", "Constant", "ConstantCopy", false, false,
+         kCloseSaveOnly},
+        {"edited and closed with Save Uncompiled", "Add", nullptr, true, false, kCloseSaveOnly},
+        {"edited, compiled and saved", "Multiply", nullptr, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStructureDoc* doc = Open(c.opened);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(Vocab(library_, c.opened)->Res(kVocabMCOD), nullptr) << "compiled to begin with";
+        if (c.saved != nullptr) {
+            Str255 name;
+            ToP(name, c.saved);
+            ASSERT_TRUE(doc->DoSaveBlockAs(library_, name));
+        }
+        if (c.edit) Edit(doc, "on simulate\r{\r}\r");
+        if (c.compile) {
+            doc->DoCommand(kCmdCompileBlock);
+            ASSERT_EQ(AlertsShown(kCompileErrorAlert), 0);
+            ASSERT_TRUE(doc->DoSave());
+        }
+        if (c.closeAnswer != 0) dialogs::QueueAlertAnswer(c.closeAnswer);
+        ASSERT_TRUE(doc->Close(false));
+
+        CVocab* saved = Vocab(library_, c.saved != nullptr ? c.saved : c.opened);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->Res(kVocabMCOD) != nullptr, c.compile);
+        const auto* header = reinterpret_cast<const uint8_t*>(*saved->blockHeader);
+        EXPECT_EQ(parm::Get32(header, parm::kCompileDate) != 0, c.compile);
+        const std::string shown = row(saved);
+        EXPECT_EQ(shown.rfind("Modified ", 0), 0u) << shown;
+        EXPECT_EQ(shown.find("compiled") != std::string::npos, c.compile) << shown;
+        EXPECT_EQ(shown.find("->") != std::string::npos, c.compile) << shown;
+        if (c.compile) EXPECT_EQ(shown.substr(shown.size() - 7), " -> Win") << shown;
+    }
 }
 
 // A save whose compile fails keeps the code the library holds: discarding the edits then
