@@ -137,6 +137,9 @@ public:
     // right edge, and the frame's, fitted to the laid-out name.
     void FixTextWrapBox(Rect* box) override;
     void FixTextWrapConTextRect(Rect* box, TEHandle te) override;
+    // The name in a red outline as wide as the border and shadow together, with no
+    // shadow (TextLayout.cpp).
+    void DrawBlockText(const Rect* area, Boolean printing) override;
     // The block's own connectors cannot be deleted from inside.
     void ClearCmd() override;
     // Another object of the worksheet that holds a node shows the name `typed`.

@@ -234,6 +234,44 @@ void CTextBlock::DrawBlockText(const Rect* area, Boolean printing) {
     if (selected && !printing) InvertRect(&r);
 }
 
+void CConTextBlock::DrawBlockText(const Rect* area, Boolean printing) {
+    Rect r, common;
+    GetModWhere(&r, true, false);
+    if (area != nullptr && !SectRect(area, &r, &common)) return;
+    if (GetTextLength() == 0) return;
+    OpenText(area != nullptr && printing);
+    GetModWhere(&r, true, false);
+    const int16_t pen = ScaledInset(this, gCurrentScale);
+    Rect outline{r.top, r.left, static_cast<int16_t>(r.bottom - pen), static_cast<int16_t>(r.right - pen + 2)};
+    PenNormal();
+    PenSize(pen, pen);
+    // Red marks the block's connectors among the texts of its worksheet; a screen without
+    // colour shows the outline gray instead.
+    if (TheWorksheetView().ColorScreen()) {
+        ForeColor(redColor);
+    } else {
+        ForeColor(blackColor);
+        PenPat(&qd.gray);
+    }
+    FrameRect(&outline);
+    ForeColor(blackColor);
+    outline.right = static_cast<int16_t>(r.right - pen);
+    InsetRect(&outline, pen, pen);
+    PenNormal();
+    if (itsPicture != nullptr) {
+        Rect pictureFrame = (**itsPicture).picFrame;
+        ScaleWRect(&pictureFrame);
+        OffsetRect(&pictureFrame, static_cast<int16_t>(outline.left - pictureFrame.left),
+                   static_cast<int16_t>(outline.top - pictureFrame.top));
+        const PortTextState savedText;
+        TextFont(1);
+        TextSize(12);
+        TextFace(0);
+        DrawPicture(itsPicture, &pictureFrame);
+    }
+    if (selected && !printing) InvertRect(&r);
+}
+
 int32_t CTextBlock::GetPartHit(Point pt, uint8_t* part) {
     *part = 0;
     Rect r;

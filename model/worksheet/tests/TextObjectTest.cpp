@@ -10,6 +10,7 @@
 #include "model/worksheet/CNetList.h"
 #include "model/worksheet/CTextBlock.h"
 #include "model/worksheet/tests/WorksheetTestSupport.h"
+#include "shell/Scaling.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/textedit/TextEdit.h"
@@ -50,6 +51,14 @@ protected:
             }
         return n;
     }
+    uint32_t Px(int h, int v) {
+        PixMapHandle pm = GetGWorldPixMap(world_);
+        const auto* base = reinterpret_cast<const uint8_t*>((**pm).baseAddr);
+        uint32_t px;
+        std::memcpy(&px, base + v * ((**pm).rowBytes & 0x3FFF) + 4 * h, 4);
+        return px & 0xFFFFFF;
+    }
+    static bool Red(uint32_t px) { return (px >> 16) >= 0xC0 && ((px >> 8) & 0xFF) < 0x20 && (px & 0xFF) < 0x20; }
     GWorldPtr world_ = nullptr;
     CTextBlock* Text(const std::string& chars, int16_t top = 0) {
         Rect frame = {top, 100, static_cast<int16_t>(top + 16), 160};
@@ -203,6 +212,48 @@ TEST_F(TextObjects, AConnectorNameStaysOnOneLineAndTheFrameFitsIt) {
     EXPECT_GT(plain.bottom - plain.top, 2 * lineHeight + 6) << "a plain text wraps";
     EXPECT_EQ(con.bottom - con.top, lineHeight + 6) << "one line";
     EXPECT_EQ(con.right - con.left, 2 + width + 3 + 4) << "the frame ends 3 pixels after the name";
+}
+
+// A connector text is framed in red, on a colour screen, with a square pen as wide as its
+// border and shadow together (scaled by the zoom, at least a pixel), and casts no shadow:
+// the outline ends that wide above the frame's bottom, and its right edge two pixels further
+// right than that.
+TEST_F(TextObjects, AConnectorTextIsFramedInRedWithThePenOfItsBorderAndShadow) {
+    struct Case {
+        int16_t scale, pen;
+    };
+    const Case cases[] = {{0, 2}, {50, 1}, {200, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.scale);
+        const Rect all{0, 0, 120, 200};
+        EraseRect(&all);
+        ws_->SetScale(c.scale);
+        gCurrentScale = c.scale;   // as the worksheet's pane sets it to draw
+        auto* t = new CConTextBlock;
+        const Rect frame{10, 10, 10, 10};
+        t->ITextBlock(&frame, ws_);
+        t->MakeStringBlock(reinterpret_cast<const unsigned char*>("\x06" "FlowIn"), 3, 9, bold, true);
+        t->DrawBlockText(nullptr, false);
+        Rect r;
+        t->GetModWhere(&r, true, false);
+        ASSERT_LT(r.bottom, 120);
+        ASSERT_LT(r.right, 199);
+        const int p = c.pen, across = (r.left + r.right) / 2, down = (r.top + r.bottom - p) / 2;
+        const int right = r.right - p + 2, bottom = r.bottom - p;
+        for (int i = 0; i < p; ++i) {
+            EXPECT_TRUE(Red(Px(across, r.top + i))) << "top, row " << i;
+            EXPECT_TRUE(Red(Px(r.left + i, down))) << "left, column " << i;
+            EXPECT_TRUE(Red(Px(right - 1 - i, down))) << "right, column " << i;
+            EXPECT_TRUE(Red(Px(across, bottom - 1 - i))) << "bottom, row " << i;
+            EXPECT_EQ(Px(right - 1, bottom + i), 0xFFFFFFu) << "no shadow below the corner, row " << i;
+        }
+        EXPECT_FALSE(Red(Px(across, r.top + p))) << "the pen is " << p << " high";
+        EXPECT_FALSE(Red(Px(r.left + p, down))) << "the pen is " << p << " wide";
+        EXPECT_FALSE(Red(Px(right, down))) << "nothing right of the outline";
+        t->Dispose();
+    }
+    ws_->SetScale(0);
+    gCurrentScale = 0;
 }
 
 TEST_F(TextObjects, ThePlaceholderOfAMissingBlockJoinsNothingAndNamesTheType) {
