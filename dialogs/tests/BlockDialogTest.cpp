@@ -4,6 +4,7 @@
 // exclusive, and damaged item tables are refused before any pane is made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "framework/controls/CIconPane.h"
 #include "framework/controls/CScrollPane.h"
 #include "framework/core/CKorvanArray.h"
+#include "framework/core/CList.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
 #include "model/blocks/TableBinding.h"
@@ -439,6 +441,56 @@ TEST_F(BlockDialogs, TheTabbedLookupDialogShowsItsTableAndPopupAndKeepsOrRestore
     std::memcpy(&chosen, DialogValueAt(lookup, popupAt, 2), 2);
     EXPECT_EQ(chosen, 1);
     EXPECT_DOUBLE_EQ(NumberAt(lookup, tableAt + 8), 3.5);
+}
+
+// Each tab of the lookup's dialog shows its own items and no other tab's, laid out from
+// the top of the tab's area; OK and Cancel show on both, under every tab's items. The
+// table's label showed on the Options tab too, and the popup sat down below where the
+// table lies on the other tab.
+TEST_F(BlockDialogs, EachTabOfTheLookupDialogShowsItsOwnItemsFromTheTop) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    CBlockDialog* dialog = doc->itsDialog;
+    ASSERT_NE(dialog->itsTabGrid, nullptr);
+    auto* label = dialog->FindViewByID(5);
+    ASSERT_TRUE(member(label, CStaticTextKorvan));
+    EXPECT_EQ(Text(static_cast<CStaticTextKorvan*>(label)), "Input and output pairs");
+
+    // Items: 1 OK, 2 Cancel, 3 the table, 4 the popup, 5 the table's label. A tab's first
+    // row lies at the 10-pixel margin; a label is 16 pixels high, with 4 more before the
+    // table it names.
+    struct Case {
+        int16_t tab;
+        std::vector<std::pair<int16_t, int32_t>> shown;   // item and its top
+    };
+    const Case cases[] = {{1, {{3, 30}, {5, 10}}}, {2, {{4, 10}}}};
+    int32_t buttonsTop = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab);
+        dialog->itsTabGrid->ChangeSelection(c.tab);
+        std::vector<std::pair<int16_t, int32_t>> shown;
+        int32_t lowest = 0;
+        CList* items = dialog->itsContent->subviews;
+        for (int32_t i = 1; items != nullptr && i <= items->GetNumItems(); ++i) {
+            auto* v = static_cast<CView*>(items->NthItem(i));
+            if (!v->IsVisible() || !member(v, CPane)) continue;
+            const LongRect r = InEnclosure(static_cast<CPane*>(v));
+            const int16_t item = static_cast<int16_t>(v->viewID & 0x3FF);   // above: the block and kind
+            if (item == 1 || item == 2) {
+                if (buttonsTop < 0) buttonsTop = r.top;
+                EXPECT_EQ(r.top, buttonsTop) << "OK and Cancel in one row, the same on every tab";
+                continue;
+            }
+            shown.emplace_back(item, r.top);
+            lowest = std::max(lowest, r.bottom);
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_GT(buttonsTop, lowest) << "the buttons under the tab's items";
+    }
+    doc->DlgCancel();
 }
 
 // Block code of the lookup block greys its Options tab out of its open dialog and gives

@@ -159,6 +159,8 @@ struct DitlItem {
     Rect r;
     uint8_t type;
     std::string text;
+    uint8_t tab = 0;      // that of the item, or of the item a label names
+    bool label = false;   // the label of a field or a table
 };
 
 Rect MakeRect(int top, int left, int bottom, int right) {
@@ -183,13 +185,19 @@ std::vector<DialogItem> WithOkAndCancel(const std::vector<DialogItem>& items) {
 }
 
 // The dialog's items: the given items first (OK and Cancel at the head), so that item k
-// of the list is dialog item k, then the labels of the fields and tables. The buttons go
-// in a row under everything else, their right edge at the widest item's.
+// of the list is dialog item k, then the labels of the fields and tables. The items on
+// every tab (tab 0) come first, one row under the other; each tab's own items follow
+// under them from the same place, since only one tab shows at a time. The buttons go in
+// a row under everything else, their right edge at the widest item's.
 std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
     std::vector<DitlItem> ditl, labels;
-    int top = kMargin;
+    int tops[16];
+    std::fill(std::begin(tops), std::end(tops), int{kMargin});
     std::vector<size_t> buttons;
     for (const DialogItem& it : items) {
+        const uint8_t tab = it.tab & 0x0F;
+        int& top = tops[tab];
+        const size_t firstItem = ditl.size(), firstLabel = labels.size();
         switch (it.kind) {
         case kMstaButton:
             buttons.push_back(ditl.size());
@@ -232,8 +240,19 @@ std::vector<DitlItem> LayOut(const std::vector<DialogItem>& items) {
             top += kRowPitch;
             break;
         }
+        for (size_t k = firstItem; k < ditl.size(); ++k) ditl[k].tab = tab;
+        for (size_t k = firstLabel; k < labels.size(); ++k) {
+            labels[k].tab = tab;
+            labels[k].label = true;
+        }
     }
     ditl.insert(ditl.end(), labels.begin(), labels.end());
+    // Each tab's rows go under those on every tab.
+    const int16_t tabsDown = static_cast<int16_t>(tops[0] - kMargin);
+    for (DitlItem& it : ditl)
+        if (it.tab != 0) OffsetRect(&it.r, 0, tabsDown);
+    int top = tops[0];
+    for (int t = 1; t < 16; ++t) top = std::max(top, tops[t] + tabsDown);
     int right = kFieldRight;
     for (const DitlItem& it : ditl) right = std::max<int>(right, it.r.right);
     top += kButtonsAbove - (kRowPitch - 16);
@@ -265,10 +284,32 @@ Handle MakeDitl(const std::vector<DitlItem>& items) {
     return HandleOf(d.data(), d.size());
 }
 
+// The labels that get an item record: in a dialog with tabs, every one, so that each
+// shows on the tab of the item it names (an item without a record shows on every tab).
+// A dialog without tabs keeps its labels without records, as it always had them.
+std::vector<DialogItem> LabelRecords(const std::vector<DitlItem>& ditl, bool withTabs) {
+    std::vector<DialogItem> records;
+    if (!withTabs) return records;
+    for (const DitlItem& it : ditl) {
+        if (!it.label) continue;
+        DialogItem label;
+        label.kind = kMstaStatic;   // static text holds no value and has no name
+        label.tab = it.tab;
+        records.push_back(label);
+    }
+    return records;
+}
+
 // 'MSTA' in memory order: the dialog's frame (from the canvas origin, where the items are
 // placed, to the bottom and right of the items widened by 8), the two sizes (written by the compile), the count and one record per
 // item (kind, radio group, item number, format, rows or text length, columns, flags, name).
-Handle MakeMsta(const std::vector<DialogItem>& items, const std::vector<DitlItem>& ditl) {
+// The labels' records, when they have them, come last, numbered as the labels in the
+// list: a value lies after the values of the records before it, and a label has none,
+// so no item's value or place in the table moves for them.
+Handle MakeMsta(const std::vector<DialogItem>& given, const std::vector<DitlItem>& ditl, bool withTabs) {
+    std::vector<DialogItem> items = given;
+    const std::vector<DialogItem> labels = LabelRecords(ditl, withTabs);
+    items.insert(items.end(), labels.begin(), labels.end());
     std::vector<uint8_t> m(kMstaFirstRecord, 0);
     if (!ditl.empty()) {
         // The dialog's size is right - left: the items' margin on the left and top counts.
@@ -524,7 +565,12 @@ std::string CompileBlockType(const BlockTypeFiles& files, CompiledBlockType& out
     const std::vector<DialogItem> items = WithOkAndCancel(files.items);
     out.files = &files;
     out.ditl = LayOut(items);
-    out.msta = MakeMsta(items, out.ditl);
+    // An item record holds a 10-bit item number: with tabs, the labels have records too.
+    const bool withTabs = !files.tabs.empty();
+    if (withTabs && out.ditl.size() > 1023)
+        return "A block's dialog with tabs has at most 1,021 items besides OK and Cancel, the labels of its "
+               "fields and tables counted.";
+    out.msta = MakeMsta(items, out.ditl, withTabs);
     vorl::BlockSource src;
     src.text = reinterpret_cast<const unsigned char*>(files.source.data());
     src.size = static_cast<int32_t>(files.source.size());

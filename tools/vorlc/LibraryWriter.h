@@ -13,9 +13,10 @@
 
 namespace vorlc {
 
-// One item of the block's dialog, laid out by the writer one row under the other: a
-// valued item (number or text field, check box, radio button, data table) with a label
-// on its left, or a static text.
+// One item of the block's dialog, laid out by the writer one row under the other (each
+// tab's items from the same row, under the items on every tab): a valued item (number or
+// text field, check box, radio button, data table) with a label on its left, or a static
+// text.
 struct DialogItem {
     uint8_t kind = 5;         // 'MSTA' item kind: 2 check box, 3 radio button, 5 number
                               // field, 7 data table, 8 text field, 9 static text

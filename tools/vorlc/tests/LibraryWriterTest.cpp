@@ -201,6 +201,21 @@ TEST(Vorlc, DialogTabsAreWrittenIntoTheHeaderAndTheItems) {
     const unsigned char* popup = GetDitl(ditl, 4, &length);
     EXPECT_EQ(popup[12], 3);   // a popup, its choices as its text
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(popup + 14), popup[13]), "One;Two");
+    // The field's label, item 6 after the items, has a record of its own after theirs: a
+    // static text without a name on the field's tab, so that it shows with the field alone.
+    ASSERT_EQ(GetMstaNumItems(msta), 6);
+    const unsigned char* labelRecord = nullptr;
+    ASSERT_EQ(GetMstaItem(msta, 6, &labelRecord, nullptr, nullptr), 6);
+    EXPECT_EQ(labelRecord[0], kMstaStatic);
+    EXPECT_EQ(labelRecord[kMstaNameOffset], 0);
+    EXPECT_EQ(labelRecord[kMstaFlagsOffset] & 0x0F, 2);
+    // Rows: the check box on every tab at the 10-pixel margin, then each tab's first row
+    // under it, 24 pixels down; the label 2 pixels below its field's top.
+    auto top = [&](int16_t item) { return parm::Get16(GetDitl(ditl, item, &length), 4); };
+    EXPECT_EQ(top(3), 10);
+    EXPECT_EQ(top(4), 34);
+    EXPECT_EQ(top(5), 34);
+    EXPECT_EQ(top(6), 36);
     vocab->blockHeader = nullptr;
     CloseResFile(ref);
 }
