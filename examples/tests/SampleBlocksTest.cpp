@@ -20,6 +20,9 @@
 #include "examples/SampleModels.h"
 #include "model/blocks/BlockCallState.h"
 #include "model/blocks/CBlock.h"
+#include "model/blocktypes/CVocab.h"
+#include "model/blocktypes/VocabTables.h"
+#include "model/files/ModelFile.h"
 #include "model/run/ReportTrace.h"
 #include "model/run/RunLoop.h"
 #include "model/run/RunWindowApplication.h"
@@ -298,6 +301,55 @@ TEST_F(SampleBlocks, TheLookupLeavesOutBlankRowsAndGivesBlankForBlank) {
                 sample::Connect(ws_, empty, 1, lookup, 0) && sample::Connect(ws_, lookup, 1, shown, 0));
     ASSERT_TRUE(Run(RunSetupValues{})) << Alerts();
     EXPECT_TRUE(std::isnan(sample::StaticReal(shown, sample::kShownValue)));
+}
+
+// A Lookup saved in a model made with the library as it was compiled before the labels of
+// a dialog with tabs had item records (that library's Lookup alone) keeps every byte of
+// its dialog values when the model is read with the library compiled now, and its code
+// finds the table and the interpolation where they were: linear between (10, 10) and
+// (20, 0), 15 gives 5.
+TEST_F(SampleBlocks, ALookupSavedWithTheLibraryCompiledBeforeKeepsItsValues) {
+    const std::string library = temp_.Path() + "/Sample.lik";
+    const std::string model = temp_.Path() + "/Before.mok";
+    const auto replace = std::filesystem::copy_options::overwrite_existing;
+    sample::CloseLibraries();
+    std::filesystem::copy_file(std::string(KORVAN_TEST_DATA_DIR) + "/LookupBefore.lik", library, replace);
+    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    Take(NewSheet());
+    CBlock* lookup = sample::PlaceBlock(ws_, "Lookup", Point{20, 120}, "Table");
+    ASSERT_NE(lookup, nullptr);
+    auto records = [](CBlock* b) {
+        Handle msta = b->itsVocab->Res(kVocabMSTA);
+        LoadResource(msta);
+        return GetMstaNumItems(msta);
+    };
+    ASSERT_EQ(records(lookup), 4) << "OK, Cancel, the table and the popup; the label without a record";
+    ASSERT_TRUE(sample::SetLookupTable(lookup, {{0, 20}, {10, 10}, {20, 0}}, 2));
+    auto values = [](CBlock* b) {
+        const Ptr at = b->BlockContext() + b->HeaderSize();
+        return std::vector<unsigned char>(at, at + b->dialogSize);
+    };
+    const std::vector<unsigned char> saved = values(lookup);
+    ModelDocument document;
+    WriteModelFile(model, ws_, document);
+    Dispose();
+    sample::CloseLibraries();
+
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/Sample.lik", library, replace);
+    ASSERT_NE(sample::OpenSampleLibrary(library), nullptr);
+    ModelDocument read;
+    Take(ReadModelFile(model, &read));
+    lookup = sample::FindBlock(ws_, "Table");
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(records(lookup), 5) << "the label's record, after the others";
+    EXPECT_EQ(values(lookup), saved);
+    CBlock* value = sample::PlaceBlock(ws_, "Constant", Point{20, 20}, "x");
+    CBlock* shown = sample::PlaceBlock(ws_, "Display", Point{20, 220}, "Shown");
+    ASSERT_TRUE(value && shown);
+    ASSERT_TRUE(sample::SetNumber(value, "ConstantValue", 15) && sample::Connect(ws_, value, 0, lookup, 0) &&
+                sample::Connect(ws_, lookup, 1, shown, 0));
+    ASSERT_TRUE(Run(RunSetupValues{})) << Alerts();
+    EXPECT_DOUBLE_EQ(sample::StaticReal(shown, sample::kShownValue), 5.0);
 }
 
 // Arguments a distribution cannot take stop the run at its start with the run-time
