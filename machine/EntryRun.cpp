@@ -1459,6 +1459,12 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<RunWord
 
 bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
                     uint32_t message, uint32_t globals, RunForm form, const std::vector<RunFetch>& fetch) {
+    std::vector<RunCall> coded = calls;
+    return MakeInPlace(coded, wordLists, message, globals, form, fetch);
+}
+
+bool EntryRun::MakeInPlace(std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
+                           uint32_t message, uint32_t globals, RunForm form, const std::vector<RunFetch>& fetch) {
     static_assert(offsetof(State, at) == kAt && offsetof(State, kind) == kKind && offsetof(State, why) == kWhy &&
                   offsetof(State, word) == kWord &&
                   offsetof(State, hostRuns) == kHostRuns && offsetof(State, kept) == kKept &&
@@ -1500,9 +1506,11 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
     for (const RunCall& call : calls) {
         if (call.words >= wordLists.size()) return false;
     }
-    // What each call whose plan holds calls: the handler's unit made for runs, or its own.
-    std::vector<RunCall> coded = calls;
-    for (RunCall& call : coded) {
+    // What each call whose plan holds calls: the handler's unit made for runs, or its own;
+    // nothing for any other, whatever the call held.
+    for (RunCall& call : calls) {
+        call.code = nullptr;
+        call.forRuns = false;
         if (!call.handBack && call.plan.unit != nullptr && call.plan.stamp == m.epoch_ + m.unitsGone_) {
             call.code = Machine::Get().RunCode(call.plan, call.context, globals);
             call.forRuns = call.code != call.plan.unit->FromRun();
@@ -1516,9 +1524,9 @@ bool EntryRun::Make(const std::vector<RunCall>& calls, const std::vector<std::ve
         RunEmitter emitter(machine, direct);
         std::vector<uint8_t> bytes =
                 form == RunForm::kRecords
-                        ? emitter.EmitRecords(coded, wordLists, fetch, message, globals, m.stackHi_,
+                        ? emitter.EmitRecords(calls, wordLists, fetch, message, globals, m.stackHi_,
                                               records_.Room((calls.size() + kRecordsAhead) * kRecordWords))
-                        : emitter.Emit(coded, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
+                        : emitter.Emit(calls, wordLists, message, globals, m.stackHi_, form == RunForm::kInline);
         if (directs != nullptr) *directs = emitter.Directs();
         return bytes;
     };

@@ -134,6 +134,11 @@ public:
     bool Make(const std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
               uint32_t message, uint32_t globals, RunForm form = RunForm::kCode,
               const std::vector<RunFetch>& fetch = {});
+    // The same, each call's code (RunCall::code, forRuns) worked out in `calls` itself: a
+    // caller that keeps a large run's calls spares them a copy.
+    bool MakeInPlace(std::vector<RunCall>& calls, const std::vector<std::vector<RunWord>>& wordLists,
+                     uint32_t message, uint32_t globals, RunForm form = RunForm::kCode,
+                     const std::vector<RunFetch>& fetch = {});
     void Clear();
     bool Made() const { return code_ != nullptr; }
     int32_t Count() const { return count_; }

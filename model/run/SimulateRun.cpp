@@ -352,7 +352,7 @@ bool SimulateRun::Make(const ResolvedCalls& calls, int32_t count, CWorkShtObj** 
         reasons_.emplace_back();
         for (const uint8_t why : l.reasons) reasons_.back().push_back(static_cast<HandBack>(why));
     }
-    if (!run_.Make(calls_, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines(!byCall))) return false;
+    if (!run_.MakeInPlace(calls_, wordLists, SIMULATE, quiet.GlobalsAddress(), form, CallLines(!byCall))) return false;
     ++makes_;
     madeAt_ = steps_;
     stale_ = false;
