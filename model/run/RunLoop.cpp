@@ -557,6 +557,9 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
         }
     }
     if (ws->objects == nullptr) return;
+    // One value for all: the fill above set every slot of the model, a hierarchical block's
+    // worksheet sharing the top level's store, and its nets would be passed over alike.
+    if (connectedValue == value && ws->IsTopLevel()) return;
     // Only a hierarchical block has values of its own to set: of the others the call reads
     // the class alone, and that is all that is asked for ahead (the lines a message call
     // reads would be fetched for nothing).
