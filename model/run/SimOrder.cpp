@@ -256,9 +256,24 @@ bool IsLibraryBlock(CWorkShtObj* obj) {
            obj->objKind == kObjControl;
 }
 
-Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
+namespace {
+
+// CalcSimOrders; where `numberModel` (`ws` the top level), each block is given its model-wide
+// index as the order is numbered, as CalcGlobalSimIndexes would number it after, without a
+// pass of its own over the blocks.
+Boolean CalcOrder(CWorkSht* ws, int16_t orderSetting, bool numberModel) {
     if (gSimulationPhase != 0) return false;
     DisposeOrder(ws);
+    if (numberModel) sGlobalSimCounter = 0;
+    // A library block's index, the `kept`th of the order.
+    const auto number = [numberModel](CWorkShtObj* obj, size_t kept) {
+        if (!numberModel) {
+            obj->simIndex = static_cast<int32_t>(kept);
+            return;
+        }
+        obj->simIndex = ++sGlobalSimCounter;
+        obj->CalcGlobalSimIndexes();
+    };
     Boolean failed = false;
     CList* order = nullptr;
     TRY {
@@ -311,7 +326,7 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
                 auto* obj = OrderItem(order, i);
                 if (!IsLibraryBlock(obj)) continue;
                 kept.push_back(obj);
-                obj->simIndex = static_cast<int32_t>(kept.size());
+                number(obj, kept.size());
             }
         } else {
             // The sorted objects are the order: numbered in one pass, each once.
@@ -319,8 +334,12 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
             for (size_t i = 0; i < keyed.size(); ++i) {
                 if (i + kOrderAhead < keyed.size()) PrefetchIndexToWrite(keyed[i + kOrderAhead].obj);
                 CWorkShtObj* const obj = keyed[i].obj;
-                if (keyed[i].library) kept.push_back(obj);
-                obj->simIndex = static_cast<int32_t>(keyed[i].library ? kept.size() : i + 1);
+                if (keyed[i].library) {
+                    kept.push_back(obj);
+                    number(obj, kept.size());
+                } else {
+                    obj->simIndex = static_cast<int32_t>(i + 1);
+                }
             }
         }
         CList* blocks = new CList;
@@ -338,12 +357,19 @@ Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) {
     return failed;
 }
 
+}  // namespace
+
+Boolean CalcSimOrders(CWorkSht* ws, int16_t orderSetting) { return CalcOrder(ws, orderSetting, false); }
+
 CList* GetSimOrder(CWorkSht* ws, int16_t orderSetting) {
     if (ws->simOrder == nullptr && CalcSimOrders(ws, orderSetting)) Failure(kSilentCancel, 0);
     return static_cast<CList*>(ws->simOrder);
 }
 
 Boolean ChangedSimOrder(CWorkSht* ws, CWorkSht* top, int16_t orderSetting) {
+    // The top level's order numbers the model as it is made; an order that a run keeps as
+    // it is is only numbered again.
+    if (ws == top && gSimulationPhase == 0) return CalcOrder(ws, orderSetting, true);
     if (CalcSimOrders(ws, orderSetting)) return true;
     CalcGlobalSimIndexes(top, top);
     return false;

@@ -127,6 +127,47 @@ TEST_F(HBlockTest, ReportAndTraceReachEveryLevel) {
     EXPECT_FALSE(h->DoOwnBlock(Place("Gain")));
 }
 
+// The top level's order numbers the whole model in the order a run calls it: each
+// hierarchical block's contents right after the block, the numbers going on after them.
+TEST_F(HBlockTest, TheModelIsNumberedInRunOrderThroughEveryLevel) {
+    CBlock* first = Place("Gain", Point{40, 10});
+    CBlock* inner = nullptr;
+    CHBlock* h = Nest(ws_, Point{40, 200}, 1, &inner);
+    CBlock* last = Place("Gain", Point{40, 400});
+    // Inside h: its gain (left at 150), then the nested block (300) and the gain in that.
+    CBlock* gain = nullptr;
+    CWorkShtObj* nested = nullptr;
+    for (int32_t i = 0; i < h->Inner()->objects->GetNumItems(); ++i) {
+        auto* o = static_cast<CWorkShtObj*>(h->Inner()->objects->Slot(i));
+        if (member(o, CHBlock)) nested = o;
+        else if (member(o, CBlock)) gain = static_cast<CBlock*>(o);
+    }
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(nested, nullptr);
+    ASSERT_LT(gain->modWhere.left, nested->modWhere.left);
+    struct Case {
+        const char* how;
+        CWorkSht* changed;
+        int16_t setting;
+    };
+    const Case cases[] = {
+        {"the top level, left to right", ws_, kOrderLeftToRight},
+        {"the top level, by flow", ws_, kOrderFlow},
+        {"a worksheet inside", h->Inner(), kOrderLeftToRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (CWorkShtObj* o : std::initializer_list<CWorkShtObj*>{first, h, gain, nested, inner, last}) o->simIndex = 0;
+        ASSERT_FALSE(ChangedSimOrder(c.changed, ws_, c.setting));
+        EXPECT_EQ(first->simIndex, 1);
+        EXPECT_EQ(h->simIndex, 2);
+        EXPECT_EQ(gain->simIndex, 3);
+        EXPECT_EQ(nested->simIndex, 4);
+        EXPECT_EQ(inner->simIndex, 5);
+        EXPECT_EQ(last->simIndex, 6);
+    }
+}
+
 TEST_F(HBlockTest, AMissingContentsTagFailsTheRead) {
     CBlock* gain = nullptr;
     Nest(ws_, Point{40, 200}, 0, &gain);
