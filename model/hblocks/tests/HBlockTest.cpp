@@ -127,6 +127,33 @@ TEST_F(HBlockTest, ReportAndTraceReachEveryLevel) {
     EXPECT_FALSE(h->DoOwnBlock(Place("Gain")));
 }
 
+// A net inside a hierarchical block is marked as the model's nets are, and set again with
+// every other value where all take one: its slot is in the top level's store.
+TEST_F(HBlockTest, ANetInsideTakesTheValuesTheModelsNetsTake) {
+    CBlock* gain = nullptr;
+    CHBlock* h = Nest(ws_, Point{40, 200}, 0, &gain);
+    CBlock* after = new CBlock;
+    after->IBlock(Type("Gain"), h->Inner(), Point{50, 250});
+    after->PutInBlockLists(false);
+    NetRec2 w = {kPlainConnection, gain, after, 1, 0, 0};   // an output to an input, inside
+    ASSERT_NE(h->Inner()->MakeCon(&w, false), 0);
+    CBlock* lone = Place("Gain", Point{40, 400});
+    const auto value = [&](CBlock* b, uint8_t con) {
+        CNetList* net = b->GetNetList(con);
+        return *ws_->ValueSlot(net != nullptr ? net->GetNodeStorageIndex() : b->GetNode(con));
+    };
+    struct Case {
+        double value, connected, inside, alone;
+    };
+    const Case cases[] = {{0.0, 1.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 0.0}, {2.0, 2.0, 2.0, 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " and " << c.connected);
+        SetNodeValues(ws_, true, c.value, true, c.connected);
+        EXPECT_EQ(value(after, 0), c.inside);
+        EXPECT_EQ(value(lone, 0), c.alone);
+    }
+}
+
 // The top level's order numbers the whole model in the order a run calls it: each
 // hierarchical block's contents right after the block, the numbers going on after them.
 TEST_F(HBlockTest, TheModelIsNumberedInRunOrderThroughEveryLevel) {
