@@ -660,6 +660,12 @@ Boolean CWorkShtDoc::DoSaveAs(SFReply* macSFReply) {
 Boolean CWorkShtDoc::SaveAsPath(const std::string& aPath) {
     std::error_code ec;
     if (!path.empty() && std::filesystem::equivalent(path, aPath, ec)) return DoSave();
+    // The file of another open model or of an open library is busy: replacing it would
+    // leave two windows on one file, or a library that reads a model's bytes.
+    if (IsOpenDocumentFile(aPath)) {
+        ShowSaveFailed(fBsyErr, 0, kCannotWriteError);
+        return false;
+    }
     if (NoRoomOnDisk(FolderOf(aPath), false)) {
         // Nothing is written: a file of that name stays as it was.
         ShowSaveFailed(dskFulErr, 0);

@@ -41,7 +41,9 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/CVocab.h"
 #include "model/libraries/CLibrary.h"
+#include "model/libraries/CLibsHandler.h"
 #include "toolbox/files/DirectoryTable.h"
+#include "toolbox/resources/Resources.h"
 #include "tools/vorlc/LibraryWriter.h"
 
 namespace {
@@ -333,6 +335,52 @@ TEST_F(ModelWindow, AFailedSaveAsKeepsTheOtherFileAndTheModelsOwnNameAndFile) {
         EXPECT_EQ(Bytes(tank_), original);
         EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{});
     }
+}
+
+// Save As onto the file of another open model or of an open library is refused: that file
+// keeps what it holds, and no two documents claim one file.
+TEST_F(ModelWindow, SaveAsOntoAFileAnotherDocumentHoldsIsRefused) {
+    CWorkShtDoc* doc = OpenTank();
+    ASSERT_NE(doc, nullptr);
+    const std::string cooling = folder_.Path() + "/Cooling.mok";
+    std::filesystem::copy_file(std::string(KORVAN_BUILD_DIR) + "/examples/models/Cooling.mok", cooling);
+    ASSERT_TRUE(app_->OpenModelPath(cooling));
+    CWorkShtDoc* coolingDoc = gActiveModelDoc;
+    ASSERT_NE(coolingDoc, doc);
+
+    const std::string library = folder_.Path() + "/Mine.lik";
+    FSSpec spec;
+    PathToFSSpec(library, &spec);
+    fileGet where = {};
+    where.vRefNum = spec.vRefNum;
+    where.dirID = spec.parID;
+    std::memcpy(where.fileName, "\x08Mine.lik", 9);
+    HCreate(where.vRefNum, where.dirID, where.fileName, 'KVAP', 'KV2L');
+    HCreateResFile(where.vRefNum, where.dirID, where.fileName);
+    ASSERT_NE(gLibsHandler->OpenLibrary(&where, nullptr, nullptr, true), nullptr);
+
+    const std::vector<char> tankBytes = Bytes(tank_);
+    for (const std::string& held : {cooling, library}) {
+        SCOPED_TRACE(held);
+        const std::vector<char> heldBytes = Bytes(held);
+        doc->dirty = true;
+        dialogs::ClearAlertLog();
+        EXPECT_FALSE(doc->SaveAsPath(held));
+        ASSERT_FALSE(dialogs::AlertLog().empty()) << "the refusal is shown";
+        EXPECT_NE(LastAlertText().find("in use"), std::string::npos) << LastAlertText();
+        EXPECT_EQ(Bytes(held), heldBytes) << "the file keeps what it holds";
+        EXPECT_EQ(Bytes(tank_), tankBytes);
+        EXPECT_EQ(doc->path, tank_);
+        EXPECT_EQ(Title(doc), "Tank.mok");
+        EXPECT_TRUE(doc->dirty) << "the change is still to be saved";
+        EXPECT_EQ(ScratchFilesIn(folder_.Path()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(coolingDoc->path, cooling);
+
+    // Once the other model is closed, its file may be replaced.
+    coolingDoc->Dispose();
+    EXPECT_TRUE(doc->SaveAsPath(cooling));
+    EXPECT_EQ(doc->path, cooling);
 }
 
 // Sees each alert as the user would, with the model's window behind it: its text and the
