@@ -73,6 +73,9 @@ void CDataTable::FitNumber(double v, int16_t format, const Rect& box, int16_t ro
 }
 
 void CDataTable::SetCellFont(Boolean inBold) {
+    // The cell is erased before its text is drawn; a box-filling mode that another pane
+    // left in the window (a popup leaves srcCopy) would erase the grid lines under the text.
+    TextMode(srcOr);
     TextFont(applFont);
     TextSize(kCellFontSize);
     TextFace(inBold ? Style(bold) : Style(normal));

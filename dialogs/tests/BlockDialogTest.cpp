@@ -56,6 +56,7 @@
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/quickdraw/Screen.h"
+#include "testsupport/CloneSteps.h"
 #include "testsupport/Failures.h"
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/PixelCounts.h"
@@ -548,6 +549,87 @@ TEST_F(BlockDialogs, TheOpenDialogsTablesAreRedrawnWhenTheBlockUpdatesThem) {
     EXPECT_EQ(ink(), before) << "nothing drew the new number yet";
     lookup->UpdateAllTables();
     EXPECT_GT(ink(), before + 20) << "six digits more than before";
+    doc->DlgCancel();
+}
+
+// The lookup's table draws its title row the same when its tab is clicked away and back as
+// when the dialog opened: the black line under the column numbers runs whole under them.
+// The popup on the other tab left the window drawing text over a white box, which cut the
+// line under each number when the table drew its titles again.
+TEST_F(BlockDialogs, TheTableTitleRowIsDrawnAgainWholeAfterATabSwitch) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    CBlockDialog* dialog = doc->itsDialog;
+    CTabGrid* tabs = dialog->itsTabGrid;
+    ASSERT_NE(tabs, nullptr);
+    auto* scroll = static_cast<CScrollPane*>(dialog->FindViewByID(3));
+    ASSERT_TRUE(member(scroll, CScrollPane));
+    auto* table = dynamic_cast<CKorvanDataTable*>(scroll->panorama);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->titleRows, 1);
+    doc->window->Select();
+    gInitializing = 0;
+    for (int i = 0; i < 5; ++i) app_->Process1Event();   // the window's activate and update events
+
+    // The title row from the table's top line down to the line under it, across every
+    // column, on the screen.
+    LongRect titles{table->frame.top, table->frame.left, table->frame.top + table->cellHeight + 1,
+                    std::min<int32_t>(table->frame.left + table->calcCSpan(1, table->numCols), table->frame.right)};
+    Rect row{};
+    table->FrameToGlobalR(&titles, &row);
+    CView::ForceNextPrepare();
+    const int width = ScreenWidth();
+    auto shown = [&] {
+        events::PresentScreen(true);
+        std::vector<uint32_t> pixels;
+        for (int v = row.top; v < row.bottom; ++v)
+            for (int h = row.left; h < row.right; ++h) pixels.push_back(ScreenPixels()[v * width + h] & 0xFFFFFF);
+        return pixels;
+    };
+    const int across = row.right - row.left;
+    // The grey lines between the columns cross the black one; elsewhere it is black.
+    std::set<int> crossings;
+    for (int32_t c = 2; c < table->numCols; ++c) crossings.insert(table->calcCSpan(1, c) - table->frame.left);
+    auto gapsUnderTitles = [&](const std::vector<uint32_t>& pixels) {
+        int gaps = 0;
+        for (int h = 0; h < across; ++h)
+            gaps += pixels[(row.bottom - row.top - 1) * across + h] != 0 && crossings.count(h) == 0;
+        return gaps;
+    };
+    auto darkInTitles = [&](const std::vector<uint32_t>& pixels) {
+        int dark = 0;
+        for (int v = 2; v < row.bottom - row.top - 2; ++v)
+            for (int h = table->GetColumnWidth(1) + 2; h < across - 2; ++h) dark += pixels[v * across + h] == 0;
+        return dark;
+    };
+    const std::vector<uint32_t> opened = shown();
+    ASSERT_EQ(gapsUnderTitles(opened), 0) << "the line under the titles, whole when the dialog opens";
+    ASSERT_GT(darkInTitles(opened), 10) << "the column numbers";
+
+    // A click on the Options tab, then one on the Table tab, as a person gives them.
+    auto clickTab = [&](int16_t tab) {
+        LongRect r{tabs->tabRects[tab].top, tabs->tabRects[tab].left,
+                   tabs->tabRects[tab].top + kTabRowHeight, tabs->tabRects[tab].right};
+        const Rect g = testsupport::PaneOnScreen(tabs);
+        Rect at{};
+        tabs->FrameToGlobalR(&r, &at);
+        CView::ForceNextPrepare();
+        ASSERT_TRUE(at.top >= g.top && at.bottom <= g.bottom);
+        host::Headless().PostClick(static_cast<int16_t>((at.left + at.right) / 2),
+                                   static_cast<int16_t>((at.top + at.bottom) / 2));
+        testsupport::TakeInput(app_);
+        ASSERT_EQ(tabs->GetSelection(), tab);
+    };
+    clickTab(2);
+    ASSERT_FALSE(scroll->IsVisible());
+    clickTab(1);
+    ASSERT_TRUE(scroll->IsVisible());
+    const std::vector<uint32_t> again = shown();
+    EXPECT_EQ(gapsUnderTitles(again), 0) << "the line under the titles, whole after the tab switch";
+    EXPECT_EQ(darkInTitles(again), darkInTitles(opened));
+    EXPECT_TRUE(again == opened) << "the title row as it was drawn when the dialog opened";
     doc->DlgCancel();
 }
 
