@@ -561,6 +561,13 @@ std::string CompileBlockType(const BlockTypeFiles& files, CompiledBlockType& out
         if (EmptyRect(&r)) return "An animation object needs a rectangle with its bottom below its top and its right beyond its left.";
     for (const std::string& t : files.tabs)
         if (t.empty() || t.size() > 31) return "\"" + t + "\" is not a tab name (1 to 31 characters).";
+    // An item's record holds its tab in 4 bits, 0 for every tab: the 16th tab can be named
+    // but hold no item of its own.
+    for (const DialogItem& it : files.items)
+        if (it.tab > 15)
+            return "The dialog item \"" + (it.message.empty() ? it.label : it.message) + "\" lies on tab " +
+                   std::to_string(it.tab) + (it.tab <= files.tabs.size() ? ", " + files.tabs[it.tab - 1] : "") +
+                   ": an item lies on one of tabs 1 to 15, or on every tab when given before the first tab.";
     if (!files.extensionsFolder.empty()) vorl::gExtensionsFolder = files.extensionsFolder;
     const std::vector<DialogItem> items = WithOkAndCancel(files.items);
     out.files = &files;

@@ -26,7 +26,7 @@ struct DialogItem {
     uint8_t radioGroup = 0;
     int16_t rows = 0;         // data table rows, or the stored length of a text field
     uint8_t columns = 0;      // data table columns
-    uint8_t tab = 0;          // the dialog tab the item is on (0: every tab)
+    uint8_t tab = 0;          // the dialog tab the item is on (0: every tab; at most 15)
 };
 
 // Parses "KIND:MESSAGE:LABEL[:N[:M]]" (KIND number, check, radio, text, table, popup

@@ -34,7 +34,8 @@ constexpr char kUsage[] =
     "                 given; KIND is number, check, radio (N its group), text (N its length),\n"
     "                 table (N rows, M columns), popup (LABEL its choices, separated by\n"
     "                 ';') or static (no MESSAGE)\n"
-    "  -tab NAME      a tab of the dialog; the items given after it lie on that tab\n"
+    "  -tab NAME      a tab of the dialog (at most 16); the items given after it lie on\n"
+    "                 that tab, which must be one of the first 15\n"
     "  -icon CAPTION  the caption written in the block's icon; no icon without it\n"
     "  -a T,L,B,R     an animation object of the icon: its top, left, bottom and right in\n"
     "                 the icon's pixels from its top left corner; numbered from 1 in the\n"
@@ -152,7 +153,8 @@ int ParseBlock(int argc, char** argv, int first, bool withLibrary, BlockArgs& ou
                 vorlc::DialogItem item;
                 if (!vorlc::ParseDialogItem(v, item))
                     return WrongArguments("\"" + v + "\" is not a dialog item (KIND:MESSAGE:LABEL[:N[:M]])");
-                item.tab = static_cast<uint8_t>(std::min<size_t>(files.tabs.size(), 15));
+                // The tab it is given after, as given: the writer refuses one it cannot record.
+                item.tab = static_cast<uint8_t>(std::min<size_t>(files.tabs.size(), 255));
                 files.items.push_back(item);
             } else if (a == "-tab") files.tabs.push_back(v);
             else if (a == "-icon") files.iconText = v;

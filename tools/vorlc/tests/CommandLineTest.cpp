@@ -220,6 +220,43 @@ TEST_F(VorlcCommand, FindsTheResourceFileBesideItself) {
 
 // One run compiles a whole library: each -- starts another block type with options of its
 // own; the first that fails ends the run with its error, the ones before it kept.
+// A dialog has up to 16 tabs, but an item's record holds its tab in 4 bits: an item given
+// after the 16th tab is refused in words that name it, and the library is left unwritten.
+// It went onto tab 15 without a word.
+TEST_F(VorlcCommand, AnItemAfterTheSixteenthTabIsRefused) {
+    Write("Tabs.vorl", "on simulate { }\n");
+    auto tabs = [](int from, int to) {
+        std::string text;
+        for (int t = from; t <= to; ++t) text += " -tab T" + std::to_string(t);
+        return text;
+    };
+    struct Case {
+        std::string options;
+        int status;
+        const char* says;   // null: it compiles
+    };
+    const Case cases[] = {
+        {tabs(1, 15) + " -i number:Last:Last", 0, nullptr},
+        {tabs(1, 15) + " -i number:Last:Last" + tabs(16, 16), 0, nullptr},   // a 16th tab of no items
+        {tabs(1, 16) + " -i number:Late:Late", 1, "The dialog item \"Late\" lies on tab 16, T16: "},
+        {tabs(1, 16) + " -i static::Words", 1, "The dialog item \"Words\" lies on tab 16, T16: "},
+        {tabs(1, 17) + " -i number:Late:Late", 1, "at most 16 tabs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        fs::remove(folder_.Path("Blocks.lik"));
+        const Outcome run = Vorlc(Library() + " " + Quoted(folder_.Path("Tabs.vorl")) + " Tabs" + c.options);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        if (c.says == nullptr) {
+            EXPECT_EQ(run.output, "");
+            continue;
+        }
+        EXPECT_EQ(run.output.rfind("vorlc: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(folder_.Path("Blocks.lik")));
+    }
+}
+
 TEST_F(VorlcCommand, CompilesSeveralBlockTypesInOneRun) {
     Write("One.vorl", "on simulate { ValueOut = 1; }\n");
     Write("Two.vorl", "on simulate { SumOut = FirstIn + 2; }\n");
