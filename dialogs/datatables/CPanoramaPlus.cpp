@@ -6,6 +6,7 @@
 #include "model/blocks/CBlock.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "toolbox/resources/Resources.h"
 
 DEFINE_CLASS_INFO(CPanoramaPlus, CPanorama)
@@ -13,10 +14,9 @@ DEFINE_CLASS_INFO(CPanoramaPlus, CPanorama)
 namespace {
 
 // The model document of the worksheet the block lies on, when there is one.
-CDocument* ModelDocumentOf(CBlock* block) {
+CWorkShtDoc* ModelDocumentOf(CBlock* block) {
     CWorkSht* ws = block->itsWorkSht;
-    if (ws == nullptr || ws->modelDoc == nullptr) return nullptr;
-    return dynamic_cast<CDocument*>(reinterpret_cast<CObject*>(ws->modelDoc));
+    return ws != nullptr ? ws->modelDoc : nullptr;
 }
 
 }  // namespace
@@ -49,9 +49,10 @@ void CPanoramaPlus::UpdateMenus() {
     if (ownerBlock != nullptr && ownerBlock->itsWorkSht != nullptr) ownerBlock->itsWorkSht->NotebookMenuUpdate();
     gBartender->EnableCmd(kCmdNotebook);
     if (ownerBlock != nullptr) {
-        if (CDocument* doc = ModelDocumentOf(ownerBlock); doc != nullptr && doc->dirty) {
+        if (CWorkShtDoc* doc = ModelDocumentOf(ownerBlock); doc != nullptr && doc->dirty) {
             gBartender->EnableCmd(kCmdSave);
-            if (doc->file != nullptr) gBartender->EnableCmd(kCmdRevert);
+            // A model read from a file keeps its path, not a file object.
+            if (!doc->path.empty()) gBartender->EnableCmd(kCmdRevert);
         }
     }
     gBartender->EnableCmd(kCmdSaveAs);

@@ -12,6 +12,7 @@
 #include "framework/core/SystemInfo.h"
 #include "model/blocks/CBlock.h"
 #include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "plot/model/CGrafData.h"
 #include "plot/model/PlotViews.h"
 #include "plot/pane/CPlotPane.h"
@@ -30,6 +31,9 @@ constexpr int32_t kCmdDrawSignal = 3011, kCmdPushPicture = 3012;
 constexpr int32_t kCmdGridNone = 8000, kCmdLogX = 8011, kCmdDrawFirst = 8019;
 constexpr int32_t kCmdPaste = 20, kCmdSelectAll = 23;
 constexpr int32_t kCmdPublish = 9000, kCmdPublisherOptions = 9002;
+// The model's own commands: Save, Save As, Revert, the publishers list and sensitivity.
+constexpr int32_t kCmdSaveModel = 5, kCmdSaveModelAs = 6, kCmdRevertModel = 7;
+constexpr int32_t kCmdModelPublishers = 2019, kCmdModelSensitivity = 2027;
 constexpr int16_t kPlotPaneCommandsUndoRescale = 29;
 // The program's popup menus of the graph.
 constexpr int16_t kGridMenu = 66, kDrawSignalMenu = 67, kLogAxesMenu = 68;
@@ -96,6 +100,13 @@ void CPlotPane::DoCommand(int32_t theCommand) {
     };
 
     switch (theCommand) {
+    case kCmdSaveModel: case kCmdSaveModelAs: case kCmdRevertModel: case kCmdModelPublishers: case kCmdModelSensitivity: {
+        // The plot is saved with its model: these act on the model the owning block lies in.
+        CWorkSht* ws = ownerBlock != nullptr ? ownerBlock->itsWorkSht : nullptr;
+        if (ws != nullptr && ws->modelDoc != nullptr) ws->modelDoc->DoCommand(theCommand);
+        else CPanoramaPlus::DoCommand(theCommand);
+        return;
+    }
     case kCmdCut: cut(); markChanged(); return;
     case kCmdCopy: copy(); return;
     case kCmdClear: clear(); markChanged(); return;

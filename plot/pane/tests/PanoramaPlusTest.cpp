@@ -6,6 +6,7 @@
 #include "framework/menus/CBartender.h"
 #include "model/blocktypes/RunFlags.h"
 #include "model/worksheet/CWorkSht.h"
+#include "modelwindow/CWorkShtDoc.h"
 #include "dialogs/datatables/CPanoramaPlus.h"
 #include "PlotPaneFixture.h"
 
@@ -22,23 +23,20 @@ public:
     std::set<int32_t> enabled, texts, marked;
 };
 
-class PlainDoc : public CDocument {};
-
 class PanoramaPlusTest : public PlotPaneTest {
 protected:
     void SetUp() override {
         PlotPaneTest::SetUp();
         bartender = new RecordingBartender;
         gBartender = bartender;
-        doc = new PlainDoc;
+        doc = new CWorkShtDoc;   // a model document without a window or worksheet
         doc->IDirector(nullptr);
         ASSERT_NE(block_->itsWorkSht, nullptr);
         savedDoc = block_->itsWorkSht->modelDoc;
-        block_->itsWorkSht->modelDoc = reinterpret_cast<CWorkShtDoc*>(static_cast<CObject*>(doc));
+        block_->itsWorkSht->modelDoc = doc;
     }
     void TearDown() override {
         block_->itsWorkSht->modelDoc = savedDoc;
-        doc->file = nullptr;
         doc->Dispose();
         gBartender = nullptr;
         bartender->CObject::Dispose();
@@ -46,7 +44,7 @@ protected:
         PlotPaneTest::TearDown();
     }
     RecordingBartender* bartender = nullptr;
-    PlainDoc* doc = nullptr;
+    CWorkShtDoc* doc = nullptr;
     CWorkShtDoc* savedDoc = nullptr;
 };
 
@@ -82,7 +80,7 @@ TEST_F(PanoramaPlusTest, EnablesRunningAndSavingByTheSimulationAndTheDocument) {
         pane->ownerBlock = c.owned ? block_ : nullptr;
         gSimulation = c.simulating;
         doc->dirty = c.dirty;
-        doc->file = c.hasFile ? reinterpret_cast<CFile*>(doc) : nullptr;
+        doc->path = c.hasFile ? "/models/Tank.mok" : "";   // a model read from a file keeps its path
         pane->UpdateMenus();
         EXPECT_EQ(bartender->enabled, c.enabled) << c.what;
         EXPECT_EQ(bartender->texts, (std::set<int32_t>{5, 6, 7})) << c.what;

@@ -37,6 +37,7 @@
 #include "plot/window/CPlotWindow.h"
 #include "plot/window/CPlotterParts.h"
 #include "dialogs/CKorvanDlgPane.h"
+#include "framework/docs/CDocument.h"
 #include "framework/menus/CBartender.h"
 #include "toolbox/memory/Memory.h"
 #include "toolbox/scrap/Scrap.h"
@@ -49,6 +50,7 @@
 #include "testsupport/HeadlessDesktop.h"
 #include "testsupport/PrintToPdf.h"
 #include "testsupport/TempPath.h"
+#include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/sound/Sound.h"
 
@@ -525,6 +527,49 @@ TEST_F(PlotWindow, ThePaletteIsLaidOutByItsGridAndDrawsItsPictures) {
     ASSERT_FALSE(plot_->showKey);
     EXPECT_EQ(palette->ShownCommand(4), 3013);
     EXPECT_NE(Ink(palette, keyCell), shownKey);
+}
+
+// With the graph in front, File's Save and Revert are the model's: enabled by its changes
+// and its file, and carried out on it, as the menu sends them to the gopher.
+TEST_F(PlotWindow, SaveAndRevertFromTheGraphActOnTheModel) {
+    auto enabled = [](int32_t command) {
+        int16_t menuID = 0, item = 0;
+        MenuHandle menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu != nullptr && (((*menu)->enableFlags >> item) & 1) != 0;
+    };
+    CWorkShtDoc* model = gActiveModelDoc;
+    const std::string file = folder_.Path() + "/Tank.mok";
+    const auto savedSize = std::filesystem::file_size(file);
+    ASSERT_TRUE(model->dirty) << "the run changed the model";
+    box_->plotWindow->Select();
+    pane_->BecomeGopher(true);
+    ASSERT_EQ(gGopher, pane_);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(enabled(cmdSave));
+    EXPECT_TRUE(enabled(cmdSaveAs));
+    EXPECT_TRUE(enabled(cmdRevert)) << "the model was read from its file";
+
+    gGopher->DoCommand(cmdSave);
+    EXPECT_FALSE(model->dirty) << "the model was saved";
+    EXPECT_GT(std::filesystem::file_size(file), savedSize) << "with the run's points";
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(enabled(cmdSave));
+    EXPECT_FALSE(enabled(cmdRevert));
+
+    const Boolean savedKey = plot_->showKey;
+    gGopher->DoCommand(3005);   // the key button: a change of the model
+    ASSERT_TRUE(model->dirty);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(enabled(cmdSave));
+    EXPECT_TRUE(enabled(cmdRevert));
+    dialogs::QueueAlertAnswer(1);   // Revert
+    gGopher->DoCommand(cmdRevert);
+    ASSERT_NE(gActiveModelDoc, nullptr);
+    EXPECT_FALSE(gActiveModelDoc->dirty) << "the model was read again";
+    CGrafData* plot = PlotterOf(gActiveModelDoc->worksheet);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->showKey, savedKey) << "as it was saved";
 }
 
 TEST_F(PlotWindow, TheGraphNamesTheEditItemsAndPublishingDropsTheUndo) {
