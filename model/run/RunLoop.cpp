@@ -387,7 +387,8 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         AlertFor(kRunErrInitSim, current);
     } ENDTRY
 
-    // The window counts the steps as they are reached (from 0 here), not the run's total.
+    // Steps shows the run's count once INITSIM has settled it.
+    if (timeWindow != nullptr) timeWindow->SetNumSteps(globals.NUMSTEPS);
     globals.CURRENTTIME = globals.STARTTIME;
     myAbort();
     StatusClock status(TickCount());
@@ -432,7 +433,6 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         }
         NO_PROPAGATE;   // a failed step ends the steps quietly
     } ENDTRY
-    if (timeWindow != nullptr) timeWindow->SetNumSteps(globals.CURRENTSTEP);   // the steps done
 
     if (gUseProfile && profile != nullptr) ProfileWrite(ws);
     gAnimationOn = gMovieOn = true;

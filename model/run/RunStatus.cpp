@@ -6,8 +6,6 @@
 #include <string>
 
 #include "model/run/CTimeWindow.h"
-#include "model/run/RunLoop.h"
-#include "model/run/SimOrder.h"
 #include "model/run/TimeLeft.h"
 #include "blockcall/GlobalsRecord.h"
 #include "blockcall/NumberFormat.h"
@@ -64,12 +62,6 @@ public:
 
 RunStatusWindow sStatusWindow;
 
-// The step the run has reached, counted from 1: the step whose messages are going out or
-// have just gone out; before the steps and after them, the steps done.
-int32_t StepReached() {
-    return gSimulationPhase == kPhaseSteps ? globals.CURRENTSTEP + 1 : globals.CURRENTSTEP;
-}
-
 void CopyText(const std::string& from, Str255 to) {
     to[0] = static_cast<unsigned char>(from.size() > 255 ? 255 : from.size());
     std::memcpy(to + 1, from.data(), to[0]);
@@ -111,7 +103,7 @@ void UpdateSimulationStatusBar() {
     FormatCurrentTime();
     if (globals.CURRENTSTEP > 1 && timeWindow != nullptr) {
         timeWindow->SetTimeText(gTimeLeftStr, gCurrentTimeStr);
-        timeWindow->SetNumSteps(StepReached());
+        timeWindow->SetNumSteps(globals.NUMSTEPS);
     }
 }
 
@@ -139,6 +131,5 @@ void ShowRunPaused() {
     FormatCurrentTime();
     if (timeWindow == nullptr) return;
     timeWindow->SetTimeText(gTimeLeftStr, gCurrentTimeStr);
-    if (gSimulationPhase == kPhaseSteps) timeWindow->SetNumSteps(StepReached());
     timeWindow->EnableResumeButton();
 }

@@ -163,13 +163,14 @@ TEST_F(TimeWindow, ShowsEachPhaseRunAndTheTimeLeft) {
         {CHECKDATA, 0, false, "Checking the data", "0", "0", " "},
         {STEPSIZE, 0, false, "Setting the step size", "0", "0", " "},
         {INITSIM, 0, false, "Initializing", "0", "0", " "},
-        // Steps counts the steps reached, not the run's ten.
-        {SIMULATE, 0, false, "Initializing", "0", "0", " "},
-        {SIMULATE, 2, false, "Initializing", "0", "0", " "},   // estimates show from the third step on
-        {SIMULATE, 3, false, "0:04", "3", "0", "2"},    // 8 s of time left after 2 s, estimated
-        {SIMULATE, 7, false, "0:03", "7", "0", "6"},    // 4 s left after 6 s, 5 s since the clock started
+        // Steps is the run's ten from INITSIM on, all through the steps.
+        {SIMULATE, 0, false, "Initializing", "10", "0", " "},
+        {SIMULATE, 2, false, "Initializing", "10", "0", " "},   // estimates show from the third step on
+        {SIMULATE, 3, false, "0:04", "10", "0", "2"},    // 8 s of time left after 2 s, estimated
+        {SIMULATE, 7, false, "0:03", "10", "0", "6"},    // 4 s left after 6 s, 5 s since the clock started
         {FINALCALC, 0, false, "Final calculations", "10", "0", "9"},
         {CHECKDATA, 0, true, "Checking the data", "0", "1", "9"},
+        {SIMULATE, 0, true, "Initializing", "10", "1", "9"},   // every run shows its count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "message " << c.message << " step " << c.step << (c.secondRun ? " run 1" : ""));
