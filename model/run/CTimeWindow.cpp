@@ -10,6 +10,7 @@
 #include "model/run/RunStatus.h"
 #include "model/run/RunWindowApplication.h"
 #include "model/blocks/ErrorReporter.h"
+#include "toolbox/events/EventSources.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
@@ -24,6 +25,19 @@ constexpr int16_t kDesktopLeft = 60;
 constexpr int16_t kTimeWindowInactive = 255;
 
 Boolean InFront() { return !gInBackground; }
+
+// The items are drawn at once, but the screen reaches the display only when events are
+// served, which a run does seldom and at no fixed point of its runs: the window hands it
+// over itself, at most ten times a second.
+constexpr uint32_t kShowTicks = 6;
+uint32_t sLastShown = 0;
+
+void ShowItemsNow() {
+    const uint32_t now = TickCount();
+    if (now - sLastShown < kShowTicks) return;
+    sLastShown = now;
+    events::PresentScreen();
+}
 
 void TimeNumberText(int32_t n, Str255 text) {
     char buffer[16];
@@ -75,7 +89,9 @@ void CTimeWindow::SetItemText(int16_t item, ConstStr255Param text) {
     Handle h;
     Rect box;
     GetDialogItem(dialog, item, &type, &h, &box);
-    if (h != nullptr) SetDialogItemText(h, text);
+    if (h == nullptr) return;
+    SetDialogItemText(h, text);
+    ShowItemsNow();
 }
 
 void CTimeWindow::HiliteItem(int16_t item, Boolean active) {

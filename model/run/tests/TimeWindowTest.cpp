@@ -54,10 +54,16 @@ struct TimeWindowSeen {
     int16_t message;
     int32_t step;
     std::string left, steps, run, current;
+    int frames;   // the frames the display had been given
 };
 std::vector<TimeWindowSeen>& SeenLog() {
     static std::vector<TimeWindowSeen> log;
     return log;
+}
+
+int Frames() {
+    auto* display = dynamic_cast<host::HeadlessDisplay*>(&host::Display());
+    return display != nullptr ? display->PresentCount() : -1;
 }
 
 // A block that reads the status window at every message; each step takes a second.
@@ -67,10 +73,10 @@ public:
     const __StatClassStruct* KorvanGetClassInfo() const override { return &classWatchingBlock; }
     Boolean CallMod(int16_t message, Boolean, Boolean) override {
         if (timeWindow == nullptr) {
-            SeenLog().push_back({message, globals.CURRENTSTEP, "no window", "", "", ""});
+            SeenLog().push_back({message, globals.CURRENTSTEP, "no window", "", "", "", Frames()});
         } else {
             SeenLog().push_back({message, globals.CURRENTSTEP, ItemText(kTimeItemLeft), ItemText(kTimeItemSteps),
-                                 ItemText(kTimeItemRun), ItemText(kTimeItemCurrent)});
+                                 ItemText(kTimeItemRun), ItemText(kTimeItemCurrent), Frames()});
         }
         if (message == SIMULATE) events::AdvanceFakeClock(60);
         return false;
@@ -183,6 +189,12 @@ TEST_F(TimeWindow, ShowsEachPhaseRunAndTheTimeLeft) {
         EXPECT_EQ(s.run, c.run);
         EXPECT_EQ(s.current, c.current);
     }
+    // What the window shows reaches the display while the steps run, not only when events
+    // are served.
+    const TimeWindowSeen& early = SeenLog()[find(SIMULATE, 0, 0)];
+    const TimeWindowSeen& later = SeenLog()[find(SIMULATE, 7, 0)];
+    ASSERT_GE(early.frames, 0);
+    EXPECT_GT(later.frames, early.frames);
     EXPECT_EQ(timeWindow, nullptr);   // closed after the last run
     EXPECT_EQ(LMGetWindowList(), nullptr);
 }
