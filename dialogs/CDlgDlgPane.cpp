@@ -7,6 +7,7 @@
 #include "dialogs/CKorvanDlgDoc.h"
 #include "dialogs/tabs/CTabGrid.h"
 #include "framework/controls/CScrollIntercept.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "framework/core/CList.h"
 #include "framework/views/CPaneBorder.h"
@@ -121,24 +122,27 @@ void CDlgDlgPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeig
     CTabGrid* strip = TabStrip();
     Str255 title{};
     if (document != nullptr && document->window != nullptr) document->window->GetTitle(title);
-    TextFont(0);
-    TextSize(12);
-    TextFace(bold);
-    TextMode(srcCopy);
-    LongRect titleArea{-kTitleLine, 0, 50, 700};
-    Rect clip{};
-    FrameToQDR(&titleArea, &clip);
-    RgnHandle saved = NewRgn();
-    GetClip(saved);
-    ClipRect(&clip);
-    LongPt at{strip != nullptr ? kTabbedTitleBaseline : kTitleBaseline, 1};
-    Point q{};
-    FrameToQD(&at, &q);
-    MoveTo(q.h, q.v);
-    DrawString(title);
-    SetClip(saved);
-    DisposeRgn(saved);
-    TextFace(0);
+    {
+        // The title is set in its own face; the items printed under it find the page's.
+        const KeptTextState kept;
+        TextFont(0);
+        TextSize(12);
+        TextFace(bold);
+        TextMode(srcCopy);
+        LongRect titleArea{-kTitleLine, 0, 50, 700};
+        Rect clip{};
+        FrameToQDR(&titleArea, &clip);
+        RgnHandle saved = NewRgn();
+        GetClip(saved);
+        ClipRect(&clip);
+        LongPt at{strip != nullptr ? kTabbedTitleBaseline : kTitleBaseline, 1};
+        Point q{};
+        FrameToQD(&at, &q);
+        MoveTo(q.h, q.v);
+        DrawString(title);
+        SetClip(saved);
+        DisposeRgn(saved);
+    }
     int16_t shift = kTitleLine;
     if (strip != nullptr) {
         strip->Offset(0, kTitleLine, false);

@@ -30,6 +30,7 @@
 #include "shell/tips/CCpChore.h"
 #include "toolbox/dialogs/Dialogs.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/utilities/NumberStrings.h"
 
@@ -360,6 +361,8 @@ void CDlgEditorPane::DrawPrintedOutline(const Rect& outline, const Rect& clip) {
     constexpr int16_t kHalfBox = 6, kWider = 3;
     CTabGrid* strip = TabStrip();
     const int16_t shown = strip != nullptr ? strip->GetSelection() : 0;
+    const KeptTextState keptText;   // the page's own text and pen come back after the numbers
+    const KeptPenState keptPen;
     RgnHandle saved = NewRgn();
     GetClip(saved);
     TextFont(applFont);

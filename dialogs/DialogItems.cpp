@@ -13,6 +13,7 @@
 #include "model/blocktypes/CVocab.h"
 #include "model/blocktypes/VocabTables.h"
 #include "shell/Drawing.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
@@ -59,11 +60,13 @@ bool PrintedBox(CControl* control, const Rect* area, Rect* r, Rect* box, int16_t
 void PrintTitle(CControl* control, const Rect& r, int16_t half) {
     Str255 title{};
     control->GetTitle(title);
-    SetKorvanDialogFont(0, nullptr);
-    TextMode(srcOr);
-    MoveTo(static_cast<int16_t>(r.left + 16), static_cast<int16_t>(r.bottom - half + 3));
-    DrawString(title);
-    TextMode(srcCopy);
+    {
+        const KeptTextState kept;   // for the panes printed after this one
+        SetKorvanDialogFont(0, nullptr);
+        TextMode(srcOr);
+        MoveTo(static_cast<int16_t>(r.left + 16), static_cast<int16_t>(r.bottom - half + 3));
+        DrawString(title);
+    }
     if (!control->enabled) {
         const LongRect dimmed{r.top, r.left, r.bottom, r.right};
         myGrayOut(&dimmed);

@@ -13,6 +13,7 @@
 #include "model/worksheet/CWorkSht.h"
 #include "shell/host/SystemColors.h"
 #include "toolbox/menus/Menus.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CKorvanPopupPane, CPopupPane)
@@ -125,6 +126,9 @@ Boolean CKorvanPopupPane::AppendLabels(ConstStr255Param s) {
 // ---- Drawing ---------------------------------------------------------------------------------
 
 void CKorvanPopupPane::Draw(Rect*) {
+    // The panes drawn after this one find the window's text and pen as this one found them.
+    const KeptTextState keptText;
+    const KeptPenState keptPen;
     const Boolean clone = TheBlockDialogView().CloneOwner(this, nullptr) != nullptr;
     if (printing || clone) BackColor(whiteColor);
     else SetBackgroundToWindowsSystemColor(3);
@@ -155,7 +159,6 @@ void CKorvanPopupPane::Draw(Rect*) {
         LongToQDRect(&frame, &all);
         CPopupPane::Draw(&all);   // greyed while inactive
     }
-    TextMode(srcCopy);
 }
 
 // ---- Clicks ------------------------------------------------------------------------------------

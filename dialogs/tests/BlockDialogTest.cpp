@@ -633,6 +633,57 @@ TEST_F(BlockDialogs, TheTableTitleRowIsDrawnAgainWholeAfterATabSwitch) {
     doc->DlgCancel();
 }
 
+// A popup drawn in a dialog leaves the window's text as it found it: a text drawn after it in
+// the window's own mode goes over what lies under it. The popup left the window drawing
+// text over a white box, which cut a line under the text of whichever pane came next.
+TEST_F(BlockDialogs, TextDrawnAfterAPopupKeepsTheLineUnderIt) {
+    CBlock* lookup = sample::PlaceBlock(doc_->worksheet, "Lookup", Point{300, 400}, "Lookup");
+    ASSERT_NE(lookup, nullptr);
+    lookup->lastTab = 2;   // the Options tab, with the popup
+    CKorvanDlgDoc* doc = Open(lookup);
+    ASSERT_NE(doc, nullptr);
+    auto* popup = static_cast<CKorvanPopupPane*>(doc->itsDialog->FindViewByID(4));
+    ASSERT_TRUE(member(popup, CKorvanPopupPane));
+    ASSERT_TRUE(popup->IsVisible());
+    doc->window->Select();
+    gInitializing = 0;
+    for (int i = 0; i < 5; ++i) app_->Process1Event();   // the window's activate and update events
+
+    // Under the popup, in its enclosure: a black line, and a word whose letters stand on it,
+    // drawn as a pane that keeps to the window's text mode draws.
+    auto* pane = static_cast<CPane*>(popup->enclosure);
+    CView::ForceNextPrepare();
+    pane->Prepare();
+    const unsigned char word[] = {4, 'W', 'o', 'r', 'd'};
+    const int16_t across = StringWidth(word);
+    ASSERT_GT(across, 10);
+    LongRect f = popup->frame;
+    popup->FrameToEnclR(&f);
+    const LongRect strip{f.bottom + 10, f.left, f.bottom + 30, f.left + across};
+    const LongPt lineAt{strip.bottom - 4, strip.left};
+    Point at{};
+    pane->FrameToQD(&lineAt, &at);
+    MoveTo(at.h, at.v);
+    LineTo(static_cast<int16_t>(at.h + across - 1), at.v);
+    MoveTo(at.h, at.v);   // the baseline on the line: the box behind the letters covers it
+    DrawString(word);
+
+    Rect shown{};
+    pane->FrameToGlobalR(&strip, &shown);
+    CView::ForceNextPrepare();
+    events::PresentScreen(true);
+    const int width = ScreenWidth();
+    auto pixel = [&](int v, int h) { return ScreenPixels()[v * width + h] & 0xFFFFFF; };
+    const int line = shown.bottom - 4;   // the row the line was drawn on
+    int cut = 0, dark = 0;
+    for (int h = shown.left; h < shown.left + across; ++h) cut += pixel(line, h) != 0;
+    for (int v = shown.top; v < line; ++v)
+        for (int h = shown.left; h < shown.left + across; ++h) dark += pixel(v, h) == 0;
+    EXPECT_GT(dark, 10) << "the word";
+    EXPECT_EQ(cut, 0) << "the line under the word, whole";
+    doc->DlgCancel();
+}
+
 // The lookup's table shows its two columns and five rows whole: a column partly under the
 // frame showed 20 as "2", its right-justified digits hidden.
 TEST_F(BlockDialogs, TheLookupTableShowsEveryColumnAndRowWhole) {

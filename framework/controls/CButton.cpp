@@ -6,6 +6,7 @@
 #include "framework/controls/ShellForControls.h"
 #include "framework/core/Failure.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/IntlUtilities.h"
@@ -144,11 +145,13 @@ void CButton::PrintWindowsControl(const Rect* area) {
     FrameRoundRect(&r, 6, 6);
     Str255 title{};
     GetTitle(title);
-    TheShellForControls().SetDialogFont(printing);
-    TextMode(srcOr);
-    const int16_t textWidth = TextWidth(title, 1, title[0]);
-    MoveTo(static_cast<int16_t>(r.left + (r.right - r.left - textWidth) / 2), static_cast<int16_t>(r.bottom - 5));
-    DrawString(title);
-    TextMode(srcCopy);
+    {
+        const KeptTextState kept;   // for the panes printed after this one
+        TheShellForControls().SetDialogFont(printing);
+        TextMode(srcOr);
+        const int16_t textWidth = TextWidth(title, 1, title[0]);
+        MoveTo(static_cast<int16_t>(r.left + (r.right - r.left - textWidth) / 2), static_cast<int16_t>(r.bottom - 5));
+        DrawString(title);
+    }
     if (!enabled) TheShellForControls().GrayOut(&dimmed);
 }

@@ -7,6 +7,7 @@
 #include "framework/core/Failure.h"
 #include "framework/views/ShellForViews.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
@@ -73,6 +74,7 @@ void CPatternGrid::GetPattern(Pattern* pattern) { GetIndPattern(pattern, pattern
 
 void CPatternGrid::DrawItem(int16_t item, Rect* box) {
     if (item == numItems) {
+        const KeptTextState kept;   // the items and panes drawn after this one find the port's own
         TextFont(applFont);
         TextFace(normal);
         TextSize(kNoneFontSize);
