@@ -13,6 +13,7 @@
 #include "model/libraries/CLibsHandler.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
@@ -73,6 +74,7 @@ public:
         PaintRect(&strip);
         const Rect box = {static_cast<int16_t>(frame.bottom - kVersionHeight), frame.left, frame.bottom,
                           static_cast<int16_t>(frame.left + kVersionWidth)};
+        const KeptTextState kept;   // the window's own text comes back after the version
         TextFont(kVersionFont);
         TextSize(kVersionSize);
         TextFace(0);
@@ -87,7 +89,6 @@ public:
         DrawString(versionStr);
         const RGBColor black = {0, 0, 0};
         RGBForeColor(&black);
-        TextMode(srcOr);
         HUnlock(gAboutPicture);
         HPurge(gAboutPicture);
     }

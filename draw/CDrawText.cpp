@@ -12,6 +12,7 @@
 #include "framework/views/CView.h"
 #include "shell/Scaling.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 DEFINE_CLASS_INFO(CDrawText, CDrawObj)
@@ -148,6 +149,7 @@ void CDrawText::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
         (**liveText).destRect = r;
         (**liveText).viewRect = r;
         (**liveText).inPort = port;
+        const KeptTextState kept;   // what is drawn after the text finds the port's mode
         const Boolean transparent = patternPtr == nullptr;
         if (transparent) {
             TextMode(srcOr);
@@ -162,7 +164,6 @@ void CDrawText::DrawObject(const Rect* area, int16_t dh, int16_t dv, Boolean sho
             const TransparentTextScope noErasing(liveText);
             TEUpdate(&r, liveText);
         }
-        if (transparent) TextMode(srcCopy);
         // The port is only lent for this drawing: a printing or off-screen port is gone
         // once the drawing ends, and the record is still asked about its text later.
         (**liveText).inPort = nullptr;

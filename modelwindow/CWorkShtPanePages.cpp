@@ -14,6 +14,7 @@
 #include "shell/Scaling.h"
 #include "shell/printing/CDocHdFt.h"
 #include "shell/scrap/OffscreenWorld.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/utilities/NumberStrings.h"
 #include "toolbox/windows/Windows.h"
@@ -112,6 +113,7 @@ void CWorkShtPane::DrawPageBreaks() {
         const int32_t across = pw / w + 1, down = ph / h + 1;
         PenNormal();
         ForeColor(blackColor);
+        const KeptTextState kept;   // the worksheet's objects draw after the numbers in the port's own
         TextFont(applFont);
         TextSize(kPageNumberSize);
         TextFace(0);

@@ -19,6 +19,7 @@
 #include "plot/pane/PlotPopups.h"
 #include "plot/pane/PlotTasks.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 
@@ -302,14 +303,17 @@ void CPlotPane::PrintPage(int16_t pageNum, int16_t pageWidth, int16_t pageHeight
     Prepare();
     Str255 title{0};
     if (CView* w = GetTCLWindow(); w != nullptr && member(w, CWindow)) static_cast<CWindow*>(w)->GetTitle(title);
-    MoveTo(1, 14);
-    TextMode(srcCopy);
-    TextFont(0);
-    TextFace(bold);
-    TextSize(12);
-    Rect clip{0, 0, height, pageWidth};
-    ClipRect(&clip);
-    DrawString(title);
+    {
+        const KeptTextState kept;   // the plot printed under the title finds the page's text
+        MoveTo(1, 14);
+        TextMode(srcCopy);
+        TextFont(0);
+        TextFace(bold);
+        TextSize(12);
+        Rect clip{0, 0, height, pageWidth};
+        ClipRect(&clip);
+        DrawString(title);
+    }
     Prepare();
     Offset(0, 20, false);
     CPanorama::PrintPage(1, pageWidth, pageHeight, printer);

@@ -5,6 +5,7 @@
 
 #include "framework/views/CPane.h"
 #include "plot/utilities/PlotUtilities.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
 namespace {
@@ -96,16 +97,16 @@ void DrawSymbol(int16_t s, uint8_t shape, int16_t penHeight, int16_t penWidth, c
         FrameOval(&centred);
         PaintOval(&centred);
         break;
-    case kSymbolCharacter:
+    case kSymbolCharacter: {
+        const KeptTextState kept;   // the plot's labels keep the mode their font was set with
         TextFont(applFont);
         TextSize(kPlotTextSize);
         TextFace(bold);
         TextMode(srcOr);
         Move(-2, 4);
         DrawChar(static_cast<unsigned char>(ch));
-        TextFace(0);
-        TextMode(srcCopy);
         break;
+    }
     case kSymbolCross:
         Move(static_cast<int16_t>(-w2), static_cast<int16_t>(-h2));
         Move(static_cast<int16_t>(-s), static_cast<int16_t>(-s));

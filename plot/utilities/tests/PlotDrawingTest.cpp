@@ -53,12 +53,16 @@ TEST_F(PlotDrawing, SymbolsAroundThePen) {
     EXPECT_EQ(Picture(27, 36, 34, 45),
               ".......\n.#####.\n...#...\n...#...\n...#...\n...#...\n...#...\n.#####.\n.......\n");
 
+    // The character is drawn in its own face and mode; the port's come back after it, as the
+    // plot's text was set up before (a transparent plot's labels stay transparent).
+    TextFace(italic);
+    TextMode(srcBic);
     MoveTo(50, 50);
     DrawSymbol(3, kSymbolCharacter, 1, 1, '1');
     GrafPtr port;
     GetPort(&port);
-    EXPECT_EQ(port->txFace, 0);
-    EXPECT_EQ(port->txMode, srcCopy);
+    EXPECT_EQ(port->txFace, italic);
+    EXPECT_EQ(port->txMode, srcBic);
     EXPECT_GT(CountInk(R(44, 40, 60, 60)), 0) << "the character is drawn";
 }
 
