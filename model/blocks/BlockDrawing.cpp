@@ -20,6 +20,7 @@
 #include "shell/Scaling.h"
 #include "shell/host/HostPaths.h"
 #include "toolbox/memory/Memory.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/NumberStrings.h"
@@ -118,36 +119,6 @@ RgnHandle BuildIconShadow(CVocab* vocab) {
     return shadow;
 }
 
-// Saves the port's text settings and restores them when it goes.
-class TextGuard {
-public:
-    TextGuard() : port_(qd.thePort) {
-        if (port_ != nullptr) {
-            font_ = port_->txFont;
-            face_ = port_->txFace;
-            size_ = port_->txSize;
-            mode_ = port_->txMode;
-        }
-    }
-    ~TextGuard() {
-        if (port_ != nullptr && qd.thePort == port_) {
-            TextFont(font_);
-            TextFace(face_);
-            TextSize(size_);
-            TextMode(mode_);
-        }
-    }
-    TextGuard(const TextGuard&) = delete;
-    TextGuard& operator=(const TextGuard&) = delete;
-
-private:
-    GrafPtr port_;
-    int16_t font_ = 0;
-    Style face_ = 0;
-    int16_t size_ = 0;
-    int16_t mode_ = 0;
-};
-
 // gCurrentScale set for the computation and put back afterwards.
 class ScaleGuard {
 public:
@@ -164,7 +135,7 @@ private:
 int16_t LabelWidth(ConstStr255Param label) {
     if (qd.thePort == nullptr)
         return 0;
-    TextGuard keep;
+    KeptTextState keep;
     TextFont(kLabelFont);
     TextFace(0);
     TextSize(kLabelSize);
@@ -327,7 +298,7 @@ void CBlock::DrawBlock(const Rect* clip, Boolean plain) {
     }
     DrawAnimation(clip, &r);
 
-    TextGuard keepText;
+    KeptTextState keepText;
     int16_t s;
     {
         ScaleGuard scale(itsWorkSht != nullptr ? itsWorkSht->GetScale() : 0);

@@ -8,6 +8,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "model/worksheet/WorksheetView.h"
 #include "shell/Scaling.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/utilities/NumberStrings.h"
@@ -20,22 +21,6 @@ constexpr int16_t kLabelSize = 9;
 constexpr int16_t kSelectionPen = 4;
 constexpr int32_t kTypeSize = 2000;   // what a block type's resources would count
 constexpr int16_t kObjectNames = 200;
-
-// The port's font, size, face and mode, given back on every way out.
-class KeptText {
-public:
-    KeptText() {
-        GrafPtr port;
-        GetPort(&port);
-        font_ = port->txFont; size_ = port->txSize; face_ = port->txFace; mode_ = port->txMode;
-    }
-    ~KeptText() { TextFont(font_); TextSize(size_); TextFace(face_); TextMode(mode_); }
-    KeptText(const KeptText&) = delete;
-    KeptText& operator=(const KeptText&) = delete;
-private:
-    int16_t font_, size_, mode_;
-    Style face_;
-};
 
 void Boxed(ConstStr255Param text, int16_t cx, int16_t top, int16_t s) {
     int16_t w = StringWidth(text);
@@ -242,7 +227,7 @@ void CBlockControl::DrawConnectorsAndLabels(Boolean plain) {
         gCurrentScale = kept;
     }
     if (s > 3) {
-        KeptText keep;
+        KeptTextState keep;
         WorksheetShowOptions show;
         if (itsWorkSht != nullptr)
             show = TheWorksheetView().ShowOptions(itsWorkSht->modelDoc);
