@@ -15,6 +15,7 @@
 #include "shell/Scaling.h"
 #include "toolbox/memory/Memory.h"
 #include "draw/DrawTools.h"
+#include "toolbox/quickdraw/KeptPortState.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/resources/Resources.h"
 #include "toolbox/textedit/TextEdit.h"
@@ -81,30 +82,18 @@ private:
     GWorldPtr world_ = nullptr;
 };
 
-// The port's font, size and face for the life of the guard.
-class PortTextState {
-public:
-    PortTextState() {
-        GrafPtr port;
-        GetPort(&port);
-        font_ = port->txFont;
-        size_ = port->txSize;
-        face_ = port->txFace;
-        mode_ = port->txMode;
-    }
-    ~PortTextState() {
-        TextFont(font_);
-        TextSize(size_);
-        TextFace(face_);
-        TextMode(mode_);
-    }
-    PortTextState(const PortTextState&) = delete;
-    PortTextState& operator=(const PortTextState&) = delete;
-
-private:
-    int16_t font_, size_, mode_;
-    Style face_;
-};
+// The laid-out text drawn with its top left at the given corner, in the font its
+// measures were taken in.
+void DrawLaidOut(PicHandle picture, int16_t left, int16_t top) {
+    Rect pictureFrame = (**picture).picFrame;
+    ScaleWRect(&pictureFrame);
+    OffsetRect(&pictureFrame, static_cast<int16_t>(left - pictureFrame.left), static_cast<int16_t>(top - pictureFrame.top));
+    const KeptTextState savedText;
+    TextFont(1);
+    TextSize(12);
+    TextFace(0);
+    DrawPicture(picture, &pictureFrame);
+}
 
 }  // namespace
 
@@ -138,7 +127,7 @@ void CTextBlock::OpenText(Boolean direct) {
     Rect r = modWhere;
     if (border != 0) InsetForBorder(&r, static_cast<int16_t>(shadowSize + borderWidth));
     FixTextWrapBox(&r);
-    const PortTextState savedText;
+    const KeptTextState savedText;
     TEHandle te = TEStyleNew(&r, &r);
     FailNIL(te);
     TEDeactivate(te);
@@ -197,15 +186,7 @@ void CTextBlock::DrawBlockText(const Rect* area, Boolean printing) {
         if (itsPicture != nullptr) {
             Rect inner = r;
             if (border != 0) InsetForBorder(&inner, s);
-            Rect pictureFrame = (**itsPicture).picFrame;
-            ScaleWRect(&pictureFrame);
-            OffsetRect(&pictureFrame, static_cast<int16_t>(inner.left - pictureFrame.left),
-                       static_cast<int16_t>(inner.top - pictureFrame.top));
-            const PortTextState savedText;
-            TextFont(1);
-            TextSize(12);
-            TextFace(0);
-            DrawPicture(itsPicture, &pictureFrame);
+            DrawLaidOut(itsPicture, inner.left, inner.top);
         }
     } else {
         // A text squeezed to a few pixels is a box filled in black with the palette's
@@ -259,15 +240,7 @@ void CConTextBlock::DrawBlockText(const Rect* area, Boolean printing) {
     InsetRect(&outline, pen, pen);
     PenNormal();
     if (itsPicture != nullptr) {
-        Rect pictureFrame = (**itsPicture).picFrame;
-        ScaleWRect(&pictureFrame);
-        OffsetRect(&pictureFrame, static_cast<int16_t>(outline.left - pictureFrame.left),
-                   static_cast<int16_t>(outline.top - pictureFrame.top));
-        const PortTextState savedText;
-        TextFont(1);
-        TextSize(12);
-        TextFace(0);
-        DrawPicture(itsPicture, &pictureFrame);
+        DrawLaidOut(itsPicture, outline.left, outline.top);
     }
     if (selected && !printing) InvertRect(&r);
 }
@@ -287,7 +260,7 @@ void CTextBlock::MakeStringBlock(ConstStr255Param string, int16_t font, int16_t 
     if (itsWorkSht != nullptr && itsWorkSht->pane != nullptr) TheWorksheetView().PreparePane(itsWorkSht->pane);
     const MeasuringPort measuring;
     if (!measuring.Ready()) Failure(memFullErr, 0);
-    const PortTextState savedText;
+    const KeptTextState savedText;
     TextFont(font);
     TextSize(size);
     TextFace(static_cast<Style>(face));
