@@ -349,11 +349,11 @@ TEST_F(ModelWindow, SaveAsOntoAFileAnotherDocumentHoldsIsRefused) {
     ASSERT_NE(coolingDoc, doc);
 
     const std::string library = folder_.Path() + "/Mine.lik";
-    FSSpec spec;
-    PathToFSSpec(library, &spec);
+    FSSpec file;
+    PathToFSSpec(library, &file);
     fileGet where = {};
-    where.vRefNum = spec.vRefNum;
-    where.dirID = spec.parID;
+    where.vRefNum = file.vRefNum;
+    where.dirID = file.parID;
     std::memcpy(where.fileName, "\x08Mine.lik", 9);
     HCreate(where.vRefNum, where.dirID, where.fileName, 'KVAP', 'KV2L');
     HCreateResFile(where.vRefNum, where.dirID, where.fileName);
