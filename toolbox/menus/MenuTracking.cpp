@@ -224,6 +224,13 @@ void Open(std::vector<OpenMenu>& stack, MenuHandle menu, Rect rect) {
         PaintRect(&bottom);
     }
     if (MenuDefUPP def = DefinitionOf(menu)) {
+        // A definition draws on its place erased, as the standard menu paints its own: what
+        // lay on the screen must not show between a palette's cells.
+        {
+            InScreenPort in;
+            RGBForeColor(&kWhite);
+            PaintRect(&rect);
+        }
         int16_t item = 0;
         def(mDrawMsg, menu, &rect, Point{}, &item);
     } else {

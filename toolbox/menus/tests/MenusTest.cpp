@@ -420,6 +420,52 @@ TEST_F(MenuSession, MenuDefinitionProceduresServeTheirIds) {
     SetMenuDefinition(74, nullptr);
 }
 
+// A definition that draws nothing and notes what the screen holds in the middle of its
+// place when it is asked to draw.
+uint32_t gUnderDraw = 0;
+void SparseDef(int16_t message, MenuHandle menu, Rect* menuRect, Point, int16_t* whichItem) {
+    if (message == mSizeMsg) {
+        (*menu)->menuWidth = 50;
+        (*menu)->menuHeight = 20;
+    } else if (message == mDrawMsg) {
+        const int width = qd.screenBits.bounds.right - qd.screenBits.bounds.left;
+        gUnderDraw = ScreenPixels()[(menuRect->top + 10) * width + menuRect->left + 25] & 0xFFFFFF;
+    } else if (message == mChooseMsg) {
+        *whichItem = 0;
+    }
+}
+
+TEST_F(MenuSession, ADefinitionDrawsOnItsPlaceErasedNotOnWhatWasOnTheScreen) {
+    // A palette's cells leave gaps between them: what lay under the menu must not show there.
+    SetMenuDefinition(74, SparseDef);
+    MenuHandle palette = NewMenu(130, P("Palette").data());
+    SetMenuDefID(palette, 74);
+    InsertMenu(palette, 0);
+    DrawMenuBar();
+    CalcMenuSize(palette);
+    {
+        GrafPtr before, screen;
+        GetPort(&before);
+        GetWMgrPort(&screen);
+        SetPort(screen);
+        Rect under{30, 0, 200, 400};
+        PaintRect(&under);   // black where the menu will open
+        SetPort(before);
+    }
+    gUnderDraw = 0x123456;
+    display.PostMouseDown(130, 10);
+    display.PostMouseMove(300, 300);
+    display.PostMouseUp(300, 300);
+    EventRecord e;
+    ASSERT_TRUE(GetNextEvent(mDownMask, &e));
+    EXPECT_EQ(MenuSelect(e.where), 0);
+    EXPECT_EQ(gUnderDraw, 0xFFFFFFu);
+    HiliteMenu(0);
+    DeleteMenu(130);
+    DisposeMenu(palette);
+    SetMenuDefinition(74, nullptr);
+}
+
 // Writes the screen when the release is the only input left, while the menu is open.
 class SnapshotDisplay : public host::HeadlessDisplay {
 public:
