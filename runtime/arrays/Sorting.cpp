@@ -129,12 +129,13 @@ int32_t SortArray(KORVAN_ARRAY_PARAMS(a), int32_t rows, int32_t key, int32_t inc
     sortStringAs = stringsAsNumbers;
     sortMathType = aType;
     const int32_t size = ElementSize(aType);
-    // A row size of 0 or less holds no row at all; fewer than one row is refused too.
+    // A row size of 0 or less holds no row at all. No rows to sort is no work, as for an
+    // empty array; a negative count is refused with the too-many-rows error.
     if (aRowBytes <= 0) {
         RaiseRuntimeError(kBadKeyError);
         return 0;
     }
-    if (rows < 1 || aBytes / aRowBytes < rows) {
+    if (rows < 0 || aBytes / aRowBytes < rows) {
         RaiseRuntimeError(kTooManyRowsError);
         return 0;
     }
@@ -142,6 +143,7 @@ int32_t SortArray(KORVAN_ARRAY_PARAMS(a), int32_t rows, int32_t key, int32_t inc
         RaiseRuntimeError(kBadKeyError);
         return 0;
     }
+    if (rows == 0) return 0;
     if (!CheckArray(ArrayArg{aNumber, aType, aRowBytes, aBytes, aData}, "SortArray")) return 0;
     std::qsort(aData, static_cast<size_t>(rows), static_cast<size_t>(aRowBytes), &sortCompare2);
     return 0;

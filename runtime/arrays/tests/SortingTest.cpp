@@ -83,7 +83,8 @@ TEST(Sorting, SortArrayRefusals) {
     struct Case { const char* name; int32_t rowBytes, n, key; int32_t error; };
     const Case cases[] = {
         {"more rows than the array", 8, 3, 0, 177},
-        {"no rows", 8, 0, 0, 177},
+        {"a negative count", 8, -1, 0, 177},
+        {"no rows, with the key past the row", 8, 0, 2, 176},
         {"key past the row", 8, 2, 2, 176},
         {"negative key", 8, 2, -1, 176},
         {"row size 0", 0, 2, 0, 176},
@@ -94,6 +95,21 @@ TEST(Sorting, SortArrayRefusals) {
         SortArray(0, kTypeInteger, c.rowBytes, sizeof data, data, c.n, c.key, 1, 0);
         EXPECT_EQ(errors.Only(), c.error);
         EXPECT_EQ(data[0], 1);
+    }
+}
+
+// Sorting none of the rows is no misuse: a block sorting a table that happens to be empty
+// goes on with its run.
+TEST(Sorting, NoRowsToSortIsNoError) {
+    ErrorRecorder errors;
+    int32_t data[4] = {4, 3, 2, 1};
+    for (const int32_t bytes : {int32_t{sizeof data}, int32_t{0}}) {
+        SCOPED_TRACE(bytes);
+        errors.Clear();
+        EXPECT_EQ(SortArray(0, kTypeInteger, 4, bytes, data, 0, 0, 1, 0), 0);
+        EXPECT_TRUE(errors.None());
+        EXPECT_EQ(data[0], 4);
+        EXPECT_EQ(data[3], 1);
     }
 }
 
