@@ -69,6 +69,23 @@ const Hostile kHostile[] = {
      "A simulation is already running.", "SIMULATE"},
     {"CloseRunning", "on simulate\r{\r    if (currentTime >= 2.0) ExecuteMenuCommand(4);\r}\r",
      "The model cannot be changed while it runs", "SIMULATE"},
+    // Misused numeric functions: the message names the function or the range it wants.
+    {"FftRows", "REAL z[][2];\ron simulate\r{\r    MakeArray(z, 6);\r    if (currentTime >= 2.0) FFT(z, 0);\r}\r",
+     "The number of rows must be a power of two for FFT", "SIMULATE"},
+    {"QueueSizes", "on simulate\r{\r    if (currentTime >= 2.0) queSetAlloc(4, 100);\r}\r",
+     "must be from 5 to 1000000", "SIMULATE"},
+    {"QueueFixed", "REAL a[5];\ron simulate\r{\r    if (currentTime >= 2.0) queInit(a);\r}\r",
+     "A queue needs a dynamic array", "SIMULATE"},
+    {"PoissonMean", "REAL x;\ron simulate\r{\r    if (currentTime >= 2.0) x = dPoisson(0.00005);\r}\r",
+     "must be 0 or at least 0.0001", "SIMULATE"},
+    {"EigenSize", "REAL m[][101];\rREAL r[202];\rINTEGER k;\ron simulate\r{\r    MakeArray(m, 101);\r"
+                  "    if (currentTime >= 2.0) k = Eigenvalues(r, m, 101);\r}\r",
+     "larger than 100 by 100 for Eigenvalues", "SIMULATE"},
+    {"SortCount", "REAL v[];\ron simulate\r{\r    MakeArray(v, 3);\r    SortArray(v, 0, 0, 1, 0);\r"
+                  "    if (currentTime >= 2.0) SortArray(v, -1, 0, 1, 0);\r}\r",
+     "The number of rows to sort must be from 0 to", "SIMULATE"},
+    {"DelayTime", "REAL d[];\ron simulate\r{\r    if (currentTime >= 2.0) DelayInit(d, -2.0 * DELTATIME);\r}\r",
+     "The delay must be a number of 0 or more steps", "SIMULATE"},
 };
 
 class HostileBlock : public testing::TestWithParam<Hostile> {};

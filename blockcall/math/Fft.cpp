@@ -64,12 +64,12 @@ void FFT(KORVAN_ARRAY_PARAMS(a), int32_t inverse) {
     if (!CheckArray(array, "FFT")) return;
     const int32_t n = array.Rows();
     if (n <= 0 || (n & (n - 1)) != 0) {
-        RaiseRuntimeError(kErrorNotPowerOfTwo);
+        RaiseRuntimeError(kErrorNotPowerOfTwo, "FFT");
         return;
     }
     // Rows narrower than one complex number would make the transform run past the data.
     if (array.rowBytes < 16) {
-        RaiseRuntimeError(kErrorNotPowerOfTwo);
+        RaiseRuntimeError(kErrorNotPowerOfTwo, "FFT");
         return;
     }
     // Rows wider than one complex number are gathered, transformed and put back.
