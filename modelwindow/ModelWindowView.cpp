@@ -27,6 +27,8 @@
 #include "model/worksheet/CWorkSht.h"
 #include "model/worksheet/CWorkShtObj.h"
 #include "model/worksheet/WorksheetView.h"
+#include "model/blocktypes/RunFlags.h"
+#include "model/run/RunLoop.h"
 #include "modelwindow/CHandleTask.h"
 #include "modelwindow/CWorkShtDoc.h"
 #include "modelwindow/CGetInfo.h"
@@ -232,8 +234,12 @@ public:
     }
 };
 
-// The seed the active model's latest run started with.
-int32_t ActiveModelSeedUsed() { return gActiveModelDoc != nullptr ? gActiveModelDoc->document.doc.lastSeed : 0; }
+// The seed the active model's latest run started with. During a run the document still
+// holds the seed of the run before; the run in progress knows its own.
+int32_t ActiveModelSeedUsed() {
+    if (gSimulation) return RunSeedUsed();
+    return gActiveModelDoc != nullptr ? gActiveModelDoc->document.doc.lastSeed : 0;
+}
 
 // The folder of a model file as a volume and directory; false without a file.
 Boolean FolderOfModel(const CWorkShtDoc* doc, int16_t* vRefNum, int32_t* dirID) {

@@ -64,6 +64,7 @@ constexpr int16_t kStatusInitSim = 18;
 constexpr int16_t kStatusFinishing = 53;
 
 Boolean sSaveShowBlockMessages = false;
+int32_t sRunSeedUsed = 0;   // RunSeedUsed
 constexpr int16_t kErrBlockTypeWithoutCode = 184;
 // The block type whose missing code stopped the last load of the blocks' code.
 CVocab* sNoCodeBlockType = nullptr;
@@ -341,6 +342,7 @@ void OneRun(CWorkSht* ws, RunSetupValues& setup, const Order& order) {
         gSimulationPhase = kPhaseCheckData;
         const int32_t seed = (globals.RANDOMSEED != 0 ? globals.RANDOMSEED : ClockSeed()) & 0x7FFFFFFF;
         setup.lastSeed = seed;
+        sRunSeedUsed = seed;
         runtime::SetRandomState(static_cast<uint32_t>(seed));
         SendPhase(order, CHECKDATA, &current, true);
     } CATCH {
@@ -570,6 +572,8 @@ void SetNodeValues(CWorkSht* ws, Boolean setAll, double value, Boolean setConnec
             obj->SetNodeValues(setAll, value, setConnected, connectedValue);
     }
 }
+
+int32_t RunSeedUsed() { return sRunSeedUsed; }
 
 Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup) {
     std::memset(gRunAlerts, 0, sizeof gRunAlerts);

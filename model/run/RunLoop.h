@@ -57,6 +57,10 @@ extern int16_t gRunAlerts[16];
 // run was refused.
 Boolean RunSimulation(CWorkSht* ws, RunSetupValues& setup);
 
+// The seed the run in progress started with, from its CHECKDATA on, and that of the last
+// run once it is over; 0 before the first run.
+int32_t RunSeedUsed();
+
 // Messages to every object of a worksheet, in objects-array order.
 int16_t LoadMods(CWorkSht* ws, int16_t value);
 void UnloadMods(CWorkSht* ws, Boolean force);

@@ -99,6 +99,30 @@ TEST_F(ModelRunHooks, ARunAskedForDuringOpenModelRunsOnceOpenAndItsSaveWritesThe
     ws->Dispose();
 }
 
+// Block code asking for the seed during a run gets the seed this run started with, not the
+// one the model document kept from the run before, so that a block can log it to repeat
+// the run.
+TEST_F(ModelRunHooks, BlockCodeSeesTheSeedOfTheRunItIsIn) {
+    const std::string model = WriteModel(
+        "REAL atCheck, atInit, atEnd;\ron checkdata\r{\r    atCheck = RandomGetModelSeedUsed();\r}\r"
+        "on initsim\r{\r    atInit = RandomGetModelSeedUsed();\r}\r"
+        "on endsim\r{\r    atEnd = RandomGetModelSeedUsed();\r}\r",
+        4711);
+    ASSERT_TRUE(app_->OpenModelPath(model));
+    CWorkShtDoc* doc = gActiveModelDoc;
+    ASSERT_NE(doc, nullptr);
+    CBlock* block = sample::FindBlock(doc->worksheet, "Hooks");
+    ASSERT_NE(block, nullptr);
+    for (const int32_t seed : {4711, 815}) {
+        SCOPED_TRACE(seed);
+        doc->document.doc.randomSeed = seed;
+        EXPECT_EQ(vorlRunSimulation(0), 1);
+        for (const char* variable : {"atCheck", "atInit", "atEnd"})
+            EXPECT_EQ(sample::StaticReal(block, variable), seed) << variable;
+        EXPECT_EQ(runtime::RandomGetModelSeedUsed(), seed) << "after the run";
+    }
+}
+
 TEST_F(ModelRunHooks, SaveModelAsFromBlockCodeSavesTheDocumentUnderTheNewName) {
     const std::string target = folder_.Path("Copy.mok");
     const std::string model = WriteModel("INTEGER r;\rSTRING p;\ron simulate\r{\r    if (currentTime == 1.0)\r    {\r"
