@@ -70,15 +70,14 @@ machine::QuickRecord* DebuggerRecordForEntryWhole(CBlock* block, CFastStack* sta
 // After an entry made with that record in which no host code ran: cuts `stack` as the end
 // of a block call cuts the debugger's call stack where that is only stores (the entry left
 // one record, its function's, and the model shows no debugger window to hide) and answers
-// true; else nothing changed and the caller's whole way cuts it.
+// true; else nothing changed and the caller's whole way cuts it. The cut goes by the count
+// alone, as that one's: the record's words stay in their slots, for the abort alert's Debug.
 [[gnu::always_inline]] inline bool DebuggerCutEntryRecord(CFastStack* stack, const machine::EntryStretch& entries) noexcept {
     DebuggedEntryState& d = gDebuggedEntries;
     d.afterCount = ~uint64_t{0};
     if (!d.holds || stack == nullptr || stack->numItems != kDebugRecordWords) [[unlikely]]
         return false;
     gDebuggerLastStackNumItems = kDebugRecordWords;
-    CObject** slots = &stack->Slot(0);
-    slots[0] = slots[1] = slots[2] = slots[3] = nullptr;
     stack->numItems = 0;
     gDebugState = kDebugRunToBreakpoint;
     if (entries.Warm()) d.afterCount = entries.Owner().InstructionCount();

@@ -40,25 +40,21 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
                               uint8_t recordsWhy) {
     DebuggedEntryState& d = gDebuggedEntries;
     machine::QuickRecord& r = d.record;
-    CObject** const slots = &stack->Slot(0);
-    const auto slotsAt = reinterpret_cast<uintptr_t>(slots);
     RunWordList list = plain;
     // After the entry: the cut of the call's own record (DebuggerCutEntryRecord), where the
     // code left that one alone. The caller's way takes off any other. Its words and the
     // record's are stored as those functions store them, without a look first, which costs
-    // more than the store. The slots are cleared as a cut clears them: the abort prompt's
-    // Debug shows the stack back to the last count a statement saw, these slots among them.
-    // First of all, the vouching for the unit's first push goes, where the unit went out
-    // without making it (a message it has no handler for), before other code may push.
-    std::vector<RunWord> after{Word(RunWord::kSet, r.pushEmpty, 0),
-                               Word(RunWord::kMadeUnless, stack->numItems, kDebugRecordWords),
-                               Word(RunWord::kSet, gDebuggerLastStackNumItems, kDebugRecordWords)};
-    for (int k = 0; k < kDebugRecordWords; ++k) {
-        after.push_back(RunWord{RunWord::kSet, 8, false, RunWord::kValue, slotsAt + 8 * static_cast<uintptr_t>(k), 0});
-    }
-    after.push_back(Word(RunWord::kSet, stack->numItems, 0));
-    after.push_back(Word(RunWord::kSet, gDebugState, kDebugRunToBreakpoint));
-    after.push_back(Word(RunWord::kSet, d.afterCount, 0, RunWord::kCount));
+    // more than the store. The cut goes by the count alone, as a block call's end cuts: the
+    // record's words stay in their slots, where the abort alert's Debug shows the stack back
+    // to the last count a statement saw. First of all, the vouching for the unit's first push
+    // goes, where the unit went out without making it (a message it has no handler for),
+    // before other code may push.
+    const std::vector<RunWord> after{Word(RunWord::kSet, r.pushEmpty, 0),
+                                     Word(RunWord::kMadeUnless, stack->numItems, kDebugRecordWords),
+                                     Word(RunWord::kSet, gDebuggerLastStackNumItems, kDebugRecordWords),
+                                     Word(RunWord::kSet, stack->numItems, 0),
+                                     Word(RunWord::kSet, gDebugState, kDebugRunToBreakpoint),
+                                     Word(RunWord::kSet, d.afterCount, 0, RunWord::kCount)};
     Insert(list, Find(list, RunWord::kEntry) + 1, after, recordsWhy);
     // Just before the entry: the record made ready as DebuggerRecordForEntry makes it, and
     // armed with the count the entry's unit begins at, as the machine arms an entry's record.
@@ -90,8 +86,8 @@ RunWordList DebuggedCallWords(const RunWordList& plain, CFastStack* stack, uint6
     // plain call looks at before its checks (the addresses' epoch, the reserve), each with its
     // own reason. Only host code changes them, and in a run only the fast forms of system
     // functions run any (the rest hands the call back): they are looked at only after such
-    // code, or as the run begins (SimulateRun::Go). The stack's slots stay where the words above
-    // take them off while the addresses' epoch holds: a handle that moves changes it. The
+    // code, or as the run begins (SimulateRun::Go). The stack's slots stay where the record's
+    // pushes put them while the addresses' epoch holds: a handle that moves changes it. The
     // block's lines hold until a list changes. The stack's count, which the unit's entry takes
     // to be 0: between two looks the calls the run makes leave it 0 or are handed back (the
     // cut's check, PlainCallWordsBesideDebugged's). The count the last entry's record came off

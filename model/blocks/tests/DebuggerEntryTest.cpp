@@ -254,6 +254,17 @@ protected:
             words.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(stack->TopOfStack(d))));
         return words;
     }
+    // The stack's words back to the last count a statement saw, where it is empty: what the
+    // abort alert's Debug between block calls shows.
+    std::vector<int32_t> KeptWords() const {
+        CFastStack* stack = ws_->blockCallStack;
+        const int32_t n = stack->GetNumItems();
+        if (n != 0) return {};
+        stack->numItems = gDebuggerLastStackNumItems;
+        std::vector<int32_t> words = StackWords();
+        stack->numItems = n;
+        return words;
+    }
     // What the stops of one SIMULATE call of `block` show: the stack at each and their lines.
     struct StopsSeen {
         std::vector<std::vector<int32_t>> stacks;
@@ -1404,6 +1415,7 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
         std::vector<int32_t> stops;                 // their lines
         std::vector<std::vector<int32_t>> stacks;   // at each stop
         int32_t lastLine, lastCount, request, count;
+        std::vector<int32_t> kept;   // the words back to the last count, as the abort alert's Debug shows them
         std::vector<double> statics;
         bool operator==(const Seen&) const = default;
     };
@@ -1462,6 +1474,7 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
             s.lastCount = gDebuggerLastStackNumItems;
             s.request = gDebugState;
             s.count = ws_->blockCallStack->GetNumItems();
+            s.kept = KeptWords();
             s.statics.resize(3);
             std::memcpy(s.statics.data(), block->BlockContext() + vorl::test::kFirstStatic, 24);
             EXPECT_EQ(s.stops, c.stops);
@@ -1474,6 +1487,10 @@ TEST_F(DebuggerEntry, AQuietStretchOfDebuggedCallsRunsTheSameBothWays) {
             EXPECT_EQ(s.statics, (std::vector<double>{4, 6, 10}));
             EXPECT_EQ(s.lastCount, kDebugRecordWords) << "the frame record alone under the last statement";
             EXPECT_EQ(s.count, 0);
+            // The call's end cut its frame record off by the count: its words stay.
+            ASSERT_EQ(s.kept.size(), static_cast<size_t>(kDebugRecordWords));
+            EXPECT_EQ(s.kept[0], index);
+            EXPECT_EQ(s.kept[1] & kDebugKindMask, kDebugFrameRecord << kDebugKindShift);
             // Translated code with nothing to stop at and room on the stack runs no host code,
             // whatever breakpoints other blocks have: the stretch goes on.
             if (m.Translating() && c.stops.empty() && c.slots == 0) {
@@ -1557,6 +1574,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
         std::vector<std::vector<int32_t>> stacks;   // at each stop
         CBlock* lastBlock;
         int32_t lastLine, lastCount, request, count;
+        std::vector<int32_t> kept;   // the words back to the last count, as the abort alert's Debug shows them
         bool unwound, windowShown;
         std::string alert;
         uint64_t instructions;
@@ -1742,6 +1760,7 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
             s.lastCount = gDebuggerLastStackNumItems;
             s.request = gDebugState;
             s.count = ws_->blockCallStack->GetNumItems();
+            s.kept = KeptWords();
             s.windowShown = ws_->debuggerWindow != nullptr;
             s.alert = dialogs::AlertLog().empty() ? "" : testsupport::LastAlertText();
             s.statics = {staticsOf(first, debugStatics), staticsOf(plain, plainStatics), staticsOf(second, debugStatics),
@@ -1770,6 +1789,12 @@ TEST_F(DebuggerEntry, StepsOfDebuggedAndPlainCallsRunAsTheWholeWay) {
                 EXPECT_EQ(s.lastLine, kLastLine);
                 EXPECT_EQ(s.count, 0);
                 EXPECT_EQ(s.alert, "");
+                // The last call's end cut its frame record off by the count: its words stay.
+                if (gStopDebugging == 0) {
+                    ASSERT_EQ(s.kept.size(), static_cast<size_t>(kDebugRecordWords));
+                    EXPECT_EQ(s.kept[0], s.lastBlock->globalIndex);
+                    EXPECT_EQ(s.kept[1] & kDebugKindMask, kDebugFrameRecord << kDebugKindShift);
+                }
             }
             // The stopped block's frame record alone at each stop.
             ASSERT_EQ(s.stacks.size(), s.stops.size());
