@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "dialogs/libraries/CCompilerChore.h"
 #include "draw/TabProcs.h"
@@ -53,6 +55,7 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/ErrorAlert.h"
 #include "shell/ErrorState.h"
+#include "shell/ErrorWords.h"
 #include "shell/FrameBridges.h"
 #include "shell/Preferences.h"
 #include "shell/ShellGlue.h"
@@ -65,6 +68,7 @@
 #include "toolbox/utilities/DateTime.h"
 #include "toolbox/windows/Windows.h"
 #include "toolbox/resources/Resources.h"
+#include "toolbox/text/MacRoman.h"
 
 DEFINE_CLASS_INFO(CKorvan2App, CApplication)
 
@@ -198,8 +202,16 @@ void CKorvan2App::IKorvan2App(const std::string& folder, const std::vector<std::
 
     // Preferences: without them the program cannot go on.
     const bool firstStart = !PreferencesFileExists();
-    if (GetPrefsFileRefNum(&prefRefNum) != noErr) {
-        error(kNoPreferencesError, nullptr, false);
+    if (const OSErr err = GetPrefsFileRefNum(&prefRefNum)) {
+        // A run-time error: its list says what failed; the file and the cause follow.
+        Str255 what;
+        GetIndString(what, kRuntimeErrorList, kNoPreferencesError);
+        const std::string told = std::string(reinterpret_cast<const char*>(what + 1), what[0]) + " (" +
+                                 Utf8ToMacRoman(PreferencesFolder() + "/" + kPrefsFileName) + ": " + ErrorInWords(err) + ")";
+        Str255 text;
+        text[0] = static_cast<unsigned char>(std::min<size_t>(told.size(), 255));
+        std::memcpy(text + 1, told.data(), text[0]);
+        postError(kNoPreferencesError, text);
         Failure(kSilentCancel, kNoPreferencesError);
     }
     // A new user starts with the sample library, so that there are blocks to place.

@@ -90,6 +90,48 @@ protected:
     CKorvan2App* app_ = nullptr;
 };
 
+// A preferences file that is not one ends the start with the run-time error that says so,
+// naming the file and the cause, and the file stays as it was for the user to look at.
+TEST(KorvanAppStart, DamagedPreferencesEndTheStartInWordsAndStayAsTheyWere) {
+    std::unique_ptr<Program> program = Program::Start(ProgramFolder());
+    ASSERT_NE(program, nullptr);
+    testsupport::TempFolder config{"damagedprefs"};
+    const std::string file = config.Path() + "/prefs.rsr";
+    std::string junk(3000, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919 + 13) % 251);
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+    }
+    SetPreferencesFolder(config.Path());
+    testsupport::StartHeadlessDesktop(testsupport::WithMenus::yes);
+    dialogs::ClearAlertLog();
+    auto* app = new CKorvan2App;
+    bool ended = false;
+    TRY {
+        app->IKorvan2App(ProgramFolder(), {});
+    } CATCH {
+        ended = gLastError == kSilentCancel;
+        NO_PROPAGATE;
+    } ENDTRY
+    EXPECT_TRUE(ended) << "the program does not go on without its preferences";
+    ASSERT_FALSE(dialogs::AlertLog().empty());
+    std::string shown;
+    for (const auto& item : dialogs::AlertLog().back().alert.items) shown += item.text + "|";
+    EXPECT_NE(shown.find("preferences file could not be opened"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(file), std::string::npos) << shown;
+    EXPECT_NE(shown.find("damaged"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("memory"), std::string::npos) << shown;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string kept(4000, '\0');
+    kept.resize(std::fread(kept.data(), 1, kept.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(kept, junk);
+}
+
 TEST_F(KorvanApp, StartingEntersTheLibrariesOfTheExtensionsFolder) {
     bool flonet = false;
     for (int i = 0; i < DLLCount; ++i) flonet |= std::string(DLLs[i]) == "libflonet50.so";
