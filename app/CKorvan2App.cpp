@@ -336,7 +336,9 @@ void CKorvan2App::Preload() {
             // Silently: documents its block code opens meanwhile may fail without a word.
             runtime::gSilentLoadFailure = 1;
             TRY {
-                WinOpenMok(name);
+                // One that is gone (moved, deleted) is passed over as silently as one that fails.
+                std::error_code gone;
+                if (std::filesystem::is_regular_file(ModelPathOf(name), gone)) WinOpenMok(name);
             } CATCH {
                 NO_PROPAGATE;   // the default model opens silently or not at all
             } ENDTRY

@@ -269,6 +269,24 @@ TEST_F(AppDocuments, AModelThatCannotBeReadIsReportedAndTheActiveOneStays) {
     EXPECT_EQ(WindowCount(), windows) << "the half-made window is gone";
 }
 
+// The preferences' default model opens at start-up; one that has since been moved or
+// deleted is passed over without a word and without a window.
+TEST_F(AppDocuments, TheDefaultModelOpensAndAMissingOneIsPassedOverSilently) {
+    SetPrefsString(prefsfield::kDefaultModel, 256, folder_.Path() + "/Gone.mok");
+    const size_t alerts = dialogs::AlertLog().size();
+    const int windows = WindowCount();
+    app_->Preload();
+    EXPECT_EQ(dialogs::AlertLog().size(), alerts) << "no alert about the missing default model";
+    EXPECT_EQ(WindowCount(), windows);
+    EXPECT_EQ(gActiveModelDoc, nullptr);
+
+    const std::string there = Copy("Start.mok");
+    SetPrefsString(prefsfield::kDefaultModel, 256, there);
+    app_->Preload();
+    ASSERT_NE(gActiveModelDoc, nullptr);
+    EXPECT_EQ(std::filesystem::path(gActiveModelDoc->path), std::filesystem::path(there));
+}
+
 TEST_F(AppDocuments, ALibraryOpensWithTheAutomaticSearchRestored) {
     const std::string lib = std::string(KORVAN_BUILD_DIR) + "/Sample.lik";
     ASSERT_TRUE(std::filesystem::exists(lib)) << lib;
