@@ -44,6 +44,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/ModelLinks.h"
 #include "runtime/prompts/UserPrompts.h"
+#include "shell/documents/CTextDoc.h"
 #include "shell/DrawColor.h"
 #include "shell/DxfImport.h"
 #include "shell/CKorvanFile.h"
@@ -67,7 +68,6 @@
 DEFINE_CLASS_INFO(CWorkShtDoc, CDocHdFt)
 
 CWorkShtDoc* gActiveModelDoc = nullptr;
-int32_t gUntitledCount = 0;
 Boolean gDuringModelRead = false;
 Boolean gDuringOpenModel = false;
 
@@ -247,7 +247,7 @@ void CWorkShtDoc::NewFile() {
     Str255 name;
     GetIndString(name, kNewModelNameList, kNewModelNameIndex);
     Str255 tail;
-    PStringOf("-" + std::to_string(++gUntitledCount) + ".mok", tail);
+    PStringOf("-" + std::to_string(++gDocCount) + ".mok", tail);   // shared with texts and include files
     Append(name, tail);
     SetName(name);
     gopher = mainPane;

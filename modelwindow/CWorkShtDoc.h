@@ -171,9 +171,8 @@ private:
     Boolean BlocksRefuseSave();
 };
 
-// The model the program works on, and the counter of untitled documents.
+// The model the program works on.
 extern CWorkShtDoc* gActiveModelDoc;
-extern int32_t gUntitledCount;
 // Set while a model file is read into a document, until the opening is complete; and
 // while the blocks of a model that was just opened handle OPENMODEL.
 extern Boolean gDuringModelRead;

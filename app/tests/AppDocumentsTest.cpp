@@ -454,6 +454,25 @@ TEST_F(AppDocuments, TheProfileOfAProfiledSimulationOpensAsATextWindowAtItsEnd) 
     EXPECT_NE(PaneText(TextWindows()[0]).find("Block profile"), std::string::npos) << PaneText(TextWindows()[0]);
 }
 
+// Untitled models and texts take their numbers from one counter: a new text after a new
+// model is numbered one higher, and the next model one higher again.
+TEST_F(AppDocuments, UntitledModelsAndTextsAreNumberedByOneCounter) {
+    auto title = [](CDirector* d) {
+        Str255 t;
+        static_cast<CDocument*>(d)->window->GetTitle(t);
+        return std::string(reinterpret_cast<char*>(t + 1), t[0]);
+    };
+    auto front = [] { return static_cast<CDirector*>(gDesktop->GetTopTCLWindow()->supervisor); };
+    app_->CreateDocument();
+    const std::string model = title(front());
+    ASSERT_EQ(model.rfind("Model-", 0), 0u) << model;
+    const int n = std::stoi(model.substr(6));
+    app_->CreateTextDocument();
+    EXPECT_EQ(title(front()), "Text \"Text-" + std::to_string(n + 1) + ".txt\"");
+    app_->CreateDocument();
+    EXPECT_EQ(title(front()), "Model-" + std::to_string(n + 2) + ".mok");
+}
+
 // Size > Other... in a text window: the size typed into the other-size dialog becomes the
 // editor's, and the document counts as changed.
 TEST_F(AppDocuments, OtherSizeInATextWindowTakesTheTypedSize) {

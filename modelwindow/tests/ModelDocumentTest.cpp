@@ -32,6 +32,7 @@
 #include "modelwindow/CWorkShtPane.h"
 #include "modelwindow/tests/ModelWindowFixture.h"
 #include "model/files/ModelFile.h"
+#include "shell/documents/CTextDoc.h"
 #include "shell/DrawColor.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/TextSettings.h"
@@ -64,8 +65,8 @@ TEST_F(ModelWindow, NewModelsAreNumberedAndCarryTheNewModelSettings) {
     CWorkShtDoc* second = new CWorkShtDoc;
     second->IWorkShtDoc(app_);
     second->NewFile();
-    EXPECT_EQ(Title(first), "Model-" + std::to_string(gUntitledCount - 1) + ".mok");
-    EXPECT_EQ(Title(second), "Model-" + std::to_string(gUntitledCount) + ".mok");
+    EXPECT_EQ(Title(first), "Model-" + std::to_string(gDocCount - 1) + ".mok");
+    EXPECT_EQ(Title(second), "Model-" + std::to_string(gDocCount) + ".mok");
     Str255 wsName;
     second->worksheet->GetName(wsName);
     EXPECT_EQ(ModelDocumentText(wsName), Title(second)) << "the worksheet is named with the window";
