@@ -15,7 +15,7 @@ public:
 
     void StaggerWindow(CWindow* theWindow) override;
     virtual void PlaceDlgWindow(CWindow* theWindow);
-    virtual void PlaceVocWindow(CWindow* theWindow);
+    void PlaceVocWindow(CWindow* theWindow) override;
     virtual void CenterHorWindow(CWindow* theWindow);
     virtual int16_t GetVCount();
     // To a stored position, or into the cascade when that lies within 100 pixels of the

@@ -30,6 +30,8 @@
 #include "modelwindow/CWorkShtDoc.h"
 #include "shell/documents/CTextPane.h"
 #include "devtools/driver/Compile.h"
+#include "dialogs/libraries/CVocabListDoc.h"
+#include "toolbox/quickdraw/QuickDraw.h"
 #include "devtools/driver/IncludeFiles.h"
 #include "devtools/include/CIncludeDoc.h"
 #include "devtools/structure/CScriptPane.h"
@@ -471,6 +473,25 @@ TEST_F(AppDocuments, UntitledModelsAndTextsAreNumberedByOneCounter) {
     EXPECT_EQ(title(front()), "Text \"Text-" + std::to_string(n + 1) + ".txt\"");
     app_->CreateDocument();
     EXPECT_EQ(title(front()), "Model-" + std::to_string(n + 2) + ".mok");
+}
+
+// A library window takes its place in the two columns at the frame's right edge, at the
+// library-window width, not a spot of the models' cascade.
+TEST_F(AppDocuments, ALibraryWindowOpensAtTheRightEdge) {
+    CLibrary* library = sample::OpenSampleLibrary(std::string(KORVAN_BUILD_DIR) + "/Sample.lik");
+    ASSERT_NE(library, nullptr);
+    library->selected = true;   // as the library menu's first item marks it
+    ::ExpandLibrary(library);
+    auto* doc = dynamic_cast<CDocument*>(library->itsDoc);
+    ASSERT_NE(doc, nullptr);
+    const Rect port = doc->window->GetMacPort()->portRect;
+    EXPECT_EQ(port.right - port.left, 140);
+    Point origin{0, 0};
+    doc->window->Prepare();
+    LocalToGlobal(&origin);
+    const Rect screen = qd.screenBits.bounds;
+    EXPECT_EQ(origin.h, screen.right - 158) << "the first spot of the right-hand column";
+    sample::CloseLibraries();
 }
 
 // Size > Other... in a text window: the size typed into the other-size dialog becomes the

@@ -139,7 +139,7 @@ void CVocabListDoc::IVocabListDoc(CLibrary* aLibrary, CDirectorOwner* aSuperviso
 
     SetPrintHeader();
 
-    if (gDecorator != nullptr) gDecorator->PlaceNewWindow(window);
+    if (gDecorator != nullptr) gDecorator->PlaceVocWindow(window);
     const Rect empty{0, 0, 0, 0};
     const Rect frame = FrameOf(window);
     ZoomRect(&empty, &frame, true);

@@ -13,10 +13,11 @@ public:
     void IDecorator();
 
     virtual void PlaceNewWindow(CWindow* theWindow);
-    // The model's debugger window and its breakpoints window have places of their own in
-    // the program's placer; here they are placed as new windows.
+    // The model's debugger window, its breakpoints window and the library windows have
+    // places of their own in the program's placer; here they are placed as new windows.
     virtual void PlaceDebuggerWindow(CWindow* theWindow) { PlaceNewWindow(theWindow); }
     virtual void PlaceBreakPointWindow(CWindow* theWindow) { PlaceNewWindow(theWindow); }
+    virtual void PlaceVocWindow(CWindow* theWindow) { PlaceNewWindow(theWindow); }
     virtual void StaggerWindow(CWindow* theWindow);
     // Dialogs: structure centred horizontally, top at a third of the free height; other
     // windows centred both ways.
