@@ -38,6 +38,7 @@
 #include "devtools/structure/IncludeWindows.h"
 #include "shell/documents/CTextDoc.h"
 #include "framework/docs/CDocument.h"
+#include "framework/text/CStaticText.h"
 #include "runtime/files/FileFunctions.h"
 #include "shell/PreferenceGlobals.h"
 #include "shell/Preferences.h"
@@ -491,6 +492,9 @@ TEST_F(AppDocuments, ALibraryWindowOpensAtTheRightEdge) {
     LocalToGlobal(&origin);
     const Rect screen = qd.screenBits.bounds;
     EXPECT_EQ(origin.h, screen.right - 158) << "the first spot of the right-hand column";
+    auto* list = static_cast<CVocabListDoc*>(doc);
+    ASSERT_NE(list->itsStatusText, nullptr);
+    EXPECT_EQ(list->itsStatusText->GetNumLines(), 1) << "the status line stays one line, cut at the window's edge";
     sample::CloseLibraries();
 }
 

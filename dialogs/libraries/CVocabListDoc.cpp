@@ -45,6 +45,9 @@ DEFINE_CLASS_INFO(CVocabListDoc, CDocHdFt)
 
 namespace {
 
+// The status line never wraps: in a narrow window its end is cut at the edge instead of
+// going to a second line that the list covers.
+constexpr int16_t kStatusLineWidth = 2000;
 constexpr unsigned char kBackspace = 8;
 constexpr Byte kForwardDeleteKey = 0x75;
 constexpr int16_t kLibraryMenuBar = 71;
@@ -123,7 +126,7 @@ void CVocabListDoc::IVocabListDoc(CLibrary* aLibrary, CDirectorOwner* aSuperviso
     itsBorder = new CBorder;
     itsBorder->IBorder(window, this, width, height, 0, 0, sizELASTIC, sizELASTIC);
     itsStatusText = new CStaticText;
-    itsStatusText->IStaticText(window, this, width, kStatusLineHeight, 0, 0, sizELASTIC, sizFIXEDTOP, -1);
+    itsStatusText->IStaticText(window, this, width, kStatusLineHeight, 0, 0, sizELASTIC, sizFIXEDTOP, kStatusLineWidth);
     itsStatusText->SetFontNumber(1);
     itsStatusText->SetFontSize(9);
     itsStatusText->SetFontStyle(normal);
