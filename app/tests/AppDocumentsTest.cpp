@@ -45,6 +45,10 @@
 #include "shell/ShellGlue.h"
 #include "host/display/HeadlessDisplay.h"
 #include "testsupport/HeadlessDesktop.h"
+#include "toolbox/quickdraw/Screen.h"
+#include "testsupport/PaneOnScreen.h"
+#include "testsupport/EventTurns.h"
+#include "shell/help/CHelpBox.h"
 #include "testsupport/TempPath.h"
 #include "toolbox/dialogs/AlertLog.h"
 #include "toolbox/files/Files.h"
@@ -496,6 +500,46 @@ TEST_F(AppDocuments, ALibraryWindowOpensAtTheRightEdge) {
     ASSERT_NE(list->itsStatusText, nullptr);
     EXPECT_EQ(list->itsStatusText->GetNumLines(), 1) << "the status line stays one line, cut at the window's edge";
     sample::CloseLibraries();
+}
+
+// Find in a help topic: the match is scrolled into view and the part of the text that the
+// find dialog covered is drawn again where it now stands, so that the window shows what a
+// full redraw shows.
+TEST_F(AppDocuments, FindInAHelpTopicLeavesNoHoleWhereTheDialogWas) {
+    testsupport::KeepTurnsAwake(app_);
+    auto* box = new CHelpBox;
+    box->IHelpBox(app_);
+    Handle topic = nullptr;
+    for (const HelpTopic& t : box->topics)
+        if (std::string(reinterpret_cast<const char*>(t.topicName + 1), t.topicName[0]) == "Getting started")
+            topic = t.helpText;
+    ASSERT_NE(topic, nullptr);
+    box->ShowTopicOf(topic);
+    for (int i = 0; i < 5; ++i) app_->Process1Event();
+    const Rect at = testsupport::PaneOnScreen(box->textPane);
+    auto shown = [&] {
+        std::vector<uint32_t> pixels;
+        for (int v = at.top; v < at.bottom; ++v)
+            for (int h = at.left; h < at.right; ++h) pixels.push_back(ScreenPixels()[v * ScreenWidth() + h]);
+        return pixels;
+    };
+    for (char c : std::string("Plots")) host::Headless().PostKey(0, static_cast<uint8_t>(c));
+    host::Headless().PostKey(0x24, 0x0D);   // Return
+    box->textPane->DoCommand(1512);
+    int32_t start = 0, end = 0;
+    box->textPane->GetSelection(&start, &end);
+    Handle h = box->textPane->GetTextHandle();
+    const std::string text(*h, static_cast<size_t>(box->textPane->GetLength()));
+    ASSERT_EQ(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), "Plots");
+    for (int i = 0; i < 5; ++i) app_->Process1Event();
+    const std::vector<uint32_t> afterFind = shown();
+    box->textPane->Refresh();
+    for (int i = 0; i < 5; ++i) app_->Process1Event();
+    const std::vector<uint32_t> redrawn = shown();
+    size_t differ = 0;
+    for (size_t i = 0; i < redrawn.size(); ++i) differ += afterFind[i] != redrawn[i];
+    EXPECT_EQ(differ, 0u) << "pixels of the text pane that the find left unlike a full redraw";
+    box->Discard();
 }
 
 // Size > Other... in a text window: the size typed into the other-size dialog becomes the

@@ -143,6 +143,12 @@ void CPanorama::Scroll(int32_t hDelta, int32_t vDelta, Boolean redraw) {
     const int32_t vp = vertScale * vDelta;
     if (redraw) {
         if (std::abs(hp) < width && std::abs(vp) < height) {
+            // What waits to be drawn is drawn before the bits move: an area left blank by a
+            // closed dialog would move with them while its update stays where it was.
+            if (CView* window = GetTCLWindow(); window != nullptr && window->macPort != nullptr) {
+                const RgnHandle pending = reinterpret_cast<WindowPeek>(window->macPort)->updateRgn;
+                if (pending != nullptr && !EmptyRgn(pending)) TheWindowsForPanoramas().UpdateWindow(window);
+            }
             // Move what stays visible and redraw only the strip it uncovers.
             ForceNextPrepare();
             Prepare();
