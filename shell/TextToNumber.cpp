@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "shell/CharClasses.h"
 
@@ -17,7 +19,15 @@ double LeadingDecimal(const char* s, const char* end) {
     if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
     if (s < end && (IsLetter(static_cast<unsigned char>(*s)) || *s == '+' || *s == '-')) return 0;
     double value = 0;
-    if (std::from_chars(s, end, value, std::chars_format::general).ec != std::errc()) return 0;
+    const std::from_chars_result read = std::from_chars(s, end, value, std::chars_format::general);
+    if (read.ec == std::errc::result_out_of_range) {
+        // from_chars leaves 0 for a number beyond the double's range; the C library gives
+        // infinity (shown as no value) for one too large and the nearest value for one too
+        // small, so 1e400 does not quietly become 0.
+        value = std::strtod(std::string(s, read.ptr).c_str(), nullptr);
+    } else if (read.ec != std::errc()) {
+        return 0;
+    }
     return negative ? -value : value;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -106,6 +107,10 @@ TEST(TextToNumber, Str2NumKor) {
         {"x12", "x12", 0, true},        {"7 apples", "7 apples", 7, false},
         {"$5", "$5", 0, true},          {"0x10", "0x10", 0, false},   // no hexadecimal
         {"+.5", "+.5", 0.5, false},
+        // Beyond the double's range as the C library reads it: too large is infinite (no
+        // value), too small the nearest value or 0; never a large number read as 0.
+        {"1e400", "1e400", HUGE_VAL, false},   {"-1,8e308", "-1.8e308", -HUGE_VAL, false},
+        {"1e-310", "1e-310", 1e-310, false},   {"2e-324", "2e-324", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
