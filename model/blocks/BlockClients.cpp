@@ -321,7 +321,8 @@ void CBlock::SetDTColumnWidth(CObject* tablePane, ConstStr255Param tableName, in
     parm::Put16(record, kWidthCount, n);
     if (n >= 1)
         parm::Put16(record, kWidthValues + 2, flag ? kWideFirstColumnWidth : kFirstColumnWidth);
-    for (int16_t c = 2; c <= n - 1; ++c)
+    // The last column too: a width of 0 would leave it undrawn, out of reach in the dialog.
+    for (int16_t c = 2; c <= n; ++c)
         parm::Put16(record, kWidthValues + 2 * c, kOtherColumnWidth);
     if (column >= 0 && column <= n)
         parm::Put16(record, kWidthValues + 2 * column, width);

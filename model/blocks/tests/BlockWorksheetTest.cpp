@@ -368,6 +368,7 @@ TEST_F(BlocksOnSheet, ColumnWidthsAreKeptPerTableName) {
     EXPECT_EQ(parm::Get16(*b->columnWidths, 32), 3);
     EXPECT_EQ(width(0, 1), 33);
     EXPECT_EQ(width(0, 2), 50);
+    EXPECT_EQ(width(0, 3), 76);   // the last column keeps a width, or the table would not draw it
     b->SetDTColumnWidth(nullptr, PStr("t"), 1, 40, false);   // the name ignores case
     EXPECT_EQ(width(0, 1), 40);
     b->SetDTColumnWidth(nullptr, PStr("t"), 4, 99, false);   // outside 0..n: nothing
