@@ -257,7 +257,10 @@ int16_t CBlock::GetDTColumnWidth(CObject* tablePane, int32_t, int16_t column) {
     if (table.columns == n) {
         if (column < 0 || column > n)
             return fallback;
-        return parm::Get16(record, kWidthValues + 2 * column);
+        // No width is ever set below 3: a 0 is the last column of a record made before
+        // that column got a width, which would hide it.
+        const int16_t kept = static_cast<int16_t>(parm::Get16(record, kWidthValues + 2 * column));
+        return kept > 0 ? kept : fallback;
     }
     // The table's columns changed since the widths were kept: the record is forgotten.
     view.SetTableRecord(tablePane, 0);

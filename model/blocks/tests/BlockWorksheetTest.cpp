@@ -523,6 +523,8 @@ TEST_F(Editing, AStaleWidthRecordFallsBackToTheDefaultsAndLosesItsName) {
     EXPECT_EQ(dialogs.table.record, 1);
     EXPECT_EQ(parm::Get16(*b->columnWidths, 40 + 2), 76);   // the flag widens column 1
     EXPECT_EQ(b->GetDTColumnWidth(reinterpret_cast<CObject*>(&pane), 0, 2), 55);
+    parm::Put16(*b->columnWidths, 40 + 2 * 3, 0);   // the last column of a record saved with no width
+    EXPECT_EQ(b->GetDTColumnWidth(reinterpret_cast<CObject*>(&pane), 0, 3), 30);
     dialogs.table.columns = 4;   // the table grew a column
     EXPECT_EQ(b->GetDTColumnWidth(reinterpret_cast<CObject*>(&pane), 0, 2), 30);
     EXPECT_EQ(dialogs.table.record, 0);
