@@ -21,9 +21,9 @@
 
 Boolean gSimulateRuns = std::getenv("KORVAN_CALL_LOOP") == nullptr;
 // Past about a thousand calls, code of each call's own (a few dozen bytes) no longer stays in
-// the cache beside the calls' blocks and contexts, and a run of records, which asks ahead for
-// each call's lines, is the faster (a step of 2,001 calls takes a sixth less time, one of
-// 1,401 a fifteenth; one of 801 is a little slower).
+// the cache beside the calls' blocks and contexts, and a run of records is the faster (a step
+// of 2,001 calls takes a sixth less time, one of 1,401 a fifteenth; one of 801 is a little
+// slower).
 int32_t gCodeRunLongest = 1024;
 // Up to a few dozen calls, each call's code whole in line (a few hundred bytes a call) stays
 // in the cache beside the calls' units and spares each call its way into and out of a
@@ -213,12 +213,15 @@ std::vector<SimulateRun::HandBack> WordReasons(const std::vector<RunWord>& words
 
 std::array<int64_t, static_cast<size_t>(SimulateRun::HandBack::kCount)> gHandedBack{};
 
-// What a call reads that a run of records asks for ahead: the line of the block's fields the
-// call reads and writes (ResolvedCalls::Prefetch), where `block` (a run that reads them in
-// place), and the context's first two lines (its header and first variables, which a
-// block's code reads first).
+// What a call reads that a run of records asks for ahead, where `block` (a run that reads the
+// block's fields in place): the line of them the call reads and writes (ResolvedCalls::Prefetch),
+// and the context's first two lines (its header and first variables, which a block's code reads
+// first). A run that reads its copy of the simulate flags asks for nothing: the contexts lie in
+// the order of the calls (LayContextsInOrder), as do the records and the copy, and the
+// processor fetches such streams ahead by itself; asking as well only cost each call the
+// instructions (a step of 100,000 calls took 2 to 5 percent longer with them).
 std::vector<machine::RunFetch> CallLines(bool block) {
-    if (!block) return {{true, 0, false}, {true, 64, false}};
+    if (!block) return {};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     return {{false, static_cast<int32_t>(offsetof(CBlock, executing)), true}, {true, 0, false}, {true, 64, false}};
