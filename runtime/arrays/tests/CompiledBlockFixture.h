@@ -5,6 +5,9 @@
 // block code compiles against the program's own prototype table.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "devtools/driver/tests/ProgramPrototypes.h"
 #include "toolbox/memory/Arena.h"
@@ -23,35 +26,54 @@ protected:
     }
     // Places a block of a type with `code`'s handle numbers and makes `code`'s data its
     // data area; once in a test.
-    void Attach(vorl::test::RunBlock& code) {
+    void Attach(vorl::test::RunBlock& code) { block_ = AttachEach({&code}).front(); }
+    // The same for several compiled blocks at once, each a block of a type of its own;
+    // answers the blocks in the order of `codes`.
+    std::vector<CBlock*> AttachEach(std::initializer_list<vorl::test::RunBlock*> codes) {
         // The scratch library was made before the program's resource file was opened, so
         // searches from it would not reach the program's strings; in the program that
         // file lies below every library.
         const int16_t current = CurResFile();
-        blocktest::BlockTypeDescription type;
-        type.name = "Compiled";
-        type.variables = code.block.numDataHandles;
-        AddType(type);
+        std::vector<std::string> names;
+        for (vorl::test::RunBlock* code : codes) {
+            blocktest::BlockTypeDescription type;
+            type.name = names.empty() ? "Compiled" : "Compiled" + std::to_string(names.size() + 1);
+            type.variables = code->block.numDataHandles;
+            AddType(type);
+            names.push_back(type.name);
+        }
         Read();
-        block_ = Place(type.name);
+        std::vector<CBlock*> placed;
+        size_t i = 0;
+        for (vorl::test::RunBlock* code : codes) {
+            CBlock* b = Place(names[i++]);
+            uint32_t* table = reinterpret_cast<uint32_t*>(*b->dataHandles);
+            Ptr master = NewPtr(sizeof(Ptr));
+            *reinterpret_cast<Ptr*>(master) = code->data;
+            attached_.push_back({b, table[0], master});
+            table[0] = arena::AddressOf(master);
+            const uint32_t self = arena::AddressOf(b);
+            std::memcpy(code->data + kData0Block, &self, 4);
+            placed.push_back(b);
+        }
         UseResFile(current);
-        uint32_t* table = reinterpret_cast<uint32_t*>(*block_->dataHandles);
-        saved0_ = table[0];
-        master_ = NewPtr(sizeof(Ptr));
-        *reinterpret_cast<Ptr*>(master_) = code.data;
-        table[0] = arena::AddressOf(master_);
-        const uint32_t self = arena::AddressOf(block_);
-        std::memcpy(code.data + kData0Block, &self, 4);
+        return placed;
     }
     void TearDown() override {
-        if (block_) reinterpret_cast<uint32_t*>(*block_->dataHandles)[0] = saved0_;
-        if (master_) DisposePtr(master_);
+        for (const Attached& a : attached_) {
+            reinterpret_cast<uint32_t*>(*a.block->dataHandles)[0] = a.saved0;
+            DisposePtr(a.master);
+        }
         prototypes_.Close();
         BlockFixture::TearDown();
     }
     CBlock* block_ = nullptr;
-    uint32_t saved0_ = 0;
-    Ptr master_ = nullptr;
+    struct Attached {
+        CBlock* block;
+        uint32_t saved0;   // the block's own handle 0, put back before it goes
+        Ptr master;
+    };
+    std::vector<Attached> attached_;
     vorl::test::ProgramPrototypes prototypes_;
 };
 
