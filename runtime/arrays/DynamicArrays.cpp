@@ -106,14 +106,9 @@ std::string ArrayName(CBlock* b, int16_t n) {
     return "";
 }
 
-Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
-    if (b == nullptr || n <= 0 || n >= b->numVars) return nullptr;
-    if (bytes < 0 || bytes > INT32_MAX) {   // no handle can hold it
-        ReportAllocation(messageIndex, StorageOf(b, n) != nullptr ? ArrayName(b, n) : std::to_string(n));
-        return nullptr;
-    }
-    ForgetAliasOf(b, n);       // fresh storage of its own from here on
-    ClearAliasesTo(b, n);      // the storage is about to move
+// Sizes the storage of array n of b, its pair following; a failure names array `named` of
+// block `user`, the array the running code asked for.
+Handle SizeStorage(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex, CBlock* user, int16_t named) {
     Handle h = StorageOf(b, n);
     if (h == nullptr) {
         const Boolean old = SetAllocation(true);
@@ -133,7 +128,7 @@ Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
         const OSErr err = MemError();
         SetAllocation(old);
         if (err != noErr) {
-            ReportAllocation(messageIndex, ArrayName(b, n));
+            ReportAllocation(messageIndex, ArrayName(user, named));
             return nullptr;
         }
         if (bytes > oldSize) std::memset(*h + oldSize, 0, static_cast<size_t>(bytes - oldSize));
@@ -144,12 +139,69 @@ Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
     return h;
 }
 
+Handle Resize(CBlock* b, int16_t n, int64_t bytes, int16_t messageIndex) {
+    if (b == nullptr || n <= 0 || n >= b->numVars) return nullptr;
+    if (bytes < 0 || bytes > INT32_MAX) {   // no handle can hold it
+        ReportAllocation(messageIndex, StorageOf(b, n) != nullptr ? ArrayName(b, n) : std::to_string(n));
+        return nullptr;
+    }
+    ForgetAliasOf(b, n);       // fresh storage of its own from here on
+    ClearAliasesTo(b, n);      // the storage is about to move
+    return SizeStorage(b, n, bytes, messageIndex, b, n);
+}
+
+// The array whose handle holds the storage that array n of b uses: b's own, or, when b
+// took it over from another block, the source's. The variable area a block passed as
+// array 0 never counts: it is not an array's storage to move.
+struct Owner {
+    CBlock* block;
+    int16_t array;
+};
+Owner OwnerOf(CBlock* b, int16_t n) {
+    if (b == nullptr || n <= 0 || n >= b->numVars) return {nullptr, 0};
+    if (StorageOf(b, n) != nullptr) return {b, n};
+    for (const Alias& a : gAliases)
+        if (a.receiver == b && a.receiverArray == n && a.sourceArray > 0 && StorageOf(a.source, a.sourceArray) != nullptr)
+            return {a.source, a.sourceArray};
+    return {nullptr, 0};
+}
+
 }  // namespace
 
 DynArrayStorage FindDynArrayStorage(int16_t number) {
     Handle h = number != 0 ? StorageOf(CurrentBlock(), number) : nullptr;
     if (h != nullptr) return {reinterpret_cast<unsigned char*>(*h), static_cast<uint32_t>(GetHandleSize(h))};
     return {nullptr, 0};
+}
+
+DynArrayStorage FindDynArrayStorage(int16_t number, const void* data) {
+    if (const DynArrayStorage own = FindDynArrayStorage(number); own.data != nullptr || data == nullptr) return own;
+    const Owner o = OwnerOf(CurrentBlock(), number);
+    Handle h = o.block != nullptr ? StorageOf(o.block, o.array) : nullptr;
+    if (h == nullptr) return {nullptr, 0};
+    const auto* p = static_cast<const unsigned char*>(data);
+    const auto* start = reinterpret_cast<const unsigned char*>(*h);
+    const Size size = GetHandleSize(h);
+    if (p < start || p >= start + size) return {nullptr, 0};   // the pair no longer points at it
+    return {reinterpret_cast<unsigned char*>(*h), static_cast<uint32_t>(size)};
+}
+
+DynArrayStorage ResizeSharedDynArrayStorage(int16_t number, uint32_t bytes, int32_t messageIndex) {
+    CBlock* b = CurrentBlock();
+    const Owner o = OwnerOf(b, number);
+    if (o.block == nullptr) return ResizeDynArrayStorage(number, bytes, messageIndex);
+    const auto index = static_cast<int16_t>(messageIndex);
+    if (bytes > INT32_MAX) {   // no handle can hold it
+        ReportAllocation(index, ArrayName(b, number));
+        return {nullptr, 0};
+    }
+    Handle h = SizeStorage(o.block, o.array, bytes, index, b, number);
+    if (h == nullptr) return {nullptr, 0};
+    // Every block that took the storage over follows it to its new place and size.
+    for (const Alias& a : gAliases)
+        if (a.source == o.block && a.sourceArray == o.array)
+            SetPair(a.receiver, a.receiverArray, *h, static_cast<int32_t>(bytes));
+    return {reinterpret_cast<unsigned char*>(*h), static_cast<uint32_t>(GetHandleSize(h))};
 }
 
 DynArrayStorage ResizeDynArrayStorage(int16_t number, uint32_t bytes, int32_t messageIndex) {

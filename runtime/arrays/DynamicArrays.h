@@ -39,6 +39,15 @@ DynArrayStorage FindDynArrayStorage(int16_t number);
 // Sizes array `number` to `bytes` as ResizeDynArray does; {null, 0} after a reported
 // failure.
 DynArrayStorage ResizeDynArrayStorage(int16_t number, uint32_t bytes, int32_t messageIndex);
+// The storage array `number` of the current block uses: its own, or, when the block has
+// none and took the array over from another block, the source's storage as long as it
+// holds `data`, the address the block's pair gives.
+DynArrayStorage FindDynArrayStorage(int16_t number, const void* data);
+// Sizes the storage FindDynArrayStorage finds to `bytes`, keeping the contents: the
+// source's handle for an array taken over, which stays shared, the pairs of the source and
+// of every block that took it over following it. An array with no such storage is sized
+// as ResizeDynArrayStorage does. {null, 0} after a reported failure.
+DynArrayStorage ResizeSharedDynArrayStorage(int16_t number, uint32_t bytes, int32_t messageIndex);
 
 // Slot functions.
 int32_t makeArray(KORVAN_ARRAY_PARAMS(a), int32_t rows);          // 35

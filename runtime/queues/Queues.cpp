@@ -57,7 +57,7 @@ public:
     }
     uint32_t Size() const { return s_.size; }
     bool Resize(uint32_t bytes, int32_t messageIndex) {
-        s_ = ResizeDynArrayStorage(number_, bytes, messageIndex);
+        s_ = ResizeSharedDynArrayStorage(number_, bytes, messageIndex);
         return s_.data != nullptr;
     }
     void Store() {
@@ -81,11 +81,12 @@ private:
     DynArrayStorage s_;
 };
 
-// The storage of the queue of an array argument, converting an array in the older layout
+// The storage of the queue of an array argument (the block's own, or the storage of the
+// block it took the array over from), converting an array in the older layout
 // (first and count as 32-bit words, elements from byte 10) on the way. Reports error 58
 // with the function's name when the array holds no queue.
 bool FindQueue(const ArrayArg& a, const char* name, Queue& q) {
-    DynArrayStorage s = FindDynArrayStorage(a.number);
+    DynArrayStorage s = FindDynArrayStorage(a.number, a.data);
     if (s.data && s.size >= kHeader && ReadReal(s.data) == kQueueMarker) {
         const double count = ReadReal(s.data + 16), first = ReadReal(s.data + 8);
         if (count >= 0 && count < kMaxCount + 1.0) {
@@ -105,7 +106,7 @@ bool FindQueue(const ArrayArg& a, const char* name, Queue& q) {
             const int64_t used = (int64_t{f} + k) * 8;
             if (f >= 0 && s.size >= used + 8 && s.size <= used + 2008) {
                 const uint32_t oldSize = s.size;
-                s = ResizeDynArrayStorage(a.number, oldSize + (kHeader - kOldHeader), kMsgConvert);
+                s = ResizeSharedDynArrayStorage(a.number, oldSize + (kHeader - kOldHeader), kMsgConvert);
                 if (!s.data) return false;
                 std::memmove(s.data + kHeader, s.data + kOldHeader, oldSize - kOldHeader);
                 WriteReal(s.data, kQueueMarker);
