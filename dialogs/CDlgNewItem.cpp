@@ -569,8 +569,10 @@ CView* CDlgNewItem::MakeNewPane(int16_t itemNumber, Handle msta, Handle* ditl) {
         return ItemPlace{static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top), r.left, r.top,
                          &entry, record, itemNumber, itsEditorPane};
     };
+    // Not marked disabled, unlike a plain static text: the block's dialog gives clicks only
+    // to enabled items, and the slider and switch work by clicks.
     auto overloaded = [&](char digit) {
-        entry.type = kDitlStatic | kDitlDisabled;
+        entry.type = kDitlStatic;
         entry.text[0] = 2;
         entry.text[1] = kOverloadPrefix;
         entry.text[2] = static_cast<unsigned char>(digit);

@@ -266,6 +266,23 @@ TEST_F(DialogEditor, NewItemsMoveUndoRedoAndASaveReachThePlacedBlock) {
     EXPECT_DOUBLE_EQ(inflow->GetIndexedConVal(0), constant + 5.0);
 }
 
+// A slider, switch or meter is stored as a static text not marked disabled: the block's
+// dialog gives clicks only to enabled items, and the slider and switch work by clicks.
+TEST_F(DialogEditor, NewSlidersSwitchesAndMetersAreEnabledItems) {
+    OpenEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        int32_t command;
+        const char* name;
+    } kinds[] = {{kCmdKindBase + 8, "Sld"}, {kCmdKindBase + 9, "Swt"}, {kCmdKindBase + 10, "Mtr"}};
+    for (const auto& k : kinds) {
+        ASSERT_TRUE(ItemDialog(nullptr, k.command, k.name, "")) << k.name;
+        DitlEntry e;
+        ASSERT_TRUE(ReadDitlEntry(doc_->ditlCopy, ItemNamed(k.name), &e));
+        EXPECT_EQ(e.type, kDitlStatic) << k.name;
+    }
+}
+
 }  // namespace
 
 namespace {
