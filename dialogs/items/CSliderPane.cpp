@@ -60,6 +60,7 @@ void CSliderPane::ISliderPane(CView* anEnclosure, CBureaucrat* aSupervisor, doub
     SetWantsClicks(true);
     itsEditBox = nullptr;
     editing = 0;
+    faceErased = false;
     dMin = minimum;
     dMax = maximum;
     dValue = value;
@@ -302,7 +303,11 @@ void CSliderPane::justDraw(Boolean erase) {
     SetBarRects();
     Rect f = FrameRect16(frame);
     if (gSlider != nullptr) {
-        if (erase) EraseRect(&f);
+        if (erase) {
+            GetBackColor(&faceBack);
+            faceErased = true;
+            EraseRect(&f);
+        }
         DrawPicture(gSlider, &f);
     }
     PenNormal();
@@ -363,6 +368,8 @@ void CSliderPane::DrawThumbVal() {
 
 void CSliderPane::EraseCurrentThumb() {
     Prepare();
+    // The face picture is only lines: what fills the old thumb's place is the erase.
+    if (faceErased) RGBBackColor(&faceBack);
     if (thumbPoly != nullptr) ErasePoly(thumbPoly);
     justDraw(false);
 }

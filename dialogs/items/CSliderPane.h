@@ -87,6 +87,10 @@ public:
     Rect downRect;
     Rect upRect;
     PolyHandle thumbPoly;
+    // The background the face was last erased to: the thumb is drawn on white, so its old
+    // place is erased back to this instead of to the port's current background.
+    RGBColor faceBack;
+    Boolean faceErased;
 
 protected:
     void PrepareBoth();

@@ -175,6 +175,58 @@ TEST_F(SliderTest, HeldArrowAcceleratesAndTrackStepsByTen) {
     EXPECT_DOUBLE_EQ(s->GetDValue(), 0.1);
 }
 
+// The window erases a slider to its own background (the dialog face colour, not white)
+// before the slider draws; when the thumb moves away, its old place must show that face
+// again, not the white the thumb itself is erased to.
+TEST_F(SliderTest, TheOldThumbsPlaceShowsTheFaceAgain) {
+    const RGBColor face{0xD4D4, 0xD0D0, 0xC8C8};
+    const auto same = [](const RGBColor& a, const RGBColor& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    struct Case { const char* how; void (*move)(CSliderKorvan*); };
+    const Case cases[] = {
+        {"a click on the track above the thumb",
+         [](CSliderKorvan* s) {
+             events::AdvanceFakeClock(7);
+             s->AutoTrack(kSliderTrackAbove);
+         }},
+        {"a value pushed with redraw", [](CSliderKorvan* s) { s->SetDValue(1.0, true); }},
+    };
+    events::UseFakeClock(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CSliderKorvan* s = Make();
+        s->SetMinAndMaxValues(0.0, 10.0);
+        s->SetDValue(0.0, false);
+        s->lastTrackTime = 0;
+        CView::ForceNextPrepare();
+        s->Prepare();
+        RGBBackColor(&face);
+        Rect area = s->thumbRect;
+        s->Draw(&area);
+        RGBColor drawnFace{};
+        GetCPixel(26, 50, &drawnFace);    // left of the track, clear of the labels
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        ASSERT_FALSE(same(drawnFace, white));
+        ASSERT_EQ(s->thumbRect.bottom, 115);   // the thumb at the bottom of the face
+
+        c.move(s);
+        ASSERT_EQ(s->thumbPos, 10);
+        ASSERT_EQ(s->thumbRect.bottom, 105);
+        // Inside the old thumb's outline, below the new one and left of the track.
+        int wrong = 0;
+        for (int16_t v = 107; v <= 113; v += 2) {
+            for (int16_t h = 24; h <= 40; h += 4) {
+                RGBColor c2{};
+                GetCPixel(h, v, &c2);
+                if (!same(c2, drawnFace)) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        s->Dispose();
+    }
+}
+
 TEST_F(SliderTest, OutOfOrderRangesAreRefused) {
     CSliderKorvan* s = Make();
     const double three[3] = {0.0, 10.0, 5.0};
